@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds Vestrel (Release) and starts it. Without a display it runs
+# under a virtual X server so that it still starts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+scripts/build.sh Release -DVESTREL_BUILD_TESTS=OFF
+bin="build/release/bin/vestrel"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  exec xvfb-run -a "$bin" "$@"
+fi
+exec "$bin" "$@"

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the player need.
+# Idempotent: when everything is present it prints nothing and returns at once.
+set -euo pipefail
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-5compat-dev qt6-tools-dev qt6-tools-dev-tools libqt6sql6-sqlite libqt6svg6-dev
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
+  qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
+  qml6-module-qt5compat-graphicaleffects qml6-module-qtquick-dialogs qml6-module-qttest
+  qml6-module-qtqml qml6-module-qtquick-shapes
+  qcoro-qt6-dev qtkeychain-qt6-dev
+  libmpv-dev libjack-jackd2-dev libtag1-dev libsdl2-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  sox ffmpeg rclone xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+  fonts-wqy-microhei unicode-data
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${#missing[@]} package(s): ${missing[*]}"
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,41 @@
+// App's entry point, called by the host once its window and QML engine exist.
+
+#include "host_api.h"
+
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickView>
+#include <QUrl>
+
+#define VESTREL_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace vestrel {
+namespace {
+HostContext* g_host = nullptr;
+}
+
+HostContext* hostContext() { return g_host; }
+
+}  // namespace vestrel
+
+VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
+    using namespace vestrel;
+    if (!context || context->apiVersion != kHostApiVersion || !context->mainWindow)
+        return 2;
+    g_host = context;
+
+    QQuickView* window = context->mainWindow;
+    window->setTitle(QStringLiteral("Vestrel"));
+    window->setMinimumSize(QSize(1050, 700));
+    window->resize(1050, 700);
+    window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/qml/Main.qml")));
+    if (window->status() == QQuickView::Error)
+        return 3;
+    // Until the close action of the window exists, closing the window ends the run.
+    QObject::connect(window, &QQuickView::visibleChanged, window, [](bool visible) {
+        if (!visible)
+            QGuiApplication::quit();
+    });
+    window->show();
+    return 0;
+}

@@ -1,0 +1,16 @@
+import QtQuick
+import Vestrel
+
+Rectangle {
+    id: root
+    color: "#FF202124"
+
+    Text {
+        objectName: "programName"
+        anchors.centerIn: parent
+        text: "Vestrel"
+        color: "white"
+        font.pixelSize: 32
+        font.bold: true
+    }
+}
