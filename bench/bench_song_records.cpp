@@ -108,29 +108,19 @@ void BM_ConstructRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_ConstructRecords)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-void BM_SortByTitle(benchmark::State& state) {
+void BM_Sort(benchmark::State& state) {
+    const int type = int(state.range(0));
+    state.SetLabel(type == titleAscending ? "title" : "artist");
     const SongList& songs = library();
     for (auto _ : state) {
         state.PauseTiming();
         SongList copy = songs;
         state.ResumeTiming();
-        sortSongList(titleAscending, copy);
+        sortSongList(type, copy);
         benchmark::DoNotOptimize(copy.data());
     }
 }
-BENCHMARK(BM_SortByTitle)->Unit(benchmark::kMillisecond);
-
-void BM_SortByArtist(benchmark::State& state) {
-    const SongList& songs = library();
-    for (auto _ : state) {
-        state.PauseTiming();
-        SongList copy = songs;
-        state.ResumeTiming();
-        sortSongList(artistAscending, copy);
-        benchmark::DoNotOptimize(copy.data());
-    }
-}
-BENCHMARK(BM_SortByArtist)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)->Arg(titleAscending)->Arg(artistAscending)->Unit(benchmark::kMillisecond);
 
 void BM_Filter(benchmark::State& state) {
     static const QString queries[] = {QStringLiteral("love"), QStringLiteral("爱"),

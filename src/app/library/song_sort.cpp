@@ -237,7 +237,18 @@ SongList filterSongList(const SongList& list, const QString& query) {
     const QString needle = query.toLower();
     const bool surrogates = std::any_of(needle.begin(), needle.end(), [](QChar c) { return c.isSurrogate(); });
     SongList result;
-    for (const SongPtr& song : list) {
+    const qsizetype n = list.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        // The loop is bound by memory: fetch the records and texts a few songs ahead.
+        if (i + 8 < n)
+            __builtin_prefetch(&list[i + 8]->tags);
+        if (i + 4 < n) {
+            const SongTags& ahead = list[i + 4]->tags;
+            for (const auto* text : {&ahead.title, &ahead.artist, &ahead.album})
+                if (*text)
+                    __builtin_prefetch((*text)->constData());
+        }
+        const SongPtr& song = list[i];
         if (lowerContains(titleView(*song), needle, surrogates) ||
             lowerContains(artistView(*song), needle, surrogates) ||
             lowerContains(albumView(*song), needle, surrogates))
