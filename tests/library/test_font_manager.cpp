@@ -44,22 +44,22 @@ TEST_F(FontManagerTest, MapFileIsCreatedAndReadInOrderKeepingOnlyPlainNames) {
     }
     test::writeAll(path("fonts/font_map.json"),
                    R"({"Zed": ["z.ttf", "../escape.ttf", "sub/x.ttf", "..", "", 5, "ok.otf"],)"
-                   R"( "Alpha": [], "Bad": "a.ttf", "Mid": ["m.ttf"]})");
+                   R"( "Alpha": [], "Bad": "a.ttf", "Q\"u,o}te": ["q,]\".ttf"], "Mid": ["m.ttf"]})");
     FontManager fonts;
     const QList<std::pair<QString, QStringList>> expected{
-        {"Zed", {"z.ttf", "ok.otf"}}, {"Alpha", {}}, {"Mid", {"m.ttf"}}};
+        {"Zed", {"z.ttf", "ok.otf"}}, {"Alpha", {}}, {"Q\"u,o}te", {"q,]\".ttf"}}, {"Mid", {"m.ttf"}}};
     EXPECT_EQ(fonts.fontMap, expected);
 
     // Families whose files are all missing are still registered and listed, in map order.
     QCoro::waitFor(fonts.loadFonts());
-    EXPECT_EQ(importedFonts(), (QStringList{"Zed", "Alpha", "Mid"}));
+    EXPECT_EQ(importedFonts(), (QStringList{"Zed", "Alpha", "Q\"u,o}te", "Mid"}));
 
     // Deleting never reaches outside the fonts directory.
     test::writeAll(path("escape.ttf"), "keep");
     QCoro::waitFor(fonts.deleteFonts("Zed"));
     EXPECT_TRUE(QFileInfo::exists(path("escape.ttf")));
-    EXPECT_EQ(mapBytes(), R"({"Alpha":[],"Mid":["m.ttf"]})");
-    EXPECT_EQ(importedFonts(), (QStringList{"Alpha", "Mid"}));
+    EXPECT_EQ(mapBytes(), R"({"Alpha":[],"Q\"u,o}te":["q,]\".ttf"],"Mid":["m.ttf"]})");
+    EXPECT_EQ(importedFonts(), (QStringList{"Alpha", "Q\"u,o}te", "Mid"}));
 }
 
 TEST_F(FontManagerTest, AddAndDeleteWithNameClashes) {

@@ -42,38 +42,20 @@ Config::Config(SecureStore& store) : m_store(store) {}
 
 QString Config::secureKeyOf(SourceType type) { return sourceTypeName(type) + QStringLiteral("_password"); }
 
-std::optional<QString>* Config::baseUrlField(SourceType type) {
+Config::ConnectionFields Config::fieldsOf(SourceType type) {
     switch (type) {
-    case SourceType::navidrome: return &navidromeBaseUrl;
-    case SourceType::emby: return &embyBaseUrl;
-    case SourceType::feiniu: return &feiniuBaseUrl;
-    default: return nullptr;
-    }
-}
-
-std::optional<QString>* Config::usernameField(SourceType type) {
-    switch (type) {
-    case SourceType::navidrome: return &navidromeUsername;
-    case SourceType::emby: return &embyUsername;
-    case SourceType::feiniu: return &feiniuUsername;
-    default: return nullptr;
-    }
-}
-
-std::optional<QString>* Config::passwordField(SourceType type) {
-    switch (type) {
-    case SourceType::navidrome: return &navidromePassword;
-    case SourceType::emby: return &embyPassword;
-    case SourceType::feiniu: return &feiniuPassword;
-    default: return nullptr;
+    case SourceType::navidrome: return {&navidromeBaseUrl, &navidromeUsername, &navidromePassword};
+    case SourceType::emby: return {&embyBaseUrl, &embyUsername, &embyPassword};
+    default: return {&feiniuBaseUrl, &feiniuUsername, &feiniuPassword};
     }
 }
 
 void Config::resetState() {
     for (SourceType kind : kStreamKinds) {
-        baseUrlField(kind)->reset();
-        usernameField(kind)->reset();
-        passwordField(kind)->reset();
+        const ConnectionFields fields = fieldsOf(kind);
+        fields.baseUrl->reset();
+        fields.username->reset();
+        fields.password->reset();
     }
     m_connectedKinds.clear();
     m_plainTextPasswords.clear();
@@ -169,12 +151,12 @@ QCoro::Task<> Config::load() {
         if (!section)
             continue;
         presentKinds.insert(kind);
-        *baseUrlField(kind) = section->value(QStringLiteral("baseUrl")).toString();
-        *usernameField(kind) = textOf(section->value(QStringLiteral("username")));
+        *fieldsOf(kind).baseUrl = section->value(QStringLiteral("baseUrl")).toString();
+        *fieldsOf(kind).username = textOf(section->value(QStringLiteral("username")));
         std::optional<QString> password = co_await _trySecureRead(secureKeyOf(kind));
         if (!password)
             password = textOf(section->value(QStringLiteral("password")));
-        *passwordField(kind) = password.value_or(QString());
+        *fieldsOf(kind).password = password.value_or(QString());
         m_connectedKinds.insert(kind);
         if (hasPassword(*section))
             m_plainTextPasswords[kind] = section->value(QStringLiteral("password"));
@@ -195,9 +177,9 @@ QCoro::Task<> Config::load() {
     setSourceType(*active);
 
     if (isStreamSourceType(*active) && presentKinds.contains(*active)) {
-        const ServerCredentials credentials{baseUrlField(*active)->value_or(QString()),
-                                            usernameField(*active)->value_or(QString()),
-                                            passwordField(*active)->value_or(QString())};
+        const ServerCredentials credentials{fieldsOf(*active).baseUrl->value_or(QString()),
+                                            fieldsOf(*active).username->value_or(QString()),
+                                            fieldsOf(*active).password->value_or(QString())};
         if (clientFactories().createStreamClient)
             streamClient() = clientFactories().createStreamClient(*active, credentials);
         else
@@ -226,10 +208,10 @@ QCoro::Task<> Config::save() {
             m_plainTextPasswords.erase(SourceType::webdav);
     }
     for (SourceType kind : kStreamKinds) {
-        if (!baseUrlField(kind)->has_value())
+        if (!fieldsOf(kind).baseUrl->has_value())
             continue;
         connected.insert(kind);
-        if (const auto& password = *passwordField(kind)) {
+        if (const auto& password = *fieldsOf(kind).password) {
             if (co_await _trySecureWrite(secureKeyOf(kind), *password))
                 m_plainTextPasswords.erase(kind);
         }
@@ -256,8 +238,8 @@ QCoro::Task<> Config::save() {
     if (webDav)
         members.append({sourceTypeName(SourceType::webdav), section(SourceType::webdav, webDav->baseUrl, webDav->username)});
     for (SourceType kind : kStreamKinds) {
-        if (const auto& baseUrl = *baseUrlField(kind)) {
-            const auto& username = *usernameField(kind);
+        if (const auto& baseUrl = *fieldsOf(kind).baseUrl) {
+            const auto& username = *fieldsOf(kind).username;
             members.append({sourceTypeName(kind), section(kind, *baseUrl, username ? QJsonValue(*username) : QJsonValue())});
         }
     }

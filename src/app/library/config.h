@@ -43,9 +43,13 @@ public:
     static QString secureKeyOf(SourceType type);
 
 private:
-    std::optional<QString>* baseUrlField(SourceType type);
-    std::optional<QString>* usernameField(SourceType type);
-    std::optional<QString>* passwordField(SourceType type);
+    struct ConnectionFields {
+        std::optional<QString>* baseUrl;
+        std::optional<QString>* username;
+        std::optional<QString>* password;
+    };
+    // The fields of a streaming kind (navidrome, emby or feiniu).
+    ConnectionFields fieldsOf(SourceType type);
     void resetState();
     QCoro::Task<bool> trySecureRemove(const QString& key);
 
