@@ -18,6 +18,8 @@
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
+#include <ctime>
+
 using namespace vestrel;
 using namespace std::chrono_literals;
 
@@ -59,7 +61,29 @@ QStringList idsOf(const SongList& songs) {
     return ids;
 }
 
+// Runs the test in a zone away from UTC with summer time, so that local date-times
+// are told apart from UTC ones.
+class ZoneGuard {
+public:
+    explicit ZoneGuard(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneGuard() {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
 TEST_F(LibraryTest, LocalAndServerSongsRoundTrip) {
+    ZoneGuard zone("Europe/Berlin");
     struct Case {
         SourceType source;
         QString id;
@@ -80,7 +104,7 @@ TEST_F(LibraryTest, LocalAndServerSongsRoundTrip) {
         tags.sampleRate = 44100;
         tags.duration = 3999ms;
         const QDateTime modified = QDateTime::fromMSecsSinceEpoch(1700000000123);
-        const QDateTime played = QDateTime::fromMSecsSinceEpoch(1800000000456);
+        const QDateTime played = QDateTime::fromMSecsSinceEpoch(1783000000456);  // July
         auto song = std::make_shared<MyAudioMetadata>(
             tags, c.id,
             MyAudioMetadata::Options{.coverId = std::nullopt, .lastPlayed = played, .lyricsTimeOffset = -200,
@@ -109,6 +133,11 @@ TEST_F(LibraryTest, LocalAndServerSongsRoundTrip) {
         EXPECT_EQ(back->tags.duration, 3999ms);
         EXPECT_EQ(back->modified, modified);
         EXPECT_EQ(back->lastPlayed, played);
+        // The same instants, shown as local wall times (winter and summer offsets).
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+        EXPECT_EQ(back->modified->toString(format), modified.toLocalTime().toString(format));
+        EXPECT_EQ(back->lastPlayed->toString(format), played.toLocalTime().toString(format));
+        EXPECT_EQ(back->lastPlayed->offsetFromUtc(), 7200);
         EXPECT_EQ(back->playCount, 4);
         EXPECT_EQ(back->lyricsTimeOffset, -200);
         EXPECT_EQ(library->songList[1]->tags.duration, std::nullopt);

@@ -161,16 +161,28 @@ QCoro::Task<bool> Library::updateFolders(QStringList texts) {
 QCoro::Task<> Library::load() {
     auto self = keepAlive();
     co_await initFolders();
+    // Rows are turned into constructor arguments on the database worker, and the next
+    // page is read there while this page's records are built.
+    const bool isStream = isStreamSourceType(m_source);
+    auto readPage = [this, isStream](qsizetype offset) {
+        std::function<MetadataRecordParts(MetadataItem&&)> map = [isStream](MetadataItem&& row) {
+            return MetadataItemMapper::toParts(std::move(row), isStream);
+        };
+        return db.selectPageMapped(pageSize, int(offset), std::move(map));
+    };
+    QCoro::Task<QList<MetadataRecordParts>> next = readPage(songList.size());
     while (true) {
-        const QList<MetadataItem> page = co_await db.selectPage(pageSize, int(songList.size()));
+        QList<MetadataRecordParts> page = co_await std::move(next);
         if (page.isEmpty())
             break;
-        songList.reserve(songList.size() + page.size());
-        for (const MetadataItem& row : page) {
+        next = readPage(songList.size() + page.size());
+        for (MetadataRecordParts& parts : page) {
             // One record per id: a record the map already holds is reused, never rebuilt.
-            auto it = songMap.find(row.id);
-            if (it == songMap.end())
-                it = songMap.insert(row.id, MetadataItemMapper::toMetadata(row));
+            auto it = songMap.find(parts.id);
+            if (it == songMap.end()) {
+                const QString id = parts.id;
+                it = songMap.insert(id, MetadataItemMapper::build(std::move(parts)));
+            }
             songList.append(it.value());
         }
         const qsizetype count = songList.size();

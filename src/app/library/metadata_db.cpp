@@ -3,11 +3,16 @@
 #include "core/app_globals.h"
 
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <cstring>
+#include <map>
+#include <vector>
+
+#include <sqlite3.h>
 
 namespace vestrel {
 
@@ -41,6 +46,69 @@ const std::array<MetadataColumn, MetadataItemsTable::columnCount> kColumns = {{
 QString quoted(const char* name) { return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"'); }
 
 const QString kTable = quoted(MetadataItemsTable::tableName);
+
+// The bulk paths (page reads, batch inserts) talk to SQLite directly through the
+// connection's own handle: going through QSqlQuery costs several microseconds a row in
+// QVariant traffic, which a 100,000-song library cannot afford.
+sqlite3* handleOf(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DatabaseException(QStringLiteral("No SQLite handle"));
+    sqlite3* raw = *static_cast<sqlite3* const*>(handle.constData());
+    if (!raw)
+        throw DatabaseException(QStringLiteral("Database not open"));
+    return raw;
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql) : m_db(db) {
+        const QByteArray utf8 = sql.toUtf8();
+        check(sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_stmt, nullptr));
+    }
+    ~Statement() { sqlite3_finalize(m_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Binds are 1-based, as in SQLite. The bytes must outlive the next step.
+    void bindUtf8(int index, const QByteArray& utf8) {
+        check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_STATIC));
+    }
+    void bind(int index, qint64 value) { check(sqlite3_bind_int64(m_stmt, index, value)); }
+    void bindNull(int index) { check(sqlite3_bind_null(m_stmt, index)); }
+
+    // True while a row is available.
+    bool step() {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            check(rc);
+        return false;
+    }
+    void reset() {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+    }
+
+    bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    QString text(int column) const {
+        // The file stores UTF-8; converting here is cheaper than asking SQLite for UTF-16.
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        const int bytes = sqlite3_column_bytes(m_stmt, column);
+        return QString::fromUtf8(data, bytes);
+    }
+
+private:
+    void check(int rc) const {
+        if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw DatabaseException(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
 
 // Calls f(columnIndex, field) for the 20 fields in column order.
 template <typename Row, typename F>
@@ -153,26 +221,51 @@ quint32 presenceMask(const MetadataItemsCompanion& c) {
     return mask;
 }
 
+// Texts are bound as UTF-8, the file's own encoding; `keep` holds the bytes until the
+// statement has run.
+void bindValue(Statement& st, int index, const QString& v, std::vector<QByteArray>& keep) {
+    if (v.isNull()) {
+        st.bindNull(index);
+    } else {
+        keep.push_back(v.toUtf8());
+        st.bindUtf8(index, keep.back());
+    }
+}
+void bindValue(Statement& st, int index, qint64 v, std::vector<QByteArray>&) { st.bind(index, v); }
+template <typename T>
+void bindValue(Statement& st, int index, const std::optional<T>& v, std::vector<QByteArray>& keep) {
+    if (v)
+        bindValue(st, index, *v, keep);
+    else
+        st.bindNull(index);
+}
+
 // Inserts the rows with prepared statements, one per combination of present columns.
 void insertRows(QSqlDatabase& db, const QList<MetadataItemsCompanion>& rows) {
-    QHash<quint32, QSqlQuery> prepared;
-    QStringList names;
-    QVariantList values;
+    sqlite3* handle = handleOf(db);
+    std::map<quint32, std::unique_ptr<Statement>> prepared;
+    std::vector<QByteArray> keep;
+    keep.reserve(MetadataItemsTable::columnCount);
     for (const MetadataItemsCompanion& row : rows) {
         const quint32 mask = presenceMask(row);
-        names.clear();
-        values.clear();
-        presentColumns(row, names, values);
         auto it = prepared.find(mask);
         if (it == prepared.end()) {
-            QSqlQuery query(db);
-            checkSql(query.prepare(insertStatement(names)), query);
-            it = prepared.insert(mask, std::move(query));
+            QStringList names;
+            QVariantList unused;
+            presentColumns(row, names, unused);
+            it = prepared.emplace(mask, std::make_unique<Statement>(handle, insertStatement(names))).first;
         }
-        QSqlQuery& query = it.value();
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values[i]);
-        checkSql(query.exec(), query);
+        Statement& st = *it->second;
+        int index = 0;
+        keep.clear();
+        forEachField(row, [&](int, const auto& field) {
+            if (field.present)
+                bindValue(st, ++index, field.value, keep);
+        });
+        if (row.rowid.present)
+            st.bind(++index, row.rowid.value);
+        st.step();
+        st.reset();
     }
 }
 
@@ -393,32 +486,56 @@ void MetadataDB::migrate(QSqlDatabase& db) {
     });
 }
 
+void MetadataDB::readPage(QSqlDatabase& db, PageCursor& cursor, int limit, int offset,
+                          const std::function<void(MetadataItem&&)>& sink) {
+    QStringList names = {QStringLiteral("rowid")};
+    for (const MetadataColumn& c : kColumns)
+        names << quoted(c.name);
+    const QString select =
+        QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + kTable;
+    // Reading on from where the previous page ended walks only the rows it returns; an
+    // OFFSET would step over every earlier row again.
+    const bool continues = cursor.offset == offset;
+    Statement st(handleOf(db), select + (continues ? QStringLiteral(" WHERE rowid > ?1 ORDER BY rowid LIMIT ?2")
+                                                   : QStringLiteral(" ORDER BY rowid LIMIT ?2 OFFSET ?1")));
+    st.bind(1, continues ? cursor.lastRowid : qint64(offset));
+    st.bind(2, qint64(limit));
+    qint64 count = 0;
+    qint64 lastRowid = cursor.lastRowid;
+    while (st.step()) {
+        MetadataItem item;
+        forEachField(item, [&](int index, auto& field) {
+            const int column = index + 1;
+            using T = std::decay_t<decltype(field)>;
+            if (st.isNull(column)) {
+                if constexpr (IsOptional<T>::value)
+                    field.reset();
+                else
+                    throw DatabaseException(QStringLiteral("Null value in non-nullable column ") +
+                                            QLatin1String(kColumns[index].name));
+            } else if constexpr (std::is_same_v<T, QString> || std::is_same_v<T, std::optional<QString>>) {
+                field = st.text(column);
+            } else {
+                field = st.integer(column);
+            }
+        });
+        lastRowid = st.integer(0);
+        ++count;
+        sink(std::move(item));
+    }
+    cursor.offset = qint64(offset) + count;
+    cursor.lastRowid = lastRowid;
+}
+
 QCoro::Task<QList<MetadataItem>> MetadataDB::selectPage(int limit, int offset) {
-    std::function<QList<MetadataItem>(QSqlDatabase&)> job = [limit, offset](QSqlDatabase& db) {
-        QStringList names;
-        for (const MetadataColumn& c : kColumns)
-            names << quoted(c.name);
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        checkSql(query.prepare(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
-                               kTable + QStringLiteral(" ORDER BY rowid LIMIT ? OFFSET ?")),
-                 query);
-        query.bindValue(0, limit);
-        query.bindValue(1, offset);
-        checkSql(query.exec(), query);
-        const MetadataItemReader reader(query.record());
-        QList<MetadataItem> items;
-        items.reserve(limit);
-        while (query.next())
-            items.append(reader.read(query));
-        return items;
-    };
-    co_return co_await m_connection->query(std::move(job));
+    std::function<MetadataItem(MetadataItem&&)> identity = [](MetadataItem&& item) { return std::move(item); };
+    co_return co_await selectPageMapped(limit, offset, std::move(identity));
 }
 
 QCoro::Task<> MetadataDB::insertBatch(QList<MetadataItemsCompanion> rows) {
     validateAll(rows, true);
-    std::function<void(QSqlDatabase&)> job = [rows = std::move(rows)](QSqlDatabase& db) {
+    std::function<void(QSqlDatabase&)> job = [rows = std::move(rows), cursor = m_cursor](QSqlDatabase& db) {
+        cursor->offset = -1;
         inTransaction(db, [&] { insertRows(db, rows); });
     };
     co_await m_connection->execute(std::move(job));
@@ -426,7 +543,8 @@ QCoro::Task<> MetadataDB::insertBatch(QList<MetadataItemsCompanion> rows) {
 
 QCoro::Task<> MetadataDB::replaceAll(QList<MetadataItemsCompanion> rows) {
     validateAll(rows, true);
-    std::function<void(QSqlDatabase&)> job = [rows = std::move(rows)](QSqlDatabase& db) {
+    std::function<void(QSqlDatabase&)> job = [rows = std::move(rows), cursor = m_cursor](QSqlDatabase& db) {
+        cursor->offset = -1;
         inTransaction(db, [&] {
             deleteRows(db);
             insertRows(db, rows);
@@ -436,7 +554,10 @@ QCoro::Task<> MetadataDB::replaceAll(QList<MetadataItemsCompanion> rows) {
 }
 
 QCoro::Task<> MetadataDB::deleteAll() {
-    std::function<void(QSqlDatabase&)> job = [](QSqlDatabase& db) { inTransaction(db, [&] { deleteRows(db); }); };
+    std::function<void(QSqlDatabase&)> job = [cursor = m_cursor](QSqlDatabase& db) {
+        cursor->offset = -1;
+        inTransaction(db, [&] { deleteRows(db); });
+    };
     co_await m_connection->execute(std::move(job));
 }
 
@@ -449,7 +570,8 @@ QCoro::Task<int> MetadataDB::updateById(QString id, MetadataItemsCompanion chang
     presentColumns(changes, names, values);
     if (names.isEmpty())
         co_return 0;
-    std::function<int(QSqlDatabase&)> job = [id = std::move(id), names, values](QSqlDatabase& db) {
+    std::function<int(QSqlDatabase&)> job = [id = std::move(id), names, values, cursor = m_cursor](QSqlDatabase& db) {
+        cursor->offset = -1;
         QStringList sets;
         for (const QString& name : names)
             sets << name + QStringLiteral(" = ?");

@@ -12,6 +12,8 @@
 #include <QVariantMap>
 
 #include <array>
+#include <functional>
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -90,7 +92,10 @@ struct DbValue {
     T value{};
 
     DbValue() = default;
-    DbValue(T v) : present(true), value(std::move(v)) {}  // NOLINT: implicit, like a literal
+    // Present with a value; for a nullable column a plain value or std::nullopt will do.
+    template <typename U>
+        requires(std::constructible_from<T, U &&> && !std::same_as<std::decay_t<U>, DbValue>)
+    DbValue(U&& v) : present(true), value(std::forward<U>(v)) {}  // NOLINT: implicit, like a literal
     static DbValue absent() { return {}; }
 };
 
@@ -171,6 +176,18 @@ public:
 
     // Reads up to `limit` rows after skipping `offset`, in insertion (rowid) order.
     QCoro::Task<QList<MetadataItem>> selectPage(int limit, int offset);
+    // The same rows, each handed to `map` on the database worker as it is read.
+    template <typename T>
+    QCoro::Task<QList<T>> selectPageMapped(int limit, int offset, std::function<T(MetadataItem&&)> map) {
+        std::function<QList<T>(QSqlDatabase&)> job = [limit, offset, cursor = m_cursor,
+                                                      map = std::move(map)](QSqlDatabase& db) {
+            QList<T> out;
+            out.reserve(limit);
+            readPage(db, *cursor, limit, offset, [&](MetadataItem&& item) { out.append(map(std::move(item))); });
+            return out;
+        };
+        co_return co_await m_connection->query(std::move(job));
+    }
     // Inserts the rows in order, in one transaction: one failing row (a duplicate id)
     // rolls the whole batch back.
     QCoro::Task<> insertBatch(QList<MetadataItemsCompanion> rows);
@@ -187,8 +204,18 @@ public:
     static void migrate(QSqlDatabase& db);
 
 private:
+    // Where the last page read ended; touched only on the worker, reset by every write.
+    struct PageCursor {
+        qint64 offset = -1;
+        qint64 lastRowid = 0;
+    };
+
+    static void readPage(QSqlDatabase& db, PageCursor& cursor, int limit, int offset,
+                         const std::function<void(MetadataItem&&)>& sink);
+
     MetadataItemsTable m_table;
     std::shared_ptr<DatabaseConnection> m_connection;
+    std::shared_ptr<PageCursor> m_cursor = std::make_shared<PageCursor>();
 };
 
 }  // namespace vestrel

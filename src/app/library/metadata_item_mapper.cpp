@@ -2,6 +2,8 @@
 
 #include "core/app_globals.h"
 
+#include <ctime>
+
 namespace vestrel {
 
 namespace {
@@ -12,10 +14,23 @@ std::optional<qint64> toMillis(const std::optional<QDateTime>& time) {
     return time->toMSecsSinceEpoch();
 }
 
+// The local date-time of an instant: its wall time carries the local UTC offset of that
+// instant. QDateTime's own local-time path re-reads the zone file (tzset) on every
+// conversion, which costs more than everything else of a 100,000-song load together;
+// localtime_r asks the C library's zone state, read once.
+QDateTime localDateTime(qint64 ms) {
+    const qint64 secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    const time_t t = time_t(secs);
+    struct tm local {};
+    if (!localtime_r(&t, &local))
+        return QDateTime::fromMSecsSinceEpoch(ms);
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, int(local.tm_gmtoff));
+}
+
 std::optional<QDateTime> fromMillis(const std::optional<qint64>& ms) {
     if (!ms)
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(*ms);
+    return localDateTime(*ms);
 }
 
 std::optional<qint64> widen(const std::optional<int>& value) {
@@ -58,14 +73,15 @@ MetadataItemsCompanion MyAudioMetadataMapper::toCompanion(const MyAudioMetadata&
     return c;
 }
 
-SongPtr MetadataItemMapper::toMetadata(const MetadataItem& row) {
-    SongTags tags;
-    tags.format = row.format;
-    tags.title = row.title;
-    tags.artist = row.artist;
-    tags.album = row.album;
-    tags.albumArtist = row.albumArtist;
-    tags.genre = row.genre;
+MetadataRecordParts MetadataItemMapper::toParts(MetadataItem row, bool isStream) {
+    MetadataRecordParts parts;
+    SongTags& tags = parts.tags;
+    tags.format = std::move(row.format);
+    tags.title = std::move(row.title);
+    tags.artist = std::move(row.artist);
+    tags.album = std::move(row.album);
+    tags.albumArtist = std::move(row.albumArtist);
+    tags.genre = std::move(row.genre);
     tags.year = narrow(row.year);
     tags.track = narrow(row.track);
     tags.disc = narrow(row.disc);
@@ -73,16 +89,23 @@ SongPtr MetadataItemMapper::toMetadata(const MetadataItem& row) {
     tags.sampleRate = narrow(row.samplerate);
     if (row.duration)
         tags.duration = std::chrono::milliseconds(*row.duration);
-    tags.lyrics = row.lyrics;
+    tags.lyrics = std::move(row.lyrics);
 
-    MyAudioMetadata::Options options;
-    options.coverId = row.coverId;
-    options.path = isStreamSource() ? row.path : std::optional<QString>(row.id);
+    MyAudioMetadata::Options& options = parts.options;
+    options.coverId = std::move(row.coverId);
+    options.path = isStream ? std::move(row.path) : std::optional<QString>(row.id);
     options.modified = fromMillis(row.modified);
     options.playCount = int(row.playCount);
     options.lastPlayed = fromMillis(row.lastPlayed);
     options.lyricsTimeOffset = int(row.lyricsTimeOffset);
-    return std::make_shared<MyAudioMetadata>(std::move(tags), row.id, std::move(options));
+    parts.id = std::move(row.id);
+    return parts;
 }
+
+SongPtr MetadataItemMapper::build(MetadataRecordParts&& parts) {
+    return std::make_shared<MyAudioMetadata>(std::move(parts.tags), std::move(parts.id), std::move(parts.options));
+}
+
+SongPtr MetadataItemMapper::toMetadata(const MetadataItem& row) { return build(toParts(row, isStreamSource())); }
 
 }  // namespace vestrel

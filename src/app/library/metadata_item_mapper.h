@@ -12,10 +12,21 @@ struct MyAudioMetadataMapper {
     static MetadataItemsCompanion toCompanion(const MyAudioMetadata& song);
 };
 
+// What the record constructor takes, prepared from a row (on any thread).
+struct MetadataRecordParts {
+    SongTags tags;
+    QString id;
+    MyAudioMetadata::Options options;
+};
+
 struct MetadataItemMapper {
     // A new song record from a row; the constructor derives picture, cache paths and
     // sort keys. Reads the active source.
     static SongPtr toMetadata(const MetadataItem& row);
+    // The constructor's arguments for a row of a streaming (`isStream`) or folder source.
+    static MetadataRecordParts toParts(MetadataItem row, bool isStream);
+    // Builds the record from prepared parts (UI thread).
+    static SongPtr build(MetadataRecordParts&& parts);
 };
 
 }  // namespace vestrel

@@ -1,0 +1,139 @@
+// The library at 100,000 songs: loading metadata.db (rows read on the database worker,
+// records built, id map filled) and rewriting the whole table in library order.
+
+#include "core/app_globals.h"
+#include "library/library.h"
+#include "library/metadata_item_mapper.h"
+#include "library/path_utils.h"
+#include "shell/my_picture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using namespace vestrel;
+
+namespace {
+
+constexpr int kSongs = 100000;
+
+QString randomText(QRandomGenerator& random) {
+    static const QStringList words = {"love", "night", "Rain", "city", "Blue", "dream", "Fire", "heart",
+                                      "Road", "star", "Summer", "light", "home", "Time", "夜", "雨", "爱情"};
+    QString text;
+    const int n = 1 + random.bounded(4);
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            text += QLatin1Char(' ');
+        text += words[random.bounded(words.size())];
+    }
+    return text;
+}
+
+QTemporaryDir& appDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Fills "<source>/metadata.db" once with 100,000 rows shaped like a real library.
+void prepare(SourceType source) {
+    setAppSupportDir(appDir().path());
+    setSourceType(source);
+    static QSet<SourceType> done;
+    if (done.contains(source))
+        return;
+    done.insert(source);
+    QDir().mkpath(getCachesPath(source));
+    QRandomGenerator random(7);
+    QList<MetadataItemsCompanion> rows;
+    rows.reserve(kSongs);
+    for (int i = 0; i < kSongs; ++i) {
+        const QString id = isStreamSourceType(source) ? QStringLiteral("%1").arg(random.generate64(), 16, 16, QLatin1Char('0'))
+                                                      : QStringLiteral("/home/user/Music/Artist %1/Album %2/%3 - %4.flac")
+                                                            .arg(i % 900)
+                                                            .arg(i % 70)
+                                                            .arg(i % 20)
+                                                            .arg(i);
+        auto row = MetadataItemsCompanion::insert(id);
+        row.path = isStreamSourceType(source) ? std::optional<QString>(id + ".mp3") : std::nullopt;
+        row.modified = std::optional<qint64>(1700000000000 + i);
+        row.format = std::optional<QString>(QStringLiteral("flac"));
+        row.title = randomText(random);
+        row.artist = randomText(random);
+        row.album = randomText(random);
+        row.albumArtist = randomText(random);
+        row.genre = std::optional<QString>(QStringLiteral("Pop"));
+        row.year = std::optional<qint64>(1990 + i % 30);
+        row.track = std::optional<qint64>(1 + i % 15);
+        row.disc = std::optional<qint64>(1);
+        row.bitrate = std::optional<qint64>(900);
+        row.samplerate = std::optional<qint64>(44100);
+        row.duration = std::optional<qint64>(120000 + i % 200000);
+        row.playCount = qint64(i % 5);
+        rows.append(std::move(row));
+    }
+    auto library = std::make_shared<Library>();
+    QCoro::waitFor(library->db.replaceAll(std::move(rows)));
+}
+
+void BM_LoadLibrary(benchmark::State& state) {
+    const auto source = SourceType(state.range(0));
+    state.SetLabel(sourceTypeName(source).toStdString());
+    prepare(source);
+    for (auto _ : state) {
+        auto library = std::make_shared<Library>();
+        QCoro::waitFor(library->load());
+        if (library->songMap.size() != kSongs)
+            state.SkipWithError("not every row was loaded");
+        state.PauseTiming();
+        library.reset();
+        globalPictureList() = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadLibrary)
+    ->Arg(int(SourceType::local))
+    ->Arg(int(SourceType::navidrome))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+
+void BM_RewriteLibrary(benchmark::State& state) {
+    prepare(SourceType::local);
+    auto library = std::make_shared<Library>();
+    QCoro::waitFor(library->load());
+    for (auto _ : state)
+        QCoro::waitFor(library->_saveMetadata());
+}
+BENCHMARK(BM_RewriteLibrary)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+namespace {
+// The database worker's share of a load: every row read and decoded, no records built.
+void BM_ReadRowsOnly(benchmark::State& state) {
+    prepare(SourceType::local);
+    for (auto _ : state) {
+        MetadataDB db(openMetadataDB(QStringLiteral("local/metadata.db")));
+        int total = 0;
+        while (true) {
+            auto page = QCoro::waitFor(db.selectPage(1000, total));
+            if (page.isEmpty())
+                break;
+            total += int(page.size());
+        }
+    }
+}
+BENCHMARK(BM_ReadRowsOnly)->Unit(benchmark::kMillisecond);
+}  // namespace
