@@ -190,7 +190,9 @@ TEST_F(LibraryTest, RewriteStoresTheNewOrderAndUpdatesTouchOnlyTheirColumns) {
     library->songList = {makeSong("/m/a.mp3", "A"), makeSong("/m/b.mp3", "B"), makeSong("/m/c.mp3", "C")};
     test::awaitTask(library->_saveMetadata());
     std::swap(library->songList[0], library->songList[2]);
-    test::awaitTask(library->_saveMetadata());
+    library->update();  // stores the order without waiting
+    EXPECT_EQ(library->updateNotifier.value(), 1);
+    test::awaitTask(library->db.countRows());  // statements run in order: the rewrite is done
 
     const SongPtr b = library->songList[1];
     b->playCount = 9;

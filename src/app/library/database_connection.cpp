@@ -78,7 +78,10 @@ DatabaseConnection::DatabaseConnection(QString absolutePath)
 
 DatabaseConnection::~DatabaseConnection() {
     // Queued after every job already posted, so those finish first.
-    QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->close(); }, Qt::BlockingQueuedConnection);
+    if (QThread::currentThread() == m_thread.get())
+        m_worker->close();
+    else
+        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->close(); }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_worker;
