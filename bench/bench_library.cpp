@@ -2,6 +2,7 @@
 // records built, id map filled) and rewriting the whole table in library order.
 
 #include "core/app_globals.h"
+#include "library/folder.h"
 #include "library/library.h"
 #include "library/metadata_item_mapper.h"
 #include "library/path_utils.h"
@@ -48,6 +49,7 @@ void prepare(SourceType source) {
         return;
     done.insert(source);
     QDir().mkpath(getCachesPath(source));
+    QDir().mkpath(getPicturesPath(source));  // as once covers have been shown
     QRandomGenerator random(7);
     QList<MetadataItemsCompanion> rows;
     rows.reserve(kSongs);
@@ -136,4 +138,30 @@ void BM_ReadRowsOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadRowsOnly)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+namespace {
+// The local folder scan that a synchronisation starts with: 10,000 files in 100 folders.
+void BM_ScanFolder(benchmark::State& state) {
+    static QTemporaryDir music;
+    static bool made = false;
+    if (!made) {
+        for (int d = 0; d < 100; ++d) {
+            const QString dir = music.path() + QStringLiteral("/Artist %1/Album").arg(d);
+            QDir().mkpath(dir);
+            for (int f = 0; f < 100; ++f) {
+                QFile file(dir + QStringLiteral("/%1 - Title.%2").arg(f).arg(f % 3 ? "mp3" : "flac"));
+                file.open(QIODevice::WriteOnly);
+            }
+            QFile(dir + QStringLiteral("/cover.jpg")).open(QIODevice::WriteOnly);
+        }
+        made = true;
+    }
+    for (auto _ : state) {
+        FileAndModified scanned = scanLocalFolder(music.path(), true);
+        if (scanned.size() != 10000)
+            state.SkipWithError("wrong file count");
+    }
+}
+BENCHMARK(BM_ScanFolder)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -220,3 +220,23 @@ TEST_F(FolderTest, WebDavScanGoesThroughTheClient) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileAndModifiedOrder, ReplacingKeepsThePlaceAndReaddingGoesLast) {
+    FileAndModified map;
+    const QDateTime t1 = QDateTime::fromMSecsSinceEpoch(1000), t2 = QDateTime::fromMSecsSinceEpoch(2000);
+    map.insert("a", t1);
+    map.insert("b", t1);
+    map.insert("c", t1);
+    map.insert("a", t2);  // a later entry with the same path replaces the time
+    EXPECT_EQ(map.keys(), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(map.value("a"), t2);
+    EXPECT_TRUE(map.remove("b"));
+    EXPECT_FALSE(map.remove("b"));
+    map.insert("b", t1);
+    EXPECT_EQ(map.keys(), QStringList({"a", "c", "b"}));
+    EXPECT_EQ(map.size(), 3);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "core/app_globals.h"
 #include "library/library.h"
 #include "library/library_services.h"
+#include "library/local_time.h"
 #include "library/logger.h"
 #include "library/path_utils.h"
 #include "shell/my_picture.h"
@@ -53,22 +54,25 @@ void FileAndModified::insert(const QString& path, const QDateTime& modified) {
         it.value() = modified;
         return;
     }
-    // A path removed earlier and added again goes to the end.
-    m_order.removeOne(path);
+    // New, or added again after a removal: it goes to the end (an older slot of the
+    // same path is skipped by keys()).
+    m_slot.insert(path, m_order.size());
     m_order.append(path);
     m_times.insert(path, modified);
 }
 
 void FileAndModified::clear() {
     m_order.clear();
+    m_slot.clear();
     m_times.clear();
 }
 
 QStringList FileAndModified::keys() const {
     QStringList out;
     out.reserve(m_times.size());
-    for (const QString& path : m_order) {
-        if (m_times.contains(path))
+    for (qsizetype i = 0; i < m_order.size(); ++i) {
+        const QString& path = m_order[i];
+        if (m_times.contains(path) && m_slot.value(path) == i)
             out.append(path);
     }
     return out;
@@ -79,7 +83,7 @@ QStringList FileAndModified::keys() const {
 namespace {
 
 QDateTime modificationTime(const struct stat& st) {
-    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    return localDateTime(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
 }
 
 class LocalScan {
@@ -209,7 +213,7 @@ QCoro::Task<> Folder::setFileAndModified() {
                 continue;
             // A file without a usable time gets the epoch, the same on every scan, so an
             // unchanged file still counts as unchanged.
-            scanned.insert(entry.path, entry.modified.value_or(QDateTime::fromMSecsSinceEpoch(0)));
+            scanned.insert(entry.path, entry.modified.value_or(localDateTime(0)));
         }
         fileAndModified = std::move(scanned);
         co_return;

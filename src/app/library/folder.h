@@ -40,7 +40,8 @@ public:
     QStringList keys() const;
 
 private:
-    QStringList m_order;
+    QStringList m_order;              // every path in the order it was (last) added
+    QHash<QString, qsizetype> m_slot;  // its current position in m_order
     QHash<QString, QDateTime> m_times;
 };
 

@@ -1,8 +1,7 @@
 #include "library/metadata_item_mapper.h"
 
 #include "core/app_globals.h"
-
-#include <ctime>
+#include "library/local_time.h"
 
 namespace vestrel {
 
@@ -12,19 +11,6 @@ std::optional<qint64> toMillis(const std::optional<QDateTime>& time) {
     if (!time)
         return std::nullopt;
     return time->toMSecsSinceEpoch();
-}
-
-// The local date-time of an instant: its wall time carries the local UTC offset of that
-// instant. QDateTime's own local-time path re-reads the zone file (tzset) on every
-// conversion, which costs more than everything else of a 100,000-song load together;
-// localtime_r asks the C library's zone state, read once.
-QDateTime localDateTime(qint64 ms) {
-    const qint64 secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-    const time_t t = time_t(secs);
-    struct tm local {};
-    if (!localtime_r(&t, &local))
-        return QDateTime::fromMSecsSinceEpoch(ms);
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, int(local.tm_gmtoff));
 }
 
 std::optional<QDateTime> fromMillis(const std::optional<qint64>& ms) {
