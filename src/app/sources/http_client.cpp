@@ -78,6 +78,11 @@ HttpRequest& HttpRequest::header(const QByteArray& name, const QByteArray& value
     return *this;
 }
 
+bool isTextContentType(const QByteArray& contentType) {
+    const QByteArray media = contentType.split(';').value(0).trimmed().toLower();
+    return media.startsWith("text/") || media.contains("json") || media.contains("xml");
+}
+
 bool looksLikeTextAnswer(const QByteArray& firstBytes) {
     const QString head = QString::fromUtf8(firstBytes.left(32)).trimmed();
     return head.startsWith(u'{') || head.startsWith(u'[') || head.startsWith(u'<');
@@ -539,37 +544,29 @@ QCoro::Task<HttpResponse> HttpClient::head(const QString& path, const HttpHeader
 }
 
 namespace {
-QCoro::Task<HttpResponse> downloadWith(std::shared_ptr<HttpClient::Impl> impl, HttpRequest request,
-                                       QString savePath, bool rejectTextBody) {
-    request.responseType = HttpResponseType::stream;
-    // Byte counts must match "content-length": no transparent decompression.
-    if (std::none_of(request.headers.begin(), request.headers.end(),
-                     [](const auto& h) { return h.first.compare("Accept-Encoding", Qt::CaseInsensitive) == 0; }))
-        request.header("Accept-Encoding", "identity");
-    HttpResponse response = co_await sendWith(impl, std::move(request));
-    if (!response.ok())
+QCoro::Task<HttpResponse> saveStreamTo(HttpResponse response, QString savePath, bool rejectTextBody) {
+    if (!response.ok() || !response.stream)
         co_return response;
     const std::shared_ptr<HttpStream> stream = std::move(response.stream);
+    response.stream.reset();
     const auto fail = [&](HttpError::Kind kind, const QString& message) {
         response.error = HttpError{kind, response.status, message, {}};
         return response;
     };
+    if (rejectTextBody && isTextContentType(response.contentType()))
+        co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Unexpected text response"));
     if (!QDir().mkpath(QFileInfo(savePath).absolutePath()))
         co_return fail(HttpError::Kind::fileError, QStringLiteral("Cannot create the folder of the file"));
     QSaveFile file(savePath);
     if (!file.open(QIODevice::WriteOnly))
         co_return fail(HttpError::Kind::fileError, file.errorString());
-    bool examined = false;
     qint64 written = 0;
     for (;;) {
         const QByteArray chunk = co_await stream->next();
         if (chunk.isEmpty())
             break;
-        if (!examined) {
-            examined = true;
-            if (rejectTextBody && looksLikeTextAnswer(chunk))
-                co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Unexpected text response"));
-        }
+        if (written == 0 && rejectTextBody && looksLikeTextAnswer(chunk))
+            co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Unexpected text response"));
         if (file.write(chunk) != chunk.size())
             co_return fail(HttpError::Kind::fileError, file.errorString());
         written += chunk.size();
@@ -583,11 +580,28 @@ QCoro::Task<HttpResponse> downloadWith(std::shared_ptr<HttpClient::Impl> impl, H
     if (lengthOk && announced != written)
         co_return fail(HttpError::Kind::connectionError,
                        QStringLiteral("The body ended after %1 of %2 bytes").arg(written).arg(announced));
+    if (rejectTextBody && written == 0)
+        co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Empty response"));
     if (!file.commit())
         co_return fail(HttpError::Kind::fileError, file.errorString());
     co_return response;
 }
+
+QCoro::Task<HttpResponse> downloadWith(std::shared_ptr<HttpClient::Impl> impl, HttpRequest request,
+                                       QString savePath, bool rejectTextBody) {
+    request.responseType = HttpResponseType::stream;
+    // Byte counts must match "content-length": no transparent decompression.
+    if (std::none_of(request.headers.begin(), request.headers.end(),
+                     [](const auto& h) { return h.first.compare("Accept-Encoding", Qt::CaseInsensitive) == 0; }))
+        request.header("Accept-Encoding", "identity");
+    HttpResponse response = co_await sendWith(impl, std::move(request));
+    co_return co_await saveStreamTo(std::move(response), savePath, rejectTextBody);
+}
 }  // namespace
+
+QCoro::Task<HttpResponse> HttpClient::saveStream(HttpResponse response, const QString& savePath, bool rejectTextBody) {
+    return saveStreamTo(std::move(response), savePath, rejectTextBody);
+}
 
 QCoro::Task<HttpResponse> HttpClient::download(HttpRequest request, const QString& savePath, bool rejectTextBody) {
     return downloadWith(m_impl, std::move(request), savePath, rejectTextBody);

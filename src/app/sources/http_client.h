@@ -187,11 +187,15 @@ public:
     QCoro::Task<HttpResponse> head(const QString& path, const HttpHeaders& headers = {});
     // Streams the body of the answer into `savePath` (parent directories created). The
     // file appears only when the whole body arrived: status accepted, no transfer error,
-    // and as many bytes as "content-length" announced. With `rejectTextBody`, a body whose
-    // first bytes look like a text answer ("{", "[" or "<" after white space) fails with
+    // and as many bytes as "content-length" announced. With `rejectTextBody` the body must
+    // be a media file: an empty body, a JSON, XML or text/* content type, or first bytes
+    // that look like a text answer ("{", "[" or "<" after white space) fail with
     // unexpectedText. The response carries no body.
     QCoro::Task<HttpResponse> download(HttpRequest request, const QString& savePath,
                                        bool rejectTextBody = false);
+    // The same for a stream response already at hand (its body not yet read).
+    static QCoro::Task<HttpResponse> saveStream(HttpResponse response, const QString& savePath,
+                                                bool rejectTextBody = false);
 
     // The full address of a request path with its query (see the top of this file).
     QUrl buildUrl(const QString& path, const HttpQuery& query = {}) const;
@@ -209,5 +213,7 @@ private:
 // A body that starts, after white space, with "{", "[" or "<": a text answer (a JSON or
 // XML error, an HTML page) where a file was expected. Looks at the first 32 bytes.
 bool looksLikeTextAnswer(const QByteArray& firstBytes);
+// A content type of a text answer: JSON, XML or text/*.
+bool isTextContentType(const QByteArray& contentType);
 
 }  // namespace vestrel
