@@ -423,8 +423,9 @@ QCoro::Task<bool> FeiniuClient::downloadSong(QString id, QString savePath) {
     if (!response)
         co_return false;
     // An error page instead of audio, an empty or short body: no file.
-    const HttpResponse saved = response->ok() ? co_await HttpClient::saveStream(std::move(*response), savePath, true)
-                                              : std::move(*response);
+    HttpResponse saved = std::move(*response);
+    if (saved.ok())
+        saved = co_await HttpClient::saveStream(std::move(saved), savePath, true);
     if (saved.ok())
         co_return true;
     logger().output(QStringLiteral("[FeiniuClient] Download failed: ") + errorText(*saved.error));
