@@ -2,12 +2,15 @@
 
 #include "host.h"
 
+#include "core/app_globals.h"
+
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 TEST(Host, LoadsAppAndShowsTheWindow) {
+    vestrel::localeNotifier().setValue(QStringLiteral("en"));
     vestrel::Host host;
     QString error;
     ASSERT_TRUE(host.start(&error, QStringLiteral(VESTREL_BIN_DIR "/libApp.so"))) << error.toStdString();
