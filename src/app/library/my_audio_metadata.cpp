@@ -1,0 +1,98 @@
+#include "library/my_audio_metadata.h"
+
+#include "core/app_globals.h"
+#include "library/metadata_utils.h"
+#include "library/path_utils.h"
+#include "library/pinyin.h"
+
+#include <QFileInfo>
+
+namespace vestrel {
+
+namespace {
+
+QString optionalText(const std::optional<QString>& value) {
+    return value ? QLatin1Char('"') + *value + QLatin1Char('"') : QStringLiteral("null");
+}
+
+QString optionalNumber(const std::optional<int>& value) {
+    return value ? QString::number(*value) : QStringLiteral("null");
+}
+
+// Date-times read as "2031-03-07 09:05:01.000", "null" when absent.
+QString optionalTime(const std::optional<QDateTime>& value) {
+    return value ? value->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : QStringLiteral("null");
+}
+
+}  // namespace
+
+QString SongTags::toString() const {
+    QString lyricsText = QStringLiteral("null");
+    if (lyrics)
+        lyricsText = QStringLiteral("<%1 characters>").arg(lyrics->size());
+    return QStringLiteral(
+               "SongTags(format: %1, title: %2, artist: %3, album: %4, albumArtist: %5, genre: %6, "
+               "year: %7, track: %8/%9, disc: %10/%11, bitrate: %12, sampleRate: %13, "
+               "duration: %14, lyrics: %15, picture: %16)")
+        .arg(optionalText(format), optionalText(title), optionalText(artist), optionalText(album),
+             optionalText(albumArtist), optionalText(genre), optionalNumber(year),
+             optionalNumber(track), optionalNumber(trackTotal))
+        .arg(optionalNumber(disc), optionalNumber(discTotal), optionalNumber(bitrate),
+             optionalNumber(sampleRate),
+             duration ? QStringLiteral("%1 ms").arg(duration->count()) : QStringLiteral("null"),
+             lyricsText,
+             picture ? QStringLiteral("<%1 bytes>").arg(picture->size()) : QStringLiteral("null"));
+}
+
+MyAudioMetadata::MyAudioMetadata(SongTags tags, QString id, Options options)
+    : id(std::move(id)),
+      coverId(std::move(options.coverId)),
+      path(std::move(options.path)),
+      modified(std::move(options.modified)),
+      tags(std::move(tags)),
+      playCount(options.playCount),
+      lastPlayed(std::move(options.lastPlayed)),
+      lyricsTimeOffset(options.lyricsTimeOffset) {
+    const SourceType source = sourceType();
+
+    // A folder source always passes the path; an empty key (no picture) is what a
+    // missing one would come to.
+    QString pictureKey;
+    if (!isStreamSourceType(source))
+        pictureKey = path.value_or(QString());
+    else
+        pictureKey = coverId ? *coverId : this->id;
+    const QString idDigest = md5Hex(this->id);
+    picture = MyPicture::form(pictureKey, pictureKey == this->id ? idDigest : QString());
+
+    if (source != SourceType::local) {
+        cachePath = getCachesPath(source) + QLatin1Char('/') + idDigest;
+        lyricCachePath = getLrcPath(source) + QLatin1Char('/') + idDigest;
+        isCached = QFileInfo::exists(*cachePath);
+    }
+
+    compareTitle = toPinyin(getTitle(this));
+    compareArtist = toPinyin(getArtist(this));
+    compareAlbum = toPinyin(getAlbum(this));
+}
+
+MyAudioMetadata::~MyAudioMetadata() = default;
+
+Notifier<bool>& MyAudioMetadata::favoriteNotifier() {
+    if (!m_favoriteNotifier)
+        m_favoriteNotifier = std::make_unique<Notifier<bool>>(false);
+    return *m_favoriteNotifier;
+}
+
+Notifier<int>& MyAudioMetadata::editNotifier() {
+    if (!m_editNotifier)
+        m_editNotifier = std::make_unique<Notifier<int>>(0);
+    return *m_editNotifier;
+}
+
+QString MyAudioMetadata::toString() const {
+    return tags.toString() + QStringLiteral("\nplayCount:") + QString::number(playCount) +
+           QStringLiteral("\nlastPlayed:") + optionalTime(lastPlayed);
+}
+
+}  // namespace vestrel
