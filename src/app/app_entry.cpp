@@ -1,6 +1,7 @@
 // App's entry point, called by the host once its window and QML engine exist.
 
 #include "host_api.h"
+#include "shell/l10n.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -23,6 +24,8 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     if (!context || context->apiVersion != kHostApiVersion || !context->mainWindow)
         return 2;
     g_host = context;
+
+    L10n::registerQmlType();
 
     QQuickView* window = context->mainWindow;
     window->setTitle(QStringLiteral("Vestrel"));

@@ -8,7 +8,7 @@ Rectangle {
     Text {
         objectName: "programName"
         anchors.centerIn: parent
-        text: "Vestrel"
+        text: L10n.text.vestrel
         color: "white"
         font.pixelSize: 32
         font.bold: true
