@@ -14,13 +14,6 @@ QString ttmlLocalName(const QString& name) {
 
 namespace {
 
-// The attributes the lyric reader looks at (by local name); the tree keeps no others.
-bool isLyricAttribute(QStringView localName) {
-    static const QStringView names[] = {u"begin", u"end",  u"agent", u"role",
-                                        u"textAlign", u"alignment", u"id", u"type"};
-    return std::find(std::begin(names), std::end(names), localName) != std::end(names);
-}
-
 QStringView localPart(QStringView name) {
     const qsizetype colon = name.indexOf(u':');
     return colon > 0 ? name.mid(colon + 1) : name;
@@ -28,75 +21,166 @@ QStringView localPart(QStringView name) {
 
 }  // namespace
 
-QString XmlTree::intern(QStringView name) {
-    // Documents use a handful of names; sharing them saves an allocation per element.
-    for (const QString& known : m_names) {
-        if (known == name)
-            return known;
+int XmlTree::nameId(QStringView qualifiedName) {
+    // Open addressing over the few names a document uses.
+    if (m_nameSlots.size() < 2 * (m_names.size() + 1)) {
+        m_nameSlots.assign(std::max<size_t>(64, 4 * (m_names.size() + 1)), -1);
+        const size_t mask = m_nameSlots.size() - 1;
+        for (size_t id = 0; id < m_names.size(); ++id) {
+            size_t slot = qHash(m_names[id]) & mask;
+            while (m_nameSlots[slot] >= 0)
+                slot = (slot + 1) & mask;
+            m_nameSlots[slot] = int(id);
+        }
     }
-    if (m_names.size() >= kMaxInternedNames)
-        return name.toString();
-    m_names.push_back(name.toString());
-    return m_names.back();
+    const size_t mask = m_nameSlots.size() - 1;
+    size_t slot = qHash(qualifiedName) & mask;
+    while (m_nameSlots[slot] >= 0) {
+        if (m_names[size_t(m_nameSlots[slot])] == qualifiedName)
+            return m_nameSlots[slot];
+        slot = (slot + 1) & mask;
+    }
+    m_nameSlots[slot] = int(m_names.size());
+    m_names.push_back(qualifiedName.toString());
+    return int(m_names.size()) - 1;
+}
+
+QStringView XmlTree::localNameOf(int nameId) const {
+    return localPart(m_names[size_t(nameId)]);
+}
+
+QStringView XmlTree::valueOf(const Attribute& attribute) const {
+    return QStringView(m_buffer).mid(attribute.valueStart, attribute.valueLength);
+}
+
+QStringView XmlTree::text(int textNode) const {
+    const Node& n = node(textNode);
+    return QStringView(m_buffer).mid(n.textStart, n.textLength);
+}
+
+bool XmlTree::hasLocalName(int element, QStringView localName) const {
+    const int name = node(element).name;
+    return name >= 0 && localNameOf(name) == localName;
+}
+
+std::optional<QStringView> XmlTree::attributeViewByLocalName(int element, QStringView localName) const {
+    const Node& n = node(element);
+    for (int i = n.firstAttribute; i < n.firstAttribute + n.attributeCount; ++i) {
+        if (localNameOf(m_attributes[size_t(i)].name) == localName)
+            return valueOf(m_attributes[size_t(i)]);
+    }
+    return std::nullopt;
+}
+
+std::optional<QStringView> XmlTree::attributeViewNamed(int element, QStringView name) const {
+    const Node& n = node(element);
+    for (int i = n.firstAttribute; i < n.firstAttribute + n.attributeCount; ++i) {
+        if (m_names[size_t(m_attributes[size_t(i)].name)] == name)
+            return valueOf(m_attributes[size_t(i)]);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+std::optional<QString> toString(std::optional<QStringView> view) {
+    return view ? std::optional<QString>(view->toString()) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> XmlTree::attributeByLocalName(int element, QStringView localName) const {
+    return toString(attributeViewByLocalName(element, localName));
+}
+
+std::optional<QString> XmlTree::attributeNamed(int element, QStringView name) const {
+    return toString(attributeViewNamed(element, name));
 }
 
 bool XmlTree::parse(const QString& text) {
     m_nodes.clear();
+    m_attributes.clear();
     m_elementOrder.clear();
+    m_buffer.clear();
     m_names.clear();
+    m_nameSlots.clear();
     m_root = -1;
-    m_nodes.reserve(size_t(text.size() / 24));
+    m_buffer.reserve(text.size() / 2);
+    m_nodes.reserve(size_t(text.size() / 16));
+    m_elementOrder.reserve(size_t(text.size() / 32));
 
     QXmlStreamReader reader(text);
     // Prefixes stay part of the names: lyric files often use "ttm:" or "itunes:" without
     // declaring them, which a namespace-aware reader refuses.
     reader.setNamespaceProcessing(false);
-    std::vector<int> open;
+    struct Open {
+        int node;
+        int lastChild;
+    };
+    std::vector<Open> open;
+    auto appendChild = [this, &open](Node node) {
+        const int index = int(m_nodes.size());
+        Open& parent = open.back();
+        node.parent = parent.node;
+        if (parent.lastChild >= 0)
+            m_nodes[size_t(parent.lastChild)].nextSibling = index;
+        else
+            m_nodes[size_t(parent.node)].firstChild = index;
+        parent.lastChild = index;
+        m_nodes.push_back(node);
+        return index;
+    };
+
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             if (int(open.size()) >= kMaxDepth)
                 return false;
-            XmlNode node;
-            const QStringView name = reader.qualifiedName();
-            node.name = intern(name);
-            node.localName = intern(localPart(name));
+            Node node;
+            node.name = nameId(reader.qualifiedName());
+            node.firstAttribute = int(m_attributes.size());
             const QXmlStreamAttributes attributes = reader.attributes();
             for (const QXmlStreamAttribute& attribute : attributes) {
-                const QStringView attributeName = attribute.qualifiedName();
-                if (isLyricAttribute(localPart(attributeName)))
-                    node.attributes.append({intern(attributeName), attribute.value().toString()});
+                const QStringView value = attribute.value();
+                m_attributes.push_back({nameId(attribute.qualifiedName()), m_buffer.size(), value.size()});
+                m_buffer += value;
             }
-            const int index = int(m_nodes.size());
-            m_nodes.push_back(std::move(node));
-            m_elementOrder.push_back(index);
-            if (open.empty())
+            node.attributeCount = int(m_attributes.size()) - node.firstAttribute;
+            int index;
+            if (open.empty()) {
+                index = int(m_nodes.size());
+                m_nodes.push_back(node);
                 m_root = index;
-            else
-                m_nodes[size_t(open.back())].children.push_back(index);
-            open.push_back(index);
+            } else {
+                index = appendChild(node);
+            }
+            m_elementOrder.push_back(index);
+            open.push_back({index, -1});
             break;
         }
         case QXmlStreamReader::EndElement:
             if (!open.empty())
                 open.pop_back();
             break;
-        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::Characters: {
             // Character-data sections add nothing to a line's text.
-            if (!open.empty() && !reader.isCDATA()) {
-                std::vector<int>& siblings = m_nodes[size_t(open.back())].children;
-                // The reader may split one text run (around entity references); join it.
-                if (!siblings.empty() && m_nodes[size_t(siblings.back())].kind == XmlNode::Kind::text) {
-                    m_nodes[size_t(siblings.back())].text += reader.text();
-                } else {
-                    XmlNode node;
-                    node.kind = XmlNode::Kind::text;
-                    node.text = reader.text().toString();
-                    siblings.push_back(int(m_nodes.size()));
-                    m_nodes.push_back(std::move(node));
-                }
+            if (open.empty() || reader.isCDATA())
+                break;
+            const QStringView chunk = reader.text();
+            const int last = open.back().lastChild;
+            // The reader may split one text run (around entity references); join it.
+            if (last >= 0 && m_nodes[size_t(last)].name < 0 &&
+                m_nodes[size_t(last)].textStart + m_nodes[size_t(last)].textLength == m_buffer.size()) {
+                m_nodes[size_t(last)].textLength += chunk.size();
+            } else {
+                Node node;
+                node.textStart = m_buffer.size();
+                node.textLength = chunk.size();
+                appendChild(node);
             }
+            m_buffer += chunk;
             break;
+        }
         default:
             break;
         }
@@ -141,11 +225,19 @@ qsizetype digitRun(QStringView text, qsizetype pos) {
     return end - pos;
 }
 
+// The value of a run of ASCII digits (at most 18 of them).
+qint64 digitsValue(QStringView digits) {
+    qint64 value = 0;
+    for (const QChar c : digits)
+        value = value * 10 + (c.unicode() - u'0');
+    return value;
+}
+
 // A clock field of at most nine digits, so that sums cannot overflow.
 std::optional<qint64> clockField(QStringView digits) {
     if (digits.isEmpty() || digits.size() > 9)
         return std::nullopt;
-    return digits.toLongLong();
+    return digitsValue(digits);
 }
 
 // "<digits>[.<digits>](ms|s|m|h)?", computed in exact decimal and rounded half up (all
@@ -178,10 +270,10 @@ std::optional<LyricDuration> parseOffsetTime(QStringView value) {
     // Whole part: more than 15 digits is beyond any lyric time.
     if (intDigits > 15)
         return std::nullopt;
-    const __int128 whole = value.left(intDigits).toLongLong();
+    const __int128 whole = digitsValue(value.left(intDigits));
     // Fraction: 18 digits decide the rounding of any unit; later digits cannot.
     fraction = fraction.left(18);
-    __int128 numerator = fraction.isEmpty() ? 0 : fraction.toLongLong();
+    __int128 numerator = digitsValue(fraction);
     __int128 denominator = 1;
     for (qsizetype i = 0; i < fraction.size(); ++i)
         denominator *= 10;
@@ -239,8 +331,8 @@ std::optional<LyricDuration> parseClockTime(QStringView value) {
 
 }  // namespace
 
-std::optional<LyricDuration> parseTtmlTime(const QString& text) {
-    const QStringView value = QStringView(text).trimmed();
+std::optional<LyricDuration> parseTtmlTime(QStringView text) {
+    const QStringView value = text.trimmed();
     if (const auto offset = parseOffsetTime(value))
         return offset;
     // An offset form with a unit other than the four, such as "30t", is no clock time either.
@@ -262,24 +354,6 @@ std::optional<LyricAlign> _parseTtmlAlign(const std::optional<QString>& value) {
 
 namespace {
 
-// The first attribute, in document order, whose local name is `localName`.
-std::optional<QString> attributeByLocalName(const XmlNode& node, QLatin1String localName) {
-    for (const auto& [name, value] : node.attributes) {
-        if (localPart(name) == localName)
-            return value;
-    }
-    return std::nullopt;
-}
-
-// The attribute written exactly as `name`, without a prefix.
-std::optional<QString> attributeNamed(const XmlNode& node, QLatin1String name) {
-    for (const auto& [attributeName, value] : node.attributes) {
-        if (attributeName == name)
-            return value;
-    }
-    return std::nullopt;
-}
-
 QString collapseWhitespace(const QString& text) {
     QString out;
     out.reserve(text.size());
@@ -298,75 +372,93 @@ QString collapseWhitespace(const QString& text) {
 }
 
 QStringList splitAtWhitespace(const QString& text) {
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    return text.split(whitespace, Qt::SkipEmptyParts);
+    QStringList parts;
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool space = i == text.size() || text[i].isSpace();
+        if (space && start >= 0) {
+            parts.append(text.mid(start, i - start));
+            start = -1;
+        } else if (!space && start < 0) {
+            start = i;
+        }
+    }
+    return parts;
 }
 
 }  // namespace
 
 QHash<QString, QString> _collectTtmlAgents(const XmlTree& tree) {
     QHash<QString, QString> agents;
-    for (const int index : tree.elementsInOrder()) {
-        const XmlNode& node = tree.node(index);
-        if (node.localName != QLatin1String("agent"))
+    for (const int element : tree.elementsInOrder()) {
+        if (!tree.hasLocalName(element, u"agent"))
             continue;
-        const std::optional<QString> id = attributeByLocalName(node, QLatin1String("id"));
+        const std::optional<QString> id = tree.attributeByLocalName(element, u"id");
         if (id && !id->isEmpty())
-            agents.insert(*id, attributeByLocalName(node, QLatin1String("type")).value_or(QString()));
+            agents.insert(*id, tree.attributeByLocalName(element, u"type").value_or(QString()));
     }
     return agents;
 }
 
 QString _elementText(const XmlTree& tree, int element) {
     QString text;
-    // Depth-first, document order, without recursion.
-    std::vector<std::pair<int, size_t>> stack{{element, 0}};
-    while (!stack.empty()) {
-        auto& [index, next] = stack.back();
-        const XmlNode& node = tree.node(index);
-        if (next >= node.children.size()) {
-            stack.pop_back();
-            continue;
+    // Depth-first in document order, climbing back through the parents.
+    int current = tree.node(element).firstChild;
+    while (current >= 0) {
+        const XmlTree::Node& node = tree.node(current);
+        if (tree.isText(current)) {
+            text += tree.text(current);
+        } else {
+            if (tree.hasLocalName(current, u"br"))
+                text += u' ';
+            if (node.firstChild >= 0) {
+                current = node.firstChild;
+                continue;
+            }
         }
-        const int childIndex = node.children[next++];
-        const XmlNode& child = tree.node(childIndex);
-        if (child.kind == XmlNode::Kind::text) {
-            text += child.text;
-            continue;
+        while (current >= 0 && tree.node(current).nextSibling < 0) {
+            current = tree.node(current).parent;
+            if (current == element)
+                current = -1;
         }
-        if (child.localName == QLatin1String("br"))
-            text += u' ';
-        stack.emplace_back(childIndex, 0);
+        if (current >= 0)
+            current = tree.node(current).nextSibling;
     }
     return text;
 }
 
-std::vector<LyricToken> _collectTimedTokens(const XmlTree& tree, int element) {
-    std::vector<LyricToken> tokens;
-    for (const int childIndex : tree.node(element).children) {
-        const XmlNode& child = tree.node(childIndex);
-        if (child.kind != XmlNode::Kind::element || child.localName == QLatin1String("br"))
+namespace {
+
+void collectTimedTokensInto(const XmlTree& tree, int element, std::vector<LyricToken>& tokens) {
+    for (int child = tree.node(element).firstChild; child >= 0; child = tree.node(child).nextSibling) {
+        if (tree.isText(child) || tree.hasLocalName(child, u"br"))
             continue;
-        const std::optional<QString> beginText = attributeNamed(child, QLatin1String("begin"));
-        if (child.localName != QLatin1String("span") || !beginText) {
-            std::vector<LyricToken> inner = _collectTimedTokens(tree, childIndex);
-            std::move(inner.begin(), inner.end(), std::back_inserter(tokens));
+        const std::optional<QStringView> beginText = tree.attributeViewNamed(child, u"begin");
+        if (!beginText || !tree.hasLocalName(child, u"span")) {
+            collectTimedTokensInto(tree, child, tokens);
             continue;
         }
         const std::optional<LyricDuration> begin = parseTtmlTime(*beginText);
         if (!begin)
             continue;
-        std::vector<LyricToken> inner = _collectTimedTokens(tree, childIndex);
-        if (!inner.empty()) {
-            std::move(inner.begin(), inner.end(), std::back_inserter(tokens));
+        // The innermost timed spans win over this one.
+        const size_t before = tokens.size();
+        collectTimedTokensInto(tree, child, tokens);
+        if (tokens.size() > before)
             continue;
-        }
-        const QString text = collapseWhitespace(_elementText(tree, childIndex));
-        if (text.trimmed().isEmpty())
-            continue;
-        const std::optional<QString> endText = attributeNamed(child, QLatin1String("end"));
-        tokens.push_back({*begin, text, endText ? parseTtmlTime(*endText) : std::nullopt});
+        QString text = collapseWhitespace(_elementText(tree, child));
+        if (text.isEmpty() || text == QLatin1String(" "))
+            continue;  // blank: collapsed whitespace is at most one blank
+        const std::optional<QStringView> endText = tree.attributeViewNamed(child, u"end");
+        tokens.push_back({*begin, std::move(text), endText ? parseTtmlTime(*endText) : std::nullopt});
     }
+}
+
+}  // namespace
+
+std::vector<LyricToken> _collectTimedTokens(const XmlTree& tree, int element) {
+    std::vector<LyricToken> tokens;
+    collectTimedTokensInto(tree, element, tokens);
     return tokens;
 }
 
@@ -421,27 +513,26 @@ struct TtmlRecord {
     std::vector<LyricToken> tokens;
 };
 
-std::optional<TtmlRecord> readParagraph(const XmlTree& tree, int index) {
-    const XmlNode& node = tree.node(index);
+std::optional<TtmlRecord> readParagraph(const XmlTree& tree, int element) {
     TtmlRecord record;
-    record.tokens = _collectTimedTokens(tree, index);
-    const std::optional<QString> beginText = attributeByLocalName(node, QLatin1String("begin"));
+    record.tokens = _collectTimedTokens(tree, element);
+    const std::optional<QStringView> beginText = tree.attributeViewByLocalName(element, u"begin");
     std::optional<LyricDuration> begin = beginText ? parseTtmlTime(*beginText) : std::nullopt;
     if (!begin && !record.tokens.empty())
         begin = record.tokens.front().start;
     if (!begin)
         return std::nullopt;
     record.begin = *begin;
-    if (const auto endText = attributeByLocalName(node, QLatin1String("end")))
+    if (const auto endText = tree.attributeViewByLocalName(element, u"end"))
         record.end = parseTtmlTime(*endText);
-    if (const auto role = attributeByLocalName(node, QLatin1String("role")))
+    if (const auto role = tree.attributeByLocalName(element, u"role"))
         record.roles = splitAtWhitespace(*role);
-    record.text = collapseWhitespace(_elementText(tree, index)).trimmed();
-    if (const auto agent = attributeByLocalName(node, QLatin1String("agent")))
+    record.text = collapseWhitespace(_elementText(tree, element)).trimmed();
+    if (const auto agent = tree.attributeByLocalName(element, u"agent"))
         record.agent = agent->trimmed();
-    const auto textAlign = attributeByLocalName(node, QLatin1String("textAlign"));
-    record.alignOverride = _parseTtmlAlign(
-        textAlign ? textAlign : attributeByLocalName(node, QLatin1String("alignment")));
+    const auto textAlign = tree.attributeByLocalName(element, u"textAlign");
+    record.alignOverride =
+        _parseTtmlAlign(textAlign ? textAlign : tree.attributeByLocalName(element, u"alignment"));
     return record;
 }
 
@@ -464,7 +555,7 @@ void applyTtmlParsing(ParsedLyrics& lyrics, const QString& text, const QString& 
 
     std::vector<TtmlRecord> records;
     for (const int index : tree.elementsInOrder()) {
-        if (tree.node(index).localName != QLatin1String("p"))
+        if (!tree.hasLocalName(index, u"p"))
             continue;
         if (std::optional<TtmlRecord> record = readParagraph(tree, index))
             records.push_back(std::move(*record));

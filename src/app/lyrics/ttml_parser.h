@@ -7,45 +7,68 @@
 #include <QHash>
 #include <QString>
 
-#include <deque>
 #include <optional>
 #include <vector>
 
 namespace vestrel {
 
-// A small read-only element tree of a lyric document. Names keep their prefixes as written,
-// so documents that use a prefix without declaring it still read. Only the attributes the
-// lyric reader looks at are kept.
-struct XmlNode {
-    enum class Kind { element, text };
-    Kind kind = Kind::element;
-    QString name;  // qualified name as written (elements)
-    QString localName;
-    QList<std::pair<QString, QString>> attributes;  // qualified name, value; document order
-    QString text;  // text nodes
-    std::vector<int> children;
-};
-
+// A compact read-only element tree of a lyric document: nodes are plain records in one
+// array, and all text and attribute values live in one buffer, so building it allocates
+// almost nothing per element. Names keep their prefixes as written, so documents that use a
+// prefix without declaring it still read.
 class XmlTree {
 public:
     // Documents nested deeper than this are refused as unreadable.
     static constexpr int kMaxDepth = 256;
 
+    struct Node {
+        int name = -1;  // name id of an element; -1 for a text node
+        int parent = -1;
+        int firstChild = -1;
+        int nextSibling = -1;
+        int firstAttribute = 0;
+        int attributeCount = 0;
+        qsizetype textStart = 0;  // text nodes: their text in the buffer
+        qsizetype textLength = 0;
+    };
+
     // Parses a document; false when it is not well-formed (or nested too deep).
     bool parse(const QString& text);
 
-    const XmlNode& node(int index) const { return m_nodes[size_t(index)]; }
     int root() const { return m_root; }
-    // Every element below and including the root, in document order.
+    const Node& node(int index) const { return m_nodes[size_t(index)]; }
+    bool isText(int index) const { return node(index).name < 0; }
+    QStringView text(int textNode) const;
+    // Every element, in document order.
     const std::vector<int>& elementsInOrder() const { return m_elementOrder; }
 
-private:
-    static constexpr size_t kMaxInternedNames = 64;
-    QString intern(QStringView name);
+    // Whether an element's local name (see ttmlLocalName) is `localName`.
+    bool hasLocalName(int element, QStringView localName) const;
+    // The first attribute, in document order, whose local name is `localName`.
+    std::optional<QString> attributeByLocalName(int element, QStringView localName) const;
+    // The attribute written exactly as `name`.
+    std::optional<QString> attributeNamed(int element, QStringView name) const;
+    // The same two, as views into the tree.
+    std::optional<QStringView> attributeViewByLocalName(int element, QStringView localName) const;
+    std::optional<QStringView> attributeViewNamed(int element, QStringView name) const;
 
-    std::vector<XmlNode> m_nodes;
-    std::deque<QString> m_names;
+private:
+    struct Attribute {
+        int name;
+        qsizetype valueStart;
+        qsizetype valueLength;
+    };
+
+    int nameId(QStringView qualifiedName);
+    QStringView localNameOf(int nameId) const;
+    QStringView valueOf(const Attribute& attribute) const;
+
+    std::vector<Node> m_nodes;
+    std::vector<Attribute> m_attributes;
     std::vector<int> m_elementOrder;
+    QString m_buffer;
+    std::vector<QString> m_names;      // qualified names by id
+    std::vector<int> m_nameSlots;      // open-addressing table of name ids
     int m_root = -1;
 };
 
@@ -58,7 +81,7 @@ bool looksLikeTtml(const QString& text);
 
 // Offset times ("1.5s", "1500ms", "0.5m", "2h", "12") and clock times ("1:02.5",
 // "00:01:02.345"); none for anything else.
-std::optional<LyricDuration> parseTtmlTime(const QString& text);
+std::optional<LyricDuration> parseTtmlTime(QStringView text);
 
 // "left"/"start", "right"/"end", "center"/"justify" (trimmed, any case); none otherwise.
 std::optional<LyricAlign> _parseTtmlAlign(const std::optional<QString>& value);
