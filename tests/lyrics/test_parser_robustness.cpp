@@ -42,7 +42,26 @@ void checkLrc(const QString& text) {
     EXPECT_LT(timer.elapsed(), kMaxMillis) << "LRC of " << text.size() << " characters";
 }
 
+// The direct XML reader never accepts what the stream reader refuses, and builds the same
+// tree. Returns whether the direct reader took the document.
+bool directAgreesWithStreamReader(const QString& text) {
+    XmlTree direct;
+    const XmlTree::DirectResult result = direct.parseDirect(text);
+    if (result == XmlTree::DirectResult::unsure)
+        return false;
+    XmlTree stream;
+    const bool streamOk = stream.parseWithStreamReader(text);
+    EXPECT_EQ(streamOk, result == XmlTree::DirectResult::ok) << text.toStdString();
+    if (streamOk && result == XmlTree::DirectResult::ok) {
+        EXPECT_EQ(direct.toDebugString().toStdString(), stream.toDebugString().toStdString())
+            << text.left(300).toStdString();
+    }
+    return result == XmlTree::DirectResult::ok;
+}
+
 void checkTtml(const QString& text) {
+    if (text.size() < 100000)
+        directAgreesWithStreamReader(text);
     QElapsedTimer timer;
     timer.start();
     ParsedLyrics lyrics;
@@ -67,6 +86,59 @@ const QString kLrc = QStringLiteral(
 
 QString ttmlFixture(const char* name) {
     return QString::fromUtf8(test::readAll(test::fixturePath(QStringLiteral("lyrics/") + name)));
+}
+
+TEST(ParserRobustness, DirectXmlReaderMatchesTheStreamReader) {
+    const char* accepted[] = {
+        "<tt/>",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tt a='1' b = \"x&amp;y&#x41;&#66;&#9;&#10;\tz\n\"><!-- c --><?pi data?>"
+        "<p>a &lt; b &gt; c &quot;&apos; <![CDATA[raw]]>d<br/> e</p >\n</tt><!-- end -->",
+        "<ttm:tt xmlns:ttm=\"m\"><ttm:p ttm:agent=\"v1\" begin=\"1s\">x</ttm:p></ttm:tt>",
+        "<tt><p>日本語 😀</p></tt>",
+        "<?xml version=\"1.0\"?>\r\n<tt a=\"x\r\ny\rz\">\r\n<p>one\rtwo\r\n&#13;</p>\r\n</tt>\r\n",
+    };
+    for (const char* doc : accepted)
+        EXPECT_TRUE(directAgreesWithStreamReader(QString::fromUtf8(doc))) << doc;
+    const char* refusedOrLeft[] = {
+        "<tt><p></tt>", "<tt></tt><tt/>", "<tt a='1' a='2'/>", "<tt a='<'/>", "<tt>]]></tt>",
+        "<tt><!-- a -- b --></tt>", "<tt>&nbsp;</tt>", "<tt>&#0;</tt>", "<tt a=1/>", "<tt a='1'b='2'/>",
+        "x<tt/>", "<tt/>x", "<?xml version=\"1.1\"?><tt/>", "<?xml version=\"1.0\" encoding=\"GBK\"?><tt/>",
+        "<!DOCTYPE tt><tt/>", "<tt>\r\n</tt>", "<tt><?xml version='1.0'?></tt>", "< tt/>", "<tt></ tt>",
+        "<1tt/>", "<tt",
+    };
+    for (const char* doc : refusedOrLeft)
+        directAgreesWithStreamReader(QString::fromUtf8(doc));
+
+    // Random edits of documents: replace, delete, insert, repeat a slice.
+    QRandomGenerator random(8);
+    const QString alphabet = QStringLiteral("<>/=\"' ?!-:&;#x01AaZ[]_.\t\n\r好😀");
+    QStringList docs{ttmlFixture("duet.ttml"), ttmlFixture("translation.ttml")};
+    for (const char* doc : accepted)
+        docs.append(QString::fromUtf8(doc));
+    int taken = 0;
+    for (int round = 0; round < 4000; ++round) {
+        QString doc = docs[round % docs.size()];
+        for (int edits = 0; edits < 1 + round % 3; ++edits) {
+            const int at = random.bounded(int(doc.size()));
+            const QChar c = alphabet[random.bounded(int(alphabet.size()))];
+            switch (random.bounded(4)) {
+            case 0:
+                doc[at] = c;
+                break;
+            case 1:
+                doc.remove(at, 1);
+                break;
+            case 2:
+                doc.insert(at, c);
+                break;
+            default:
+                doc.insert(at, doc.mid(random.bounded(int(doc.size())), random.bounded(12)));
+            }
+        }
+        if (directAgreesWithStreamReader(doc))
+            ++taken;
+    }
+    EXPECT_GT(taken, 200);  // the comparison saw many documents the direct reader took
 }
 
 TEST(ParserRobustness, TruncatedInputs) {
