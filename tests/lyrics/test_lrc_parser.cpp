@@ -2,6 +2,7 @@
 
 #include "lyrics_describe.h"
 
+#include "core/app_globals.h"
 #include "lyrics/lrc_parser.h"
 #include "lyrics/lyric_index_tracker.h"
 
@@ -152,10 +153,20 @@ TEST(CurrentLyricIndex, NotifiesOnlyAtLineBoundaries) {
     EXPECT_EQ(std::count(published.begin(), published.end(), true), 2);
     EXPECT_EQ(tracker._activeLinesKey, "1");
 
-    // Nothing happens for negative positions or a song without parsed lyrics.
+    // Nothing happens for negative positions, a song without parsed lyrics, no song, or
+    // while a track loads.
     EXPECT_FALSE(tracker._updateCurrentLyricIndex(&lyrics, 0ms, -1ms));
-    EXPECT_FALSE(tracker._updateCurrentLyricIndex(nullptr, 0ms, 0ms));
+    EXPECT_FALSE(tracker._updateCurrentLyricIndex(static_cast<const ParsedLyrics*>(nullptr), 0ms, 0ms));
+    setSourceType(SourceType::emby);
+    MyAudioMetadata song(SongTags{}, QStringLiteral("id"));
+    EXPECT_FALSE(tracker._updateCurrentLyricIndex(&song, false, 0ms));
+    EXPECT_FALSE(tracker._updateCurrentLyricIndex(static_cast<const MyAudioMetadata*>(nullptr), false, 0ms));
+    song.parsedLyrics = std::make_shared<ParsedLyrics>(lyrics);
+    song.lyricsTimeOffset = 1500;
+    EXPECT_FALSE(tracker._updateCurrentLyricIndex(&song, true, 0ms));
     EXPECT_EQ(tracker.currentLyricsIndexNotifier.value(), 1);
+    EXPECT_TRUE(tracker._updateCurrentLyricIndex(&song, false, 0ms));  // 0 s + 1.5 s: line 0
+    EXPECT_EQ(tracker.currentLyricsIndexNotifier.value(), 0);
 
     tracker.reset();
     EXPECT_EQ(tracker.currentLyricsIndexNotifier.value(), -1);

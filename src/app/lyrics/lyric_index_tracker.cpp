@@ -44,6 +44,14 @@ bool LyricIndexTracker::_updateCurrentLyricIndex(const ParsedLyrics* lyrics,
     return true;
 }
 
+bool LyricIndexTracker::_updateCurrentLyricIndex(const MyAudioMetadata* currentSong, bool isTrackLoading,
+                                                 LyricDuration position) {
+    if (!currentSong || isTrackLoading)
+        return false;
+    return _updateCurrentLyricIndex(currentSong->parsedLyrics.get(),
+                                    std::chrono::milliseconds(currentSong->lyricsTimeOffset), position);
+}
+
 void LyricIndexTracker::reset() {
     currentLyricsIndexNotifier.setValue(-1);
     lyricsActiveIndicesNotifier.setValue({});

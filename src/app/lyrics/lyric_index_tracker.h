@@ -4,6 +4,7 @@
 // boundary is crossed.
 
 #include "core/value_notifier.h"
+#include "library/my_audio_metadata.h"
 #include "lyrics/lyric_model.h"
 
 #include <QList>
@@ -29,6 +30,10 @@ public:
     // published anew: the caller then shows the new line on the now-playing display when
     // control-centre lyrics are on.
     bool _updateCurrentLyricIndex(const ParsedLyrics* lyrics, std::chrono::milliseconds lyricsTimeOffset,
+                                  LyricDuration position);
+    // The same for the current song as the engine sees it: nothing happens without a
+    // current song or while a track is loading.
+    bool _updateCurrentLyricIndex(const MyAudioMetadata* currentSong, bool isTrackLoading,
                                   LyricDuration position);
 
     // A new song was loaded: index -1, no active lines, key "-1".
