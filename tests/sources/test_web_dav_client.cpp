@@ -12,6 +12,7 @@
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -366,6 +367,10 @@ TEST(WebDavClient, OddListings) {
             body = "<d:multistatus><d:response>";
         } else if (r.path == "/dav/huge/") {
             body = "<multistatus>" + QByteArray(4096, ' ') + "</multistatus>";
+        } else if (r.path == "/dav/hang/") {
+            ScriptedResponse never;
+            never.never = true;
+            return never;
         }
         return ScriptedResponse::text(body, 207, "application/xml; charset=utf-8");
     });
@@ -392,6 +397,16 @@ TEST(WebDavClient, OddListings) {
     EXPECT_TRUE(QCoro::waitFor(client.list("/huge")).isEmpty());
     WebDavClient::maxListingBytes = savedMax;
     EXPECT_EQ(log.count("[WebDavClient] [list /dav/huge/] HttpError: "), 1);
+
+    const auto savedReceive = WebDavClient::receiveTimeout;
+    WebDavClient::receiveTimeout = std::chrono::milliseconds(200);
+    WebDavClient impatient(server.url("/dav"), "u", "p");
+    WebDavClient::receiveTimeout = savedReceive;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(QCoro::waitFor(impatient.list("/hang/")).isEmpty());
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(log.count("[WebDavClient] [list /dav/hang/] HttpError: "), 1);
 }
 
 TEST(WebDavClient, WalksEndOnLoopingListings) {
