@@ -208,7 +208,9 @@ protected:
         QString error;
         ASSERT_TRUE(plain->start(&error)) << error.toStdString();
         ASSERT_TRUE(based->start(&error)) << error.toStdString();
+        ready = true;
     }
+    void SetUp() override { ASSERT_TRUE(ready) << "rclone serve webdav did not start"; }
     static void TearDownTestSuite() {
         delete plain;
         delete based;
@@ -221,6 +223,7 @@ protected:
     static inline QTemporaryDir* tree = nullptr;
     static inline RcloneWebDavServer* plain = nullptr;
     static inline RcloneWebDavServer* based = nullptr;
+    static inline bool ready = false;
 };
 
 TEST_F(WebDavRclone, ListsOneDirectory) {
