@@ -5,8 +5,13 @@
 #include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
 
+#include "core/app_globals.h"
+#include "library/folder.h"
+#include "library/library.h"
+#include "library/library_services.h"
 #include "library/logger.h"
 #include "library/redirect_check.h"
+#include "sources/folder_scan_setting.h"
 #include "sources/web_dav_client.h"
 
 #include <QCoro/QCoroAsyncGenerator>
@@ -476,13 +481,66 @@ TEST(WebDavClient, ProcessWideClientFeedsTheRedirectCheck) {
     FakeHttpServer server;
     ASSERT_TRUE(server.start());
     server.setHandler([](const RecordedRequest&) { return ScriptedResponse{}; });
-    setWebDavClient(std::make_shared<WebDavClient>(server.url("/dav"), "u", "p"));
+    registerWebDavClient();
+    webDavClient() = clientFactories().createWebDavClient({server.url("/dav"), "u", "p"});
     ASSERT_TRUE(webDavClient());
+    EXPECT_EQ(clientFactories().webDavCredentials(*webDavClient()),
+              (ServerCredentials{server.url("/dav"), "u", "p"}));
     QCoro::waitFor(covertToRedirectPathIfNeed(server.url("/dav/a.mp3")));
-    setWebDavClient(nullptr);
-    EXPECT_FALSE(webDavClient());
+    webDavClient().reset();
     QCoro::waitFor(covertToRedirectPathIfNeed(server.url("/dav/a.mp3")));
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(server.requests()[0].header("authorization"), "Basic dTpw");
     EXPECT_TRUE(server.requests()[1].header("authorization").isEmpty());
+    EXPECT_FALSE(QCoro::waitFor(libraryServices().webDavDownload("/nowhere", "/dav/a.mp3")));
+    EXPECT_FALSE(QCoro::waitFor(libraryServices().webDavList("/", true)).has_value());
+    libraryServices() = {};
+    clientFactories() = {};
+    setRedirectCheckHeaderProvider({});
+}
+
+TEST_F(WebDavRclone, FolderScanAndSongCacheGoThroughTheClient) {
+    QTemporaryDir app;
+    setAppSupportDir(app.path());
+    setSourceType(SourceType::webdav);
+    registerWebDavClient();
+    webDavClient() = clientOf(*based);
+    const QString base = webDavClient()->cleanBaseUrl();
+    auto library = std::make_shared<Library>();
+    setLibrary(library);
+    const QString deepId = base + "/dav/Music/A dir/Deep/深 #1.flac";
+    for (const QString& id : {base + "/dav/Music/top.mp3", deepId}) {
+        library->songMap.insert(id, std::make_shared<MyAudioMetadata>(SongTags{}, id, MyAudioMetadata::Options{.path = id}));
+    }
+
+    auto folder = QCoro::waitFor(Folder::from("/Music/", true));
+    recursiveScanNotifier().setValue(true);
+    QCoro::waitFor(folder->setFileAndModified());
+    QStringList scanned = folder->fileAndModified.keys();
+    scanned.sort();
+    EXPECT_EQ(scanned, (QStringList{"/dav/Music/A dir/Deep/深 #1.flac", "/dav/Music/A dir/x 1.mp3",
+                                    "/dav/Music/B #2/b%20.ogg", "/dav/Music/top.mp3", "/dav/Music/中文 歌/歌 100%.mp3"}));
+    QCoro::waitFor(folder->sync());
+    EXPECT_EQ(folder->songs.size(), 2);
+
+    const SongPtr song = library->songMap.value(deepId);
+    QCoro::waitFor(library->tryAddCache(song));
+    EXPECT_TRUE(song->isCached);
+    EXPECT_EQ(readAll(*song->cachePath), QByteArray(70000, 'f'));
+
+    // A song that went away from the server is not cached, and leaves no partial file.
+    const QString goneId = base + "/dav/Music/gone.mp3";
+    const auto gone = std::make_shared<MyAudioMetadata>(SongTags{}, goneId, MyAudioMetadata::Options{.path = goneId});
+    QCoro::waitFor(library->tryAddCache(gone));
+    EXPECT_FALSE(gone->isCached);
+    EXPECT_FALSE(QFile::exists(*gone->cachePath));
+    EXPECT_FALSE(QFile::exists(*gone->cachePath + ".part"));
+
+    recursiveScanNotifier().setValue(false);
+    setLibrary(nullptr);
+    webDavClient().reset();
+    libraryServices() = {};
+    clientFactories() = {};
+    setRedirectCheckHeaderProvider({});
+    setSourceType(SourceType::local);
 }

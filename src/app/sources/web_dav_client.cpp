@@ -1,7 +1,9 @@
 #include "sources/web_dav_client.h"
 
+#include "library/library_services.h"
 #include "library/logger.h"
 #include "library/redirect_check.h"
+#include "sources/client_factories.h"
 #include "sources/http_client.h"
 
 #include <QRegularExpression>
@@ -455,25 +457,60 @@ QString WebDavClient::_safeDecodeUri(const QString& text) {
 }
 
 namespace {
-std::shared_ptr<WebDavClient>& clientHolder() {
-    static std::shared_ptr<WebDavClient> client;
-    return client;
+
+// The adapters below are plain functions, not capturing lambdas, so that their frames
+// own everything they use.
+QCoro::Task<bool> downloadWithCurrentClient(QString targetPath, QString remotePath) {
+    const std::shared_ptr<WebDavClient> client = webDavClient();
+    if (!client)
+        co_return false;
+    co_return co_await client->download(std::move(targetPath), std::move(remotePath));
 }
+
+QCoro::Task<std::optional<QList<WebDavListEntry>>> listWithCurrentClient(QString path, bool recursive) {
+    const std::shared_ptr<WebDavClient> client = webDavClient();
+    if (!client)
+        co_return std::nullopt;
+    bool failed = false;
+    QList<WebDavListEntry> entries;
+    auto stream = client->listStream(std::move(path), recursive, &failed);
+    for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
+        const WebDavFile& file = *it;
+        entries.append(WebDavListEntry{file.path, file.isDir, file.modified});
+    }
+    if (failed)
+        co_return std::nullopt;
+    co_return entries;
+}
+
 }  // namespace
 
-const std::shared_ptr<WebDavClient>& webDavClient() { return clientHolder(); }
+void registerWebDavClient() {
+    ClientFactories& factories = clientFactories();
+    factories.createWebDavClient = [](const ServerCredentials& c) {
+        return std::make_shared<WebDavClient>(c.baseUrl, c.username, c.password);
+    };
+    factories.webDavCredentials = [](const WebDavClient& client) {
+        return ServerCredentials{client.baseUrl, client.username, client.password};
+    };
 
-void setWebDavClient(std::shared_ptr<WebDavClient> client) {
-    clientHolder() = std::move(client);
     setRedirectCheckHeaderProvider([] {
         QHash<QByteArray, QByteArray> headers;
-        if (const auto& current = clientHolder()) {
-            const auto own = current->headers();
+        if (const std::shared_ptr<WebDavClient>& client = webDavClient()) {
+            const auto own = client->headers();
             for (auto it = own.begin(); it != own.end(); ++it)
                 headers.insert(it.key().toLatin1(), it.value().toLatin1());
         }
         return headers;
     });
+
+    LibraryServices& services = libraryServices();
+    services.webDavDownload = downloadWithCurrentClient;
+    services.webDavList = listWithCurrentClient;
+    services.webDavCleanBaseUrl = [] {
+        const std::shared_ptr<WebDavClient>& client = webDavClient();
+        return client ? client->cleanBaseUrl() : QString();
+    };
 }
 
 }  // namespace vestrel

@@ -14,6 +14,8 @@
 // No operation throws: a failed request is logged and yields false, an empty list or an
 // empty stream.
 
+#include "sources/client_factories.h"
+
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 #include <QByteArray>
@@ -120,10 +122,11 @@ private:
     std::unique_ptr<HttpClient> httpClient;
 };
 
-// The process-wide client; none when no WebDAV server is configured.
-const std::shared_ptr<WebDavClient>& webDavClient();
-// Replaces (or, with none, drops) the process-wide client. The redirect check then sends
-// the new client's authorisation header.
-void setWebDavClient(std::shared_ptr<WebDavClient> client);
+// Connects the WebDAV client to the parts that reach it through the process-wide
+// `webDavClient()` (sources/client_factories.h): the configuration's factory, the redirect
+// check (the current client's authorisation header) and the library's folder scan and
+// song cache. Each looks the client up when it runs, so replacing or dropping the client
+// needs nothing further. Called once at start-up, before the configuration is loaded.
+void registerWebDavClient();
 
 }  // namespace vestrel
