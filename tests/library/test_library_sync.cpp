@@ -1,7 +1,9 @@
 // Library synchronisation: folder sources with a fake tag reader and with real TagLib, and
 // streaming sources with a scripted client.
 
+#include "audio_fixtures.h"
 #include "await_task.h"
+#include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
@@ -13,6 +15,7 @@
 #include "sources/client_factories.h"
 #include "sources/folder_scan_setting.h"
 #include "sources/stream_client.h"
+#include "sources/web_dav_client.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
@@ -285,6 +288,37 @@ TEST_F(SyncTest, WebDavSongsAreReadWithTheClientHeaders) {
     ASSERT_EQ(library->songList.size(), 1);
     EXPECT_EQ(library->songList[0]->id, QStringLiteral("http://127.0.0.1:1/share/a.mp3"));
     EXPECT_EQ(reader.lastHeaders, (HttpHeaders{{"authorization", "Basic dTpw"}}));
+}
+
+TEST_F(SyncTest, WebDavSyncOverRcloneReadsTagsWithoutFetchingWholeFiles) {
+    const QString share = path("share");
+    const QByteArray big = bigTaggedMp3();
+    writeAll(share + "/Music/big song.mp3", big);
+    writeAll(share + "/Music/sub/tagged.flac", readAll(fixturePath("audio/tagged.flac")));
+    RcloneWebDavServer server(share);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+
+    setSourceType(SourceType::webdav);
+    registerWebDavClient();
+    webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
+    recursiveScanNotifier().setValue(true);
+    TagReader real;
+    setTagReader(&real);
+    auto library = newLibrary({"/Music"});
+    awaitTask(library->sync());
+    webDavClient() = nullptr;
+
+    ASSERT_EQ(library->songList.size(), 2);
+    const SongPtr song = library->songMap.value(server.origin() + "/Music/big song.mp3");
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->tags.title, QStringLiteral("Fixture mp3"));
+    EXPECT_EQ(song->tags.lyrics, QStringLiteral("[00:00.00]la la la"));
+    EXPECT_EQ(library->songMap.value(server.origin() + "/Music/sub/tagged.flac")->tags.title,
+              QStringLiteral("Fixture flac"));
+    // Both files together: far less than the big one alone.
+    EXPECT_LT(real.httpBytesFetched(), big.size() / 10);
+    EXPECT_EQ(tableNames(*library).size(), 2);
 }
 
 // ---------------------------------------------------------------------------------------

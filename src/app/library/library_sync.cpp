@@ -245,8 +245,11 @@ QCoro::Task<> Library::_syncFolders() {
     const bool webdav = m_source == SourceType::webdav;
     run->refreshStep = webdav ? webDavRefreshStep : localRefreshStep;
     std::optional<QString> cleanBaseUrl;
-    if (webdav && libraryServices().webDavCleanBaseUrl)
+    if (webdav && libraryServices().webDavCleanBaseUrl) {
         cleanBaseUrl = libraryServices().webDavCleanBaseUrl();
+        if (cleanBaseUrl->isEmpty())
+            cleanBaseUrl.reset();  // no client: old songs cannot be looked up
+    }
 
     for (const FolderPtr& folder : folderList) {
         folder->songs.clear();

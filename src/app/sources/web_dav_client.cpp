@@ -511,6 +511,15 @@ void registerWebDavClient() {
         const std::shared_ptr<WebDavClient>& client = webDavClient();
         return client ? client->cleanBaseUrl() : QString();
     };
+    services.webDavHeaders = [] {
+        HttpHeaders headers;
+        if (const std::shared_ptr<WebDavClient>& client = webDavClient()) {
+            const auto own = client->headers();
+            for (auto it = own.begin(); it != own.end(); ++it)
+                headers.append(qMakePair(it.key().toLatin1(), it.value().toLatin1()));
+        }
+        return headers;
+    };
 }
 
 }  // namespace vestrel
