@@ -104,35 +104,38 @@ OpenedFile openFile(TagLib::IOStream* s, const QString& ext) {
 // ---------------------------------------------------------------------------------------
 // Pictures: TagLib 1.13 has no common interface for them
 
+// The front cover among `items`, else the first picture; items that `cast` turns into
+// null are skipped.
+template <typename Picture, typename Items, typename Cast>
+Picture* frontOrFirst(const Items& items, Cast cast, int frontCover) {
+    Picture* chosen = nullptr;
+    for (auto* item : items) {
+        Picture* picture = cast(item);
+        if (!picture)
+            continue;
+        if (static_cast<int>(picture->type()) == frontCover)
+            return picture;
+        if (!chosen)
+            chosen = picture;
+    }
+    return chosen;
+}
+
 std::optional<QByteArray> pictureOf(TagLib::ID3v2::Tag* tag) {
     if (!tag)
         return std::nullopt;
-    const auto& frames = tag->frameListMap()["APIC"];
-    TagLib::ID3v2::AttachedPictureFrame* chosen = nullptr;
-    for (auto* frame : frames) {
-        auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
-        if (!picture)
-            continue;
-        if (!chosen || picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) {
-            chosen = picture;
-            if (picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover)
-                break;
-        }
-    }
+    using Frame = TagLib::ID3v2::AttachedPictureFrame;
+    const Frame* chosen = frontOrFirst<Frame>(
+        tag->frameListMap()["APIC"], [](TagLib::ID3v2::Frame* f) { return dynamic_cast<Frame*>(f); },
+        Frame::FrontCover);
     if (!chosen || chosen->picture().isEmpty())
         return std::nullopt;
     return toBytes(chosen->picture());
 }
 
 std::optional<QByteArray> pictureOf(const TagLib::List<TagLib::FLAC::Picture*>& pictures) {
-    TagLib::FLAC::Picture* chosen = nullptr;
-    for (auto* picture : pictures) {
-        if (!chosen || picture->type() == TagLib::FLAC::Picture::FrontCover) {
-            chosen = picture;
-            if (picture->type() == TagLib::FLAC::Picture::FrontCover)
-                break;
-        }
-    }
+    using Picture = TagLib::FLAC::Picture;
+    const Picture* chosen = frontOrFirst<Picture>(pictures, [](Picture* p) { return p; }, Picture::FrontCover);
     if (!chosen || chosen->data().isEmpty())
         return std::nullopt;
     return toBytes(chosen->data());
