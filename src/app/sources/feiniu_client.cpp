@@ -202,7 +202,11 @@ QCoro::Task<std::optional<QJsonArray>> FeiniuClient::_list(QString path, HttpQue
     int page = offset / pageSize + 1;
     int skip = offset % pageSize;
     QJsonArray result;
-    for (;;) {
+    for (int fetched = 0;; ++fetched) {
+        if (fetched >= maxPages) {
+            logger().output(QStringLiteral("[FeiniuClient] Request rejected: ") + path + QStringLiteral(" (too many pages)"));
+            co_return std::nullopt;
+        }
         HttpQuery pageQuery = query;
         pageQuery.append({QStringLiteral("page"), page});
         pageQuery.append({QStringLiteral("size"), pageSize});
