@@ -1,7 +1,7 @@
 // The Feiniu client against a fake Feiniu Music server on 127.0.0.1.
 
 #include "fake_feiniu_server.h"
-#include "temp_app_dir.h"
+#include "stream_client_test.h"
 
 #include "core/app_globals.h"
 #include "library/logger.h"
@@ -18,21 +18,16 @@ using namespace vestrel::test;
 
 namespace {
 
-class FeiniuClientTest : public TempAppDir {
+class FeiniuClientTest : public StreamClientTest {
 protected:
+    FeiniuClientTest() : StreamClientTest(SourceType::feiniu) {}
     void SetUp() override {
-        TempAppDir::SetUp();
-        setSourceType(SourceType::feiniu);
-        setStreamSongMapProvider([this] { return &songMap; });
+        StreamClientTest::SetUp();
         ASSERT_TRUE(server.start());
         for (int i = 0; i < 3000; ++i)
             server.tracks.append(FakeFeiniuServer::track(QStringLiteral("t%1").arg(i), QStringLiteral("Track %1").arg(i)));
         client = std::make_shared<FeiniuClient>(server.url(), "  " + server.user + " ", server.password);
-        logStart = logger().logText().size();
     }
-    void TearDown() override { setStreamSongMapProvider({}); }
-
-    QString newLog() const { return logger().logText().mid(logStart); }
     QList<RecordedRequest> requestsTo(const QString& path) const {
         QList<RecordedRequest> list;
         for (const auto& r : server.http.requests()) {
@@ -49,9 +44,7 @@ protected:
     }
 
     FakeFeiniuServer server;
-    SongMap songMap;
     std::shared_ptr<FeiniuClient> client;
-    qsizetype logStart = 0;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 // empty results, never a crash or a hang.
 
 #include "fake_http_server.h"
-#include "temp_app_dir.h"
+#include "stream_client_test.h"
 
 #include "core/app_globals.h"
 #include "sources/feiniu_client.h"
@@ -18,14 +18,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class StreamClients : public TempAppDir {
+class StreamClients : public StreamClientTest {
 protected:
+    StreamClients() : StreamClientTest(SourceType::emby) {}
     void SetUp() override {
-        TempAppDir::SetUp();
-        setStreamSongMapProvider([this] { return &songMap; });
+        StreamClientTest::SetUp();
         ASSERT_TRUE(server.start());
     }
-    void TearDown() override { setStreamSongMapProvider({}); }
 
     // Starts every operation at once and waits for all; checks the failure values.
     void runAll(SourceType source, bool expectFailure) {
@@ -69,7 +68,6 @@ protected:
     }
 
     FakeHttpServer server;
-    SongMap songMap;
 };
 
 }  // namespace

@@ -145,21 +145,8 @@ QCoro::Task<std::optional<QList<ServerPlaylist>>> EmbyClient::getPlaylists() {
     const auto response = co_await safeRequest(build);
     if (!response)
         co_return std::nullopt;
-    const auto items = normalize(response->object().value("Items"));
-    if (!items)
-        co_return std::nullopt;
-    QList<ServerPlaylist> playlists;
-    for (const QJsonValue& item : *items) {
-        const QJsonObject object = item.toObject();
-        const auto name = jsonText(object.value("Name"));
-        const auto id = jsonText(object.value("Id"));
-        if (!name || !id) {
-            logger().output(QStringLiteral("[EmbyClient] Skipped a playlist without name or id"));
-            continue;
-        }
-        playlists.append({*name, *id});
-    }
-    co_return playlists;
+    co_return toPlaylists(response->object().value("Items"), QStringLiteral("Name"), QStringLiteral("Id"),
+                          QStringLiteral("EmbyClient"));
 }
 
 QCoro::Task<std::optional<SongList>> EmbyClient::getPlaylistSongs(QString id) {

@@ -306,20 +306,8 @@ QCoro::Task<std::optional<QList<ServerPlaylist>>> FeiniuClient::getPlaylists() {
     const auto answer = co_await _request(QStringLiteral("/playlist/list"));
     if (!answer)
         co_return std::nullopt;
-    const auto items = normalize(answer->value("data").toObject().value("list"));
-    if (!items)
-        co_return std::nullopt;
-    QList<ServerPlaylist> playlists;
-    for (const QJsonValue& item : *items) {
-        const auto name = jsonText(item.toObject().value("name"));
-        const auto id = jsonText(item.toObject().value("guid"));
-        if (!name || !id) {
-            logger().output(QStringLiteral("[FeiniuClient] Skipped a playlist without name or guid"));
-            continue;
-        }
-        playlists.append({*name, *id});
-    }
-    co_return playlists;
+    co_return toPlaylists(answer->value("data").toObject().value("list"), QStringLiteral("name"), QStringLiteral("guid"),
+                          QStringLiteral("FeiniuClient"));
 }
 
 QCoro::Task<std::optional<SongList>> FeiniuClient::getPlaylistSongs(QString id) {

@@ -164,20 +164,8 @@ QCoro::Task<std::optional<QList<ServerPlaylist>>> NavidromeClient::getPlaylists(
     const auto response = co_await safeRequest(QStringLiteral("/rest/getPlaylists.view"));
     if (!response)
         co_return std::nullopt;
-    const auto items = normalize(response->object().value("playlists").toObject().value("playlist"));
-    if (!items)
-        co_return std::nullopt;
-    QList<ServerPlaylist> playlists;
-    for (const QJsonValue& item : *items) {
-        const auto name = jsonText(item.toObject().value("name"));
-        const auto id = jsonText(item.toObject().value("id"));
-        if (!name || !id) {
-            logger().output(QStringLiteral("[NavidromeClient] Skipped a playlist without name or id"));
-            continue;
-        }
-        playlists.append({*name, *id});
-    }
-    co_return playlists;
+    co_return toPlaylists(response->object().value("playlists").toObject().value("playlist"), QStringLiteral("name"),
+                          QStringLiteral("id"), QStringLiteral("NavidromeClient"));
 }
 
 QCoro::Task<std::optional<SongList>> NavidromeClient::getPlaylistSongs(QString id) {

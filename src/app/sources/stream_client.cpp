@@ -1,5 +1,6 @@
 #include "sources/stream_client.h"
 
+#include "library/logger.h"
 #include "sources/emby_client.h"
 #include "sources/feiniu_client.h"
 #include "sources/navidrome_client.h"
@@ -40,6 +41,24 @@ SongList StreamClient::toSongs(const QJsonArray& items) const {
         return MyAudioMetadata::fromMapList(items, m_source, *map);
     SongMap own;
     return MyAudioMetadata::fromMapList(items, m_source, own);
+}
+
+std::optional<QList<ServerPlaylist>> StreamClient::toPlaylists(const QJsonValue& items, const QString& nameKey,
+                                                               const QString& idKey, const QString& className) {
+    const auto list = normalize(items);
+    if (!list)
+        return std::nullopt;
+    QList<ServerPlaylist> playlists;
+    for (const QJsonValue& item : *list) {
+        const auto name = jsonText(item.toObject().value(nameKey));
+        const auto id = jsonText(item.toObject().value(idKey));
+        if (!name || !id) {
+            logger().output(QLatin1Char('[') + className + QStringLiteral("] Skipped a playlist without name or id"));
+            continue;
+        }
+        playlists.append({*name, *id});
+    }
+    return playlists;
 }
 
 SongPtr StreamClient::librarySong(const QString& id) {

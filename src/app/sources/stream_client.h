@@ -101,6 +101,10 @@ protected:
     // Turns server items into records of the library, in order; a malformed item is
     // logged and skipped.
     SongList toSongs(const QJsonArray& items) const;
+    // One playlist per object of `items` (name and id read from the given keys); none
+    // when `items` is no list. Objects without a name or id are logged and skipped.
+    static std::optional<QList<ServerPlaylist>> toPlaylists(const QJsonValue& items, const QString& nameKey,
+                                                            const QString& idKey, const QString& className);
     // The library's record of an id, or null.
     static SongPtr librarySong(const QString& id);
 
