@@ -28,20 +28,19 @@ ScriptedResponse FakeFeiniuServer::code(int code, const QString& message) {
 ScriptedResponse FakeFeiniuServer::page(const QList<QJsonObject>& all, int page, int size) {
     QJsonArray list;
     const qsizetype start = qsizetype(page - 1) * size;
-    for (qsizetype i = start; i >= 0 && i < all.size() && i < start + size; ++i)
-        list.append(all[i]);
+    for (qsizetype i = start; i >= 0 && i < all.size() && i < start + size; ++i) list.append(all[i]);
     return ok(QJsonObject{{"list", list}, {"total", all.size()}, {"hasMore", start + size < all.size()}});
 }
 
 QJsonObject FakeFeiniuServer::trackById(const QString& guid) const {
-    const auto found = std::find_if(tracks.begin(), tracks.end(), [&](const auto& t) { return t.value("guid").toString() == guid; });
+    const auto found =
+        std::find_if(tracks.begin(), tracks.end(), [&](const auto& t) { return t.value("guid").toString() == guid; });
     return found != tracks.end() ? *found : track(guid, QStringLiteral("Track ") + guid);
 }
 
 QList<QJsonObject> FakeFeiniuServer::tracksOf(const QStringList& ids) const {
     QList<QJsonObject> list;
-    for (const QString& id : ids)
-        list.append(trackById(id));
+    for (const QString& id : ids) list.append(trackById(id));
     return list;
 }
 

@@ -41,7 +41,7 @@ public:
     QList<QJsonObject> tracks;
     QMap<QString, Playlist> playlists;
     QStringList favourites;
-    QStringList history;  // last played first
+    QStringList history;                    // last played first
     QHash<QString, QJsonObject> lyricData;  // track guid to the "data" of "/lyric/list"
     QSet<QString> covers;
     QByteArray audio = QByteArray("fLaC") + QByteArray(3000, '\x04');

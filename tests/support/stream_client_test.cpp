@@ -15,8 +15,12 @@ void StreamClientTest::SetUp() {
     m_logStart = logger().logText().size();
 }
 
-void StreamClientTest::TearDown() { setStreamSongMapProvider({}); }
+void StreamClientTest::TearDown() {
+    setStreamSongMapProvider({});
+}
 
-QString StreamClientTest::newLog() const { return logger().logText().mid(m_logStart); }
+QString StreamClientTest::newLog() const {
+    return logger().logText().mid(m_logStart);
+}
 
 }  // namespace vestrel::test

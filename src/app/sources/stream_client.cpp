@@ -5,6 +5,8 @@
 #include "sources/feiniu_client.h"
 #include "sources/navidrome_client.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,9 @@ SongMapProvider& songMapProvider() {
 }
 }  // namespace
 
-void setStreamSongMapProvider(SongMapProvider provider) { songMapProvider() = std::move(provider); }
+void setStreamSongMapProvider(SongMapProvider provider) {
+    songMapProvider() = std::move(provider);
+}
 
 StreamClient::StreamClient(QString baseUrl_, QString username_, QString password_, SourceType source,
                            const QString& requestBaseUrl, HttpHeaders defaultHeaders)
@@ -66,14 +70,18 @@ SongPtr StreamClient::librarySong(const QString& id) {
     return map ? map->value(id) : nullptr;
 }
 
-std::shared_ptr<StreamClient> makeStreamClient(SourceType source, const QString& baseUrl,
-                                               const QString& username, const QString& password) {
+std::shared_ptr<StreamClient> makeStreamClient(SourceType source, const QString& baseUrl, const QString& username,
+                                               const QString& password) {
     switch (source) {
-    case SourceType::emby: return std::make_shared<EmbyClient>(baseUrl, username, password);
-    case SourceType::navidrome: return std::make_shared<NavidromeClient>(baseUrl, username, password);
-    case SourceType::feiniu: return std::make_shared<FeiniuClient>(baseUrl, username, password);
-    case SourceType::local:
-    case SourceType::webdav: break;
+        case SourceType::emby:
+            return std::make_shared<EmbyClient>(baseUrl, username, password);
+        case SourceType::navidrome:
+            return std::make_shared<NavidromeClient>(baseUrl, username, password);
+        case SourceType::feiniu:
+            return std::make_shared<FeiniuClient>(baseUrl, username, password);
+        case SourceType::local:
+        case SourceType::webdav:
+            break;
     }
     return nullptr;
 }
@@ -97,6 +105,23 @@ std::optional<QString> jsonText(const QJsonValue& value) {
     return std::nullopt;
 }
 
+ListChange differenceOf(const QStringList& current, const QStringList& wanted) {
+    const QSet<QString> wantedSet(wanted.begin(), wanted.end());
+    QSet<QString> seen(current.begin(), current.end());
+    ListChange change;
+    for (const QString& id : current) {
+        if (!wantedSet.contains(id))
+            change.removed.append(id);
+    }
+    for (const QString& id : wanted) {
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            change.added.append(id);
+        }
+    }
+    return change;
+}
+
 qint64 truncatedInt(double value) {
     constexpr double kLimit = 9e15;
     if (std::isnan(value))
@@ -106,13 +131,13 @@ qint64 truncatedInt(double value) {
 
 bool isTransportError(const HttpError& error) {
     switch (error.kind) {
-    case HttpError::Kind::decodeError:
-    case HttpError::Kind::fileError:
-    case HttpError::Kind::unexpectedText:
-    case HttpError::Kind::unknown:
-        return false;
-    default:
-        return true;
+        case HttpError::Kind::decodeError:
+        case HttpError::Kind::fileError:
+        case HttpError::Kind::unexpectedText:
+        case HttpError::Kind::unknown:
+            return false;
+        default:
+            return true;
     }
 }
 
