@@ -175,6 +175,12 @@ TEST(HttpClient, FailuresEndWithinTheirTimeOuts) {
 
     auto invalid = QCoro::waitFor(HttpClient("not a url").get("/x"));
     EXPECT_FALSE(invalid.ok());
+
+    // A client dropped while its request runs: the request still completes.
+    auto dropped = std::make_unique<HttpClient>(server.url());
+    auto pending = dropped->get("/slow");
+    dropped.reset();
+    EXPECT_EQ(QCoro::waitFor(std::move(pending)).text, "0123456789");
 }
 
 TEST(HttpClient, MethodsHeadersAndInterceptors) {

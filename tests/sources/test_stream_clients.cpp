@@ -118,6 +118,19 @@ TEST_F(StreamClients, ServersThatNeverAnswerTimeOut) {
     HttpClient::defaultTimeouts = saved;
 }
 
+TEST_F(StreamClients, AReplacedClientFinishesItsRequests) {
+    server.setHandler([](const RecordedRequest&) {
+        ScriptedResponse r = ScriptedResponse::json(R"({"subsonic-response": {"status": "ok"}})");
+        r.delayMs = 50;
+        return r;
+    });
+    setSourceType(SourceType::navidrome);
+    auto client = makeStreamClient(SourceType::navidrome, server.url(), "user", "pass");
+    auto ping = client->ping();
+    client.reset();  // as when the connection is saved again
+    EXPECT_TRUE(QCoro::waitFor(std::move(ping)));
+}
+
 TEST(StreamClientFactory, MakesTheClientOfEachKind) {
     EXPECT_EQ(makeStreamClient(SourceType::emby, "http://h", "u", "p")->sourceType(), SourceType::emby);
     EXPECT_EQ(makeStreamClient(SourceType::navidrome, "http://h", "u", "p")->sourceType(), SourceType::navidrome);

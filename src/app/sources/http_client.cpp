@@ -117,7 +117,12 @@ struct HttpClient::Impl {
     HttpTimeouts timeouts = HttpClient::defaultTimeouts;
     QList<Interceptor> interceptors;
     QList<QByteArray> credentialHeaders{"Authorization", "Proxy-Authorization", "Cookie"};
-    std::unique_ptr<QNetworkAccessManager> manager = std::make_unique<QNetworkAccessManager>();
+    // The last request of a client that is gone may end inside a signal of the manager's
+    // own reply: the manager goes later, never during that emission.
+    struct DeleteLater {
+        void operator()(QObject* object) const { object->deleteLater(); }
+    };
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager{new QNetworkAccessManager()};
 };
 
 // One reply in flight with its time-out watch.
