@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QSslKey>
+#include <QSslServer>
 #include <gtest/gtest.h>
 
 using namespace vestrel;
@@ -332,4 +334,20 @@ TEST(HttpClient, StreamsTheBodyInChunks) {
     }
     EXPECT_FALSE(response.stream->error().has_value());
     EXPECT_EQ(all, image);
+}
+
+TEST(HttpClient, RefusesUntrustedCertificates) {
+    // A TLS server with a self-signed certificate: the handshake must fail, nothing is sent.
+    QSslServer server;
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(QSslCertificate(readAll(fixturePath("tls/self_signed.crt"))));
+    config.setPrivateKey(QSslKey(readAll(fixturePath("tls/self_signed.key")), QSsl::Rsa));
+    server.setSslConfiguration(config);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    HttpClient client(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()));
+    client.setTimeouts(shortTimeouts());
+    const auto response = QCoro::waitFor(client.get("/x", {{"api_key", "secret"}}));
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error->kind, HttpError::Kind::badCertificate) << response.error->message.toStdString();
+    EXPECT_FALSE(response.error->message.contains("secret"));
 }
