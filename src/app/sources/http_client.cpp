@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <coroutine>
 
+// GCC 12 destroys temporaries of a co_await expression twice: in coroutines, arguments of
+// awaited calls are named values (or literals), never temporaries with destructors.
+
 namespace vestrel {
 
 // ---------------------------------------------------------------------------------------
@@ -22,19 +25,32 @@ namespace vestrel {
 
 QString HttpError::kindName() const {
     switch (kind) {
-    case Kind::connectionError: return QStringLiteral("connectionError");
-    case Kind::connectionTimeout: return QStringLiteral("connectionTimeout");
-    case Kind::sendTimeout: return QStringLiteral("sendTimeout");
-    case Kind::receiveTimeout: return QStringLiteral("receiveTimeout");
-    case Kind::badResponse: return QStringLiteral("badResponse");
-    case Kind::badCertificate: return QStringLiteral("badCertificate");
-    case Kind::tooLarge: return QStringLiteral("tooLarge");
-    case Kind::redirectError: return QStringLiteral("redirectError");
-    case Kind::decodeError: return QStringLiteral("decodeError");
-    case Kind::fileError: return QStringLiteral("fileError");
-    case Kind::unexpectedText: return QStringLiteral("unexpectedText");
-    case Kind::cancelled: return QStringLiteral("cancelled");
-    case Kind::unknown: break;
+        case Kind::connectionError:
+            return QStringLiteral("connectionError");
+        case Kind::connectionTimeout:
+            return QStringLiteral("connectionTimeout");
+        case Kind::sendTimeout:
+            return QStringLiteral("sendTimeout");
+        case Kind::receiveTimeout:
+            return QStringLiteral("receiveTimeout");
+        case Kind::badResponse:
+            return QStringLiteral("badResponse");
+        case Kind::badCertificate:
+            return QStringLiteral("badCertificate");
+        case Kind::tooLarge:
+            return QStringLiteral("tooLarge");
+        case Kind::redirectError:
+            return QStringLiteral("redirectError");
+        case Kind::decodeError:
+            return QStringLiteral("decodeError");
+        case Kind::fileError:
+            return QStringLiteral("fileError");
+        case Kind::unexpectedText:
+            return QStringLiteral("unexpectedText");
+        case Kind::cancelled:
+            return QStringLiteral("cancelled");
+        case Kind::unknown:
+            break;
     }
     return QStringLiteral("unknown");
 }
@@ -43,7 +59,9 @@ QString HttpError::statusText() const {
     return status != 0 ? QString::number(status) : QStringLiteral("null");
 }
 
-QString HttpError::bodyText() const { return status != 0 ? body : QStringLiteral("null"); }
+QString HttpError::bodyText() const {
+    return status != 0 ? body : QStringLiteral("null");
+}
 
 QByteArray HttpResponse::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
@@ -53,7 +71,9 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
     return {};
 }
 
-QByteArray HttpResponse::contentType() const { return header("content-type").trimmed().toLower(); }
+QByteArray HttpResponse::contentType() const {
+    return header("content-type").trimmed().toLower();
+}
 
 HttpRequest& HttpRequest::json(const QJsonValue& value) {
     QByteArray encoded;
@@ -78,6 +98,11 @@ HttpRequest& HttpRequest::header(const QByteArray& name, const QByteArray& value
     return *this;
 }
 
+bool isTextContentType(const QByteArray& contentType) {
+    const QByteArray media = contentType.split(';').value(0).trimmed().toLower();
+    return media.startsWith("text/") || media.contains("json") || media.contains("xml");
+}
+
 bool looksLikeTextAnswer(const QByteArray& firstBytes) {
     const QString head = QString::fromUtf8(firstBytes.left(32)).trimmed();
     return head.startsWith(u'{') || head.startsWith(u'[') || head.startsWith(u'<');
@@ -92,7 +117,12 @@ struct HttpClient::Impl {
     HttpTimeouts timeouts = HttpClient::defaultTimeouts;
     QList<Interceptor> interceptors;
     QList<QByteArray> credentialHeaders{"Authorization", "Proxy-Authorization", "Cookie"};
-    std::unique_ptr<QNetworkAccessManager> manager = std::make_unique<QNetworkAccessManager>();
+    // The last request of a client that is gone may end inside a signal of the manager's
+    // own reply: the manager goes later, never during that emission.
+    struct DeleteLater {
+        void operator()(QObject* object) const { object->deleteLater(); }
+    };
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager{new QNetworkAccessManager()};
 };
 
 // One reply in flight with its time-out watch.
@@ -165,38 +195,39 @@ struct HttpStream::Reply {
             const char* what = *timedOut == HttpError::Kind::connectionTimeout ? "connect"
                                : *timedOut == HttpError::Kind::sendTimeout     ? "send"
                                                                                : "receive";
-            e.message = QStringLiteral("The %1 time-out of %2 ms was exceeded").arg(QLatin1String(what)).arg(ms.count());
+            e.message =
+                QStringLiteral("The %1 time-out of %2 ms was exceeded").arg(QLatin1String(what)).arg(ms.count());
             return e;
         }
         switch (reply->error()) {
-        case QNetworkReply::ConnectionRefusedError:
-            e.kind = HttpError::Kind::connectionError;
-            e.message = QStringLiteral("Connection refused");
-            break;
-        case QNetworkReply::RemoteHostClosedError:
-            e.kind = HttpError::Kind::connectionError;
-            e.message = QStringLiteral("The server closed the connection");
-            break;
-        case QNetworkReply::HostNotFoundError:
-            e.kind = HttpError::Kind::connectionError;
-            e.message = QStringLiteral("Host not found");
-            break;
-        case QNetworkReply::TimeoutError:
-            e.kind = HttpError::Kind::connectionTimeout;
-            e.message = QStringLiteral("The connection timed out");
-            break;
-        case QNetworkReply::OperationCanceledError:
-            e.kind = HttpError::Kind::cancelled;
-            e.message = QStringLiteral("Cancelled");
-            break;
-        case QNetworkReply::SslHandshakeFailedError:
-            e.kind = HttpError::Kind::badCertificate;
-            e.message = sanitize(reply->errorString());
-            break;
-        default:
-            e.kind = HttpError::Kind::connectionError;
-            e.message = sanitize(reply->errorString());
-            break;
+            case QNetworkReply::ConnectionRefusedError:
+                e.kind = HttpError::Kind::connectionError;
+                e.message = QStringLiteral("Connection refused");
+                break;
+            case QNetworkReply::RemoteHostClosedError:
+                e.kind = HttpError::Kind::connectionError;
+                e.message = QStringLiteral("The server closed the connection");
+                break;
+            case QNetworkReply::HostNotFoundError:
+                e.kind = HttpError::Kind::connectionError;
+                e.message = QStringLiteral("Host not found");
+                break;
+            case QNetworkReply::TimeoutError:
+                e.kind = HttpError::Kind::connectionTimeout;
+                e.message = QStringLiteral("The connection timed out");
+                break;
+            case QNetworkReply::OperationCanceledError:
+                e.kind = HttpError::Kind::cancelled;
+                e.message = QStringLiteral("Cancelled");
+                break;
+            case QNetworkReply::SslHandshakeFailedError:
+                e.kind = HttpError::Kind::badCertificate;
+                e.message = sanitize(reply->errorString());
+                break;
+            default:
+                e.kind = HttpError::Kind::connectionError;
+                e.message = sanitize(reply->errorString());
+                break;
         }
         return e;
     }
@@ -209,8 +240,7 @@ struct HttpStream::Reply {
             return false;
         // Qt reports error statuses as errors too; with a status those are not transfer faults.
         return reply->error() < QNetworkReply::ContentAccessDenied ||
-               reply->error() == QNetworkReply::ProtocolFailure ||
-               reply->error() == QNetworkReply::UnknownNetworkError;
+               reply->error() == QNetworkReply::ProtocolFailure || reply->error() == QNetworkReply::UnknownNetworkError;
     }
 };
 
@@ -228,8 +258,7 @@ struct ReplyWait {
         const auto check = [this, handle] {
             if (!ready(reply))
                 return;
-            for (const auto& c : std::as_const(connections))
-                QObject::disconnect(c);
+            for (const auto& c : std::as_const(connections)) QObject::disconnect(c);
             connections.clear();
             handle.resume();
         };
@@ -243,7 +272,9 @@ struct ReplyWait {
 bool headersOrEnd(QNetworkReply* r) {
     return r->isFinished() || r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
-bool dataOrEnd(QNetworkReply* r) { return r->isFinished() || r->bytesAvailable() > 0; }
+bool dataOrEnd(QNetworkReply* r) {
+    return r->isFinished() || r->bytesAvailable() > 0;
+}
 
 bool isJsonType(const QByteArray& contentType) {
     const QByteArray media = contentType.split(';').value(0).trimmed();
@@ -271,19 +302,17 @@ void removeHeader(HttpHeaders& headers, const QByteArray& name) {
     headers.removeIf([&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-std::shared_ptr<HttpStream::Reply> startReply(const std::shared_ptr<HttpClient::Impl>& impl,
-                                              const QByteArray& method, const QUrl& url,
-                                              const HttpHeaders& headers,
-                                              const std::optional<QByteArray>& body,
-                                              const HttpTimeouts& timeouts, bool stream) {
+std::shared_ptr<HttpStream::Reply> startReply(const std::shared_ptr<HttpClient::Impl>& impl, const QByteArray& method,
+                                              const QUrl& url, const HttpHeaders& headers,
+                                              const std::optional<QByteArray>& body, const HttpTimeouts& timeouts,
+                                              bool stream) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    for (const auto& [name, value] : headers)
-        request.setRawHeader(name, value);
+    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
 
     QNetworkAccessManager& nam = *impl->manager;
     QNetworkReply* reply = nullptr;
@@ -316,19 +345,24 @@ QCoro::Task<QByteArray> readRest(std::shared_ptr<HttpStream::Reply> r, qint64 ma
     QByteArray data;
     const qint64 announced = r->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     if (announced > maxBytes) {
-        r->error = HttpError{HttpError::Kind::tooLarge, r->status(),
-                             QStringLiteral("The body of %1 bytes passes the bound of %2").arg(announced).arg(maxBytes), {}};
+        r->error = HttpError{HttpError::Kind::tooLarge,
+                             r->status(),
+                             QStringLiteral("The body of %1 bytes passes the bound of %2").arg(announced).arg(maxBytes),
+                             {}};
         r->ended = true;
         co_return data;
     }
     while (!r->ended) {
-        co_await ReplyWait{r->reply, dataOrEnd, {}};
+        ReplyWait wait{r->reply, dataOrEnd, {}};
+        co_await wait;
         const QByteArray chunk = r->reply->readAll();
         r->read += chunk.size();
         data += chunk;
         if (data.size() > maxBytes) {
-            r->error = HttpError{HttpError::Kind::tooLarge, r->status(),
-                                 QStringLiteral("The body passes the bound of %1 bytes").arg(maxBytes), {}};
+            r->error = HttpError{HttpError::Kind::tooLarge,
+                                 r->status(),
+                                 QStringLiteral("The body passes the bound of %1 bytes").arg(maxBytes),
+                                 {}};
             r->ended = true;
             r->reply->abort();
             break;
@@ -343,8 +377,7 @@ QCoro::Task<QByteArray> readRest(std::shared_ptr<HttpStream::Reply> r, qint64 ma
 }
 
 QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpRequest request) {
-    for (const auto& interceptor : std::as_const(impl->interceptors))
-        interceptor(request);
+    for (const auto& interceptor : std::as_const(impl->interceptors)) interceptor(request);
     HttpHeaders headers = impl->defaultHeaders;
     for (const auto& [name, value] : std::as_const(request.headers)) {
         removeHeader(headers, name);
@@ -357,11 +390,11 @@ QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpR
                                               : HttpClient::defaultMaxBytes;
     QByteArray method = request.method;
     std::optional<QByteArray> body = request.body;
-    QUrl url = QUrl::fromEncoded(
-        HttpClient::joinUrl(impl->baseUrl, request.path).toUtf8() +
-            (request.query.isEmpty() ? QByteArray()
-                                     : (request.path.contains(u'?') ? "&" : "?") + HttpClient::encodeQuery(request.query)),
-        QUrl::TolerantMode);
+    QUrl url = QUrl::fromEncoded(HttpClient::joinUrl(impl->baseUrl, request.path).toUtf8() +
+                                     (request.query.isEmpty() ? QByteArray()
+                                                              : (request.path.contains(u'?') ? "&" : "?") +
+                                                                    HttpClient::encodeQuery(request.query)),
+                                 QUrl::TolerantMode);
 
     HttpResponse response;
     for (int hop = 0;; ++hop) {
@@ -373,30 +406,31 @@ QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpR
         }
         auto r = startReply(impl, method, url, headers, body, timeouts, streaming);
         r->maxBytes = bound;
-        co_await ReplyWait{r->reply, headersOrEnd, {}};
+        ReplyWait wait{r->reply, headersOrEnd, {}};
+        co_await wait;
         response.status = r->status();
         if (response.status == 0) {
             response.error = r->failure();
             co_return response;
         }
-        for (const auto& pair : r->reply->rawHeaderPairs())
-            response.headers.append(pair);
+        for (const auto& pair : r->reply->rawHeaderPairs()) response.headers.append(pair);
 
         const QByteArray location = response.header("location");
         if (request.followRedirects && !location.isEmpty() &&
-            (response.status == 301 || response.status == 302 || response.status == 303 ||
-             response.status == 307 || response.status == 308)) {
+            (response.status == 301 || response.status == 302 || response.status == 303 || response.status == 307 ||
+             response.status == 308)) {
             const QUrl next = url.resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
             if (hop >= HttpClient::kMaxRedirects || !isHttpScheme(next)) {
-                response.error = HttpError{HttpError::Kind::redirectError, response.status,
-                                           hop >= HttpClient::kMaxRedirects ? QStringLiteral("Too many redirects")
-                                                                            : QStringLiteral("Redirect to an unsupported address"),
-                                           {}};
+                response.error =
+                    HttpError{HttpError::Kind::redirectError,
+                              response.status,
+                              hop >= HttpClient::kMaxRedirects ? QStringLiteral("Too many redirects")
+                                                               : QStringLiteral("Redirect to an unsupported address"),
+                              {}};
                 co_return response;
             }
             if (!sameOrigin(url, next)) {
-                for (const auto& name : std::as_const(impl->credentialHeaders))
-                    removeHeader(headers, name);
+                for (const auto& name : std::as_const(impl->credentialHeaders)) removeHeader(headers, name);
             }
             if (response.status == 303 || ((response.status == 301 || response.status == 302) && method == "POST")) {
                 if (method != "HEAD")
@@ -415,7 +449,8 @@ QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpR
             co_return response;
         }
         // Error answers are read whole too (bounded), so their text can be logged.
-        const QByteArray data = co_await readRest(r, accepted ? bound : std::min<qint64>(bound, 1024 * 1024));
+        const qint64 readBound = accepted ? bound : std::min<qint64>(bound, 1024 * 1024);
+        const QByteArray data = co_await readRest(r, readBound);
         response.bytes = data;
         if (!accepted) {
             response.error = HttpError{HttpError::Kind::badResponse, response.status,
@@ -436,12 +471,12 @@ QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpR
                     QJsonParseError parseError;
                     const QJsonDocument doc = QJsonDocument::fromJson("[" + data + "\n]", &parseError);
                     if (parseError.error != QJsonParseError::NoError || doc.array().size() != 1) {
-                        response.error = HttpError{HttpError::Kind::decodeError, response.status,
-                                                   QStringLiteral("The body is not valid JSON: ") +
-                                                       (parseError.error != QJsonParseError::NoError
-                                                            ? parseError.errorString()
-                                                            : QStringLiteral("more than one value")),
-                                                   QString::fromUtf8(data)};
+                        response.error = HttpError{
+                            HttpError::Kind::decodeError, response.status,
+                            QStringLiteral("The body is not valid JSON: ") +
+                                (parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                              : QStringLiteral("more than one value")),
+                            QString::fromUtf8(data)};
                         co_return response;
                     }
                     response.json = doc.array().at(0);
@@ -465,13 +500,16 @@ HttpStream::~HttpStream() = default;
 QCoro::Task<QByteArray> HttpStream::next() {
     auto r = m_reply;  // the stream may be dropped while this waits
     while (!r->ended) {
-        co_await ReplyWait{r->reply, dataOrEnd, {}};
+        ReplyWait wait{r->reply, dataOrEnd, {}};
+        co_await wait;
         if (r->reply->bytesAvailable() > 0) {
             QByteArray chunk = r->reply->read(qMin<qint64>(r->reply->bytesAvailable(), 1024 * 1024));
             r->read += chunk.size();
             if (r->read > r->maxBytes) {
-                r->error = HttpError{HttpError::Kind::tooLarge, r->status(),
-                                     QStringLiteral("The body passes the bound of %1 bytes").arg(r->maxBytes), {}};
+                r->error = HttpError{HttpError::Kind::tooLarge,
+                                     r->status(),
+                                     QStringLiteral("The body passes the bound of %1 bytes").arg(r->maxBytes),
+                                     {}};
                 r->ended = true;
                 r->reply->abort();
                 co_return QByteArray();
@@ -489,12 +527,19 @@ QCoro::Task<QByteArray> HttpStream::next() {
 
 QCoro::Task<QByteArray> HttpStream::readAll(qint64 maxBytes) {
     auto r = m_reply;
-    co_return co_await readRest(r, maxBytes > 0 ? maxBytes : HttpClient::defaultMaxBytes);
+    const qint64 bound = maxBytes > 0 ? maxBytes : HttpClient::defaultMaxBytes;
+    co_return co_await readRest(r, bound);
 }
 
-bool HttpStream::atEnd() const { return m_reply->ended; }
-const std::optional<HttpError>& HttpStream::error() const { return m_reply->error; }
-qint64 HttpStream::bytesRead() const { return m_reply->read; }
+bool HttpStream::atEnd() const {
+    return m_reply->ended;
+}
+const std::optional<HttpError>& HttpStream::error() const {
+    return m_reply->error;
+}
+qint64 HttpStream::bytesRead() const {
+    return m_reply->read;
+}
 
 // ---------------------------------------------------------------------------------------
 // The client
@@ -506,20 +551,34 @@ HttpClient::HttpClient(QString baseUrl, HttpHeaders defaultHeaders) : m_impl(std
 
 HttpClient::~HttpClient() = default;
 
-const QString& HttpClient::baseUrl() const { return m_impl->baseUrl; }
-const HttpHeaders& HttpClient::defaultHeaders() const { return m_impl->defaultHeaders; }
+const QString& HttpClient::baseUrl() const {
+    return m_impl->baseUrl;
+}
+const HttpHeaders& HttpClient::defaultHeaders() const {
+    return m_impl->defaultHeaders;
+}
 
 void HttpClient::setDefaultHeader(const QByteArray& name, const QByteArray& value) {
     removeHeader(m_impl->defaultHeaders, name);
     m_impl->defaultHeaders.append(qMakePair(name, value));
 }
 
-const HttpTimeouts& HttpClient::timeouts() const { return m_impl->timeouts; }
-void HttpClient::setTimeouts(const HttpTimeouts& timeouts) { m_impl->timeouts = timeouts; }
-void HttpClient::addInterceptor(Interceptor interceptor) { m_impl->interceptors.append(std::move(interceptor)); }
-void HttpClient::addCredentialHeader(const QByteArray& name) { m_impl->credentialHeaders.append(name); }
+const HttpTimeouts& HttpClient::timeouts() const {
+    return m_impl->timeouts;
+}
+void HttpClient::setTimeouts(const HttpTimeouts& timeouts) {
+    m_impl->timeouts = timeouts;
+}
+void HttpClient::addInterceptor(Interceptor interceptor) {
+    m_impl->interceptors.append(std::move(interceptor));
+}
+void HttpClient::addCredentialHeader(const QByteArray& name) {
+    m_impl->credentialHeaders.append(name);
+}
 
-QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) { return sendWith(m_impl, std::move(request)); }
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+    return sendWith(m_impl, std::move(request));
+}
 
 QCoro::Task<HttpResponse> HttpClient::get(const QString& path, const HttpQuery& query, HttpResponseType type) {
     HttpRequest request;
@@ -539,37 +598,29 @@ QCoro::Task<HttpResponse> HttpClient::head(const QString& path, const HttpHeader
 }
 
 namespace {
-QCoro::Task<HttpResponse> downloadWith(std::shared_ptr<HttpClient::Impl> impl, HttpRequest request,
-                                       QString savePath, bool rejectTextBody) {
-    request.responseType = HttpResponseType::stream;
-    // Byte counts must match "content-length": no transparent decompression.
-    if (std::none_of(request.headers.begin(), request.headers.end(),
-                     [](const auto& h) { return h.first.compare("Accept-Encoding", Qt::CaseInsensitive) == 0; }))
-        request.header("Accept-Encoding", "identity");
-    HttpResponse response = co_await sendWith(impl, std::move(request));
-    if (!response.ok())
+QCoro::Task<HttpResponse> saveStreamTo(HttpResponse response, QString savePath, bool rejectTextBody) {
+    if (!response.ok() || !response.stream)
         co_return response;
     const std::shared_ptr<HttpStream> stream = std::move(response.stream);
+    response.stream.reset();
     const auto fail = [&](HttpError::Kind kind, const QString& message) {
         response.error = HttpError{kind, response.status, message, {}};
         return response;
     };
+    if (rejectTextBody && isTextContentType(response.contentType()))
+        co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Unexpected text response"));
     if (!QDir().mkpath(QFileInfo(savePath).absolutePath()))
         co_return fail(HttpError::Kind::fileError, QStringLiteral("Cannot create the folder of the file"));
     QSaveFile file(savePath);
     if (!file.open(QIODevice::WriteOnly))
         co_return fail(HttpError::Kind::fileError, file.errorString());
-    bool examined = false;
     qint64 written = 0;
     for (;;) {
         const QByteArray chunk = co_await stream->next();
         if (chunk.isEmpty())
             break;
-        if (!examined) {
-            examined = true;
-            if (rejectTextBody && looksLikeTextAnswer(chunk))
-                co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Unexpected text response"));
-        }
+        if (written == 0 && rejectTextBody && looksLikeTextAnswer(chunk))
+            co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Unexpected text response"));
         if (file.write(chunk) != chunk.size())
             co_return fail(HttpError::Kind::fileError, file.errorString());
         written += chunk.size();
@@ -583,11 +634,28 @@ QCoro::Task<HttpResponse> downloadWith(std::shared_ptr<HttpClient::Impl> impl, H
     if (lengthOk && announced != written)
         co_return fail(HttpError::Kind::connectionError,
                        QStringLiteral("The body ended after %1 of %2 bytes").arg(written).arg(announced));
+    if (rejectTextBody && written == 0)
+        co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Empty response"));
     if (!file.commit())
         co_return fail(HttpError::Kind::fileError, file.errorString());
     co_return response;
 }
+
+QCoro::Task<HttpResponse> downloadWith(std::shared_ptr<HttpClient::Impl> impl, HttpRequest request, QString savePath,
+                                       bool rejectTextBody) {
+    request.responseType = HttpResponseType::stream;
+    // Byte counts must match "content-length": no transparent decompression.
+    if (std::none_of(request.headers.begin(), request.headers.end(),
+                     [](const auto& h) { return h.first.compare("Accept-Encoding", Qt::CaseInsensitive) == 0; }))
+        request.header("Accept-Encoding", "identity");
+    HttpResponse response = co_await sendWith(impl, std::move(request));
+    co_return co_await saveStreamTo(std::move(response), savePath, rejectTextBody);
+}
 }  // namespace
+
+QCoro::Task<HttpResponse> HttpClient::saveStream(HttpResponse response, const QString& savePath, bool rejectTextBody) {
+    return saveStreamTo(std::move(response), savePath, rejectTextBody);
+}
 
 QCoro::Task<HttpResponse> HttpClient::download(HttpRequest request, const QString& savePath, bool rejectTextBody) {
     return downloadWith(m_impl, std::move(request), savePath, rejectTextBody);
@@ -630,11 +698,9 @@ QByteArray HttpClient::encodeQuery(const HttpQuery& query) {
     };
     for (const auto& [key, value] : query) {
         if (value.typeId() == QMetaType::QStringList) {
-            for (const QString& item : value.toStringList())
-                add(key, item);
+            for (const QString& item : value.toStringList()) add(key, item);
         } else if (value.typeId() == QMetaType::QVariantList) {
-            for (const QVariant& item : value.toList())
-                add(key, queryValue(item));
+            for (const QVariant& item : value.toList()) add(key, queryValue(item));
         } else {
             add(key, queryValue(value));
         }
