@@ -728,8 +728,10 @@ TagReader*& tagReaderOverride() {
 TagReader& tagReader() {
     if (TagReader* reader = tagReaderOverride())
         return *reader;
-    static TagReader reader;
-    return reader;
+    // Never destroyed: its threads and HTTP client must not outlive the application
+    // object in static destruction.
+    static auto* reader = new TagReader();
+    return *reader;
 }
 
 void setTagReader(TagReader* reader) { tagReaderOverride() = reader; }
