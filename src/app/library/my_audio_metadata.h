@@ -32,11 +32,11 @@ using SongMap = QHash<QString, SongPtr>;
 // The named values of the MyAudioMetadata constructor; every one may be left out:
 // MyAudioMetadata(tags, id, {.path = file, .modified = time}).
 struct MyAudioMetadataOptions {
-    std::optional<QString> coverId;
-    std::optional<QDateTime> lastPlayed;
+    std::optional<QString> coverId = {};
+    std::optional<QDateTime> lastPlayed = {};
     int lyricsTimeOffset = 0;
-    std::optional<QDateTime> modified;
-    std::optional<QString> path;
+    std::optional<QDateTime> modified = {};
+    std::optional<QString> path = {};
     int playCount = 0;
 };
 
