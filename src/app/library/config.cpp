@@ -1,0 +1,277 @@
+#include "library/config.h"
+
+#include "core/app_globals.h"
+#include "core/atomic_file.h"
+#include "library/logger.h"
+#include "library/ordered_json.h"
+#include "sources/client_factories.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace vestrel {
+
+namespace {
+
+constexpr SourceType kStreamKinds[] = {SourceType::navidrome, SourceType::emby, SourceType::feiniu};
+
+std::optional<QString> textOf(const QJsonValue& value) {
+    if (value.isString())
+        return value.toString();
+    return std::nullopt;
+}
+
+// A section counts only when it is an object with a text "baseUrl"; anything else is
+// treated as absent.
+std::optional<QJsonObject> sectionOf(const QJsonObject& root, SourceType type) {
+    const QJsonValue value = root.value(sourceTypeName(type));
+    if (!value.isObject() || !value.toObject().value(QStringLiteral("baseUrl")).isString())
+        return std::nullopt;
+    return value.toObject();
+}
+
+bool hasPassword(const QJsonObject& section) {
+    const QJsonValue password = section.value(QStringLiteral("password"));
+    return !password.isUndefined() && !password.isNull();
+}
+
+}  // namespace
+
+Config::Config(SecureStore& store) : m_store(store) {}
+
+QString Config::secureKeyOf(SourceType type) { return sourceTypeName(type) + QStringLiteral("_password"); }
+
+std::optional<QString>* Config::baseUrlField(SourceType type) {
+    switch (type) {
+    case SourceType::navidrome: return &navidromeBaseUrl;
+    case SourceType::emby: return &embyBaseUrl;
+    case SourceType::feiniu: return &feiniuBaseUrl;
+    default: return nullptr;
+    }
+}
+
+std::optional<QString>* Config::usernameField(SourceType type) {
+    switch (type) {
+    case SourceType::navidrome: return &navidromeUsername;
+    case SourceType::emby: return &embyUsername;
+    case SourceType::feiniu: return &feiniuUsername;
+    default: return nullptr;
+    }
+}
+
+std::optional<QString>* Config::passwordField(SourceType type) {
+    switch (type) {
+    case SourceType::navidrome: return &navidromePassword;
+    case SourceType::emby: return &embyPassword;
+    case SourceType::feiniu: return &feiniuPassword;
+    default: return nullptr;
+    }
+}
+
+void Config::resetState() {
+    for (SourceType kind : kStreamKinds) {
+        baseUrlField(kind)->reset();
+        usernameField(kind)->reset();
+        passwordField(kind)->reset();
+    }
+    m_connectedKinds.clear();
+    m_plainTextPasswords.clear();
+    setSourceType(SourceType::local);
+    streamClient().reset();
+    webDavClient().reset();
+}
+
+QCoro::Task<std::optional<QString>> Config::_trySecureRead(const QString& key) {
+    const SecureStoreResult result = co_await m_store.read(key);
+    if (!result.ok()) {
+        logger().output(QStringLiteral("Failed to read \"") + key + QStringLiteral("\" from secure storage: ") +
+                        result.error);
+        co_return std::nullopt;
+    }
+    co_return result.value;
+}
+
+QCoro::Task<bool> Config::_trySecureWrite(const QString& key, const QString& value) {
+    const SecureStoreResult result = co_await m_store.write(key, value);
+    if (!result.ok()) {
+        logger().output(QStringLiteral("Failed to write \"") + key + QStringLiteral("\" to secure storage: ") +
+                        result.error);
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> Config::trySecureRemove(const QString& key) {
+    const SecureStoreResult result = co_await m_store.remove(key);
+    if (!result.ok()) {
+        logger().output(QStringLiteral("Failed to remove \"") + key + QStringLiteral("\" from secure storage: ") +
+                        result.error);
+        co_return false;
+    }
+    co_return true;
+}
+
+bool Config::_hasPlainTextPassword(const QJsonObject& decoded) {
+    for (const QJsonValue& section : decoded) {
+        if (section.isObject() && hasPassword(section.toObject()))
+            return true;
+    }
+    return false;
+}
+
+QCoro::Task<> Config::load() {
+    resetState();
+    file = appSupportDir() + QStringLiteral("/config.json");
+    QFile input(file);
+    if (!input.exists())
+        co_return;
+    if (!input.open(QIODevice::ReadOnly)) {
+        logger().output(QStringLiteral("Cannot read ") + file + QStringLiteral(": ") + input.errorString() +
+                        QStringLiteral("; starting with the local source"));
+        co_return;
+    }
+    const QByteArray bytes = input.readAll();
+    input.close();
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        const QString why = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                         : QStringLiteral("expected a JSON map");
+        logger().output(QStringLiteral("Corrupted config file ") + file + QStringLiteral(", kept as ") + file +
+                        QStringLiteral(".corrupt; starting with the local source: ") + why);
+        keepCorruptCopy(file);
+        co_return;
+    }
+    const QJsonObject root = doc.object();
+
+    // WebDAV: its connection lives in its client, which exists whatever the active source.
+    if (const auto section = sectionOf(root, SourceType::webdav)) {
+        const QString key = secureKeyOf(SourceType::webdav);
+        std::optional<QString> password = co_await _trySecureRead(key);
+        if (!password)
+            password = textOf(section->value(QStringLiteral("password")));
+        const ServerCredentials credentials{section->value(QStringLiteral("baseUrl")).toString(),
+                                            textOf(section->value(QStringLiteral("username"))).value_or(QString()),
+                                            password.value_or(QString())};
+        if (clientFactories().createWebDavClient)
+            webDavClient() = clientFactories().createWebDavClient(credentials);
+        else
+            logger().output(QStringLiteral("[Config] No WebDAV client available"));
+        m_connectedKinds.insert(SourceType::webdav);
+        if (hasPassword(*section))
+            m_plainTextPasswords[SourceType::webdav] = section->value(QStringLiteral("password"));
+    }
+
+    std::set<SourceType> presentKinds;
+    for (SourceType kind : kStreamKinds) {
+        const auto section = sectionOf(root, kind);
+        if (!section)
+            continue;
+        presentKinds.insert(kind);
+        *baseUrlField(kind) = section->value(QStringLiteral("baseUrl")).toString();
+        *usernameField(kind) = textOf(section->value(QStringLiteral("username")));
+        std::optional<QString> password = co_await _trySecureRead(secureKeyOf(kind));
+        if (!password)
+            password = textOf(section->value(QStringLiteral("password")));
+        *passwordField(kind) = password.value_or(QString());
+        m_connectedKinds.insert(kind);
+        if (hasPassword(*section))
+            m_plainTextPasswords[kind] = section->value(QStringLiteral("password"));
+    }
+
+    std::optional<SourceType> active;
+    if (const QJsonValue stored = root.value(QStringLiteral("sourceType")); stored.isString())
+        active = sourceTypeFromName(stored.toString());
+    if (!active) {
+        if (webDavClient())
+            active = SourceType::webdav;
+        else if (!presentKinds.empty())
+            active = *std::find_if(std::begin(kStreamKinds), std::end(kStreamKinds),
+                                   [&](SourceType kind) { return presentKinds.contains(kind); });
+        else
+            active = SourceType::local;
+    }
+    setSourceType(*active);
+
+    if (isStreamSourceType(*active) && presentKinds.contains(*active)) {
+        const ServerCredentials credentials{baseUrlField(*active)->value_or(QString()),
+                                            usernameField(*active)->value_or(QString()),
+                                            passwordField(*active)->value_or(QString())};
+        if (clientFactories().createStreamClient)
+            streamClient() = clientFactories().createStreamClient(*active, credentials);
+        else
+            logger().output(QStringLiteral("[Config] No client available for ") + sourceTypeName(*active));
+    }
+
+    if (_hasPlainTextPassword(root))
+        co_await save();
+}
+
+QCoro::Task<> Config::save() {
+    std::set<SourceType> connected;
+    std::optional<ServerCredentials> webDav;
+    if (webDavClient()) {
+        if (clientFactories().webDavCredentials)
+            webDav = clientFactories().webDavCredentials(*webDavClient());
+        else
+            logger().output(QStringLiteral("[Config] Cannot read the WebDAV connection back"));
+    }
+
+    // Passwords first, one after the other. One the store refuses stays in memory; an old
+    // plain-text one also stays in the file until the store accepts it.
+    if (webDav) {
+        connected.insert(SourceType::webdav);
+        if (co_await _trySecureWrite(secureKeyOf(SourceType::webdav), webDav->password))
+            m_plainTextPasswords.erase(SourceType::webdav);
+    }
+    for (SourceType kind : kStreamKinds) {
+        if (!baseUrlField(kind)->has_value())
+            continue;
+        connected.insert(kind);
+        if (const auto& password = *passwordField(kind)) {
+            if (co_await _trySecureWrite(secureKeyOf(kind), *password))
+                m_plainTextPasswords.erase(kind);
+        }
+    }
+
+    // A connection that is gone takes its stored password with it.
+    for (SourceType kind : std::set<SourceType>(m_connectedKinds)) {
+        if (connected.contains(kind))
+            continue;
+        m_plainTextPasswords.erase(kind);
+        if (co_await trySecureRemove(secureKeyOf(kind)))
+            m_connectedKinds.erase(kind);
+    }
+    m_connectedKinds.insert(connected.begin(), connected.end());
+
+    auto section = [this](SourceType kind, const QString& baseUrl, const QJsonValue& username) {
+        QList<OrderedJsonMember> members{{QStringLiteral("baseUrl"), encodeJsonValue(baseUrl)},
+                                         {QStringLiteral("username"), encodeJsonValue(username)}};
+        if (const auto kept = m_plainTextPasswords.find(kind); kept != m_plainTextPasswords.end())
+            members.append({QStringLiteral("password"), encodeJsonValue(kept->second)});
+        return encodeOrderedObject(members);
+    };
+    QList<OrderedJsonMember> members{{QStringLiteral("sourceType"), encodeJsonValue(sourceTypeName(sourceType()))}};
+    if (webDav)
+        members.append({sourceTypeName(SourceType::webdav), section(SourceType::webdav, webDav->baseUrl, webDav->username)});
+    for (SourceType kind : kStreamKinds) {
+        if (const auto& baseUrl = *baseUrlField(kind)) {
+            const auto& username = *usernameField(kind);
+            members.append({sourceTypeName(kind), section(kind, *baseUrl, username ? QJsonValue(*username) : QJsonValue())});
+        }
+    }
+
+    if (file.isEmpty())
+        file = appSupportDir() + QStringLiteral("/config.json");
+    QString error;
+    if (!writeFileAtomically(file, encodeOrderedObject(members), &error))
+        logger().output(QStringLiteral("Cannot write ") + file + QStringLiteral(": ") + error);
+}
+
+Config& config() {
+    static auto* instance = new Config(keychainSecureStore());
+    return *instance;
+}
+
+}  // namespace vestrel

@@ -1,0 +1,63 @@
+#pragma once
+// Which music source is active and how to reach each server. "config.json" holds the active
+// source kind and, per server kind, its URL and user name; the passwords live in the secure
+// store under "webdav_password", "navidrome_password", "emby_password", "feiniu_password".
+
+#include "library/secure_store.h"
+#include "library/source_type.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <map>
+#include <optional>
+#include <set>
+
+namespace vestrel {
+
+class Config {
+public:
+    explicit Config(SecureStore& store);
+
+    // "config.json" in the application-support directory, set by load.
+    QString file;
+
+    std::optional<QString> navidromeBaseUrl, navidromeUsername, navidromePassword;
+    std::optional<QString> embyBaseUrl, embyUsername, embyPassword;
+    std::optional<QString> feiniuBaseUrl, feiniuUsername, feiniuPassword;
+
+    // Restores the active source, the source flags, `streamClient` and `webDavClient`. A
+    // missing file leaves the local source without clients; one that cannot be parsed is
+    // kept as "config.json.corrupt" and start-up goes on with the local source.
+    QCoro::Task<> load();
+    // Stores the passwords and replaces "config.json". A connection that is gone since the
+    // last load or save also loses its secure-store entry.
+    QCoro::Task<> save();
+
+    QCoro::Task<std::optional<QString>> _trySecureRead(const QString& key);
+    QCoro::Task<bool> _trySecureWrite(const QString& key, const QString& value);
+    static bool _hasPlainTextPassword(const QJsonObject& decoded);
+
+    static QString secureKeyOf(SourceType type);
+
+private:
+    std::optional<QString>* baseUrlField(SourceType type);
+    std::optional<QString>* usernameField(SourceType type);
+    std::optional<QString>* passwordField(SourceType type);
+    void resetState();
+    QCoro::Task<bool> trySecureRemove(const QString& key);
+
+    SecureStore& m_store;
+    // Kinds that had a connection at the last load or save, to notice removed ones.
+    std::set<SourceType> m_connectedKinds;
+    // Plain-text passwords read from the file that the secure store has not accepted yet;
+    // they stay in the file until it does.
+    std::map<SourceType, QJsonValue> m_plainTextPasswords;
+};
+
+// The process-wide configuration over the keyring, created on first use.
+Config& config();
+
+}  // namespace vestrel

@@ -1,0 +1,37 @@
+#include "shell/theme_state.h"
+
+namespace vestrel {
+
+namespace {
+constexpr ThemeType kAllThemeTypes[] = {ThemeType::vivid, ThemeType::light, ThemeType::dark, ThemeType::custom};
+}
+
+QString themeTypeName(ThemeType type) {
+    switch (type) {
+    case ThemeType::vivid: return QStringLiteral("vivid");
+    case ThemeType::light: return QStringLiteral("light");
+    case ThemeType::dark: return QStringLiteral("dark");
+    case ThemeType::custom: return QStringLiteral("custom");
+    }
+    return QStringLiteral("vivid");
+}
+
+std::optional<ThemeType> themeTypeFromName(const QString& name) {
+    for (ThemeType type : kAllThemeTypes) {
+        if (themeTypeName(type) == name)
+            return type;
+    }
+    return std::nullopt;
+}
+
+Notifier<ThemeType>& mainPageThemeNotifier() {
+    static auto* notifier = new Notifier<ThemeType>(ThemeType::vivid);
+    return *notifier;
+}
+
+Notifier<ThemeType>& lyricsPageThemeNotifier() {
+    static auto* notifier = new Notifier<ThemeType>(ThemeType::vivid);
+    return *notifier;
+}
+
+}  // namespace vestrel
