@@ -2,14 +2,19 @@
 
 namespace vestrel {
 
-void showCenterMessage(const QString& text, int durationMs) {
-    if (const auto& handler = centerMessageHandler())
-        handler(text, durationMs);
+CenterMessages& centerMessages() {
+    static auto* messages = new CenterMessages();
+    return *messages;
 }
 
-CenterMessageHandler& centerMessageHandler() {
-    static CenterMessageHandler handler;
-    return handler;
+void showCenterMessage(const QString& text, int durationMs) {
+    CenterMessages& messages = centerMessages();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (messages.lastCenterMessageTime &&
+        messages.lastCenterMessageTime->msecsTo(now) < CenterMessages::throttle.count())
+        return;
+    messages.lastCenterMessageTime = now;
+    emit messages.shown(text, durationMs);
 }
 
 }  // namespace vestrel
