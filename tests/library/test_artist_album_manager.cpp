@@ -3,6 +3,7 @@
 #include "temp_app_dir.h"
 
 #include "library/artist_album_manager.h"
+#include "library/library_hooks.h"
 #include "library/my_audio_metadata.h"
 
 using namespace vestrel;
@@ -62,7 +63,7 @@ TEST_F(ArtistsAndAlbums, ClassifiesByAlbumTitleAndSplitArtists) {
         {"6.mp3", "Ann", "Early", 1990, {}, 3},
         {"7.mp3", "Ann", "Also1990", 1990, {}, {}},
     });
-    manager.classifySongs(list);
+    manager.classify(list);
     ASSERT_TRUE(manager.isClassified);
     EXPECT_EQ(manager.updateNotifier.value(), 1);
 
@@ -93,7 +94,7 @@ TEST_F(ArtistsAndAlbums, ClassifiesByAlbumTitleAndSplitArtists) {
 }
 
 TEST_F(ArtistsAndAlbums, DirectionChangeResortsWithoutClassifying) {
-    manager.classifySongs(songs({{"1.mp3", "B", "x", {}, {}, {}},
+    manager.classify(songs({{"1.mp3", "B", "x", {}, {}, {}},
                                  {"2.mp3", "A", "y", {}, {}, {}},
                                  {"3.mp3", "周杰伦", "z", {}, {}, {}}}));
     EXPECT_EQ(names(manager.artists), QStringList({"A", "B", "周杰伦"}));  // "zhou jie lun"
@@ -106,6 +107,20 @@ TEST_F(ArtistsAndAlbums, DirectionChangeResortsWithoutClassifying) {
     EXPECT_FALSE(manager.isClassified);
     EXPECT_TRUE(manager.albums.isEmpty() && manager.artistMap.isEmpty());
     EXPECT_EQ(manager.updateNotifier.value(), 2);
+}
+
+TEST_F(ArtistsAndAlbums, TagEditReclassifiesAfterClosingThePages) {
+    const SongList list = songs({{"1.mp3", "A", "x", {}, {}, {}}, {"2.mp3", "A", "x", {}, {}, {}}});
+    manager.classify(list);
+    int pagesClosed = 0;
+    libraryHooks().clearArtistAlbum = [&] { ++pagesClosed; };
+    list[1]->setAlbum(QStringLiteral("y"));
+    manager.updateArtistAlbum(list);
+    libraryHooks().clearArtistAlbum = nullptr;
+    EXPECT_EQ(pagesClosed, 1);
+    EXPECT_EQ(names(manager.albums), QStringList({"x", "y"}));
+    EXPECT_EQ(manager.albumByTitle("x")->songs, SongList{list[0]});
+    EXPECT_EQ(manager.artistByName("A")->songs, list);  // not doubled by the second pass
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include "library/history.h"
 #include "library/my_audio_metadata.h"
 
+#include "core/app_globals.h"
+
+#include <QCoro/QCoroTask>
+
 using namespace vestrel;
 
 namespace {
@@ -78,7 +82,8 @@ TEST_F(PlayHistory, LoadFromLibraryRecords) {
     const SongPtr old3 = song("old3", 3, 10), new3 = song("new3", 3, 50), one = song("one", 1, 90);
     const SongList library{never, noTime, new3, one, old3};
 
-    history._loadFromSongs(library, std::nullopt);
+    setSourceType(SourceType::local);
+    QCoro::waitFor(history.load(library));
     EXPECT_EQ(history.frequentlyList, (SongList{old3, new3, one}));
     EXPECT_EQ(history.recentlyList, (SongList{one, new3, old3}));
     EXPECT_EQ(history.frequentlyNotifier.value(), 1);

@@ -3,6 +3,7 @@
 #include "library/library_hooks.h"
 #include "library/metadata_utils.h"
 #include "library/pinyin.h"
+#include "library/setting.h"
 
 #include <algorithm>
 
@@ -77,7 +78,8 @@ ArtistAlbumManager::ArtistAlbumManager(Notifier<bool>& artistsIsAscending,
     });
 }
 
-void ArtistAlbumManager::classifySongs(const SongList& songList) {
+void ArtistAlbumManager::classify(const SongList& songList) {
+    clear();
     for (const SongPtr& song : songList) {
         const QString title = getAlbum(song);
         AlbumPtr album = albumMap.value(title);
@@ -125,6 +127,12 @@ void ArtistAlbumManager::clear() {
     isClassified = false;
 }
 
+void ArtistAlbumManager::updateArtistAlbum(const SongList& songList) {
+    callHook(libraryHooks().clearArtistAlbum);
+    clear();
+    classify(songList);
+}
+
 Notifier<bool>& ArtistAlbumManager::getIsAscendingNotifier(bool isArtist) {
     return isArtist ? m_artistsIsAscending : m_albumsIsAscending;
 }
@@ -132,5 +140,10 @@ Notifier<bool>& ArtistAlbumManager::getIsAscendingNotifier(bool isArtist) {
 void ArtistAlbumManager::sortArtists() { sortByCompareName(artists, m_artistsIsAscending.value()); }
 
 void ArtistAlbumManager::sortAlbums() { sortByCompareName(albums, m_albumsIsAscending.value()); }
+
+ArtistAlbumManager& artistAlbumManager() {
+    static auto* manager = new ArtistAlbumManager(artistsIsAscendingNotifier(), albumsIsAscendingNotifier());
+    return *manager;
+}
 
 }  // namespace vestrel

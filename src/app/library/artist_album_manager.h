@@ -72,10 +72,13 @@ public:
     ArtistAlbumManager(Notifier<bool>& artistsIsAscending, Notifier<bool>& albumsIsAscending,
                        QObject* parent = nullptr);
 
-    // Classifies a song list in library order. Does all its work before it returns.
-    void classifySongs(const SongList& songList);
+    // Classifies the library's songs, given in library order. Does all its work before it
+    // returns; callers do not wait for it. An index left from before is emptied first.
+    void classify(const SongList& songList);
     // Empties lists and maps; the counter is not raised.
     void clear();
+    // After a tag edit: closes the open artist and album pages, then classifies anew.
+    void updateArtistAlbum(const SongList& songList);
 
     Notifier<bool>& getIsAscendingNotifier(bool isArtist);
     void sortArtists();
@@ -95,5 +98,9 @@ private:
     Notifier<bool>& m_artistsIsAscending;
     Notifier<bool>& m_albumsIsAscending;
 };
+
+// The process-wide index, following the user's two direction settings; created on first
+// use.
+ArtistAlbumManager& artistAlbumManager();
 
 }  // namespace vestrel

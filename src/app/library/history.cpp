@@ -1,5 +1,10 @@
 #include "library/history.h"
 
+#include "core/app_globals.h"
+#include "sources/client_factories.h"
+#include "sources/emby_client.h"
+#include "sources/feiniu_client.h"
+
 #include <algorithm>
 
 namespace vestrel {
@@ -13,6 +18,31 @@ bool keepsServerRecently(SourceType source) {
 }
 
 }  // namespace
+
+QCoro::Task<> History::load(SongList songList) {
+    clear();
+    source = sourceType();
+    const std::shared_ptr<StreamClient> client = streamClient();
+    if (source == SourceType::emby) {
+        if (const auto emby = std::dynamic_pointer_cast<EmbyClient>(client)) {
+            if (const auto frequently = co_await emby->getFrequentlySongs())
+                frequentlyList.append(*frequently);
+            raise(frequentlyNotifier);
+            if (const auto recently = co_await emby->getRecentlySongs())
+                recentlyList.append(*recently);
+        } else {
+            raise(frequentlyNotifier);
+        }
+    } else {
+        std::optional<SongList> serverRecently;
+        if (source == SourceType::feiniu) {
+            if (const auto feiniu = std::dynamic_pointer_cast<FeiniuClient>(client))
+                serverRecently = co_await feiniu->getRecentlySongs();
+        }
+        _loadFromSongs(songList, serverRecently);
+    }
+    raise(recentlyNotifier);
+}
 
 void History::clear() {
     frequentlyList.clear();

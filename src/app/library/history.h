@@ -23,8 +23,9 @@ public:
 
     using QObject::QObject;
 
-    // Builds both lists for the active source; the lists are expected to be empty.
-    QCoro::Task<> load();
+    // Builds both lists for the active source from the library's songs in library order
+    // (Emby: from the server). Lists left from an earlier load are emptied first.
+    QCoro::Task<> load(SongList songList);
     // Empties both lists without raising the counters (a load follows right after).
     void clear();
     // Books one play of `song`, counted `count` times: the lists and the record at once,
