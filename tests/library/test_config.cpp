@@ -17,6 +17,12 @@
 
 using namespace vestrel;
 
+namespace vestrel {
+void PrintTo(const ServerCredentials& c, std::ostream* os) {
+    *os << "{" << c.baseUrl.toStdString() << ", " << c.username.toStdString() << ", " << c.password.toStdString() << "}";
+}
+}  // namespace vestrel
+
 namespace {
 
 // The client classes are not needed here: a client is an opaque handle whose identity
@@ -239,6 +245,30 @@ TEST_F(ConfigTest, FailingStoreKeepsThePlainTextPasswordInTheFile) {
     EXPECT_EQ(configBytes(), R"({"sourceType":"emby","emby":{"baseUrl":"http://e","username":"eu"}})");
     EXPECT_EQ(cfg.embyPassword, QString("new-one"));
     EXPECT_FALSE(logger().logText().contains("new-one"));
+}
+
+TEST_F(ConfigTest, PasswordTheStoreCouldNotReadIsNotOverwritten) {
+    writeConfig(R"({"sourceType":"navidrome","webdav":{"baseUrl":"http://d","username":"du"},)"
+                R"("navidrome":{"baseUrl":"http://n","username":"nu"}})");
+    store.entries = {{"webdav_password", "dav-secret"}, {"navidrome_password", "nd-secret"}};
+    store.failReads = "keyring timed out";
+    load();
+    EXPECT_EQ(streamInfo()->credentials.password, "");
+    EXPECT_EQ(webDavInfo()->password, "");
+
+    // A later save (a source switch, say) keeps the stored passwords...
+    store.failReads.clear();
+    setSourceType(SourceType::webdav);
+    QCoro::waitFor(cfg.save());
+    EXPECT_TRUE(store.writtenKeys.isEmpty());
+    EXPECT_EQ(store.entries.value("navidrome_password"), "nd-secret");
+
+    // ...until the user gives a new one.
+    cfg.navidromePassword = "typed-again";
+    QCoro::waitFor(cfg.save());
+    EXPECT_EQ(store.writtenKeys, QStringList{"navidrome_password"});
+    EXPECT_EQ(store.entries.value("navidrome_password"), "typed-again");
+    EXPECT_EQ(store.entries.value("webdav_password"), "dav-secret");
 }
 
 TEST_F(ConfigTest, RemovingAConnectionRemovesItsStoredPassword) {

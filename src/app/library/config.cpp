@@ -42,41 +42,24 @@ Config::Config(SecureStore& store) : m_store(store) {}
 
 QString Config::secureKeyOf(SourceType type) { return sourceTypeName(type) + QStringLiteral("_password"); }
 
-std::optional<QString>* Config::baseUrlField(SourceType type) {
+Config::ConnectionFields Config::fieldsOf(SourceType type) {
     switch (type) {
-    case SourceType::navidrome: return &navidromeBaseUrl;
-    case SourceType::emby: return &embyBaseUrl;
-    case SourceType::feiniu: return &feiniuBaseUrl;
-    default: return nullptr;
-    }
-}
-
-std::optional<QString>* Config::usernameField(SourceType type) {
-    switch (type) {
-    case SourceType::navidrome: return &navidromeUsername;
-    case SourceType::emby: return &embyUsername;
-    case SourceType::feiniu: return &feiniuUsername;
-    default: return nullptr;
-    }
-}
-
-std::optional<QString>* Config::passwordField(SourceType type) {
-    switch (type) {
-    case SourceType::navidrome: return &navidromePassword;
-    case SourceType::emby: return &embyPassword;
-    case SourceType::feiniu: return &feiniuPassword;
-    default: return nullptr;
+    case SourceType::navidrome: return {&navidromeBaseUrl, &navidromeUsername, &navidromePassword};
+    case SourceType::emby: return {&embyBaseUrl, &embyUsername, &embyPassword};
+    default: return {&feiniuBaseUrl, &feiniuUsername, &feiniuPassword};
     }
 }
 
 void Config::resetState() {
     for (SourceType kind : kStreamKinds) {
-        baseUrlField(kind)->reset();
-        usernameField(kind)->reset();
-        passwordField(kind)->reset();
+        const ConnectionFields fields = fieldsOf(kind);
+        fields.baseUrl->reset();
+        fields.username->reset();
+        fields.password->reset();
     }
     m_connectedKinds.clear();
     m_plainTextPasswords.clear();
+    m_unreadPasswords.clear();
     setSourceType(SourceType::local);
     streamClient().reset();
     webDavClient().reset();
@@ -84,6 +67,7 @@ void Config::resetState() {
 
 QCoro::Task<std::optional<QString>> Config::_trySecureRead(const QString& key) {
     const SecureStoreResult result = co_await m_store.read(key);
+    m_lastReadFailed = !result.ok();
     if (!result.ok()) {
         logger().output(QStringLiteral("Failed to read \"") + key + QStringLiteral("\" from secure storage: ") +
                         result.error);
@@ -110,6 +94,28 @@ QCoro::Task<bool> Config::trySecureRemove(const QString& key) {
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<QString> Config::loadPassword(SourceType kind, const QJsonObject& section) {
+    const std::optional<QString> stored = co_await _trySecureRead(secureKeyOf(kind));
+    const QJsonValue plain = section.value(QStringLiteral("password"));
+    if (hasPassword(section))
+        m_plainTextPasswords[kind] = plain;
+    else if (m_lastReadFailed)
+        m_unreadPasswords[kind] = QString();
+    co_return stored.value_or(textOf(plain).value_or(QString()));
+}
+
+QCoro::Task<> Config::storePassword(SourceType kind, const QString& password) {
+    // The empty text that stands in for a password the store could not read must not
+    // overwrite the stored one; a password the user has changed since then is stored.
+    if (const auto unread = m_unreadPasswords.find(kind); unread != m_unreadPasswords.end()) {
+        if (unread->second == password)
+            co_return;
+        m_unreadPasswords.erase(unread);
+    }
+    if (co_await _trySecureWrite(secureKeyOf(kind), password))
+        m_plainTextPasswords.erase(kind);
 }
 
 bool Config::_hasPlainTextPassword(const QJsonObject& decoded) {
@@ -147,20 +153,16 @@ QCoro::Task<> Config::load() {
 
     // WebDAV: its connection lives in its client, which exists whatever the active source.
     if (const auto section = sectionOf(root, SourceType::webdav)) {
-        const QString key = secureKeyOf(SourceType::webdav);
-        std::optional<QString> password = co_await _trySecureRead(key);
-        if (!password)
-            password = textOf(section->value(QStringLiteral("password")));
+        // (co_await kept out of the braced initialiser: GCC 12 miscompiles that.)
+        const QString password = co_await loadPassword(SourceType::webdav, *section);
         const ServerCredentials credentials{section->value(QStringLiteral("baseUrl")).toString(),
                                             textOf(section->value(QStringLiteral("username"))).value_or(QString()),
-                                            password.value_or(QString())};
+                                            password};
         if (clientFactories().createWebDavClient)
             webDavClient() = clientFactories().createWebDavClient(credentials);
         else
             logger().output(QStringLiteral("[Config] No WebDAV client available"));
         m_connectedKinds.insert(SourceType::webdav);
-        if (hasPassword(*section))
-            m_plainTextPasswords[SourceType::webdav] = section->value(QStringLiteral("password"));
     }
 
     std::set<SourceType> presentKinds;
@@ -169,15 +171,11 @@ QCoro::Task<> Config::load() {
         if (!section)
             continue;
         presentKinds.insert(kind);
-        *baseUrlField(kind) = section->value(QStringLiteral("baseUrl")).toString();
-        *usernameField(kind) = textOf(section->value(QStringLiteral("username")));
-        std::optional<QString> password = co_await _trySecureRead(secureKeyOf(kind));
-        if (!password)
-            password = textOf(section->value(QStringLiteral("password")));
-        *passwordField(kind) = password.value_or(QString());
+        *fieldsOf(kind).baseUrl = section->value(QStringLiteral("baseUrl")).toString();
+        *fieldsOf(kind).username = textOf(section->value(QStringLiteral("username")));
+        const QString password = co_await loadPassword(kind, *section);
+        *fieldsOf(kind).password = password;
         m_connectedKinds.insert(kind);
-        if (hasPassword(*section))
-            m_plainTextPasswords[kind] = section->value(QStringLiteral("password"));
     }
 
     std::optional<SourceType> active;
@@ -195,9 +193,9 @@ QCoro::Task<> Config::load() {
     setSourceType(*active);
 
     if (isStreamSourceType(*active) && presentKinds.contains(*active)) {
-        const ServerCredentials credentials{baseUrlField(*active)->value_or(QString()),
-                                            usernameField(*active)->value_or(QString()),
-                                            passwordField(*active)->value_or(QString())};
+        const ServerCredentials credentials{fieldsOf(*active).baseUrl->value_or(QString()),
+                                            fieldsOf(*active).username->value_or(QString()),
+                                            fieldsOf(*active).password->value_or(QString())};
         if (clientFactories().createStreamClient)
             streamClient() = clientFactories().createStreamClient(*active, credentials);
         else
@@ -212,6 +210,7 @@ QCoro::Task<> Config::save() {
     std::set<SourceType> connected;
     std::optional<ServerCredentials> webDav;
     if (webDavClient()) {
+        connected.insert(SourceType::webdav);  // even unreadable, it is not a removed connection
         if (clientFactories().webDavCredentials)
             webDav = clientFactories().webDavCredentials(*webDavClient());
         else
@@ -220,19 +219,14 @@ QCoro::Task<> Config::save() {
 
     // Passwords first, one after the other. One the store refuses stays in memory; an old
     // plain-text one also stays in the file until the store accepts it.
-    if (webDav) {
-        connected.insert(SourceType::webdav);
-        if (co_await _trySecureWrite(secureKeyOf(SourceType::webdav), webDav->password))
-            m_plainTextPasswords.erase(SourceType::webdav);
-    }
+    if (webDav)
+        co_await storePassword(SourceType::webdav, webDav->password);
     for (SourceType kind : kStreamKinds) {
-        if (!baseUrlField(kind)->has_value())
+        if (!fieldsOf(kind).baseUrl->has_value())
             continue;
         connected.insert(kind);
-        if (const auto& password = *passwordField(kind)) {
-            if (co_await _trySecureWrite(secureKeyOf(kind), *password))
-                m_plainTextPasswords.erase(kind);
-        }
+        if (const auto& password = *fieldsOf(kind).password)
+            co_await storePassword(kind, *password);
     }
 
     // A connection that is gone takes its stored password with it.
@@ -240,6 +234,7 @@ QCoro::Task<> Config::save() {
         if (connected.contains(kind))
             continue;
         m_plainTextPasswords.erase(kind);
+        m_unreadPasswords.erase(kind);
         if (co_await trySecureRemove(secureKeyOf(kind)))
             m_connectedKinds.erase(kind);
     }
@@ -256,8 +251,8 @@ QCoro::Task<> Config::save() {
     if (webDav)
         members.append({sourceTypeName(SourceType::webdav), section(SourceType::webdav, webDav->baseUrl, webDav->username)});
     for (SourceType kind : kStreamKinds) {
-        if (const auto& baseUrl = *baseUrlField(kind)) {
-            const auto& username = *usernameField(kind);
+        if (const auto& baseUrl = *fieldsOf(kind).baseUrl) {
+            const auto& username = *fieldsOf(kind).username;
             members.append({sourceTypeName(kind), section(kind, *baseUrl, username ? QJsonValue(*username) : QJsonValue())});
         }
     }

@@ -43,11 +43,17 @@ public:
     static QString secureKeyOf(SourceType type);
 
 private:
-    std::optional<QString>* baseUrlField(SourceType type);
-    std::optional<QString>* usernameField(SourceType type);
-    std::optional<QString>* passwordField(SourceType type);
+    struct ConnectionFields {
+        std::optional<QString>* baseUrl;
+        std::optional<QString>* username;
+        std::optional<QString>* password;
+    };
+    // The fields of a streaming kind (navidrome, emby or feiniu).
+    ConnectionFields fieldsOf(SourceType type);
     void resetState();
     QCoro::Task<bool> trySecureRemove(const QString& key);
+    QCoro::Task<QString> loadPassword(SourceType kind, const QJsonObject& section);
+    QCoro::Task<> storePassword(SourceType kind, const QString& password);
 
     SecureStore& m_store;
     // Kinds that had a connection at the last load or save, to notice removed ones.
@@ -55,6 +61,9 @@ private:
     // Plain-text passwords read from the file that the secure store has not accepted yet;
     // they stay in the file until it does.
     std::map<SourceType, QJsonValue> m_plainTextPasswords;
+    // Kinds whose stored password could not be read at load, with the text used instead.
+    std::map<SourceType, QString> m_unreadPasswords;
+    bool m_lastReadFailed = false;
 };
 
 // The process-wide configuration over the keyring, created on first use.

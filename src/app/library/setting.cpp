@@ -17,23 +17,15 @@
 
 namespace vestrel {
 
-#define VESTREL_BOOL_NOTIFIER(name, initial)               \
-    Notifier<bool>& name() {                               \
-        static auto* notifier = new Notifier<bool>(initial); \
-        return *notifier;                                  \
-    }
-
-VESTREL_BOOL_NOTIFIER(artistsIsListViewNotifier, false)
-VESTREL_BOOL_NOTIFIER(artistsIsAscendingNotifier, true)
-VESTREL_BOOL_NOTIFIER(artistsUseLargePictureNotifier, false)
-VESTREL_BOOL_NOTIFIER(albumsIsAscendingNotifier, true)
-VESTREL_BOOL_NOTIFIER(albumsUseLargePictureNotifier, false)
-VESTREL_BOOL_NOTIFIER(playlistsUseLargePictureNotifier, true)
-VESTREL_BOOL_NOTIFIER(exitOnCloseNotifier, false)
-VESTREL_BOOL_NOTIFIER(artistsRandomizeNotifier, false)
-VESTREL_BOOL_NOTIFIER(albumsRandomizeNotifier, false)
-
-#undef VESTREL_BOOL_NOTIFIER
+VESTREL_DEFINE_NOTIFIER(bool, artistsIsListViewNotifier, false)
+VESTREL_DEFINE_NOTIFIER(bool, artistsIsAscendingNotifier, true)
+VESTREL_DEFINE_NOTIFIER(bool, artistsUseLargePictureNotifier, false)
+VESTREL_DEFINE_NOTIFIER(bool, albumsIsAscendingNotifier, true)
+VESTREL_DEFINE_NOTIFIER(bool, albumsUseLargePictureNotifier, false)
+VESTREL_DEFINE_NOTIFIER(bool, playlistsUseLargePictureNotifier, true)
+VESTREL_DEFINE_NOTIFIER(bool, exitOnCloseNotifier, false)
+VESTREL_DEFINE_NOTIFIER(bool, artistsRandomizeNotifier, false)
+VESTREL_DEFINE_NOTIFIER(bool, albumsRandomizeNotifier, false)
 
 namespace {
 

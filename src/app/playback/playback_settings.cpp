@@ -2,14 +2,7 @@
 
 namespace vestrel {
 
-Notifier<bool>& autoPlayOnStartupNotifier() {
-    static auto* notifier = new Notifier<bool>(false);
-    return *notifier;
-}
-
-Notifier<bool>& controlCenterLyricsNotifier() {
-    static auto* notifier = new Notifier<bool>(false);
-    return *notifier;
-}
+VESTREL_DEFINE_NOTIFIER(bool, autoPlayOnStartupNotifier, false)
+VESTREL_DEFINE_NOTIFIER(bool, controlCenterLyricsNotifier, false)
 
 }  // namespace vestrel

@@ -2,29 +2,10 @@
 
 namespace vestrel {
 
-Notifier<QString>& fontFamilyNotifier() {
-    static auto* notifier = new Notifier<QString>();
-    return *notifier;
-}
-
-Notifier<bool>& immersiveWideLayoutNotifier() {
-    static auto* notifier = new Notifier<bool>(true);
-    return *notifier;
-}
-
-Notifier<bool>& wideShowTopSystemBarNotifier() {
-    static auto* notifier = new Notifier<bool>(true);
-    return *notifier;
-}
-
-Notifier<bool>& wideShowBottomSystemBarNotifier() {
-    static auto* notifier = new Notifier<bool>(true);
-    return *notifier;
-}
-
-Notifier<bool>& vibrationOnNoitifier() {
-    static auto* notifier = new Notifier<bool>(true);
-    return *notifier;
-}
+VESTREL_DEFINE_NOTIFIER(QString, fontFamilyNotifier, QString())
+VESTREL_DEFINE_NOTIFIER(bool, immersiveWideLayoutNotifier, true)
+VESTREL_DEFINE_NOTIFIER(bool, wideShowTopSystemBarNotifier, true)
+VESTREL_DEFINE_NOTIFIER(bool, wideShowBottomSystemBarNotifier, true)
+VESTREL_DEFINE_NOTIFIER(bool, vibrationOnNoitifier, true)
 
 }  // namespace vestrel

@@ -24,14 +24,7 @@ std::optional<ThemeType> themeTypeFromName(const QString& name) {
     return std::nullopt;
 }
 
-Notifier<ThemeType>& mainPageThemeNotifier() {
-    static auto* notifier = new Notifier<ThemeType>(ThemeType::vivid);
-    return *notifier;
-}
-
-Notifier<ThemeType>& lyricsPageThemeNotifier() {
-    static auto* notifier = new Notifier<ThemeType>(ThemeType::vivid);
-    return *notifier;
-}
+VESTREL_DEFINE_NOTIFIER(ThemeType, mainPageThemeNotifier, ThemeType::vivid)
+VESTREL_DEFINE_NOTIFIER(ThemeType, lyricsPageThemeNotifier, ThemeType::vivid)
 
 }  // namespace vestrel

@@ -2,9 +2,6 @@
 
 namespace vestrel {
 
-Notifier<bool>& recursiveScanNotifier() {
-    static auto* notifier = new Notifier<bool>(false);
-    return *notifier;
-}
+VESTREL_DEFINE_NOTIFIER(bool, recursiveScanNotifier, false)
 
 }  // namespace vestrel

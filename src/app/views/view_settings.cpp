@@ -2,24 +2,9 @@
 
 namespace vestrel {
 
-Notifier<bool>& endDrawerNotifier() {
-    static auto* notifier = new Notifier<bool>(false);
-    return *notifier;
-}
-
-Notifier<double>& lyricsFontSizeOffsetNotifier() {
-    static auto* notifier = new Notifier<double>(0.0);
-    return *notifier;
-}
-
-Notifier<int>& lyricsFontWeightNotifier() {
-    static auto* notifier = new Notifier<int>(700);
-    return *notifier;
-}
-
-Notifier<bool>& lyricWaveEnabledNotifier() {
-    static auto* notifier = new Notifier<bool>(true);
-    return *notifier;
-}
+VESTREL_DEFINE_NOTIFIER(bool, endDrawerNotifier, false)
+VESTREL_DEFINE_NOTIFIER(double, lyricsFontSizeOffsetNotifier, 0.0)
+VESTREL_DEFINE_NOTIFIER(int, lyricsFontWeightNotifier, 700)
+VESTREL_DEFINE_NOTIFIER(bool, lyricWaveEnabledNotifier, true)
 
 }  // namespace vestrel

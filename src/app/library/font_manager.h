@@ -1,0 +1,58 @@
+#pragma once
+// Fonts the user imported under a family name of their choice. The files live in the
+// "fonts" directory of the application-support directory; "fonts/font_map.json" remembers
+// which files make up which family, in the order the families were added.
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+namespace vestrel {
+
+// Registers font files with Qt and makes `family` an alias of the families they hold, so
+// QML and widgets can ask for the user's name. A family without readable faces is still
+// accepted. Returns the number of faces registered.
+int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles);
+
+// The families registered in this run; the font picker lists them.
+QStringList& importedFonts();
+
+class FontManager {
+public:
+    // Reads (or creates) the map file. Names in it that are not plain file names are ignored.
+    FontManager();
+
+    QString _fontMapFile;
+    // Family name to its file names, in the order the families were first added.
+    QList<std::pair<QString, QStringList>> fontMap;
+
+    QString fontsDir() const;
+    const QStringList* filesOf(const QString& family) const;
+
+    // Registers every family of the map, also those whose files have all gone.
+    QCoro::Task<> loadFonts();
+    // Copies the files into the fonts directory and records them for `family`. The caller
+    // has registered the family itself. A file whose name another family already uses is
+    // stored under a new name. Completes with the error when a copy fails; copies made
+    // before it stay and are recorded by the next write of the map.
+    QCoro::Task<std::optional<QString>> addFonts(const QString& family, const QStringList& sourcePaths);
+    // Forgets `family` and deletes its files that no other family lists. A family not in
+    // the map changes nothing.
+    QCoro::Task<> deleteFonts(const QString& family);
+
+private:
+    bool isListedByOtherFamily(const QString& fileName, const QString& family) const;
+    bool isListedAnywhere(const QString& fileName) const;
+    QString freeFileName(const QString& baseName) const;
+    bool writeMap();
+};
+
+// The process-wide font manager, created on first use.
+FontManager& fontManager();
+
+}  // namespace vestrel
