@@ -96,4 +96,9 @@ void History::_addSongTimes(const SongPtr& song, int count) {
     raise(frequentlyNotifier);
 }
 
+History& history() {
+    static auto* instance = new History();
+    return *instance;
+}
+
 }  // namespace vestrel

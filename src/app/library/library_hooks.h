@@ -3,6 +3,9 @@
 // manager and the picture loader. Those parts install their handlers when they start;
 // every slot left empty does nothing, so the stores run (and are tested) without them.
 
+#include "library/my_audio_metadata.h"
+
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -30,6 +33,15 @@ struct LibraryHooks {
 
     // Picture loader: forget every scheduled load.
     std::function<void()> clearPictureScheduler;
+
+    // The library of the active source, as the Loader drives it: replace it with a new,
+    // empty library of the now active source; load it from its database; synchronise it
+    // with its folders or server; its songs in library order and its id map.
+    std::function<void()> newLibrary;
+    std::function<QCoro::Task<>()> loadLibrary;
+    std::function<QCoro::Task<>()> syncLibrary;
+    std::function<SongList()> librarySongList;
+    std::function<const SongMap*()> librarySongMap;
 };
 
 LibraryHooks& libraryHooks();

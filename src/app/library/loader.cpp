@@ -1,0 +1,267 @@
+#include "library/loader.h"
+
+#include "core/app_globals.h"
+#include "core/atomic_file.h"
+#include "library/artist_album_manager.h"
+#include "library/config.h"
+#include "library/font_manager.h"
+#include "library/history.h"
+#include "library/library_hooks.h"
+#include "library/logger.h"
+#include "library/path_utils.h"
+#include "library/playlist.h"
+#include "library/setting.h"
+#include "shell/center_message.h"
+#include "shell/my_picture.h"
+#include "sources/client_factories.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <exception>
+
+namespace vestrel {
+
+namespace {
+
+// One load, first sync or sync: sets the busy flag and raises the counter at its start;
+// clears the flag and raises the counter at its end, however the run ends. A failed run is
+// logged and told to the user.
+class LibraryRun {
+public:
+    explicit LibraryRun(QString what) : m_what(std::move(what)) {
+        isLibraryBusy() = true;
+        raise();
+    }
+    ~LibraryRun() {
+        if (m_handedOver)
+            return;
+        isLibraryBusy() = false;
+        raise();
+    }
+    LibraryRun(const LibraryRun&) = delete;
+    LibraryRun& operator=(const LibraryRun&) = delete;
+
+    // Another run takes over and ends the busy state itself.
+    void handOver() { m_handedOver = true; }
+
+    void fail(const QString& error) {
+        logger().output(QStringLiteral("Library ") + m_what + QStringLiteral(" failed: ") + error);
+        showCenterMessage(QStringLiteral("Library ") + m_what + QStringLiteral(" failed"));
+    }
+
+private:
+    static void raise() {
+        Notifier<int>& state = Loader::stateNotifier();
+        state.setValue(state.value() + 1);
+    }
+
+    QString m_what;
+    bool m_handedOver = false;
+};
+
+QString errorText(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+bool isNormalViewMode() {
+    const auto& hook = libraryHooks().isNormalViewMode;
+    return !hook || hook();
+}
+
+SongList librarySongs() {
+    const auto& hook = libraryHooks().librarySongList;
+    return hook ? hook() : SongList{};
+}
+
+const SongMap& librarySongMap() {
+    static const SongMap empty;
+    const auto& hook = libraryHooks().librarySongMap;
+    const SongMap* map = hook ? hook() : nullptr;
+    return map ? *map : empty;
+}
+
+QCoro::Task<> runLibraryStep(const std::function<QCoro::Task<>()>& step) {
+    if (step)
+        co_await step();
+}
+
+// Classification does its whole work before it returns; nothing waits for it.
+void startClassify() { artistAlbumManager().classify(librarySongs()); }
+
+// "synced.keep" marks a streaming source as synchronised once; it goes with the connection.
+void updateSyncedMarker() {
+    if (!isStreamSource())
+        return;
+    const QString marker = getSyncedFilePath(sourceType());
+    if (streamClient()) {
+        if (!QFile::exists(marker) && !writeFileAtomically(marker, {}))
+            logger().output(QStringLiteral("Could not create ") + marker);
+    } else if (QFile::exists(marker)) {
+        QFile::remove(marker);
+    }
+}
+
+// The version held by "version.json": a JSON string. None when the file holds anything
+// else.
+std::optional<QString> readStoredVersion(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // Wrapped in an array, since a bare JSON string is not a document.
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + file.readAll() + "]");
+    const QJsonArray array = doc.array();
+    if (array.size() != 1 || !array.first().isString())
+        return std::nullopt;
+    const QString version = array.first().toString();
+    if (!compareVersion(version, Loader::kVersion))
+        return std::nullopt;
+    return version;
+}
+
+bool isOlder(const QString& version, const QString& than) { return compareVersion(version, than) == -1; }
+
+// Versions before 4.0.1 stored the favourites first in the playlists file.
+void dropLeadingFavorite(SourceType source) {
+    const QString path = getPlaylistConfigPath(source) + QLatin1Char('/') + PlaylistManager::kPlaylistsFileName;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QJsonArray entries = QJsonDocument::fromJson(file.readAll()).array();
+    file.close();
+    if (entries.isEmpty() || entries.first() != QJsonValue(Playlist::kFavoriteName))
+        return;
+    entries.removeFirst();
+    writeJsonFile(path, entries);
+}
+
+}  // namespace
+
+bool& isLibraryBusy() {
+    static bool busy = false;
+    return busy;
+}
+
+bool& isFirstLaunch() {
+    static bool first = true;
+    return first;
+}
+
+Notifier<int>& Loader::stateNotifier() {
+    static auto* notifier = new Notifier<int>(0);
+    return *notifier;
+}
+
+void Loader::_handleLegacyVersionData() {
+    const QString path = appSupportDir() + QLatin1Char('/') + kVersionFileName;
+    if (QFile::exists(path)) {
+        isFirstLaunch() = false;
+        if (const std::optional<QString> version = readStoredVersion(path)) {
+            if (isOlder(*version, QStringLiteral("4.0.1"))) {
+                dropLeadingFavorite(SourceType::local);
+                dropLeadingFavorite(SourceType::webdav);
+            }
+            if (isOlder(*version, QStringLiteral("4.2.0"))) {
+                for (const char* dir : {"subsonic", "navidrome", "emby"}) {
+                    QDir old(appSupportDir() + QLatin1Char('/') + QLatin1String(dir));
+                    if (old.exists())
+                        old.removeRecursively();
+                }
+            }
+        } else {
+            keepCorruptCopy(path);
+            logger().output(QStringLiteral("Corrupted JSON file ") + path +
+                            QStringLiteral(", resetting: not a version text"));
+        }
+    }
+    QString error;
+    if (!writeFileAtomically(path, "\"" + kVersion.toUtf8() + "\"", &error))
+        logger().output(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + error);
+}
+
+QCoro::Task<> Loader::init() {
+    _handleLegacyVersionData();
+    co_await config().load();
+    co_await setting().load();
+    callHook(libraryHooks().updateColors);
+    co_await fontManager().loadFonts();
+    callHook(libraryHooks().newLibrary);
+}
+
+QCoro::Task<> Loader::load() {
+    LibraryRun run(QStringLiteral("load"));
+    try {
+        if (isStreamSource() && streamClient() && !QFile::exists(getSyncedFilePath(sourceType()))) {
+            run.handOver();
+            co_await firstSync();
+            co_return;
+        }
+        co_await runLibraryStep(libraryHooks().loadLibrary);
+        callHook(libraryHooks().loadPlaybackStates);
+        startClassify();
+        co_await history().load(librarySongs());
+        co_await playlistManager().load(librarySongMap());
+    } catch (...) {
+        run.fail(errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> Loader::firstSync() {
+    LibraryRun run(QStringLiteral("sync"));
+    try {
+        logger().output(sourceTypeName(sourceType()) + QStringLiteral(" first sync"));
+        callHook(libraryHooks().switchRootLayer, QStringLiteral("songs"));
+        playlistManager().reset();
+        co_await runLibraryStep(libraryHooks().syncLibrary);
+        callHook(libraryHooks().loadPlaybackStates);
+        startClassify();
+        co_await history().load(librarySongs());
+        co_await playlistManager().sync(librarySongMap());
+        updateSyncedMarker();
+    } catch (...) {
+        run.fail(errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> Loader::sync() {
+    LibraryRun run(QStringLiteral("sync"));
+    try {
+        if (isNormalViewMode())
+            callHook(libraryHooks().clearDataLayers);
+        globalPictureList() = {};
+        artistAlbumManager().clear();
+        history().clear();
+        playlistManager().reset();
+        co_await runLibraryStep(libraryHooks().syncLibrary);
+        callHook(libraryHooks().syncPlayQueue);
+        startClassify();
+        co_await history().load(librarySongs());
+        co_await playlistManager().sync(librarySongMap());
+        updateSyncedMarker();
+    } catch (...) {
+        run.fail(errorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> Loader::reload() {
+    if (isNormalViewMode())
+        callHook(libraryHooks().clearDataLayers);
+    callHook(libraryHooks().clearPictureScheduler);
+    callHook(libraryHooks().justClearPlayQueue);
+    globalPictureList() = {};
+    callHook(libraryHooks().newLibrary);
+    artistAlbumManager().clear();
+    history().clear();
+    playlistManager().reset();
+    co_await load();
+}
+
+}  // namespace vestrel
