@@ -1,11 +1,14 @@
 // Placement in the most and recently played lists, per source.
 
+#include "fake_stream_client.h"
 #include "temp_app_dir.h"
 
 #include "library/history.h"
 #include "library/my_audio_metadata.h"
 
 #include "core/app_globals.h"
+#include "library/library_hooks.h"
+#include "sources/client_factories.h"
 
 #include <QCoro/QCoroTask>
 
@@ -104,6 +107,45 @@ TEST_F(PlayHistory, LoadFromLibraryRecords) {
     history.clear();
     EXPECT_TRUE(history.frequentlyList.isEmpty() && history.recentlyList.isEmpty());
     EXPECT_EQ(history.frequentlyNotifier.value(), 1);
+}
+
+TEST_F(PlayHistory, BookingAPlayUpdatesListsRecordRowAndServer) {
+    struct Case {
+        SourceType source;
+        int expectedPlayCount;  // Emby keeps the count on the server
+        int expectedScrobbles;
+    };
+    for (const Case& c : {Case{SourceType::local, 3, 0}, Case{SourceType::navidrome, 3, 2},
+                          Case{SourceType::emby, 1, 2}}) {
+        SCOPED_TRACE(sourceTypeName(c.source).toStdString());
+        setSourceType(c.source);
+        auto client = std::make_shared<test::FakeStreamClient>(c.source);
+        streamClient() = isStreamSourceType(c.source) ? client : nullptr;
+        SongList stored;
+        libraryHooks().updatePlayCount = [&](SongPtr s) -> QCoro::Task<> {
+            stored.append(s);
+            co_return;
+        };
+        int backgrounds = 0;
+        libraryHooks().updateBackground = [&] { ++backgrounds; };
+
+        History h;
+        const SongPtr s = song("s", 1, 0);
+        const QDateTime before = QDateTime::currentDateTime();
+        QCoro::waitFor(h.addSongTimes(s, 2));
+        EXPECT_EQ(h.recentlyList, SongList{s});
+        EXPECT_EQ(s->playCount, c.expectedPlayCount);
+        const bool local = c.source != SourceType::emby;
+        EXPECT_EQ(h.frequentlyList, local ? SongList{s} : SongList{});
+        EXPECT_EQ(stored, local ? SongList{s} : SongList{});
+        if (local) {
+            EXPECT_GE(*s->lastPlayed, before);
+        }
+        EXPECT_EQ(client->scrobbled, QStringList(c.expectedScrobbles, s->id));
+        EXPECT_EQ(backgrounds, 1);
+    }
+    libraryHooks() = LibraryHooks{};
+    streamClient() = nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "library/history.h"
 
 #include "core/app_globals.h"
+#include "library/library_hooks.h"
 #include "sources/client_factories.h"
 #include "sources/emby_client.h"
 #include "sources/feiniu_client.h"
@@ -42,6 +43,33 @@ QCoro::Task<> History::load(SongList songList) {
         _loadFromSongs(songList, serverRecently);
     }
     raise(recentlyNotifier);
+}
+
+QCoro::Task<> History::addSongTimes(SongPtr song, int count) {
+    source = sourceType();
+    _add2Recently(song);
+    if (source != SourceType::emby) {
+        _addSongTimes(song, count);
+        song->lastPlayed = QDateTime::currentDateTime();
+        if (const auto& store = libraryHooks().updatePlayCount)
+            co_await store(song);
+    }
+    if (isStreamSourceType(source)) {
+        if (const std::shared_ptr<StreamClient> client = streamClient()) {
+            for (int i = 0; i < count; ++i)
+                co_await client->scrobble(song->id);
+        }
+    }
+    if (source == SourceType::emby) {
+        if (const auto emby = std::dynamic_pointer_cast<EmbyClient>(streamClient())) {
+            const std::optional<SongList> frequently = co_await emby->getFrequentlySongs();
+            if (frequently && !frequently->isEmpty()) {
+                frequentlyList = *frequently;
+                raise(frequentlyNotifier);
+            }
+        }
+    }
+    callHook(libraryHooks().updateBackground);
 }
 
 void History::clear() {

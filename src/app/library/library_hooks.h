@@ -42,6 +42,8 @@ struct LibraryHooks {
     std::function<QCoro::Task<>()> syncLibrary;
     std::function<SongList()> librarySongList;
     std::function<const SongMap*()> librarySongMap;
+    // Stores the record's play count and last-played time in its database row.
+    std::function<QCoro::Task<>(SongPtr)> updatePlayCount;
 };
 
 LibraryHooks& libraryHooks();
