@@ -1,6 +1,7 @@
 // The Loader's runs (busy flag, counter, first sync and its marker) and the migration of
 // older versions' files.
 
+#include "center_message_recorder.h"
 #include "fake_stream_client.h"
 #include "temp_app_dir.h"
 
@@ -10,7 +11,6 @@
 #include "library/logger.h"
 #include "library/path_utils.h"
 #include "library/playlist.h"
-#include "shell/center_message.h"
 #include "sources/client_factories.h"
 
 #include <QCoro/QCoroTask>
@@ -20,7 +20,6 @@
 #include <stdexcept>
 
 using namespace vestrel;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -28,9 +27,6 @@ class LoaderRuns : public test::TempAppDir {
 protected:
     void SetUp() override {
         test::TempAppDir::SetUp();
-        CenterMessages::throttle = 0ms;
-        QObject::connect(&centerMessages(), &CenterMessages::shown, &context,
-                         [this](const QString& text, int) { messages.append(text); });
         LibraryHooks& hooks = libraryHooks();
         hooks = LibraryHooks{};
         hooks.newLibrary = [this] { trace.append("newLibrary"); };
@@ -59,8 +55,8 @@ protected:
 
     int counter() const { return Loader::stateNotifier().value(); }
 
-    QObject context;
-    QStringList messages;
+    test::CenterMessageRecorder recorder;
+    QStringList& messages = recorder.messages;
     QStringList trace;
     bool normalView = true;
 };

@@ -1,12 +1,12 @@
 // Playlists and favourites on a folder source and, against a fake client, on a server.
 
+#include "center_message_recorder.h"
 #include "fake_stream_client.h"
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
 #include "library/path_utils.h"
 #include "library/playlist.h"
-#include "shell/center_message.h"
 #include "sources/client_factories.h"
 
 #include <QCoro/QCoroTask>
@@ -16,7 +16,6 @@
 #include <QJsonDocument>
 
 using namespace vestrel;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -24,9 +23,6 @@ class Playlists : public test::TempAppDir {
 protected:
     void SetUp() override {
         test::TempAppDir::SetUp();
-        CenterMessages::throttle = 0ms;
-        QObject::connect(&centerMessages(), &CenterMessages::shown, &context,
-                         [this](const QString& text, int) { messages.append(text); });
         useSource(SourceType::local);
     }
 
@@ -79,8 +75,8 @@ protected:
     }
 
     SongMap songMap;  // the library's id map
-    QObject context;
-    QStringList messages;
+    test::CenterMessageRecorder recorder;
+    QStringList& messages = recorder.messages;
     std::shared_ptr<test::FakeStreamClient> client;
 };
 

@@ -97,6 +97,20 @@ QCoro::Task<> runLibraryStep(const std::function<QCoro::Task<>()>& step) {
 // Classification does its whole work before it returns; nothing waits for it.
 void startClassify() { artistAlbumManager().classify(librarySongs()); }
 
+void updateSyncedMarker();
+
+// The common road of a first sync and a sync once the stores are emptied: synchronise the
+// library, let the playback engine restore or remap its queue, then rebuild the index,
+// the history and the playlists from the new records.
+QCoro::Task<> syncAndRebuild(const std::function<void()>& playQueueStep) {
+    co_await runLibraryStep(libraryHooks().syncLibrary);
+    callHook(playQueueStep);
+    startClassify();
+    co_await history().load(librarySongs());
+    co_await playlistManager().sync(librarySongMap());
+    updateSyncedMarker();
+}
+
 // "synced.keep" marks a streaming source as synchronised once; it goes with the connection.
 void updateSyncedMarker() {
     if (!isStreamSource())
@@ -220,12 +234,7 @@ QCoro::Task<> Loader::firstSync() {
         logger().output(sourceTypeName(sourceType()) + QStringLiteral(" first sync"));
         callHook(libraryHooks().switchRootLayer, QStringLiteral("songs"));
         playlistManager().reset();
-        co_await runLibraryStep(libraryHooks().syncLibrary);
-        callHook(libraryHooks().loadPlaybackStates);
-        startClassify();
-        co_await history().load(librarySongs());
-        co_await playlistManager().sync(librarySongMap());
-        updateSyncedMarker();
+        co_await syncAndRebuild(libraryHooks().loadPlaybackStates);
     } catch (...) {
         run.fail(errorText(std::current_exception()));
     }
@@ -240,12 +249,7 @@ QCoro::Task<> Loader::sync() {
         artistAlbumManager().clear();
         history().clear();
         playlistManager().reset();
-        co_await runLibraryStep(libraryHooks().syncLibrary);
-        callHook(libraryHooks().syncPlayQueue);
-        startClassify();
-        co_await history().load(librarySongs());
-        co_await playlistManager().sync(librarySongMap());
-        updateSyncedMarker();
+        co_await syncAndRebuild(libraryHooks().syncPlayQueue);
     } catch (...) {
         run.fail(errorText(std::current_exception()));
     }

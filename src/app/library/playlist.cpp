@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QScopeGuard>
 
 namespace vestrel {
 
@@ -43,6 +42,29 @@ QStringList idListOf(const SongList& songs) {
         ids.append(song->id);
     return ids;
 }
+
+// A playlist is not ready (changes are refused) while it loads, syncs or saves; it is
+// ready again when that ends, however it ends.
+class NotReadyWhile {
+public:
+    NotReadyWhile(Playlist& playlist, bool updateBackgroundAfter)
+        : m_playlist(playlist), m_updateBackground(updateBackgroundAfter) {
+        m_playlist.isReady = false;
+        raise(m_playlist.updateNotifier);
+    }
+    ~NotReadyWhile() {
+        m_playlist.isReady = true;
+        raise(m_playlist.updateNotifier);
+        if (m_updateBackground)
+            callHook(libraryHooks().updateBackground);
+    }
+    NotReadyWhile(const NotReadyWhile&) = delete;
+    NotReadyWhile& operator=(const NotReadyWhile&) = delete;
+
+private:
+    Playlist& m_playlist;
+    const bool m_updateBackground;
+};
 
 }  // namespace
 
@@ -119,14 +141,9 @@ QCoro::Task<> Playlist::update() {
         co_return;
     }
     const auto self = weak_from_this().lock();
-    isReady = false;
-    raise(updateNotifier);
+    const NotReadyWhile notReady(*this, false);
     playlistManager().raiseUpdate();
     callHook(libraryHooks().updateBackground);
-    const auto ready = qScopeGuard([this] {
-        isReady = true;
-        raise(updateNotifier);
-    });
 
     writeSongIds();
     if (!isStreamSourceType(source))
@@ -158,13 +175,7 @@ QCoro::Task<> Playlist::loadFromFile(const SongMap& songMap, bool writeBack) {
 
 QCoro::Task<> Playlist::load(const SongMap& songMap) {
     const auto self = weak_from_this().lock();
-    isReady = false;
-    raise(updateNotifier);
-    const auto ready = qScopeGuard([this] {
-        isReady = true;
-        raise(updateNotifier);
-        callHook(libraryHooks().updateBackground);
-    });
+    const NotReadyWhile notReady(*this, true);
     co_await loadFromFile(songMap, true);
 }
 
@@ -175,13 +186,7 @@ QCoro::Task<> Playlist::sync(const SongMap& songMap) {
         co_await load(songMap);
         co_return;
     }
-    isReady = false;
-    raise(updateNotifier);
-    const auto ready = qScopeGuard([this] {
-        isReady = true;
-        raise(updateNotifier);
-        callHook(libraryHooks().updateBackground);
-    });
+    const NotReadyWhile notReady(*this, true);
     std::optional<SongList> fetched;
     if (const auto client = streamClient()) {
         if (isFavorite)
