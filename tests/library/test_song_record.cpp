@@ -4,12 +4,14 @@
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
+#include "library/cache_file_probe.h"
 #include "library/metadata_utils.h"
 #include "library/my_audio_metadata.h"
 #include "library/path_utils.h"
 #include "library/pinyin.h"
 #include "shell/my_picture.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace vestrel;
@@ -214,6 +216,23 @@ TEST_F(SongRecord, PictureRecordsFollowTheirStates) {
     // The record keeps the path of the source it was made under.
     setSourceType(SourceType::navidrome);
     EXPECT_EQ(later->filePath, getPicturesPath(SourceType::emby) + "/" + md5Hex("later"));
+}
+
+TEST_F(SongRecord, CacheProbeSeesNewFilesAndRecreatedDirectories) {
+    const QString dir = path("probe");
+    EXPECT_FALSE(fileExistsIn(dir, "a"));  // no directory yet
+    QDir().mkpath(dir);
+    EXPECT_FALSE(fileExistsIn(dir, "a"));
+    test::writeAll(dir + "/a", "x");
+    EXPECT_TRUE(fileExistsIn(dir, "a"));
+
+    const auto interval = fileProbeRecheckInterval;
+    fileProbeRecheckInterval = std::chrono::nanoseconds(0);
+    QDir(dir).removeRecursively();
+    EXPECT_FALSE(fileExistsIn(dir, "a"));
+    test::writeAll(dir + "/a", "x");  // a new directory at the same path
+    EXPECT_TRUE(fileExistsIn(dir, "a"));
+    fileProbeRecheckInterval = interval;
 }
 
 }  // namespace

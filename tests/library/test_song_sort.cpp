@@ -150,6 +150,28 @@ TEST_F(SongSort, FilterIgnoresCaseAndDoesNotTrim) {
         EXPECT_EQ(names(filterSongList(list, c.query)).join(' '), c.found);
     }
     EXPECT_EQ(names(list).join(' '), "s1 s2 s3 s4 zz s6");
+
+    // Lower-casing beyond ASCII, a character whose lower-case form is two units, and one
+    // outside the basic plane.
+    SongList special;
+    for (const QString& title : {QString("Ärger"), QString("İzmir"), QString::fromUcs4(U"\U00010400x")}) {
+        special.append(std::make_shared<MyAudioMetadata>(SongTags{.title = title}, "/m/" + title,
+                                                         MyAudioMetadataOptions{.path = "/m/" + title}));
+    }
+    const struct {
+        QString query;
+        int found;  // index into `special`, -1 for none
+    } specialCases[] = {
+        {"äR", 0},
+        {"İzmir", 1},
+        {"izmir", -1},  // "İ" lowers to "i" and a combining dot
+        {QString::fromUcs4(U"\U00010428"), 2},
+    };
+    for (const auto& c : specialCases) {
+        SCOPED_TRACE(c.query.toStdString());
+        const SongList found = filterSongList(special, c.query);
+        EXPECT_EQ(found, c.found < 0 ? SongList() : SongList{special[c.found]});
+    }
 }
 
 }  // namespace

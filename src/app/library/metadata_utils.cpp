@@ -10,6 +10,22 @@ QString tagOr(const std::optional<QString>& value, QLatin1StringView fallback) {
 }
 }  // namespace
 
+QStringView titleView(const MyAudioMetadata& song) {
+    if (song.tags.title && !song.tags.title->isEmpty())
+        return *song.tags.title;
+    return QStringView(song.id).mid(song.id.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QStringView artistView(const MyAudioMetadata& song) {
+    static const QString unknown = QStringLiteral("Unknown Artist");
+    return song.tags.artist && !song.tags.artist->isEmpty() ? QStringView(*song.tags.artist) : unknown;
+}
+
+QStringView albumView(const MyAudioMetadata& song) {
+    static const QString unknown = QStringLiteral("Unknown Album");
+    return song.tags.album && !song.tags.album->isEmpty() ? QStringView(*song.tags.album) : unknown;
+}
+
 QString getTitle(const MyAudioMetadata* song) {
     if (!song)
         return {};

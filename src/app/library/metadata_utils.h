@@ -30,6 +30,13 @@ inline QString getArtist(const SongPtr& song) { return getArtist(song.get()); }
 inline QString getAlbum(const SongPtr& song) { return getAlbum(song.get()); }
 inline std::chrono::milliseconds getDuration(const SongPtr& song) { return getDuration(song.get()); }
 
+// getTitle, getArtist and getAlbum of a song as views into the record (or a fallback
+// text), for loops over whole libraries that must not copy. Valid while the record's
+// tags are unchanged.
+QStringView titleView(const MyAudioMetadata& song);
+QStringView artistView(const MyAudioMetadata& song);
+QStringView albumView(const MyAudioMetadata& song);
+
 // The first song of the list; null when it is empty.
 SongPtr getFirstSong(const SongList& songs);
 

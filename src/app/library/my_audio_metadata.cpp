@@ -1,11 +1,11 @@
 #include "library/my_audio_metadata.h"
 
 #include "core/app_globals.h"
+#include "library/cache_file_probe.h"
 #include "library/metadata_utils.h"
 #include "library/path_utils.h"
 #include "library/pinyin.h"
 
-#include <QFileInfo>
 
 namespace vestrel {
 
@@ -66,9 +66,10 @@ MyAudioMetadata::MyAudioMetadata(SongTags tags, QString id, Options options)
     picture = MyPicture::form(pictureKey, pictureKey == this->id ? idDigest : QString());
 
     if (source != SourceType::local) {
-        cachePath = getCachesPath(source) + QLatin1Char('/') + idDigest;
+        const QString cacheDir = getCachesPath(source);
+        cachePath = cacheDir + QLatin1Char('/') + idDigest;
         lyricCachePath = getLrcPath(source) + QLatin1Char('/') + idDigest;
-        isCached = QFileInfo::exists(*cachePath);
+        isCached = fileExistsIn(cacheDir, idDigest);
     }
 
     compareTitle = toPinyin(getTitle(this));

@@ -13,134 +13,174 @@ namespace {
 
 constexpr int kMissingNumber = 9999;
 
-int discTrackOrder(const MyAudioMetadata& a, const MyAudioMetadata& b) {
-    const int discA = a.tags.disc.value_or(kMissingNumber);
-    const int discB = b.tags.disc.value_or(kMissingNumber);
-    if (discA != discB)
-        return discA < discB ? -1 : 1;
-    const int trackA = a.tags.track.value_or(kMissingNumber);
-    const int trackB = b.tags.track.value_or(kMissingNumber);
-    return trackA == trackB ? 0 : (trackA < trackB ? -1 : 1);
+// A text sort key laid out for fast comparison: its first eight UTF-16 code units packed
+// into two integers (a missing unit counts as 0), so most comparisons never touch the
+// text itself. Equal prefixes fall back to comparing the code units.
+struct TextKey {
+    quint64 high = 0;
+    quint64 low = 0;
+    QStringView text;
+
+    explicit TextKey(QStringView s) : text(s) {
+        for (qsizetype i = 0; i < 8; ++i) {
+            quint64& part = i < 4 ? high : low;
+            part = (part << 16) | (i < s.size() ? s[i].unicode() : 0u);
+        }
+    }
+};
+
+int compareKeys(const TextKey& a, const TextKey& b) {
+    if (a.high != b.high)
+        return a.high < b.high ? -1 : 1;
+    if (a.low != b.low)
+        return a.low < b.low ? -1 : 1;
+    const int c = a.text.compare(b.text, Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-int reversed(int c) { return c < 0 ? 1 : (c > 0 ? -1 : 0); }
+int compareInts(qint64 a, qint64 b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
-template <typename T>
-int threeWay(const T& a, const T& b) {
-    return a < b ? -1 : (b < a ? 1 : 0);
+struct DiscTrack {
+    int disc;
+    int track;
+    explicit DiscTrack(const MyAudioMetadata& s)
+        : disc(s.tags.disc.value_or(kMissingNumber)), track(s.tags.track.value_or(kMissingNumber)) {}
+};
+
+int compareDiscTrack(const DiscTrack& a, const DiscTrack& b) {
+    const int c = compareInts(a.disc, b.disc);
+    return c != 0 ? c : compareInts(a.track, b.track);
 }
 
-// Sorts `list` stably by a three-way comparison of its records.
-template <typename Compare>
-void stableSortBy(SongList& list, Compare compare) {
-    std::vector<const MyAudioMetadata*> songs;
-    songs.reserve(size_t(list.size()));
-    for (const SongPtr& song : list)
-        songs.push_back(song.get());
-    std::vector<int> order(songs.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return compare(*songs[size_t(a)], *songs[size_t(b)]) < 0; });
+// Sorts `list` stably by keys built once per song: `makeKey(song)` gives a key and
+// `compare(a, b)` orders two keys three-way.
+template <typename MakeKey, typename Compare>
+void sortByKeys(SongList& list, MakeKey makeKey, Compare compare) {
+    using Key = decltype(makeKey(*list.first()));
+    struct Entry {
+        Key key;
+        qsizetype index;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        entries.push_back({makeKey(*list[i]), i});
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const Entry& a, const Entry& b) { return compare(a.key, b.key) < 0; });
     SongList sorted;
     sorted.reserve(list.size());
-    for (int i : order)
-        sorted.append(std::move(list[i]));
+    for (const Entry& e : entries)
+        sorted.append(std::move(list[e.index]));
     list = std::move(sorted);
+}
+
+void sortByText(SongList& list, bool descending, QString MyAudioMetadata::*field, bool discTrackTie) {
+    struct Key {
+        TextKey text;
+        DiscTrack order;
+    };
+    sortByKeys(
+        list, [&](const MyAudioMetadata& s) { return Key{TextKey(s.*field), DiscTrack(s)}; },
+        [&](const Key& a, const Key& b) {
+            const int c = compareKeys(a.text, b.text);
+            if (c != 0)
+                return descending ? -c : c;
+            return discTrackTie ? compareDiscTrack(a.order, b.order) : 0;
+        });
 }
 
 void sortByArtist(SongList& list, bool descending, const AlbumLookup& albums) {
+    // The album texts stay alive here while the keys view them.
+    std::vector<QString> albumTexts;
+    albumTexts.reserve(size_t(list.size()) * 2);
     struct Key {
-        const MyAudioMetadata* song;
+        TextKey artist;
         int year;
-        QString albumKey;
-        QString albumTitle;  // keeps two different entries with one key apart
+        TextKey albumKey;
+        TextKey albumTitle;  // keeps two different entries with one key apart
+        DiscTrack order;
     };
-    std::vector<Key> keys;
-    keys.reserve(size_t(list.size()));
-    for (const SongPtr& song : list) {
-        const QString title = getAlbum(song);
-        std::optional<AlbumSortEntry> entry;
-        if (albums)
-            entry = albums(title);
-        if (entry)
-            keys.push_back({song.get(), entry->year.value_or(kMissingNumber), entry->compareName, title});
-        else
-            keys.push_back({song.get(), kMissingNumber, song->compareAlbum, title});
-    }
-    std::vector<int> order(keys.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::stable_sort(order.begin(), order.end(), [&](int ia, int ib) {
-        const Key& a = keys[size_t(ia)];
-        const Key& b = keys[size_t(ib)];
-        int c = QString::compare(a.song->compareArtist, b.song->compareArtist);
-        if (c != 0)
-            return descending ? c > 0 : c < 0;
-        if (a.year != b.year)
-            return a.year < b.year;
-        if ((c = QString::compare(a.albumKey, b.albumKey)) != 0)
-            return c < 0;
-        if ((c = QString::compare(a.albumTitle, b.albumTitle)) != 0)
-            return c < 0;
-        return discTrackOrder(*a.song, *b.song) < 0;
-    });
-    SongList sorted;
-    sorted.reserve(list.size());
-    for (int i : order)
-        sorted.append(std::move(list[i]));
-    list = std::move(sorted);
+    sortByKeys(
+        list,
+        [&](const MyAudioMetadata& s) {
+            const QString title = getAlbum(&s);
+            albumTexts.push_back(title);
+            std::optional<AlbumSortEntry> entry;
+            if (albums)
+                entry = albums(title);
+            int year = kMissingNumber;
+            if (entry) {
+                year = entry->year.value_or(kMissingNumber);
+                albumTexts.push_back(entry->compareName);
+            } else {
+                albumTexts.push_back(s.compareAlbum);
+            }
+            return Key{TextKey(s.compareArtist), year, TextKey(albumTexts.back()), TextKey(title),
+                       DiscTrack(s)};
+        },
+        [&](const Key& a, const Key& b) {
+            int c = compareKeys(a.artist, b.artist);
+            if (c != 0)
+                return descending ? -c : c;
+            if ((c = compareInts(a.year, b.year)) != 0)
+                return c;
+            if ((c = compareKeys(a.albumKey, b.albumKey)) != 0)
+                return c;
+            if ((c = compareKeys(a.albumTitle, b.albumTitle)) != 0)
+                return c;
+            return compareDiscTrack(a.order, b.order);
+        });
 }
 
 // Songs with the value first, ordered by it; songs without it last.
 template <typename Get>
 void sortByOptional(SongList& list, bool descending, Get get) {
-    stableSortBy(list, [&](const MyAudioMetadata& a, const MyAudioMetadata& b) {
-        const auto& va = get(a);
-        const auto& vb = get(b);
-        if (!va || !vb)
-            return va ? -1 : (vb ? 1 : 0);
-        return descending ? threeWay(*vb, *va) : threeWay(*va, *vb);
-    });
+    struct Key {
+        bool has;
+        qint64 value;
+    };
+    sortByKeys(
+        list,
+        [&](const MyAudioMetadata& s) {
+            const auto v = get(s);
+            return Key{v.has_value(), v.value_or(0)};
+        },
+        [&](const Key& a, const Key& b) {
+            if (!a.has || !b.has)
+                return a.has ? -1 : (b.has ? 1 : 0);
+            return descending ? compareInts(b.value, a.value) : compareInts(a.value, b.value);
+        });
 }
 
 }  // namespace
 
 void sortSongList(int sortType, SongList& list, const AlbumLookup& albums) {
+    if (list.isEmpty())
+        return;
     switch (sortType) {
     case titleAscending:
-    case titleDescending: {
-        const bool descending = sortType == titleDescending;
-        stableSortBy(list, [descending](const MyAudioMetadata& a, const MyAudioMetadata& b) {
-            const int c = QString::compare(a.compareTitle, b.compareTitle);
-            return descending ? reversed(c) : c;
-        });
+    case titleDescending:
+        sortByText(list, sortType == titleDescending, &MyAudioMetadata::compareTitle, false);
         break;
-    }
     case artistAscending:
     case artistDescending:
         sortByArtist(list, sortType == artistDescending, albums);
         break;
     case albumAscending:
-    case albumDescending: {
-        const bool descending = sortType == albumDescending;
-        stableSortBy(list, [descending](const MyAudioMetadata& a, const MyAudioMetadata& b) {
-            const int c = QString::compare(a.compareAlbum, b.compareAlbum);
-            if (c != 0)
-                return descending ? reversed(c) : c;
-            return discTrackOrder(a, b);
-        });
+    case albumDescending:
+        sortByText(list, sortType == albumDescending, &MyAudioMetadata::compareAlbum, true);
         break;
-    }
     case durationAscending:
     case durationDescending:
-        sortByOptional(list, sortType == durationDescending,
-                       [](const MyAudioMetadata& s) -> const auto& { return s.tags.duration; });
+        sortByOptional(list, sortType == durationDescending, [](const MyAudioMetadata& s) {
+            return s.tags.duration ? std::optional<qint64>(s.tags.duration->count()) : std::nullopt;
+        });
         break;
     case modifiedAscending:
     case modifiedDescending:
-        sortByOptional(list, sortType == modifiedDescending,
-                       [](const MyAudioMetadata& s) -> const auto& { return s.modified; });
+        sortByOptional(list, sortType == modifiedDescending, [](const MyAudioMetadata& s) {
+            return s.modified ? std::optional<qint64>(s.modified->toMSecsSinceEpoch()) : std::nullopt;
+        });
         break;
     case randomTemporary:
         std::shuffle(list.begin(), list.end(), *QRandomGenerator::global());
@@ -150,14 +190,68 @@ void sortSongList(int sortType, SongList& list, const AlbumLookup& albums) {
     }
 }
 
+namespace {
+
+// The lower-case form of one UTF-16 code unit, with the ranges without case (ASCII
+// aside, CJK, kana, Hangul) answered without a table lookup.
+inline char16_t lowerUnit(char16_t u) {
+    if (u < 0x80)
+        return char16_t(u - u'A') < 26u ? char16_t(u + 32) : u;
+    if ((u >= 0x2E80 && u < 0xA640) || (u >= 0xAC00 && u < 0xD800))
+        return u;
+    return char16_t(QChar::toLower(char32_t(u)));
+}
+
+// Whether the lower-cased `text` contains `needle` (already lower-cased), without
+// building the lower-cased text. Lowering unit by unit gives the same text except for
+// U+0130 (whose lower-case form is two units) and characters outside the basic plane,
+// which can only take part in a match with a needle that holds surrogates: such cases
+// take the slow path.
+bool lowerContains(QStringView text, QStringView needle, bool needleHasSurrogates) {
+    if (needleHasSurrogates)
+        return text.toString().toLower().contains(needle);
+    const char16_t* p = text.utf16();
+    const char16_t* q = needle.utf16();
+    const qsizetype n = text.size();
+    const qsizetype m = needle.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        if (u == 0x130)
+            return text.toString().toLower().contains(needle);
+        if (i + m > n || lowerUnit(u) != q[0])
+            continue;
+        qsizetype k = 1;
+        while (k < m && p[i + k] != 0x130 && lowerUnit(p[i + k]) == q[k])
+            ++k;
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 SongList filterSongList(const SongList& list, const QString& query) {
     if (query.isEmpty())
         return list;
     const QString needle = query.toLower();
+    const bool surrogates = std::any_of(needle.begin(), needle.end(), [](QChar c) { return c.isSurrogate(); });
     SongList result;
-    for (const SongPtr& song : list) {
-        if (getTitle(song).toLower().contains(needle) || getArtist(song).toLower().contains(needle) ||
-            getAlbum(song).toLower().contains(needle))
+    const qsizetype n = list.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        // The loop is bound by memory: fetch the records and texts a few songs ahead.
+        if (i + 8 < n)
+            __builtin_prefetch(&list[i + 8]->tags);
+        if (i + 4 < n) {
+            const SongTags& ahead = list[i + 4]->tags;
+            for (const auto* text : {&ahead.title, &ahead.artist, &ahead.album})
+                if (*text)
+                    __builtin_prefetch((*text)->constData());
+        }
+        const SongPtr& song = list[i];
+        if (lowerContains(titleView(*song), needle, surrogates) ||
+            lowerContains(artistView(*song), needle, surrogates) ||
+            lowerContains(albumView(*song), needle, surrogates))
             result.append(song);
     }
     return result;

@@ -1,10 +1,10 @@
 #include "shell/my_picture.h"
 
 #include "core/app_globals.h"
+#include "library/cache_file_probe.h"
 #include "library/path_utils.h"
 
 #include <QCryptographicHash>
-#include <QFileInfo>
 
 namespace vestrel {
 
@@ -37,8 +37,9 @@ MyPicture::MyPicture(const QString& key, const QString& digest) : key(key) {
         averageColor = QColor::fromRgba(kGrey);
         return;
     }
-    filePath = getPicturesPath(sourceType()) + QLatin1Char('/') + digest;
-    if (QFileInfo::exists(filePath)) {
+    const QString dir = getPicturesPath(sourceType());
+    filePath = dir + QLatin1Char('/') + digest;
+    if (fileExistsIn(dir, digest)) {
         isLoaded = true;
         hasFile = true;
     }

@@ -1,0 +1,298 @@
+#include "library/folder.h"
+
+#include "core/app_globals.h"
+#include "library/library.h"
+#include "library/library_services.h"
+#include "library/logger.h"
+#include "library/path_utils.h"
+#include "shell/my_picture.h"
+#include "sources/folder_scan_setting.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QJsonArray>
+#include <QRandomGenerator>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace vestrel {
+
+const QSet<QString>& _loftySupportedExts() {
+    static const QSet<QString> exts = {
+        QStringLiteral(".mp2"), QStringLiteral(".mp3"), QStringLiteral(".flac"), QStringLiteral(".m4a"),
+        QStringLiteral(".m4b"), QStringLiteral(".m4r"), QStringLiteral(".mp4"), QStringLiteral(".aac"),
+        QStringLiteral(".wav"), QStringLiteral(".aiff"), QStringLiteral(".aif"), QStringLiteral(".ogg"),
+        QStringLiteral(".opus"), QStringLiteral(".ape"), QStringLiteral(".mpc"), QStringLiteral(".wv"),
+        QStringLiteral(".spx"),
+    };
+    return exts;
+}
+
+QString lowerExtension(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    // A dot in a folder name or at the start of the file name starts no extension.
+    if (dot <= slash + 1)
+        return {};
+    return path.mid(dot).toLower();
+}
+
+// ---- FileAndModified ----
+
+void FileAndModified::insert(const QString& path, const QDateTime& modified) {
+    auto it = m_times.find(path);
+    if (it != m_times.end()) {
+        it.value() = modified;
+        return;
+    }
+    // A path removed earlier and added again goes to the end.
+    m_order.removeOne(path);
+    m_order.append(path);
+    m_times.insert(path, modified);
+}
+
+void FileAndModified::clear() {
+    m_order.clear();
+    m_times.clear();
+}
+
+QStringList FileAndModified::keys() const {
+    QStringList out;
+    out.reserve(m_times.size());
+    for (const QString& path : m_order) {
+        if (m_times.contains(path))
+            out.append(path);
+    }
+    return out;
+}
+
+// ---- local scan ----
+
+namespace {
+
+QDateTime modificationTime(const struct stat& st) {
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+}
+
+class LocalScan {
+public:
+    explicit LocalScan(bool recursive) : m_recursive(recursive) {}
+
+    void walk(const QString& dirPath) {
+        struct stat dirStat {};
+        if (::stat(QFile::encodeName(dirPath).constData(), &dirStat) != 0)
+            fail(dirPath, errno);
+        if (!m_visited.insert({dirStat.st_dev, dirStat.st_ino}).second)
+            return;  // reached again through a link
+        const QByteArray encoded = QFile::encodeName(dirPath);
+        DIR* dir = ::opendir(encoded.constData());
+        if (!dir)
+            fail(dirPath, errno);
+        QList<std::pair<QByteArray, unsigned char>> entries;
+        errno = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            entries.append({QByteArray(entry->d_name), entry->d_type});
+        }
+        const int readError = errno;
+        ::closedir(dir);
+        if (readError != 0)
+            fail(dirPath, readError);
+        std::sort(entries.begin(), entries.end());
+
+        const QString base = dirPath.endsWith(QLatin1Char('/')) ? dirPath : dirPath + QLatin1Char('/');
+        for (const auto& [rawName, type] : entries) {
+            const QString child = base + QFile::decodeName(rawName);
+            bool isDir = type == DT_DIR;
+            bool isFile = type == DT_REG;
+            if (!isDir && !isFile) {
+                // Links and unknown kinds: follow to what they name; a broken link is skipped.
+                struct stat st {};
+                if (::stat(QFile::encodeName(child).constData(), &st) != 0)
+                    continue;
+                isDir = S_ISDIR(st.st_mode);
+                isFile = S_ISREG(st.st_mode);
+            }
+            if (isDir) {
+                if (m_recursive)
+                    walk(child);
+                continue;
+            }
+            if (!isFile || !_loftySupportedExts().contains(lowerExtension(child)))
+                continue;
+            struct stat st {};
+            if (::stat(QFile::encodeName(child).constData(), &st) != 0)
+                fail(child, errno);
+            result.insert(child, modificationTime(st));
+        }
+    }
+
+    FileAndModified result;
+
+private:
+    [[noreturn]] static void fail(const QString& path, int error) {
+        throw FolderScanError(QStringLiteral("Cannot list ") + path + QStringLiteral(": ") +
+                              QString::fromLocal8Bit(std::strerror(error)));
+    }
+
+    bool m_recursive;
+    std::set<std::pair<dev_t, ino_t>> m_visited;
+};
+
+}  // namespace
+
+FileAndModified scanLocalFolder(const QString& root, bool recursive) {
+    LocalScan scan(recursive);
+    scan.walk(root);
+    return std::move(scan.result);
+}
+
+// ---- Folder ----
+
+QString Folder::songIdListFileFor(const QString& id, bool isWebdav) {
+    return getFolderConfigPath(isWebdav ? SourceType::webdav : SourceType::local) + QLatin1Char('/') + md5Hex(id) +
+           QStringLiteral(".json");
+}
+
+Folder::Folder(QString id_, QString path_, bool isWebdav_)
+    : id(std::move(id_)),
+      path(std::move(path_)),
+      isWebdav(isWebdav_),
+      _songIdListFile(songIdListFileFor(id, isWebdav)) {
+    initFile(_songIdListFile, true);
+}
+
+QCoro::Task<std::shared_ptr<Folder>> Folder::from(QString path, bool isWebdav) {
+    co_return std::make_shared<Folder>(path, path, isWebdav);
+}
+
+std::shared_ptr<Folder> Folder::keepAlive() { return weak_from_this().lock(); }
+
+QString Folder::songIdOf(const QString& scannedPath) const {
+    if (!isWebdav)
+        return scannedPath;
+    const auto& base = libraryServices().webDavCleanBaseUrl;
+    return (base ? base() : QString()) + scannedPath;
+}
+
+QString Folder::scannedPathOf(const MyAudioMetadata& song) const {
+    const QString songPath = song.path.value_or(QString());
+    if (!isWebdav)
+        return songPath;
+    const auto& base = libraryServices().webDavCleanBaseUrl;
+    return songPath.mid(base ? base().size() : 0);
+}
+
+QCoro::Task<> Folder::setFileAndModified() {
+    auto self = keepAlive();
+    const bool recursive = recursiveScanNotifier().value();
+    if (isWebdav) {
+        const auto& list = libraryServices().webDavList;
+        if (!list)
+            throw FolderScanError(QStringLiteral("No WebDAV client to list ") + path);
+        std::function<QCoro::Task<std::optional<QList<WebDavListEntry>>>(QString, bool)> listing = list;
+        const std::optional<QList<WebDavListEntry>> entries = co_await listing(path, recursive);
+        if (!entries)
+            throw FolderScanError(QStringLiteral("Cannot list ") + path);
+        FileAndModified scanned;
+        for (const WebDavListEntry& entry : *entries) {
+            if (entry.isDirectory || !_loftySupportedExts().contains(lowerExtension(entry.path)))
+                continue;
+            // A file without a usable time gets the epoch, the same on every scan, so an
+            // unchanged file still counts as unchanged.
+            scanned.insert(entry.path, entry.modified.value_or(QDateTime::fromMSecsSinceEpoch(0)));
+        }
+        fileAndModified = std::move(scanned);
+        co_return;
+    }
+    // The walk runs on a pool thread; its error comes back as text and is thrown here.
+    const QString root = path;
+    QFuture<std::pair<FileAndModified, QString>> future = QtConcurrent::run([root, recursive] {
+        try {
+            return std::pair(scanLocalFolder(root, recursive), QString());
+        } catch (const FolderScanError& e) {
+            return std::pair(FileAndModified(), QString::fromStdString(e.what()));
+        }
+    });
+    auto [scanned, error] = co_await future;
+    if (!error.isEmpty())
+        throw FolderScanError(error);
+    fileAndModified = std::move(scanned);
+}
+
+QCoro::Task<> Folder::sync() {
+    auto self = keepAlive();
+    isReady = false;
+    const QJsonArray saved = co_await readJsonListFile(_songIdListFile);
+    const auto lib = currentLibrary();
+    static const SongMap emptyMap;
+    const SongMap& songMap = lib ? lib->songMap : emptyMap;
+    for (const QJsonValue& value : saved) {
+        const auto it = songMap.constFind(value.toString());
+        if (it == songMap.constEnd() || !value.isString())
+            continue;
+        songs.append(it.value());
+        fileAndModified.remove(scannedPathOf(*it.value()));
+    }
+    for (const QString& scanned : fileAndModified.keys()) {
+        const auto it = songMap.constFind(songIdOf(scanned));
+        if (it != songMap.constEnd())
+            songs.append(it.value());
+    }
+    co_await update();
+    isReady = true;
+    updateNotifier.setValue(updateNotifier.value() + 1);
+}
+
+QCoro::Task<> Folder::load() {
+    auto self = keepAlive();
+    const QJsonArray saved = co_await readJsonListFile(_songIdListFile);
+    const auto lib = currentLibrary();
+    if (lib) {
+        for (const QJsonValue& value : saved) {
+            const auto it = lib->songMap.constFind(value.toString());
+            if (value.isString() && it != lib->songMap.constEnd())
+                songs.append(it.value());
+        }
+    }
+    isReady = true;
+    updateNotifier.setValue(updateNotifier.value() + 1);
+    callService(libraryServices().updateBackground);
+}
+
+QCoro::Task<> Folder::update() {
+    auto self = keepAlive();
+    updateNotifier.setValue(updateNotifier.value() + 1);
+    callService(libraryServices().updateBackground);
+    co_await _saveSongIdList();
+}
+
+QCoro::Task<> Folder::_saveSongIdList() {
+    QJsonArray ids;
+    for (const SongPtr& song : songs)
+        ids.append(song->id);
+    writeJsonFile(_songIdListFile, ids);
+    co_return;
+}
+
+void Folder::shuffle() {
+    std::shuffle(songs.begin(), songs.end(), *QRandomGenerator::global());
+    update();
+}
+
+void Folder::deleteFolder() {
+    QFile file(_songIdListFile);
+    if (file.exists() && !file.remove())
+        logger().output(file.errorString());
+}
+
+}  // namespace vestrel

@@ -1,0 +1,102 @@
+#pragma once
+// A music folder of a local or WebDAV source: scans its directory for audio files,
+// keeps its own ordered list of the library's songs and remembers that order in an id
+// list file.
+
+#include "core/value_notifier.h"
+#include "library/my_audio_metadata.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace vestrel {
+
+// The 17 extensions that a scan picks up, lower case with the dot.
+const QSet<QString>& _loftySupportedExts();
+
+// The extension of the last segment of `path`, from its last dot, lower-cased; empty
+// when the name has no dot or only a leading one.
+QString lowerExtension(const QString& path);
+
+// File path to modification time, in the order the paths were first added.
+class FileAndModified {
+public:
+    void insert(const QString& path, const QDateTime& modified);
+    bool remove(const QString& path) { return m_times.remove(path) > 0; }
+    bool contains(const QString& path) const { return m_times.contains(path); }
+    QDateTime value(const QString& path) const { return m_times.value(path); }
+    qsizetype size() const { return m_times.size(); }
+    bool isEmpty() const { return m_times.isEmpty(); }
+    void clear();
+    // The paths still held, in order.
+    QStringList keys() const;
+
+private:
+    QStringList m_order;
+    QHash<QString, QDateTime> m_times;
+};
+
+// A folder could not be listed; the scan changed nothing.
+class FolderScanError : public std::runtime_error {
+public:
+    explicit FolderScanError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Lists `root` for files with a supported extension (links followed, each directory at
+// most once, so a link back to a parent ends). Throws FolderScanError when `root` or a
+// directory below it cannot be read. Runs on any thread.
+FileAndModified scanLocalFolder(const QString& root, bool recursive);
+
+class Folder : public std::enable_shared_from_this<Folder> {
+public:
+    Folder(QString id, QString path, bool isWebdav);
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    static QCoro::Task<std::shared_ptr<Folder>> from(QString path, bool isWebdav);
+
+    // Fills `fileAndModified` from a scan; on a listing failure throws FolderScanError
+    // and leaves the previous scan in place.
+    QCoro::Task<> setFileAndModified();
+    // Rebuilds `songs` from the saved order and the last scan, then saves the list.
+    QCoro::Task<> sync();
+    // Fills `songs` from the id list file.
+    QCoro::Task<> load();
+    QCoro::Task<> update();
+    QCoro::Task<> _saveSongIdList();
+    void shuffle();
+    // Deletes the id list file (the folder left the library's list); errors are logged.
+    void deleteFolder();
+
+    const QString id;
+    const QString path;
+    const bool isWebdav;
+    const QString _songIdListFile;
+    SongList songs;
+    FileAndModified fileAndModified;
+    Notifier<int> sortTypeNotifier{0};
+    Notifier<int> updateNotifier{0};
+    bool isReady = false;
+
+    // The id list file of a folder text: "<md5 of id>.json" in the folder configuration
+    // directory of the local or WebDAV source.
+    static QString songIdListFileFor(const QString& id, bool isWebdav);
+
+private:
+    // The song id of a scanned path, and the scanned path of a song.
+    QString songIdOf(const QString& scannedPath) const;
+    QString scannedPathOf(const MyAudioMetadata& song) const;
+    std::shared_ptr<Folder> keepAlive();
+};
+
+using FolderPtr = std::shared_ptr<Folder>;
+
+}  // namespace vestrel

@@ -1,0 +1,358 @@
+#include "library/library.h"
+
+#include "core/app_globals.h"
+#include "library/library_services.h"
+#include "library/logger.h"
+#include "library/metadata_item_mapper.h"
+#include "library/path_utils.h"
+#include "library/song_list_model.h"
+#include "shell/my_picture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace vestrel {
+
+namespace {
+
+constexpr double kBytesPerMegabyte = 1048576.0;
+
+std::shared_ptr<Library>& libraryStorage() {
+    static std::shared_ptr<Library> library;
+    return library;
+}
+
+// Awaits a task that was started without waiting, so that its failure is logged
+// instead of lost.
+QCoro::Task<> logFailure(QCoro::Task<> task, QString what) {
+    try {
+        co_await std::move(task);
+    } catch (const std::exception& e) {
+        logger().output(what + QStringLiteral(" failed: ") + QString::fromStdString(e.what()));
+    }
+}
+
+bool removeDirectory(const QString& path) {
+    QDir dir(path);
+    return !dir.exists() || dir.removeRecursively();
+}
+
+}  // namespace
+
+VESTREL_DEFINE_NOTIFIER(double, cacheSizeNotifier, 0.0)
+VESTREL_DEFINE_NOTIFIER(QStringList, sidebarItemsNotifier, QStringList())
+VESTREL_DEFINE_NOTIFIER(QString, sidebarDefaultItemNotifier, QString())
+
+std::shared_ptr<Library> currentLibrary() { return libraryStorage(); }
+void setLibrary(std::shared_ptr<Library> library) { libraryStorage() = std::move(library); }
+Library& library() { return *libraryStorage(); }
+
+Library::Library()
+    : db(openMetadataDB(sourceTypeName(sourceType()) + QStringLiteral("/metadata.db"))),
+      _sortTypeFile(getLibraryConfigPath(sourceType()) + QStringLiteral("/sort_type.json")),
+      _sidebarItemFile(getDirPathFrom(sourceType()) + QStringLiteral("/sidebar_item.json")),
+      m_source(sourceType()),
+      m_model(new SongListModel(this)) {
+    m_model->setSource([this]() -> const SongList& { return songList; }, &updateNotifier);
+    if (!isStreamSourceType(m_source)) {
+        folderIdListFile = getFolderConfigPath(m_source) + QStringLiteral("/folder_id_list.json");
+        initFile(*folderIdListFile, true);
+    }
+    initFile(_sortTypeFile, false);
+    _loadSortType();
+    sortTypeNotifier.listen(this, [this] { _saveSortType(); });
+    initFile(_sidebarItemFile, false);
+    _loadSidebarItem();
+}
+
+Library::~Library() = default;
+
+std::shared_ptr<Library> Library::keepAlive() { return weak_from_this().lock(); }
+
+void Library::raiseUpdate() { updateNotifier.setValue(updateNotifier.value() + 1); }
+
+void Library::_loadSortType() {
+    const QJsonValue value = readJsonMapFileSync(_sortTypeFile).value(QStringLiteral("sortType"));
+    if (value.isDouble() && value.toDouble() == double(value.toInteger()))
+        sortTypeNotifier.setValue(int(value.toInteger()));
+}
+
+void Library::_saveSortType() {
+    writeJsonFile(_sortTypeFile, QJsonObject{{QStringLiteral("sortType"), sortTypeNotifier.value()}});
+}
+
+void Library::_loadSidebarItem() {
+    const QJsonObject map = readJsonMapFileSync(_sidebarItemFile);
+    const QJsonValue items = map.value(QStringLiteral("sidebarItems"));
+    if (items.isArray()) {
+        QStringList texts;
+        for (const QJsonValue& item : items.toArray())
+            texts.append(item.toString());
+        sidebarItemsNotifier().setValue(texts);
+    } else {
+        QStringList texts = {QStringLiteral("artists"), QStringLiteral("albums")};
+        if (!isStreamSourceType(m_source))
+            texts.append(QStringLiteral("folders"));
+        texts << QStringLiteral("home") << QStringLiteral("songs");
+        sidebarItemsNotifier().setValue(texts);
+    }
+    const QJsonValue defaultItem = map.value(QStringLiteral("default"));
+    sidebarDefaultItemNotifier().setValue(defaultItem.isString() ? defaultItem.toString() : QStringLiteral("home"));
+}
+
+void Library::saveSidebarItem() {
+    writeJsonFile(_sidebarItemFile,
+                  QJsonObject{{QStringLiteral("sidebarItems"), QJsonArray::fromStringList(sidebarItemsNotifier().value())},
+                              {QStringLiteral("default"), sidebarDefaultItemNotifier().value()}});
+}
+
+QCoro::Task<> Library::initFolders() {
+    auto self = keepAlive();
+    if (!folderIdListFile)
+        co_return;
+    const QJsonArray texts = co_await readJsonListFile(*folderIdListFile);
+    const bool isWebdav = m_source == SourceType::webdav;
+    for (const QJsonValue& text : texts) {
+        if (!text.isString())
+            continue;
+        FolderPtr folder = co_await Folder::from(text.toString(), isWebdav);
+        folderList.append(std::move(folder));
+    }
+}
+
+QCoro::Task<bool> Library::updateFolders(QStringList texts) {
+    auto self = keepAlive();
+    QStringList current;
+    for (const FolderPtr& folder : folderList)
+        current.append(folder->id);
+    if (current == texts)
+        co_return false;
+
+    const bool isWebdav = m_source == SourceType::webdav;
+    QList<FolderPtr> next;
+    for (const QString& text : texts) {
+        const auto existing = std::find_if(folderList.cbegin(), folderList.cend(),
+                                           [&](const FolderPtr& folder) { return folder->id == text; });
+        if (existing != folderList.cend())
+            next.append(*existing);
+        else
+            next.append(co_await Folder::from(text, isWebdav));
+    }
+    for (const FolderPtr& old : folderList) {
+        if (!next.contains(old)) {
+            old->deleteFolder();
+            if (libraryServices().removeLayerIfNeed)
+                libraryServices().removeLayerIfNeed(*old);
+        }
+    }
+    folderList = std::move(next);
+    if (folderIdListFile)
+        writeJsonFile(*folderIdListFile, QJsonArray::fromStringList(texts));
+    foldersNotifier.setValue(foldersNotifier.value() + 1);
+    co_return true;
+}
+
+QCoro::Task<> Library::load() {
+    auto self = keepAlive();
+    co_await initFolders();
+    while (true) {
+        const QList<MetadataItem> page = co_await db.selectPage(pageSize, int(songList.size()));
+        if (page.isEmpty())
+            break;
+        songList.reserve(songList.size() + page.size());
+        for (const MetadataItem& row : page) {
+            // One record per id: a record the map already holds is reused, never rebuilt.
+            auto it = songMap.find(row.id);
+            if (it == songMap.end())
+                it = songMap.insert(row.id, MetadataItemMapper::toMetadata(row));
+            songList.append(it.value());
+        }
+        const qsizetype count = songList.size();
+        if (count == pageSize || count % 10000 == 0) {
+            raiseUpdate();
+            callService(libraryServices().updateBackground);
+        }
+    }
+    isSynced = true;
+    raiseUpdate();
+    callService(libraryServices().updateBackground);
+    for (const FolderPtr& folder : folderList)
+        co_await folder->load();
+    co_await _accumulateCache();
+}
+
+QCoro::Task<> Library::_accumulateCache() {
+    cacheSizeNotifier().setValue(0.0);
+    qint64 bytes = 0;
+    QDirIterator it(getCachesPath(m_source), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.filePath().endsWith(QStringLiteral(".part")))
+            bytes += it.fileInfo().size();
+    }
+    cacheSizeNotifier().setValue(cacheSizeNotifier().value() + double(bytes) / kBytesPerMegabyte);
+    co_return;
+}
+
+void Library::update() {
+    raiseUpdate();
+    callService(libraryServices().updateBackground);
+    if (!isStreamSourceType(m_source))
+        logFailure(_saveMetadata(), QStringLiteral("Saving the library order"));
+}
+
+void Library::shuffle() {
+    std::shuffle(songList.begin(), songList.end(), *QRandomGenerator::global());
+    update();
+}
+
+QCoro::Task<> Library::_saveMetadata() {
+    auto self = keepAlive();
+    QList<MetadataItemsCompanion> rows;
+    rows.reserve(songList.size());
+    for (const SongPtr& song : songList)
+        rows.append(MyAudioMetadataMapper::toCompanion(*song));
+    co_await db.replaceAll(std::move(rows));
+}
+
+QCoro::Task<> Library::_saveBatchMetadata(SongList songs) {
+    auto self = keepAlive();
+    QList<MetadataItemsCompanion> rows;
+    rows.reserve(songs.size());
+    for (const SongPtr& song : songs)
+        rows.append(MyAudioMetadataMapper::toCompanion(*song));
+    co_await db.insertBatch(std::move(rows));
+}
+
+QCoro::Task<> Library::_clearMetadata() {
+    auto self = keepAlive();
+    co_await db.deleteAll();
+}
+
+QCoro::Task<> Library::updatePlayCount(SongPtr song) {
+    auto self = keepAlive();
+    MetadataItemsCompanion changes;
+    changes.playCount = qint64(song->playCount);
+    changes.lastPlayed = song->lastPlayed ? std::optional<qint64>(song->lastPlayed->toMSecsSinceEpoch()) : std::nullopt;
+    co_await db.updateById(song->id, std::move(changes));
+}
+
+QCoro::Task<> Library::updateLyricsTimeOffset(SongPtr song) {
+    auto self = keepAlive();
+    MetadataItemsCompanion changes;
+    changes.lyricsTimeOffset = qint64(song->lyricsTimeOffset);
+    co_await db.updateById(song->id, std::move(changes));
+}
+
+QCoro::Task<> Library::updateMetadata(SongPtr song) {
+    auto self = keepAlive();
+    auto widen = [](const std::optional<int>& v) { return v ? std::optional<qint64>(*v) : std::nullopt; };
+    const SongTags& tags = song->tags;
+    MetadataItemsCompanion changes;
+    changes.title = tags.title;
+    changes.artist = tags.artist;
+    changes.album = tags.album;
+    changes.albumArtist = tags.albumArtist;
+    changes.genre = tags.genre;
+    changes.year = widen(tags.year);
+    changes.track = widen(tags.track);
+    changes.disc = widen(tags.disc);
+    changes.lyrics = tags.lyrics;
+    co_await db.updateById(song->id, std::move(changes));
+}
+
+QCoro::Task<> Library::tryAddCache(SongPtr song) {
+    if (m_source == SourceType::local || song->isCached || !song->cachePath)
+        co_return;
+    if (m_downloading.contains(song->id))
+        co_return;
+    auto self = keepAlive();
+    m_downloading.insert(song->id);
+    const QString id = song->id;
+    const QString cachePath = *song->cachePath;
+    const QString temporary = cachePath + QStringLiteral(".part");
+    QDir().mkpath(QFileInfo(cachePath).absolutePath());
+
+    bool ok = false;
+    callService(libraryServices().beginBackgroundTask);
+    try {
+        if (m_source == SourceType::webdav) {
+            std::function<QCoro::Task<bool>(QString, QString)> download = libraryServices().webDavDownload;
+            if (download)
+                ok = co_await download(temporary, song->path.value_or(id));
+        } else {
+            std::function<QCoro::Task<bool>(QString, QString)> download = libraryServices().streamDownloadSong;
+            if (download)
+                ok = co_await download(id, temporary);
+        }
+    } catch (const std::exception& e) {
+        logger().output(QStringLiteral("Cache download failed: ") + QString::fromStdString(e.what()));
+        ok = false;
+    }
+    callService(libraryServices().endBackgroundTask);
+
+    QFile part(temporary);
+    if (part.exists()) {
+        if (ok) {
+            const qint64 size = part.size();
+            QFile::remove(cachePath);
+            if (part.rename(cachePath)) {
+                cacheSizeNotifier().setValue(cacheSizeNotifier().value() + double(size) / kBytesPerMegabyte);
+                song->isCached = true;
+            } else {
+                logger().output(QStringLiteral("Cannot move the cached song into place: ") + part.errorString());
+                part.remove();
+            }
+        } else {
+            part.remove();
+        }
+    }
+    m_downloading.remove(id);
+}
+
+QCoro::Task<> Library::clearCache() {
+    removeDirectory(getCachesPath(m_source));
+    cacheSizeNotifier().setValue(0.0);
+    for (const SongPtr& song : std::as_const(songMap))
+        song->isCached = false;
+    co_return;
+}
+
+QCoro::Task<> Library::clearLrcCache() {
+    removeDirectory(getLrcPath(m_source));
+    for (const SongPtr& song : std::as_const(songMap))
+        song->parsedLyrics.reset();
+    co_return;
+}
+
+QCoro::Task<> Library::clearPicture() {
+    removeDirectory(getPicturesPath(m_source));
+    callService(libraryServices().clearPictureScheduler);
+    for (const PicturePtr& picture : globalPictureList())
+        picture->reset();
+    // Records whose pictures left the process-wide list (after a resync) still show
+    // pictures; they are reset too.
+    for (const SongPtr& song : std::as_const(songMap)) {
+        if (song->picture)
+            song->picture->reset();
+    }
+    callService(libraryServices().clearImageCache);
+    co_return;
+}
+
+}  // namespace vestrel
+
+namespace vestrel {
+
+LibraryServices& libraryServices() {
+    static LibraryServices services;
+    return services;
+}
+
+}  // namespace vestrel

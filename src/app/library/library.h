@@ -1,0 +1,109 @@
+#pragma once
+// Every song of the active source: the id map that owns the records, the song list in
+// display order, the song database, the music folders (local and WebDAV), the sort type
+// and sidebar files, and the song, lyric and picture caches.
+
+#include "core/value_notifier.h"
+#include "library/folder.h"
+#include "library/metadata_db.h"
+#include "library/my_audio_metadata.h"
+#include "library/song_list_model.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace vestrel {
+
+
+
+class Library : public QObject, public std::enable_shared_from_this<Library> {
+    Q_OBJECT
+    Q_PROPERTY(vestrel::SongListModel* songListModel READ songListModel CONSTANT)
+    Q_PROPERTY(vestrel::ValueNotifier* updateNotifier READ updateNotifierObject CONSTANT)
+    Q_PROPERTY(vestrel::ValueNotifier* sortTypeNotifier READ sortTypeNotifierObject CONSTANT)
+    Q_PROPERTY(vestrel::ValueNotifier* foldersNotifier READ foldersNotifierObject CONSTANT)
+
+public:
+    // Reads the active source: opens its "metadata.db" lazily, creates the folder list,
+    // sort type and sidebar files when missing and reads the last two.
+    Library();
+    ~Library() override;
+
+    // Rows read per page when loading.
+    static constexpr int pageSize = 1000;
+
+    MetadataDB db;
+    SongMap songMap;
+    SongList songList;
+    Notifier<int> updateNotifier{0};
+    std::optional<QString> folderIdListFile;  // local and WebDAV only
+    QList<FolderPtr> folderList;
+    Notifier<int> foldersNotifier{0};
+    Notifier<int> sortTypeNotifier{0};
+    const QString _sortTypeFile;
+    const QString _sidebarItemFile;
+    bool isSynced = false;
+
+    QCoro::Task<> initFolders();
+    // False (and nothing written) when `texts` equal the folder ids in number and order.
+    QCoro::Task<bool> updateFolders(QStringList texts);
+    QCoro::Task<> load();
+    // The list changed (moved or reordered): redraw, and on a folder source store the
+    // new order without waiting.
+    void update();
+    void shuffle();
+
+    QCoro::Task<> _saveMetadata();
+    QCoro::Task<> _saveBatchMetadata(SongList songs);
+    QCoro::Task<> _clearMetadata();
+    QCoro::Task<> updatePlayCount(SongPtr song);
+    QCoro::Task<> updateLyricsTimeOffset(SongPtr song);
+    QCoro::Task<> updateMetadata(SongPtr song);
+
+    // Downloads a song of a non-local source into its cache file. One download per song
+    // at a time: a call for a song already being downloaded returns at once.
+    QCoro::Task<> tryAddCache(SongPtr song);
+    QCoro::Task<> clearCache();
+    QCoro::Task<> clearLrcCache();
+    QCoro::Task<> clearPicture();
+    QCoro::Task<> _accumulateCache();
+
+    void _loadSortType();
+    void _saveSortType();
+    void _loadSidebarItem();
+    void saveSidebarItem();
+
+    // The song list for QML, in display order; follows `updateNotifier`.
+    SongListModel* songListModel() const { return m_model; }
+
+private:
+    ValueNotifier* updateNotifierObject() { return &updateNotifier; }
+    ValueNotifier* sortTypeNotifierObject() { return &sortTypeNotifier; }
+    ValueNotifier* foldersNotifierObject() { return &foldersNotifier; }
+    void raiseUpdate();
+    std::shared_ptr<Library> keepAlive();
+
+    const SourceType m_source;
+    QSet<QString> m_downloading;
+    SongListModel* m_model;
+};
+
+// The library of the active source, replaced as a whole on a source switch. Null before
+// the first one is made.
+std::shared_ptr<Library> currentLibrary();
+void setLibrary(std::shared_ptr<Library> library);
+// The current library; there must be one.
+Library& library();
+
+// Song cache size in megabytes (bytes / 1048576).
+Notifier<double>& cacheSizeNotifier();
+// The sidebar entries in order, and the key of the entry opened at start.
+Notifier<QStringList>& sidebarItemsNotifier();
+Notifier<QString>& sidebarDefaultItemNotifier();
+
+}  // namespace vestrel

@@ -1,0 +1,483 @@
+#include "library/metadata_db.h"
+
+#include "core/app_globals.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cstring>
+
+namespace vestrel {
+
+namespace {
+
+using Type = MetadataColumn::Type;
+
+const std::array<MetadataColumn, MetadataItemsTable::columnCount> kColumns = {{
+    {"id", "id", Type::text, false, 0, false},
+    {"cover_id", "coverId", Type::text, true, 0, false},
+    {"path", "path", Type::text, true, 0, false},
+    {"modified", "modified", Type::integer, true, 0, false},
+    {"format", "format", Type::text, true, 0, false},
+    {"title", "title", Type::text, true, 0, false},
+    {"artist", "artist", Type::text, true, 0, false},
+    {"album", "album", Type::text, true, 0, false},
+    {"album_artist", "albumArtist", Type::text, true, 0, false},
+    {"genre", "genre", Type::text, true, 0, false},
+    {"year", "year", Type::integer, true, 0, false},
+    {"track", "track", Type::integer, true, 0, false},
+    {"disc", "disc", Type::integer, true, 0, false},
+    {"bitrate", "bitrate", Type::integer, true, 0, false},
+    {"samplerate", "samplerate", Type::integer, true, 0, false},
+    {"duration", "duration", Type::integer, true, 0, false},
+    {"lyrics", "lyrics", Type::text, true, 0, false},
+    {"play_count", "playCount", Type::integer, false, 0, true},
+    {"last_played", "lastPlayed", Type::integer, true, 0, false},
+    {"lyrics_time_offset", "lyricsTimeOffset", Type::integer, false, 0, true},
+}};
+
+QString quoted(const char* name) { return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"'); }
+
+const QString kTable = quoted(MetadataItemsTable::tableName);
+
+// Calls f(columnIndex, field) for the 20 fields in column order.
+template <typename Row, typename F>
+void forEachField(Row& r, F&& f) {
+    f(0, r.id);
+    f(1, r.coverId);
+    f(2, r.path);
+    f(3, r.modified);
+    f(4, r.format);
+    f(5, r.title);
+    f(6, r.artist);
+    f(7, r.album);
+    f(8, r.albumArtist);
+    f(9, r.genre);
+    f(10, r.year);
+    f(11, r.track);
+    f(12, r.disc);
+    f(13, r.bitrate);
+    f(14, r.samplerate);
+    f(15, r.duration);
+    f(16, r.lyrics);
+    f(17, r.playCount);
+    f(18, r.lastPlayed);
+    f(19, r.lyricsTimeOffset);
+}
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+QVariant toVariant(const QString& v) { return v.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v); }
+QVariant toVariant(qint64 v) { return QVariant(v); }
+template <typename T>
+QVariant toVariant(const std::optional<T>& v) {
+    return v ? toVariant(*v) : QVariant(QMetaType::fromType<T>());
+}
+
+QString toText(const QString& v) { return v; }
+QString toText(qint64 v) { return QString::number(v); }
+template <typename T>
+QString toText(const std::optional<T>& v) {
+    return v ? toText(*v) : QStringLiteral("null");
+}
+
+QJsonValue toJsonValue(const QString& v) { return v; }
+QJsonValue toJsonValue(qint64 v) { return v; }
+template <typename T>
+QJsonValue toJsonValue(const std::optional<T>& v) {
+    return v ? toJsonValue(*v) : QJsonValue(QJsonValue::Null);
+}
+
+template <typename T>
+bool isNone(const T& v) {
+    if constexpr (IsOptional<T>::value)
+        return !v.has_value();
+    else if constexpr (std::is_same_v<T, QString>)
+        return v.isNull();
+    else
+        return false;
+}
+
+void readInto(const QVariant& v, std::optional<QString>& out) {
+    if (v.isNull())
+        out.reset();
+    else
+        out = v.toString();
+}
+void readInto(const QVariant& v, std::optional<qint64>& out) {
+    if (v.isNull())
+        out.reset();
+    else
+        out = v.toLongLong();
+}
+void readInto(const QVariant& v, QString& out) { out = v.toString(); }
+void readInto(const QVariant& v, qint64& out) { out = v.toLongLong(); }
+
+QString insertStatement(const QStringList& columns) {
+    QStringList marks;
+    marks.reserve(columns.size());
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO ") + kTable + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// The present fields of a companion as quoted column names and values, in column order.
+void presentColumns(const MetadataItemsCompanion& c, QStringList& names, QVariantList& values) {
+    forEachField(c, [&](int index, const auto& field) {
+        if (field.present) {
+            names << quoted(kColumns[index].name);
+            values << toVariant(field.value);
+        }
+    });
+    if (c.rowid.present) {
+        names << QStringLiteral("rowid");
+        values << QVariant(c.rowid.value);
+    }
+}
+
+// Which fields of a companion are present, one bit per column (bit 20: rowid).
+quint32 presenceMask(const MetadataItemsCompanion& c) {
+    quint32 mask = 0;
+    forEachField(c, [&](int index, const auto& field) {
+        if (field.present)
+            mask |= 1u << index;
+    });
+    if (c.rowid.present)
+        mask |= 1u << MetadataItemsTable::columnCount;
+    return mask;
+}
+
+// Inserts the rows with prepared statements, one per combination of present columns.
+void insertRows(QSqlDatabase& db, const QList<MetadataItemsCompanion>& rows) {
+    QHash<quint32, QSqlQuery> prepared;
+    QStringList names;
+    QVariantList values;
+    for (const MetadataItemsCompanion& row : rows) {
+        const quint32 mask = presenceMask(row);
+        names.clear();
+        values.clear();
+        presentColumns(row, names, values);
+        auto it = prepared.find(mask);
+        if (it == prepared.end()) {
+            QSqlQuery query(db);
+            checkSql(query.prepare(insertStatement(names)), query);
+            it = prepared.insert(mask, std::move(query));
+        }
+        QSqlQuery& query = it.value();
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        checkSql(query.exec(), query);
+    }
+}
+
+void deleteRows(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    checkSql(query.exec(QStringLiteral("DELETE FROM ") + kTable), query);
+}
+
+// Runs `body` inside BEGIN ... COMMIT; any failure rolls back and is rethrown.
+template <typename F>
+void inTransaction(QSqlDatabase& db, F&& body) {
+    checkSql(db.transaction(), db);
+    try {
+        body();
+        checkSql(db.commit(), db);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+void validateAll(const QList<MetadataItemsCompanion>& rows, bool isInserting) {
+    for (const MetadataItemsCompanion& row : rows) {
+        auto problems = row.validate(isInserting);
+        if (!problems.isEmpty())
+            throw DatabaseValidationError(std::move(problems));
+    }
+}
+
+void exec(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery query(db);
+    checkSql(query.exec(sql), query);
+}
+
+int readUserVersion(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    checkSql(query.exec(QStringLiteral("PRAGMA user_version")), query);
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+QString addColumn(const char* name) {
+    return QStringLiteral("ALTER TABLE ") + kTable + QStringLiteral(" ADD COLUMN ") +
+           MetadataItemsTable::column(name).definition();
+}
+
+}  // namespace
+
+QString MetadataColumn::definition() const {
+    QString sql = quoted(name) + (type == Type::text ? QStringLiteral(" TEXT") : QStringLiteral(" INTEGER"));
+    sql += nullable ? QStringLiteral(" NULL") : QStringLiteral(" NOT NULL");
+    if (hasDefault)
+        sql += QStringLiteral(" DEFAULT ") + QString::number(defaultValue);
+    return sql;
+}
+
+const std::array<MetadataColumn, MetadataItemsTable::columnCount>& MetadataItemsTable::columns() { return kColumns; }
+
+const MetadataColumn& MetadataItemsTable::column(const char* name) {
+    for (const MetadataColumn& c : kColumns) {
+        if (std::strcmp(c.name, name) == 0)
+            return c;
+    }
+    throw std::out_of_range(name);
+}
+
+QString MetadataItemsTable::createStatement() {
+    QStringList parts;
+    for (const MetadataColumn& c : kColumns)
+        parts << c.definition();
+    parts << QStringLiteral("PRIMARY KEY (\"id\")");
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + kTable + QStringLiteral(" (") +
+           parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// ---- MetadataItem ----
+
+QString MetadataItem::toString() const {
+    QStringList parts;
+    forEachField(*this, [&](int index, const auto& field) {
+        parts << QLatin1String(kColumns[index].field) + QStringLiteral(": ") + toText(field);
+    });
+    return QStringLiteral("MetadataItem(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QJsonObject MetadataItem::toJson() const {
+    QJsonObject json;
+    forEachField(*this, [&](int index, const auto& field) {
+        json.insert(QLatin1String(kColumns[index].field), toJsonValue(field));
+    });
+    return json;
+}
+
+QVariantMap MetadataItem::toColumns() const {
+    QVariantMap map;
+    forEachField(*this, [&](int index, const auto& field) {
+        if (!isNone(field) || !kColumns[index].nullable)
+            map.insert(QLatin1String(kColumns[index].name), toVariant(field));
+    });
+    return map;
+}
+
+size_t qHash(const MetadataItem& item, size_t seed) {
+    QtPrivate::QHashCombine combine;
+    forEachField(item, [&](int, const auto& field) {
+        using T = std::decay_t<decltype(field)>;
+        if constexpr (IsOptional<T>::value)
+            seed = combine(seed, field ? ::qHash(*field, 0) + 1 : 0);
+        else
+            seed = combine(seed, ::qHash(field, 0));
+    });
+    return seed;
+}
+
+// ---- MetadataItemsCompanion ----
+
+QString MetadataItemsCompanion::toString() const {
+    QStringList parts;
+    auto text = [](const auto& field) {
+        return field.present ? toText(field.value) : QStringLiteral("Value.absent()");
+    };
+    forEachField(*this, [&](int index, const auto& field) {
+        parts << QLatin1String(kColumns[index].field) + QStringLiteral(": ") + text(field);
+    });
+    parts << QStringLiteral("rowid: ") + text(rowid);
+    return QStringLiteral("MetadataItemsCompanion(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QVariantMap MetadataItemsCompanion::toColumns() const {
+    QVariantMap map;
+    forEachField(*this, [&](int index, const auto& field) {
+        if (field.present)
+            map.insert(QLatin1String(kColumns[index].name), toVariant(field.value));
+    });
+    if (rowid.present)
+        map.insert(QStringLiteral("rowid"), QVariant(rowid.value));
+    return map;
+}
+
+QList<std::pair<QString, QString>> MetadataItemsCompanion::validate(bool isInserting) const {
+    QList<std::pair<QString, QString>> problems;
+    forEachField(*this, [&](int index, const auto& field) {
+        const MetadataColumn& column = kColumns[index];
+        if (field.present) {
+            if (!column.nullable && isNone(field.value))
+                problems.append({QLatin1String(column.field), QStringLiteral("must not be null")});
+        } else if (isInserting && !column.nullable && !column.hasDefault) {
+            problems.append({QLatin1String(column.field), QStringLiteral("is required")});
+        }
+    });
+    return problems;
+}
+
+DatabaseValidationError::DatabaseValidationError(QList<std::pair<QString, QString>> problems)
+    : DatabaseException([&] {
+          QStringList parts;
+          for (const auto& [field, message] : problems)
+              parts << field + QStringLiteral(": ") + message;
+          return QStringLiteral("Invalid data: ") + parts.join(QStringLiteral("; "));
+      }()),
+      m_problems(std::move(problems)) {}
+
+// ---- reading ----
+
+MetadataItemReader::MetadataItemReader(const QSqlRecord& record, const QString& tablePrefix) {
+    const QString prefix = tablePrefix.isEmpty() ? QString() : tablePrefix + QLatin1Char('.');
+    for (int i = 0; i < MetadataItemsTable::columnCount; ++i)
+        m_index[i] = record.indexOf(prefix + QLatin1String(kColumns[i].name));
+}
+
+MetadataItem MetadataItemReader::read(const QSqlQuery& query) const {
+    MetadataItem item;
+    forEachField(item, [&](int index, auto& field) {
+        const int at = m_index[index];
+        const QVariant value = at >= 0 ? query.value(at) : QVariant();
+        if (!kColumns[index].nullable && value.isNull()) {
+            throw DatabaseException(QStringLiteral("Null value in non-nullable column ") +
+                                    QLatin1String(kColumns[index].name));
+        }
+        readInto(value, field);
+    });
+    return item;
+}
+
+// ---- MetadataDB ----
+
+std::shared_ptr<DatabaseConnection> openMetadataDB(const QString& relativePath) {
+    return std::make_shared<DatabaseConnection>(appSupportDir() + QLatin1Char('/') + relativePath);
+}
+
+MetadataDB::MetadataDB(std::shared_ptr<DatabaseConnection> connection) : m_connection(std::move(connection)) {
+    m_connection->setSetup(&MetadataDB::migrate);
+}
+
+void MetadataDB::migrate(QSqlDatabase& db) {
+    const int version = readUserVersion(db);
+    if (version == schemaVersion)
+        return;
+    if (version > schemaVersion)
+        return;  // a file from a newer program: left as it is
+    // Every step and the new version commit together, so a failing step leaves the
+    // file exactly as it was.
+    inTransaction(db, [&] {
+        if (version == 0) {
+            exec(db, MetadataItemsTable::createStatement());
+        } else {
+            if (version < 2)
+                exec(db, addColumn("album_artist"));
+            if (version < 3)
+                exec(db, QStringLiteral("ALTER TABLE ") + kTable + QStringLiteral(" DROP COLUMN \"source_type\""));
+            if (version < 4)
+                exec(db, addColumn("cover_id"));
+            if (version < 5)
+                exec(db, addColumn("lyrics_time_offset"));
+            if (version < 6)
+                exec(db, addColumn("path"));
+        }
+        exec(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+    });
+}
+
+QCoro::Task<QList<MetadataItem>> MetadataDB::selectPage(int limit, int offset) {
+    std::function<QList<MetadataItem>(QSqlDatabase&)> job = [limit, offset](QSqlDatabase& db) {
+        QStringList names;
+        for (const MetadataColumn& c : kColumns)
+            names << quoted(c.name);
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        checkSql(query.prepare(QStringLiteral("SELECT ") + names.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                               kTable + QStringLiteral(" ORDER BY rowid LIMIT ? OFFSET ?")),
+                 query);
+        query.bindValue(0, limit);
+        query.bindValue(1, offset);
+        checkSql(query.exec(), query);
+        const MetadataItemReader reader(query.record());
+        QList<MetadataItem> items;
+        items.reserve(limit);
+        while (query.next())
+            items.append(reader.read(query));
+        return items;
+    };
+    co_return co_await m_connection->query(std::move(job));
+}
+
+QCoro::Task<> MetadataDB::insertBatch(QList<MetadataItemsCompanion> rows) {
+    validateAll(rows, true);
+    std::function<void(QSqlDatabase&)> job = [rows = std::move(rows)](QSqlDatabase& db) {
+        inTransaction(db, [&] { insertRows(db, rows); });
+    };
+    co_await m_connection->execute(std::move(job));
+}
+
+QCoro::Task<> MetadataDB::replaceAll(QList<MetadataItemsCompanion> rows) {
+    validateAll(rows, true);
+    std::function<void(QSqlDatabase&)> job = [rows = std::move(rows)](QSqlDatabase& db) {
+        inTransaction(db, [&] {
+            deleteRows(db);
+            insertRows(db, rows);
+        });
+    };
+    co_await m_connection->execute(std::move(job));
+}
+
+QCoro::Task<> MetadataDB::deleteAll() {
+    std::function<void(QSqlDatabase&)> job = [](QSqlDatabase& db) { inTransaction(db, [&] { deleteRows(db); }); };
+    co_await m_connection->execute(std::move(job));
+}
+
+QCoro::Task<int> MetadataDB::updateById(QString id, MetadataItemsCompanion changes) {
+    auto problems = changes.validate(false);
+    if (!problems.isEmpty())
+        throw DatabaseValidationError(std::move(problems));
+    QStringList names;
+    QVariantList values;
+    presentColumns(changes, names, values);
+    if (names.isEmpty())
+        co_return 0;
+    std::function<int(QSqlDatabase&)> job = [id = std::move(id), names, values](QSqlDatabase& db) {
+        QStringList sets;
+        for (const QString& name : names)
+            sets << name + QStringLiteral(" = ?");
+        QSqlQuery query(db);
+        checkSql(query.prepare(QStringLiteral("UPDATE ") + kTable + QStringLiteral(" SET ") +
+                               sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE \"id\" = ?")),
+                 query);
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values[i]);
+        query.bindValue(int(values.size()), id);
+        checkSql(query.exec(), query);
+        return query.numRowsAffected();
+    };
+    co_return co_await m_connection->query(std::move(job));
+}
+
+QCoro::Task<qint64> MetadataDB::countRows() {
+    std::function<qint64(QSqlDatabase&)> job = [](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        checkSql(query.exec(QStringLiteral("SELECT COUNT(*) FROM ") + kTable), query);
+        return query.next() ? query.value(0).toLongLong() : qint64(0);
+    };
+    co_return co_await m_connection->query(std::move(job));
+}
+
+QCoro::Task<int> MetadataDB::userVersion() {
+    std::function<int(QSqlDatabase&)> job = [](QSqlDatabase& db) { return readUserVersion(db); };
+    co_return co_await m_connection->query(std::move(job));
+}
+
+}  // namespace vestrel

@@ -1,0 +1,194 @@
+#pragma once
+// The song database of one source: "metadata.db" with its one table "metadata_items".
+// The file is opened lazily on its own worker thread (DatabaseConnection); every
+// statement is awaited from the UI thread.
+
+#include "library/database_connection.h"
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+class QSqlQuery;
+class QSqlRecord;
+
+namespace vestrel {
+
+// A column of "metadata_items".
+struct MetadataColumn {
+    enum class Type { text, integer };
+    const char* name;   // column name in the file
+    const char* field;  // field name in MetadataItem and in validation messages
+    Type type;
+    bool nullable;
+    int defaultValue;  // used only when `hasDefault`
+    bool hasDefault;
+    // The column definition as it appears in CREATE TABLE and ALTER TABLE ADD COLUMN.
+    QString definition() const;
+};
+
+// The generated description of the table: its 20 columns in file order and its key.
+class MetadataItemsTable {
+public:
+    static constexpr const char* tableName = "metadata_items";
+    static constexpr int columnCount = 20;
+    static const std::array<MetadataColumn, columnCount>& columns();
+    static const MetadataColumn& column(const char* name);
+    static QStringList primaryKey() { return {QStringLiteral("id")}; }
+    static QString createStatement();
+};
+
+// One row of "metadata_items".
+struct MetadataItem {
+    QString id;
+    std::optional<QString> coverId;
+    std::optional<QString> path;
+    std::optional<qint64> modified;  // ms since the epoch
+    std::optional<QString> format;
+    std::optional<QString> title;
+    std::optional<QString> artist;
+    std::optional<QString> album;
+    std::optional<QString> albumArtist;
+    std::optional<QString> genre;
+    std::optional<qint64> year;
+    std::optional<qint64> track;
+    std::optional<qint64> disc;
+    std::optional<qint64> bitrate;
+    std::optional<qint64> samplerate;
+    std::optional<qint64> duration;  // ms
+    std::optional<QString> lyrics;
+    qint64 playCount = 0;
+    std::optional<qint64> lastPlayed;  // ms since the epoch
+    qint64 lyricsTimeOffset = 0;
+
+    bool operator==(const MetadataItem&) const = default;
+
+    // "MetadataItem(id: ..., coverId: ..., ...)"; none is written "null".
+    QString toString() const;
+    // The 20 keys with the values as stored; none becomes JSON null.
+    QJsonObject toJson() const;
+    // Column name to value for writing: none is left out, except that id, play_count
+    // and lyrics_time_offset are always there.
+    QVariantMap toColumns() const;
+};
+
+size_t qHash(const MetadataItem& item, size_t seed = 0);
+
+// A field of an insert or update: either absent, or present with a value (for a
+// nullable column the value itself may be none).
+template <typename T>
+struct DbValue {
+    bool present = false;
+    T value{};
+
+    DbValue() = default;
+    DbValue(T v) : present(true), value(std::move(v)) {}  // NOLINT: implicit, like a literal
+    static DbValue absent() { return {}; }
+};
+
+// What an insert or an update writes: only present fields are written.
+struct MetadataItemsCompanion {
+    DbValue<QString> id;
+    DbValue<std::optional<QString>> coverId;
+    DbValue<std::optional<QString>> path;
+    DbValue<std::optional<qint64>> modified;
+    DbValue<std::optional<QString>> format;
+    DbValue<std::optional<QString>> title;
+    DbValue<std::optional<QString>> artist;
+    DbValue<std::optional<QString>> album;
+    DbValue<std::optional<QString>> albumArtist;
+    DbValue<std::optional<QString>> genre;
+    DbValue<std::optional<qint64>> year;
+    DbValue<std::optional<qint64>> track;
+    DbValue<std::optional<qint64>> disc;
+    DbValue<std::optional<qint64>> bitrate;
+    DbValue<std::optional<qint64>> samplerate;
+    DbValue<std::optional<qint64>> duration;
+    DbValue<std::optional<QString>> lyrics;
+    DbValue<qint64> playCount;
+    DbValue<std::optional<qint64>> lastPlayed;
+    DbValue<qint64> lyricsTimeOffset;
+    DbValue<qint64> rowid;
+
+    // The insert form: `id` is required, every other field starts absent.
+    static MetadataItemsCompanion insert(QString id) {
+        MetadataItemsCompanion c;
+        c.id = std::move(id);
+        return c;
+    }
+
+    QString toString() const;
+    // Column name to value of the present fields (a present none is a null QVariant).
+    QVariantMap toColumns() const;
+    // Each problem as (field name, message): a present none in a NOT NULL column, and on
+    // an insert an absent id.
+    QList<std::pair<QString, QString>> validate(bool isInserting) const;
+};
+
+// A write was refused before anything reached the file; the message names the fields.
+class DatabaseValidationError : public DatabaseException {
+public:
+    explicit DatabaseValidationError(QList<std::pair<QString, QString>> problems);
+    const QList<std::pair<QString, QString>>& problems() const { return m_problems; }
+
+private:
+    QList<std::pair<QString, QString>> m_problems;
+};
+
+// Maps result rows to MetadataItem by column name, optionally under a table prefix
+// ("prefix.column"). Column positions are looked up once per result.
+class MetadataItemReader {
+public:
+    explicit MetadataItemReader(const QSqlRecord& record, const QString& tablePrefix = {});
+    // Throws DatabaseException when id, play_count or lyrics_time_offset is NULL or a
+    // column is missing from the result.
+    MetadataItem read(const QSqlQuery& query) const;
+
+private:
+    std::array<int, MetadataItemsTable::columnCount> m_index{};
+};
+
+// A lazily opened connection to "<appSupportDir>/<relativePath>".
+std::shared_ptr<DatabaseConnection> openMetadataDB(const QString& relativePath);
+
+class MetadataDB {
+public:
+    static constexpr int schemaVersion = 6;
+
+    // Installs the migration on the connection; it runs when the file is first opened.
+    explicit MetadataDB(std::shared_ptr<DatabaseConnection> connection);
+
+    const MetadataItemsTable& metadataItems() const { return m_table; }
+    DatabaseConnection& connection() { return *m_connection; }
+
+    // Reads up to `limit` rows after skipping `offset`, in insertion (rowid) order.
+    QCoro::Task<QList<MetadataItem>> selectPage(int limit, int offset);
+    // Inserts the rows in order, in one transaction: one failing row (a duplicate id)
+    // rolls the whole batch back.
+    QCoro::Task<> insertBatch(QList<MetadataItemsCompanion> rows);
+    // Deletes every row and inserts `rows` in order, in one transaction.
+    QCoro::Task<> replaceAll(QList<MetadataItemsCompanion> rows);
+    // Deletes every row, in one transaction.
+    QCoro::Task<> deleteAll();
+    // Sets the present columns of the row with this id; yields the number of rows changed.
+    QCoro::Task<int> updateById(QString id, MetadataItemsCompanion changes);
+    QCoro::Task<qint64> countRows();
+    QCoro::Task<int> userVersion();
+
+    // Brings an open file to the current schema (run on the worker when it opens).
+    static void migrate(QSqlDatabase& db);
+
+private:
+    MetadataItemsTable m_table;
+    std::shared_ptr<DatabaseConnection> m_connection;
+};
+
+}  // namespace vestrel

@@ -1,0 +1,367 @@
+// The library of the active source: loading from its database, its files, the song
+// cache and the row mappers.
+
+#include "await_task.h"
+#include "temp_app_dir.h"
+
+#include "core/app_globals.h"
+#include "library/library.h"
+#include "library/library_services.h"
+#include "library/metadata_item_mapper.h"
+#include "library/path_utils.h"
+#include "shell/my_picture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+
+using namespace vestrel;
+using namespace std::chrono_literals;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class LibraryTest : public test::TempAppDir {
+protected:
+    void SetUp() override {
+        TempAppDir::SetUp();
+        use(SourceType::local);
+    }
+    void TearDown() override {
+        setLibrary(nullptr);
+        libraryServices() = {};
+        cacheSizeNotifier().setValue(0.0);
+        globalPictureList().clear();
+        setSourceType(SourceType::local);
+    }
+    void use(SourceType source) { setSourceType(source); }
+    std::shared_ptr<Library> makeLibrary() {
+        auto library = std::make_shared<Library>();
+        setLibrary(library);
+        return library;
+    }
+};
+
+SongPtr makeSong(const QString& id, const QString& title, std::optional<QString> path = std::nullopt) {
+    SongTags tags;
+    tags.title = title;
+    return std::make_shared<MyAudioMetadata>(tags, id, MyAudioMetadata::Options{.path = path ? path : id});
+}
+
+QStringList idsOf(const SongList& songs) {
+    QStringList ids;
+    for (const auto& s : songs)
+        ids << s->id;
+    return ids;
+}
+
+TEST_F(LibraryTest, LocalAndServerSongsRoundTrip) {
+    struct Case {
+        SourceType source;
+        QString id;
+        std::optional<QString> path;
+        std::optional<QString> storedPath;
+    };
+    const Case cases[] = {
+        {SourceType::local, "/music/a.flac", "/music/a.flac", std::nullopt},
+        {SourceType::navidrome, "nd-1", "Artist/Album/01.mp3", "Artist/Album/01.mp3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(sourceTypeName(c.source).toStdString());
+        use(c.source);
+        SongTags tags;
+        tags.title = QStringLiteral("歌");
+        tags.albumArtist = QStringLiteral("AA");
+        tags.year = 2001;
+        tags.sampleRate = 44100;
+        tags.duration = 3999ms;
+        const QDateTime modified = QDateTime::fromMSecsSinceEpoch(1700000000123);
+        const QDateTime played = QDateTime::fromMSecsSinceEpoch(1800000000456);
+        auto song = std::make_shared<MyAudioMetadata>(
+            tags, c.id,
+            MyAudioMetadata::Options{.coverId = std::nullopt, .lastPlayed = played, .lyricsTimeOffset = -200,
+                                     .modified = modified, .path = c.path, .playCount = 4});
+        auto noDuration = makeSong(c.id + "-2", "T2", c.path ? std::optional(*c.path + "-2") : std::nullopt);
+        {
+            auto library = makeLibrary();
+            test::awaitTask(library->_saveBatchMetadata({song, noDuration}));
+            const auto rows = test::awaitTask(library->db.selectPage(10, 0));
+            ASSERT_EQ(rows.size(), 2);
+            EXPECT_EQ(rows[0].path, c.storedPath);
+            EXPECT_EQ(rows[0].duration, 3999);
+            EXPECT_EQ(rows[1].duration, std::nullopt);
+            EXPECT_EQ(rows[1].year, std::nullopt);
+        }
+        auto library = makeLibrary();
+        test::awaitTask(library->load());
+        ASSERT_EQ(library->songList.size(), 2);
+        const SongPtr back = library->songList[0];
+        EXPECT_EQ(back->id, c.id);
+        EXPECT_EQ(back->path, c.path);
+        EXPECT_EQ(back->tags.title, tags.title);
+        EXPECT_EQ(back->tags.albumArtist, tags.albumArtist);
+        EXPECT_EQ(back->tags.year, 2001);
+        EXPECT_EQ(back->tags.sampleRate, 44100);
+        EXPECT_EQ(back->tags.duration, 3999ms);
+        EXPECT_EQ(back->modified, modified);
+        EXPECT_EQ(back->lastPlayed, played);
+        EXPECT_EQ(back->playCount, 4);
+        EXPECT_EQ(back->lyricsTimeOffset, -200);
+        EXPECT_EQ(library->songList[1]->tags.duration, std::nullopt);
+        EXPECT_EQ(library->songList[1]->tags.artist, std::nullopt);
+        setLibrary(nullptr);
+    }
+}
+
+TEST_F(LibraryTest, LoadsInPagesInStoredOrderAndTellsViewsEarly) {
+    {
+        auto library = makeLibrary();
+        QList<MetadataItemsCompanion> rows;
+        for (int i = 0; i < 2500; ++i)
+            rows << MetadataItemsCompanion::insert(QStringLiteral("/m/%1.mp3").arg((i * 7919) % 2500));
+        test::awaitTask(library->db.insertBatch(rows));
+    }
+    auto library = makeLibrary();
+    QList<qsizetype> toldAt;
+    int backgrounds = 0;
+    libraryServices().updateBackground = [&] { ++backgrounds; };
+    library->updateNotifier.listen(library.get(), [&] { toldAt << library->songList.size(); });
+    test::awaitTask(library->load());
+    EXPECT_EQ(toldAt, QList<qsizetype>({1000, 2500}));
+    EXPECT_EQ(backgrounds, 2);
+    EXPECT_TRUE(library->isSynced);
+    ASSERT_EQ(library->songList.size(), 2500);
+    EXPECT_EQ(library->songMap.size(), 2500);
+    for (int i = 0; i < 2500; ++i) {
+        ASSERT_EQ(library->songList[i]->id, QStringLiteral("/m/%1.mp3").arg((i * 7919) % 2500));
+        ASSERT_EQ(library->songList[i], library->songMap.value(library->songList[i]->id));
+    }
+    EXPECT_EQ(library->songListModel()->rowCount(), 2500);
+    EXPECT_EQ(library->songListModel()->data(library->songListModel()->index(0), SongListModel::TitleRole),
+              "0.mp3");
+}
+
+TEST_F(LibraryTest, LoadKeepsTheRecordTheIdMapHolds) {
+    auto library = makeLibrary();
+    auto a = makeSong("/m/a.mp3", "A");
+    test::awaitTask(library->_saveBatchMetadata({a, makeSong("/m/b.mp3", "B")}));
+    library->songMap.insert(a->id, a);
+    test::awaitTask(library->load());
+    ASSERT_EQ(library->songList.size(), 2);
+    EXPECT_EQ(library->songList[0], a);
+    EXPECT_EQ(library->songMap.value("/m/b.mp3"), library->songList[1]);
+}
+
+TEST_F(LibraryTest, RewriteStoresTheNewOrderAndUpdatesTouchOnlyTheirColumns) {
+    auto library = makeLibrary();
+    library->songList = {makeSong("/m/a.mp3", "A"), makeSong("/m/b.mp3", "B"), makeSong("/m/c.mp3", "C")};
+    test::awaitTask(library->_saveMetadata());
+    std::swap(library->songList[0], library->songList[2]);
+    test::awaitTask(library->_saveMetadata());
+
+    const SongPtr b = library->songList[1];
+    b->playCount = 9;
+    b->lastPlayed = QDateTime::fromMSecsSinceEpoch(1234567);
+    b->setTitle(QStringLiteral("edited"));  // not stored by a play count update
+    test::awaitTask(library->updatePlayCount(b));
+    b->lyricsTimeOffset = 300;
+    test::awaitTask(library->updateLyricsTimeOffset(b));
+
+    auto reloaded = makeLibrary();
+    test::awaitTask(reloaded->load());
+    EXPECT_EQ(idsOf(reloaded->songList), QStringList({"/m/c.mp3", "/m/b.mp3", "/m/a.mp3"}));
+    const SongPtr back = reloaded->songList[1];
+    EXPECT_EQ(back->playCount, 9);
+    EXPECT_EQ(back->lastPlayed, QDateTime::fromMSecsSinceEpoch(1234567));
+    EXPECT_EQ(back->lyricsTimeOffset, 300);
+    EXPECT_EQ(back->tags.title, "B");
+
+    test::awaitTask(library->updateMetadata(b));
+    auto edited = makeLibrary();
+    test::awaitTask(edited->load());
+    EXPECT_EQ(edited->songList[1]->tags.title, "edited");
+    EXPECT_EQ(edited->songList[1]->playCount, 9);
+}
+
+TEST_F(LibraryTest, SidebarDefaultsDependOnTheSource) {
+    const QStringList withFolders = {"artists", "albums", "folders", "home", "songs"};
+    const QStringList withoutFolders = {"artists", "albums", "home", "songs"};
+    for (SourceType source : kAllSourceTypes) {
+        SCOPED_TRACE(sourceTypeName(source).toStdString());
+        use(source);
+        auto library = makeLibrary();
+        EXPECT_EQ(sidebarItemsNotifier().value(), isStreamSourceType(source) ? withoutFolders : withFolders);
+        EXPECT_EQ(sidebarDefaultItemNotifier().value(), "home");
+        EXPECT_EQ(test::readAll(library->_sidebarItemFile), "{}");
+        EXPECT_EQ(library->folderIdListFile.has_value(), !isStreamSourceType(source));
+    }
+    use(SourceType::emby);
+    auto library = makeLibrary();
+    sidebarItemsNotifier().setValue({"songs", "home"});
+    sidebarDefaultItemNotifier().setValue("songs");
+    library->saveSidebarItem();
+    sidebarItemsNotifier().setValue({});
+    makeLibrary();
+    EXPECT_EQ(sidebarItemsNotifier().value(), QStringList({"songs", "home"}));
+    EXPECT_EQ(sidebarDefaultItemNotifier().value(), "songs");
+}
+
+TEST_F(LibraryTest, SortTypeIsSavedOnChangeAndReadBack) {
+    auto library = makeLibrary();
+    EXPECT_EQ(test::readAll(library->_sortTypeFile), "{}");
+    library->sortTypeNotifier.setValue(7);
+    EXPECT_EQ(QJsonDocument::fromJson(test::readAll(library->_sortTypeFile))["sortType"].toInt(), 7);
+    EXPECT_EQ(makeLibrary()->sortTypeNotifier.value(), 7);
+
+    test::writeAll(library->_sortTypeFile, R"({"sortType": "3"})");
+    auto ignored = makeLibrary();
+    EXPECT_EQ(ignored->sortTypeNotifier.value(), 0);
+    EXPECT_EQ(test::readAll(library->_sortTypeFile), R"({"sortType": "3"})");  // loading writes nothing
+}
+
+TEST_F(LibraryTest, UpdateFoldersWritesOnlyOnARealChange) {
+    auto library = makeLibrary();
+    const QString listFile = *library->folderIdListFile;
+    const QStringList removed;
+    QStringList droppedPages;
+    libraryServices().removeLayerIfNeed = [&](const Folder& folder) { droppedPages << folder.id; };
+
+    EXPECT_TRUE(test::awaitTask(library->updateFolders({"/m/x", "/m/y"})));
+    const FolderPtr x = library->folderList[0];
+    EXPECT_EQ(QJsonDocument::fromJson(test::readAll(listFile)).array(), QJsonArray({"/m/x", "/m/y"}));
+    EXPECT_EQ(library->foldersNotifier.value(), 1);
+
+    QFile::remove(listFile);  // a write would bring it back
+    EXPECT_FALSE(test::awaitTask(library->updateFolders({"/m/x", "/m/y"})));
+    EXPECT_FALSE(QFile::exists(listFile));
+    EXPECT_EQ(library->foldersNotifier.value(), 1);
+
+    const QString yFile = library->folderList[1]->_songIdListFile;
+    ASSERT_TRUE(QFile::exists(yFile));
+    EXPECT_TRUE(test::awaitTask(library->updateFolders({"/m/z", "/m/x"})));
+    EXPECT_EQ(library->folderList[1], x);  // kept, not rebuilt
+    EXPECT_FALSE(QFile::exists(yFile));
+    EXPECT_EQ(droppedPages, QStringList({"/m/y"}));
+    EXPECT_EQ(QJsonDocument::fromJson(test::readAll(listFile)).array(), QJsonArray({"/m/z", "/m/x"}));
+
+    auto reopened = makeLibrary();
+    test::awaitTask(reopened->initFolders());
+    ASSERT_EQ(reopened->folderList.size(), 2);
+    EXPECT_EQ(reopened->folderList[0]->id, "/m/z");
+}
+
+TEST_F(LibraryTest, CacheSizeCountsFinishedSongsOnly) {
+    use(SourceType::emby);
+    const QString caches = getCachesPath(SourceType::emby);
+    test::writeAll(caches + "/song", QByteArray(3 * 1048576, 'x'));
+    test::writeAll(caches + "/other.part", QByteArray(1048576, 'x'));
+    test::writeAll(caches + "/sub/deep", QByteArray(1048576, 'x'));  // not descended into
+    auto library = makeLibrary();
+    test::awaitTask(library->load());
+    EXPECT_DOUBLE_EQ(cacheSizeNotifier().value(), 3.0);
+}
+
+// A download that writes `bytes` to the target (possibly only partly) after a turn of
+// the event loop and reports `ok`.
+QCoro::Task<bool> fakeDownload(QString target, QByteArray bytes, bool ok, int* calls) {
+    ++*calls;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(1);
+    co_await qCoro(timer).waitForTimeout();
+    test::writeAll(target, bytes);
+    co_return ok;
+}
+
+TEST_F(LibraryTest, TryAddCacheDownloadsOncePerSongAndCleansUpFailures) {
+    use(SourceType::navidrome);
+    auto library = makeLibrary();
+    int calls = 0;
+    bool succeed = true;
+    QString askedId;
+    libraryServices().streamDownloadSong = [&](QString id, QString target) {
+        askedId = id;
+        return fakeDownload(target, QByteArray(1048576, 'x'), succeed, &calls);
+    };
+    auto song = makeSong("nd-7", "T", QStringLiteral("a/b.mp3"));
+    ASSERT_TRUE(song->cachePath);
+
+    succeed = false;
+    test::awaitTask(library->tryAddCache(song));
+    EXPECT_FALSE(song->isCached);
+    EXPECT_FALSE(QFile::exists(*song->cachePath + ".part"));
+    EXPECT_FALSE(QFile::exists(*song->cachePath));
+    EXPECT_EQ(cacheSizeNotifier().value(), 0.0);
+
+    succeed = true;
+    auto first = library->tryAddCache(song);
+    test::awaitTask(library->tryAddCache(song));  // the same song while the first runs
+    test::awaitTask(std::move(first));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(askedId, "nd-7");
+    EXPECT_TRUE(song->isCached);
+    EXPECT_TRUE(QFile::exists(*song->cachePath));
+    EXPECT_FALSE(QFile::exists(*song->cachePath + ".part"));
+    EXPECT_DOUBLE_EQ(cacheSizeNotifier().value(), 1.0);
+
+    test::awaitTask(library->tryAddCache(song));  // already cached
+    EXPECT_EQ(calls, 2);
+
+    library->songMap.insert(song->id, song);
+    test::awaitTask(library->clearCache());
+    EXPECT_FALSE(song->isCached);
+    EXPECT_FALSE(QDir(getCachesPath(SourceType::navidrome)).exists());
+    EXPECT_EQ(cacheSizeNotifier().value(), 0.0);
+}
+
+TEST_F(LibraryTest, TryAddCacheUsesTheWebDavClientAndNothingOnLocal) {
+    int calls = 0;
+    QString remote;
+    libraryServices().webDavDownload = [&](QString target, QString remotePath) {
+        remote = remotePath;
+        return fakeDownload(target, "abc", true, &calls);
+    };
+    libraryServices().streamDownloadSong = [&](QString, QString target) {
+        return fakeDownload(target, "abc", true, &calls);
+    };
+    auto local = makeSong("/m/a.mp3", "A");
+    test::awaitTask(makeLibrary()->tryAddCache(local));
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(local->isCached);
+
+    use(SourceType::webdav);
+    auto song = makeSong("http://h:1/dav/a.mp3", "A");
+    test::awaitTask(makeLibrary()->tryAddCache(song));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(remote, "http://h:1/dav/a.mp3");
+    EXPECT_TRUE(song->isCached);
+
+    libraryServices().webDavDownload = nullptr;  // no client: nothing cached
+    auto other = makeSong("http://h:1/dav/b.mp3", "B");
+    test::awaitTask(currentLibrary()->tryAddCache(other));
+    EXPECT_FALSE(other->isCached);
+}
+
+TEST_F(LibraryTest, ClearPictureResetsEveryRecordOfTheLibrary) {
+    use(SourceType::emby);
+    auto library = makeLibrary();
+    auto song = makeSong("e-1", "T");
+    library->songMap.insert(song->id, song);
+    globalPictureList().clear();  // as after a resync: the record's picture is no longer listed
+    song->picture->isLoaded = true;
+    song->picture->averageColor = QColor(Qt::red);
+    test::writeAll(getPicturesPath(SourceType::emby) + "/x", "png");
+    int schedulerCleared = 0;
+    libraryServices().clearPictureScheduler = [&] { ++schedulerCleared; };
+    test::awaitTask(library->clearPicture());
+    EXPECT_FALSE(song->picture->isLoaded);
+    EXPECT_FALSE(song->picture->averageColor);
+    EXPECT_EQ(schedulerCleared, 1);
+    EXPECT_FALSE(QDir(getPicturesPath(SourceType::emby)).exists());
+}
+
+}  // namespace
