@@ -7,6 +7,7 @@
 #include "library/my_audio_metadata.h"
 
 #include "core/app_globals.h"
+#include "library/library.h"
 #include "library/library_hooks.h"
 #include "sources/client_factories.h"
 
@@ -119,30 +120,32 @@ TEST_F(PlayHistory, BookingAPlayUpdatesListsRecordRowAndServer) {
                           Case{SourceType::emby, 1, 2}}) {
         SCOPED_TRACE(sourceTypeName(c.source).toStdString());
         setSourceType(c.source);
+        setLibrary(std::make_shared<Library>());
         auto client = std::make_shared<test::FakeStreamClient>(c.source);
         streamClient() = isStreamSourceType(c.source) ? client : nullptr;
-        SongList stored;
-        libraryHooks().updatePlayCount = [&](SongPtr s) -> QCoro::Task<> {
-            stored.append(s);
-            co_return;
-        };
         int backgrounds = 0;
         libraryHooks().updateBackground = [&] { ++backgrounds; };
 
         History h;
         const SongPtr s = song("s", 1, 0);
+        QCoro::waitFor(library()._saveBatchMetadata({s}));
         const QDateTime before = QDateTime::currentDateTime();
         QCoro::waitFor(h.addSongTimes(s, 2));
         EXPECT_EQ(h.recentlyList, SongList{s});
         EXPECT_EQ(s->playCount, c.expectedPlayCount);
         const bool local = c.source != SourceType::emby;
         EXPECT_EQ(h.frequentlyList, local ? SongList{s} : SongList{});
-        EXPECT_EQ(stored, local ? SongList{s} : SongList{});
         if (local) {
             EXPECT_GE(*s->lastPlayed, before);
         }
         EXPECT_EQ(client->scrobbled, QStringList(c.expectedScrobbles, s->id));
         EXPECT_EQ(backgrounds, 1);
+
+        // The row holds the booked count after a reload.
+        setLibrary(std::make_shared<Library>());
+        QCoro::waitFor(library().load());
+        ASSERT_EQ(library().songList.size(), 1);
+        EXPECT_EQ(library().songList.first()->playCount, c.expectedPlayCount);
     }
     libraryHooks() = LibraryHooks{};
     streamClient() = nullptr;

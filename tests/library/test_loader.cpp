@@ -6,6 +6,7 @@
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
+#include "library/library.h"
 #include "library/library_hooks.h"
 #include "library/loader.h"
 #include "library/logger.h"
@@ -29,11 +30,6 @@ protected:
         test::TempAppDir::SetUp();
         LibraryHooks& hooks = libraryHooks();
         hooks = LibraryHooks{};
-        hooks.newLibrary = [this] { trace.append("newLibrary"); };
-        hooks.loadLibrary = [this]() -> QCoro::Task<> {
-            trace.append("loadLibrary");
-            co_return;
-        };
         hooks.syncLibrary = [this]() -> QCoro::Task<> {
             trace.append("syncLibrary");
             co_return;
@@ -44,6 +40,7 @@ protected:
         hooks.clearDataLayers = [this] { trace.append("clearDataLayers"); };
         hooks.isNormalViewMode = [this] { return normalView; };
         setSourceType(SourceType::local);
+        setLibrary(std::make_shared<Library>());
         streamClient() = nullptr;
         isLibraryBusy() = false;
     }
@@ -64,10 +61,7 @@ protected:
 TEST_F(LoaderRuns, LoadRaisesTheCounterTwiceAndReleasesTheFlag) {
     const int before = counter();
     bool busyInside = false;
-    libraryHooks().loadLibrary = [&]() -> QCoro::Task<> {
-        busyInside = isLibraryBusy();
-        co_return;
-    };
+    libraryHooks().loadPlaybackStates = [&] { busyInside = isLibraryBusy(); };
     QCoro::waitFor(Loader::load());
     EXPECT_TRUE(busyInside);
     EXPECT_FALSE(isLibraryBusy());
@@ -82,10 +76,7 @@ TEST_F(LoaderRuns, AFailingStepStillReleasesTheFlagAndTellsTheUser) {
         {"firstSync", [] { QCoro::waitFor(Loader::firstSync()); }},
     };
     libraryHooks().loadPlaybackStates = [] { throw std::runtime_error("queue file unreadable"); };
-    libraryHooks().syncLibrary = []() -> QCoro::Task<> {
-        throw std::runtime_error("folder cannot be listed");
-        co_return;
-    };
+    libraryHooks().syncPlayQueue = [] { throw std::runtime_error("queue cannot be remapped"); };
     for (const auto& [name, run] : failures) {
         SCOPED_TRACE(name);
         messages.clear();
@@ -102,6 +93,7 @@ TEST_F(LoaderRuns, AFailingStepStillReleasesTheFlagAndTellsTheUser) {
 
 TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection) {
     setSourceType(SourceType::emby);
+    setLibrary(std::make_shared<Library>());
     auto client = std::make_shared<test::FakeStreamClient>(SourceType::emby);
     client->playlists = QList<ServerPlaylist>{};
     streamClient() = client;
@@ -120,7 +112,7 @@ TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection
     before = counter();
     QCoro::waitFor(Loader::load());
     EXPECT_EQ(counter(), before + 2);
-    EXPECT_EQ(trace, QStringList({"loadLibrary", "loadPlaybackStates"}));
+    EXPECT_EQ(trace, QStringList({"loadPlaybackStates"}));
 
     // The connection was deleted: a sync removes the marker, so a new connection syncs first.
     streamClient() = nullptr;
@@ -136,8 +128,11 @@ TEST_F(LoaderRuns, SyncInTheMiniViewLeavesTheLayersAndReloadLoadsTheNewLibrary) 
     EXPECT_EQ(trace, QStringList({"syncLibrary", "syncPlayQueue"}));
     trace.clear();
     normalView = true;
+    const std::shared_ptr<Library> old = currentLibrary();
     QCoro::waitFor(Loader::reload());
-    EXPECT_EQ(trace, QStringList({"clearDataLayers", "newLibrary", "loadLibrary", "loadPlaybackStates"}));
+    EXPECT_EQ(trace, QStringList({"clearDataLayers", "loadPlaybackStates"}));
+    EXPECT_NE(currentLibrary(), old);
+    EXPECT_TRUE(library().isSynced);
 }
 
 class LegacyVersionData : public test::TempAppDir {};

@@ -1,6 +1,7 @@
 #include "library/history.h"
 
 #include "core/app_globals.h"
+#include "library/library.h"
 #include "library/library_hooks.h"
 #include "sources/client_factories.h"
 #include "sources/emby_client.h"
@@ -51,8 +52,8 @@ QCoro::Task<> History::addSongTimes(SongPtr song, int count) {
     if (source != SourceType::emby) {
         _addSongTimes(song, count);
         song->lastPlayed = QDateTime::currentDateTime();
-        if (const auto& store = libraryHooks().updatePlayCount)
-            co_await store(song);
+        if (const std::shared_ptr<Library> current = currentLibrary())
+            co_await current->updatePlayCount(song);
     }
     if (isStreamSourceType(source)) {
         if (const std::shared_ptr<StreamClient> client = streamClient()) {

@@ -34,16 +34,9 @@ struct LibraryHooks {
     // Picture loader: forget every scheduled load.
     std::function<void()> clearPictureScheduler;
 
-    // The library of the active source, as the Loader drives it: replace it with a new,
-    // empty library of the now active source; load it from its database; synchronise it
-    // with its folders or server; its songs in library order and its id map.
-    std::function<void()> newLibrary;
-    std::function<QCoro::Task<>()> loadLibrary;
+    // Library synchronisation with the folders or the server (until it is part of the
+    // library itself).
     std::function<QCoro::Task<>()> syncLibrary;
-    std::function<SongList()> librarySongList;
-    std::function<const SongMap*()> librarySongMap;
-    // Stores the record's play count and last-played time in its database row.
-    std::function<QCoro::Task<>(SongPtr)> updatePlayCount;
 };
 
 LibraryHooks& libraryHooks();

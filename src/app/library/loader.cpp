@@ -6,6 +6,7 @@
 #include "library/config.h"
 #include "library/font_manager.h"
 #include "library/history.h"
+#include "library/library.h"
 #include "library/library_hooks.h"
 #include "library/logger.h"
 #include "library/path_utils.h"
@@ -77,25 +78,24 @@ bool isNormalViewMode() {
     return !hook || hook();
 }
 
-SongList librarySongs() {
-    const auto& hook = libraryHooks().librarySongList;
-    return hook ? hook() : SongList{};
-}
-
-const SongMap& librarySongMap() {
-    static const SongMap empty;
-    const auto& hook = libraryHooks().librarySongMap;
-    const SongMap* map = hook ? hook() : nullptr;
-    return map ? *map : empty;
-}
-
 QCoro::Task<> runLibraryStep(const std::function<QCoro::Task<>()>& step) {
     if (step)
         co_await step();
 }
 
 // Classification does its whole work before it returns; nothing waits for it.
-void startClassify() { artistAlbumManager().classify(librarySongs()); }
+void startClassify() { artistAlbumManager().classify(library().songList); }
+
+// Rebuilds the history and the playlists from the current library's records. The
+// library is held for the whole step: its id map is read while the playlists load.
+QCoro::Task<> rebuildHistoryAndPlaylists(bool syncPlaylists) {
+    const std::shared_ptr<Library> current = currentLibrary();
+    co_await history().load(current->songList);
+    if (syncPlaylists)
+        co_await playlistManager().sync(current->songMap);
+    else
+        co_await playlistManager().load(current->songMap);
+}
 
 void updateSyncedMarker();
 
@@ -106,8 +106,7 @@ QCoro::Task<> syncAndRebuild(const std::function<void()>& playQueueStep) {
     co_await runLibraryStep(libraryHooks().syncLibrary);
     callHook(playQueueStep);
     startClassify();
-    co_await history().load(librarySongs());
-    co_await playlistManager().sync(librarySongMap());
+    co_await rebuildHistoryAndPlaylists(true);
     updateSyncedMarker();
 }
 
@@ -207,7 +206,7 @@ QCoro::Task<> Loader::init() {
     co_await setting().load();
     callHook(libraryHooks().updateColors);
     co_await fontManager().loadFonts();
-    callHook(libraryHooks().newLibrary);
+    setLibrary(std::make_shared<Library>());
 }
 
 QCoro::Task<> Loader::load() {
@@ -218,11 +217,10 @@ QCoro::Task<> Loader::load() {
             co_await firstSync();
             co_return;
         }
-        co_await runLibraryStep(libraryHooks().loadLibrary);
+        co_await library().load();
         callHook(libraryHooks().loadPlaybackStates);
         startClassify();
-        co_await history().load(librarySongs());
-        co_await playlistManager().load(librarySongMap());
+        co_await rebuildHistoryAndPlaylists(false);
     } catch (...) {
         run.fail(errorText(std::current_exception()));
     }
@@ -261,7 +259,7 @@ QCoro::Task<> Loader::reload() {
     callHook(libraryHooks().clearPictureScheduler);
     callHook(libraryHooks().justClearPlayQueue);
     globalPictureList() = {};
-    callHook(libraryHooks().newLibrary);
+    setLibrary(std::make_shared<Library>());
     artistAlbumManager().clear();
     history().clear();
     playlistManager().reset();
