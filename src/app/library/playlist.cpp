@@ -150,10 +150,12 @@ QCoro::Task<> Playlist::update() {
         co_return;
     bool accepted = false;
     if (const auto client = streamClient()) {
+        // Named, not a temporary: GCC 12 destroys temporaries of an awaited call twice.
+        const QStringList ids = idListOf(songs);
         if (isFavorite)
-            accepted = co_await client->updateStarredSongs(idListOf(songs));
+            accepted = co_await client->updateStarredSongs(ids);
         else if (id)
-            accepted = co_await client->updatePlaylistSongs(*id, idListOf(songs));
+            accepted = co_await client->updatePlaylistSongs(*id, ids);
     }
     if (!accepted)
         showCenterMessage(QStringLiteral("Update playlist failed"));
