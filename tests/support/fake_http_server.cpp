@@ -1,5 +1,6 @@
 #include "fake_http_server.h"
 
+#include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -20,6 +21,49 @@ ScriptedResponse ScriptedResponse::text(const QByteArray& body, int status, cons
     r.body = body;
     r.headers.append(qMakePair(QByteArray("Content-Type"), contentType));
     return r;
+}
+
+ScriptedResponse ScriptedResponse::json(const QJsonObject& object, int status) {
+    return json(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+}
+
+ScriptedResponse ScriptedResponse::empty(int status) {
+    ScriptedResponse r;
+    r.status = status;
+    return r;
+}
+
+QList<QPair<QString, QString>> RecordedRequest::queryItems() const {
+    QList<QPair<QString, QString>> items;
+    if (rawQuery.isEmpty())
+        return items;
+    for (const QByteArray& part : rawQuery.split('&')) {
+        const qsizetype eq = part.indexOf('=');
+        const QByteArray key = eq >= 0 ? part.left(eq) : part;
+        const QByteArray value = eq >= 0 ? part.mid(eq + 1) : QByteArray();
+        items.append({QUrl::fromPercentEncoding(key), QUrl::fromPercentEncoding(value)});
+    }
+    return items;
+}
+
+QStringList RecordedRequest::queryValues(const QString& key) const {
+    QStringList values;
+    for (const auto& [k, v] : queryItems()) {
+        if (k == key)
+            values.append(v);
+    }
+    return values;
+}
+
+QJsonObject RecordedRequest::jsonBody() const { return QJsonDocument::fromJson(body).object(); }
+
+QString RecordedRequest::cookie(const QString& name) const {
+    for (const QByteArray& part : header("cookie").split(';')) {
+        const QString item = QString::fromUtf8(part.trimmed());
+        if (item.startsWith(name + QLatin1Char('=')))
+            return item.mid(name.size() + 1);
+    }
+    return {};
 }
 
 FakeHttpServer::FakeHttpServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {

@@ -77,7 +77,8 @@ QCoro::Task<std::optional<HttpResponse>> EmbyClient::safeRequest(std::function<H
         if (!co_await login())
             co_return std::nullopt;
     }
-    HttpResponse response = co_await httpClient->send(build());
+    HttpRequest request = build();
+    HttpResponse response = co_await httpClient->send(std::move(request));
     if (response.ok())
         co_return response;
     if (!ignoreMessage) {
@@ -104,13 +105,14 @@ QCoro::Task<std::optional<SongList>> EmbyClient::itemsAsSongs(std::function<Http
 
 QCoro::Task<bool> EmbyClient::ping() {
     auto self = keepAlive();
-    const auto response = co_await safeRequest([] { return makeRequest("GET", QStringLiteral("/System/Info/Public")); });
+    const std::function<HttpRequest()> build = [] { return makeRequest("GET", QStringLiteral("/System/Info/Public")); };
+    const auto response = co_await safeRequest(build);
     co_return response && response->hasData();
 }
 
 QCoro::Task<std::optional<SongList>> EmbyClient::getSongs(int limit, int offset) {
     auto self = keepAlive();
-    auto songs = co_await itemsAsSongs([this, limit, offset] {
+    const std::function<HttpRequest()> build = [this, limit, offset] {
         return makeRequest("GET", userPath(QStringLiteral("/Items")),
                            {{"SearchTerm", QString()},
                             {"IncludeItemTypes", "Audio"},
@@ -118,7 +120,8 @@ QCoro::Task<std::optional<SongList>> EmbyClient::getSongs(int limit, int offset)
                             {"StartIndex", offset},
                             {"Limit", limit},
                             {"Fields", kSongFields}});
-    });
+    };
+    auto songs = co_await itemsAsSongs(build);
     if (songs && !songs->isEmpty())
         logger().output(QStringLiteral("[Emby] Fetched %1 songs...").arg(offset + songs->size()));
     co_return songs;
@@ -126,7 +129,8 @@ QCoro::Task<std::optional<SongList>> EmbyClient::getSongs(int limit, int offset)
 
 QCoro::Task<int> EmbyClient::getSongCount() {
     auto self = keepAlive();
-    const auto response = co_await safeRequest([] { return makeRequest("GET", QStringLiteral("/Items/Counts")); });
+    const std::function<HttpRequest()> build = [] { return makeRequest("GET", QStringLiteral("/Items/Counts")); };
+    const auto response = co_await safeRequest(build);
     if (!response)
         co_return 0;
     co_return response->object().value("SongCount").toInt(0);
@@ -134,10 +138,11 @@ QCoro::Task<int> EmbyClient::getSongCount() {
 
 QCoro::Task<std::optional<QList<ServerPlaylist>>> EmbyClient::getPlaylists() {
     auto self = keepAlive();
-    const auto response = co_await safeRequest([this] {
+    const std::function<HttpRequest()> build = [this] {
         return makeRequest("GET", userPath(QStringLiteral("/Items")),
                            {{"IncludeItemTypes", "Playlist"}, {"Recursive", true}});
-    });
+    };
+    const auto response = co_await safeRequest(build);
     if (!response)
         co_return std::nullopt;
     const auto items = normalize(response->object().value("Items"));
@@ -159,16 +164,19 @@ QCoro::Task<std::optional<QList<ServerPlaylist>>> EmbyClient::getPlaylists() {
 
 QCoro::Task<std::optional<SongList>> EmbyClient::getPlaylistSongs(QString id) {
     auto self = keepAlive();
-    co_return co_await itemsAsSongs(
-        [id] { return makeRequest("GET", QStringLiteral("/Playlists/") + id + QStringLiteral("/Items")); });
+    const std::function<HttpRequest()> build = [id] {
+        return makeRequest("GET", QStringLiteral("/Playlists/") + id + QStringLiteral("/Items"));
+    };
+    co_return co_await itemsAsSongs(build);
 }
 
 QCoro::Task<std::optional<QString>> EmbyClient::createPlaylist(QString name) {
     auto self = keepAlive();
-    const auto response = co_await safeRequest([name] {
+    const std::function<HttpRequest()> build = [name] {
         return makeRequest("POST", QStringLiteral("/Playlists"),
                            {{"Name", name}, {"Ids", QString()}, {"MediaType", "Audio"}});
-    });
+    };
+    const auto response = co_await safeRequest(build);
     if (!response)
         co_return std::nullopt;
     co_return jsonText(response->object().value("Id"));
@@ -176,7 +184,8 @@ QCoro::Task<std::optional<QString>> EmbyClient::createPlaylist(QString name) {
 
 QCoro::Task<bool> EmbyClient::deletePlaylist(QString id) {
     auto self = keepAlive();
-    const auto response = co_await safeRequest([id] { return makeRequest("DELETE", QStringLiteral("/Items/") + id); });
+    const std::function<HttpRequest()> build = [id] { return makeRequest("DELETE", QStringLiteral("/Items/") + id); };
+    const auto response = co_await safeRequest(build);
     co_return response && response->hasData();
 }
 
@@ -186,7 +195,8 @@ QCoro::Task<bool> EmbyClient::updatePlaylistSongs(QString id, QStringList ids) {
     if (!co_await getPlaylistSongs(id))
         co_return false;
     // The playlist's entries, removed by their entry ids.
-    const auto entries = co_await safeRequest([path] { return makeRequest("GET", path); });
+    const std::function<HttpRequest()> readEntries = [path] { return makeRequest("GET", path); };
+    const auto entries = co_await safeRequest(readEntries);
     if (entries) {
         QStringList entryIds;
         for (const QJsonValue& item : normalize(entries->object().value("Items")).value_or(QJsonArray())) {
@@ -199,13 +209,15 @@ QCoro::Task<bool> EmbyClient::updatePlaylistSongs(QString id, QStringList ids) {
         }
         if (!entryIds.isEmpty()) {
             const QString joined = entryIds.join(u',');
-            if (!co_await safeRequest([path, joined] { return makeRequest("DELETE", path, {{"EntryIds", joined}}); }))
+            const std::function<HttpRequest()> removeEntries = [path, joined] { return makeRequest("DELETE", path, {{"EntryIds", joined}}); };
+            if (!co_await safeRequest(removeEntries))
                 co_return false;
         }
     }
     for (qsizetype start = 0; start < ids.size(); start += kPlaylistBatch) {
         const QString joined = ids.mid(start, kPlaylistBatch).join(u',');
-        if (!co_await safeRequest([path, joined] { return makeRequest("POST", path, {{"Ids", joined}}); }))
+        const std::function<HttpRequest()> addBatch = [path, joined] { return makeRequest("POST", path, {{"Ids", joined}}); };
+        if (!co_await safeRequest(addBatch))
             co_return false;
     }
     co_return true;
@@ -213,18 +225,20 @@ QCoro::Task<bool> EmbyClient::updatePlaylistSongs(QString id, QStringList ids) {
 
 QCoro::Task<std::optional<SongList>> EmbyClient::getStarredSongs() {
     auto self = keepAlive();
-    co_return co_await itemsAsSongs([this] {
+    const std::function<HttpRequest()> build = [this] {
         return makeRequest("GET", userPath(QStringLiteral("/Items")),
                            {{"IncludeItemTypes", "Audio"}, {"Recursive", true}, {"Filters", "IsFavorite"}});
-    });
+    };
+    co_return co_await itemsAsSongs(build);
 }
 
 QCoro::Task<bool> EmbyClient::updateStarredSongs(QStringList ids) {
     auto self = keepAlive();
-    const auto favourites = co_await safeRequest([this] {
+    const std::function<HttpRequest()> readFavourites = [this] {
         return makeRequest("GET", userPath(QStringLiteral("/Items")),
                            {{"IncludeItemTypes", "Audio"}, {"Recursive", true}, {"Filters", "IsFavorite"}});
-    });
+    };
+    const auto favourites = co_await safeRequest(readFavourites);
     if (!favourites)
         co_return false;
     QStringList current;
@@ -238,7 +252,8 @@ QCoro::Task<bool> EmbyClient::updateStarredSongs(QStringList ids) {
     for (const QString& id : std::as_const(current)) {
         if (wanted.contains(id))
             continue;
-        if (!co_await safeRequest([this, id] { return makeRequest("DELETE", userPath(QStringLiteral("/FavoriteItems/") + id)); }))
+        const std::function<HttpRequest()> unmark = [this, id] { return makeRequest("DELETE", userPath(QStringLiteral("/FavoriteItems/") + id)); };
+        if (!co_await safeRequest(unmark))
             co_return false;
     }
     QSet<QString> added;
@@ -246,7 +261,8 @@ QCoro::Task<bool> EmbyClient::updateStarredSongs(QStringList ids) {
         if (present.contains(id) || added.contains(id))
             continue;
         added.insert(id);
-        if (!co_await safeRequest([this, id] { return makeRequest("POST", userPath(QStringLiteral("/FavoriteItems/") + id)); }))
+        const std::function<HttpRequest()> mark = [this, id] { return makeRequest("POST", userPath(QStringLiteral("/FavoriteItems/") + id)); };
+        if (!co_await safeRequest(mark))
             co_return false;
     }
     co_return true;
@@ -254,7 +270,7 @@ QCoro::Task<bool> EmbyClient::updateStarredSongs(QStringList ids) {
 
 QCoro::Task<bool> EmbyClient::scrobble(QString id) {
     auto self = keepAlive();
-    co_await safeRequest([id] {
+    const std::function<HttpRequest()> playing = [id] {
         HttpRequest request = makeRequest("POST", QStringLiteral("/Sessions/Playing"));
         request.json(QJsonObject{{"ItemId", id},
                                  {"PlaySessionId", id},
@@ -264,25 +280,27 @@ QCoro::Task<bool> EmbyClient::scrobble(QString id) {
                                  {"PositionTicks", 0},
                                  {"PlayMethod", "DirectPlay"}});
         return request;
-    });
-    co_await safeRequest([id] {
+    };
+    co_await safeRequest(playing);
+    const std::function<HttpRequest()> stopped = [id] {
         HttpRequest request = makeRequest("POST", QStringLiteral("/Sessions/Playing/Stopped"));
         request.json(QJsonObject{{"ItemId", id}, {"PlaySessionId", id}});
         return request;
-    });
-    co_await safeRequest([this, id] { return makeRequest("POST", userPath(QStringLiteral("/PlayedItems/") + id)); });
+    };
+    co_await safeRequest(stopped);
+    const std::function<HttpRequest()> played = [this, id] { return makeRequest("POST", userPath(QStringLiteral("/PlayedItems/") + id)); };
+    co_await safeRequest(played);
     co_return true;
 }
 
 QCoro::Task<std::optional<QByteArray>> EmbyClient::getPictureBytes(QString key) {
     auto self = keepAlive();
-    const auto response = co_await safeRequest(
-        [key] {
-            HttpRequest request = makeRequest("GET", QStringLiteral("/Items/") + key + QStringLiteral("/Images/Primary"));
-            request.responseType = HttpResponseType::bytes;
-            return request;
-        },
-        true);
+    const std::function<HttpRequest()> build = [key] {
+        HttpRequest request = makeRequest("GET", QStringLiteral("/Items/") + key + QStringLiteral("/Images/Primary"));
+        request.responseType = HttpResponseType::bytes;
+        return request;
+    };
+    const auto response = co_await safeRequest(build, true);
     if (!response || response->bytes.isEmpty())
         co_return std::nullopt;
     co_return response->bytes;
@@ -314,7 +332,7 @@ QCoro::Task<std::optional<SongList>> EmbyClient::getFrequentlySongs() { return _
 
 QCoro::Task<std::optional<SongList>> EmbyClient::_getHistorySongs(bool recent) {
     auto self = keepAlive();
-    const auto response = co_await safeRequest([this, recent] {
+    const std::function<HttpRequest()> build = [this, recent] {
         return makeRequest("GET", userPath(QStringLiteral("/Items")),
                            {{"SearchTerm", QString()},
                             {"SortBy", recent ? "DatePlayed" : "PlayCount"},
@@ -323,7 +341,8 @@ QCoro::Task<std::optional<SongList>> EmbyClient::_getHistorySongs(bool recent) {
                             {"Recursive", true},
                             {"StartIndex", 0},
                             {"Limit", 100}});
-    });
+    };
+    const auto response = co_await safeRequest(build);
     if (!response)
         co_return std::nullopt;
     SongList songs;

@@ -54,7 +54,7 @@ QString requestErrorText(const HttpError& error) {
 
 qint64 timeOf(const QJsonValue& value) {
     if (value.isDouble())
-        return static_cast<qint64>(value.toDouble());
+        return truncatedInt(value.toDouble());
     if (value.isString()) {
         const QDateTime time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
         return time.isValid() ? time.toMSecsSinceEpoch() : 0;
@@ -423,8 +423,9 @@ QCoro::Task<bool> FeiniuClient::downloadSong(QString id, QString savePath) {
     if (!response)
         co_return false;
     // An error page instead of audio, an empty or short body: no file.
-    const HttpResponse saved = response->ok() ? co_await HttpClient::saveStream(std::move(*response), savePath, true)
-                                              : std::move(*response);
+    HttpResponse saved = std::move(*response);
+    if (saved.ok())
+        saved = co_await HttpClient::saveStream(std::move(saved), savePath, true);
     if (saved.ok())
         co_return true;
     logger().output(QStringLiteral("[FeiniuClient] Download failed: ") + errorText(*saved.error));
@@ -476,7 +477,7 @@ QCoro::Task<QString> FeiniuClient::getLyricsById(QString id) {
         if (timed != items.cend())
             chosen = &*timed;
     }
-    const qint64 offset = static_cast<qint64>(std::round(chosen->value("offset").toDouble(0)));
+    const qint64 offset = truncatedInt(std::round(chosen->value("offset").toDouble(0)));
     co_return shiftTimeTags(chosen->value("content").toString(), offset);
 }
 
@@ -488,7 +489,8 @@ QString FeiniuClient::shiftTimeTags(const QString& content, qint64 offsetMs) {
         const auto match = matches.next();
         out += QStringView(content).mid(last, match.capturedStart() - last);
         const QString fraction = match.captured(4).leftJustified(3, u'0');
-        qint64 ms = match.captured(2).toLongLong() * 60000 + match.captured(3).toLongLong() * 1000 +
+        const qint64 minutes = std::min<qint64>(match.captured(2).toLongLong(), 100000000);
+        qint64 ms = minutes * 60000 + match.captured(3).toLongLong() * 1000 +
                     (match.captured(4).isEmpty() ? 0 : fraction.toLongLong()) - offsetMs;
         ms = std::max<qint64>(ms, 0);
         out += match.captured(1) + QString::number(ms / 60000).rightJustified(2, u'0') + u':' +

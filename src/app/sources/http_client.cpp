@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <coroutine>
 
+// GCC 12 destroys temporaries of a co_await expression twice: in coroutines, arguments of
+// awaited calls are named values (or literals), never temporaries with destructors.
+
 namespace vestrel {
 
 // ---------------------------------------------------------------------------------------
@@ -327,7 +330,8 @@ QCoro::Task<QByteArray> readRest(std::shared_ptr<HttpStream::Reply> r, qint64 ma
         co_return data;
     }
     while (!r->ended) {
-        co_await ReplyWait{r->reply, dataOrEnd, {}};
+        ReplyWait wait{r->reply, dataOrEnd, {}};
+        co_await wait;
         const QByteArray chunk = r->reply->readAll();
         r->read += chunk.size();
         data += chunk;
@@ -378,7 +382,8 @@ QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpR
         }
         auto r = startReply(impl, method, url, headers, body, timeouts, streaming);
         r->maxBytes = bound;
-        co_await ReplyWait{r->reply, headersOrEnd, {}};
+        ReplyWait wait{r->reply, headersOrEnd, {}};
+        co_await wait;
         response.status = r->status();
         if (response.status == 0) {
             response.error = r->failure();
@@ -420,7 +425,8 @@ QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpR
             co_return response;
         }
         // Error answers are read whole too (bounded), so their text can be logged.
-        const QByteArray data = co_await readRest(r, accepted ? bound : std::min<qint64>(bound, 1024 * 1024));
+        const qint64 readBound = accepted ? bound : std::min<qint64>(bound, 1024 * 1024);
+        const QByteArray data = co_await readRest(r, readBound);
         response.bytes = data;
         if (!accepted) {
             response.error = HttpError{HttpError::Kind::badResponse, response.status,
@@ -470,7 +476,8 @@ HttpStream::~HttpStream() = default;
 QCoro::Task<QByteArray> HttpStream::next() {
     auto r = m_reply;  // the stream may be dropped while this waits
     while (!r->ended) {
-        co_await ReplyWait{r->reply, dataOrEnd, {}};
+        ReplyWait wait{r->reply, dataOrEnd, {}};
+        co_await wait;
         if (r->reply->bytesAvailable() > 0) {
             QByteArray chunk = r->reply->read(qMin<qint64>(r->reply->bytesAvailable(), 1024 * 1024));
             r->read += chunk.size();
@@ -494,7 +501,8 @@ QCoro::Task<QByteArray> HttpStream::next() {
 
 QCoro::Task<QByteArray> HttpStream::readAll(qint64 maxBytes) {
     auto r = m_reply;
-    co_return co_await readRest(r, maxBytes > 0 ? maxBytes : HttpClient::defaultMaxBytes);
+    const qint64 bound = maxBytes > 0 ? maxBytes : HttpClient::defaultMaxBytes;
+    co_return co_await readRest(r, bound);
 }
 
 bool HttpStream::atEnd() const { return m_reply->ended; }

@@ -41,7 +41,7 @@ QString logHead(const QString& path, const HttpQuery& query, const std::optional
 }
 
 qint64 intOf(const QJsonValue& value) {
-    return value.isDouble() ? static_cast<qint64>(std::trunc(value.toDouble())) : 0;
+    return value.isDouble() ? truncatedInt(value.toDouble()) : 0;
 }
 
 }  // namespace
@@ -390,7 +390,7 @@ void writeCuedEntry(QString& out, const QJsonObject& entry, const TranslationTab
             start = lineStart;
         if (!start)
             continue;
-        const qint64 lineTime = offset + static_cast<qint64>(std::trunc(*start));
+        const qint64 lineTime = offset + truncatedInt(*start);
         QList<QPair<qint64, QString>> words;
         for (const QJsonObject& cueLine : cueLines) {
             for (const QJsonValue& value : cueLine.value("cue").toArray()) {

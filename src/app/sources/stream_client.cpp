@@ -4,6 +4,9 @@
 #include "sources/feiniu_client.h"
 #include "sources/navidrome_client.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vestrel {
 
 namespace {
@@ -73,6 +76,13 @@ std::optional<QString> jsonText(const QJsonValue& value) {
             return QString::number(static_cast<qint64>(number));
     }
     return std::nullopt;
+}
+
+qint64 truncatedInt(double value) {
+    constexpr double kLimit = 9e15;
+    if (std::isnan(value))
+        return 0;
+    return static_cast<qint64>(std::trunc(std::clamp(value, -kLimit, kLimit)));
 }
 
 bool isTransportError(const HttpError& error) {

@@ -118,6 +118,9 @@ HttpRequest makeRequest(const QByteArray& method, const QString& path, const Htt
 // A JSON text as it is, a whole number written in decimal; none for anything else.
 std::optional<QString> jsonText(const QJsonValue& value);
 
+// A number truncated towards zero, saturated to +-9e15 (so sums of two stay in range).
+qint64 truncatedInt(double value);
+
 // For log lines: HTTP-client errors (transport, time-outs, statuses) as opposed to others
 // (a body that does not decode, a file that cannot be written, a text answer).
 bool isTransportError(const HttpError& error);
