@@ -135,6 +135,20 @@ TEST_F(LoaderRuns, SyncInTheMiniViewLeavesTheLayersAndReloadLoadsTheNewLibrary) 
     EXPECT_TRUE(library().isSynced);
 }
 
+TEST_F(LoaderRuns, InitOnAFirstStartMakesAnEmptyLibraryOfTheConfiguredSource) {
+    setLibrary(nullptr);
+    isFirstLaunch() = true;
+    int colorUpdates = 0;
+    libraryHooks().updateColors = [&] { ++colorUpdates; };
+    QCoro::waitFor(Loader::init());
+    EXPECT_TRUE(isFirstLaunch());
+    EXPECT_EQ(test::readAll(path("version.json")), "\"4.6.1\"");
+    EXPECT_EQ(colorUpdates, 1);
+    ASSERT_TRUE(currentLibrary());
+    EXPECT_TRUE(library().songList.isEmpty());
+    EXPECT_FALSE(isLibraryBusy());
+}
+
 class LegacyVersionData : public test::TempAppDir {};
 
 TEST_F(LegacyVersionData, MigratesByStoredVersion) {
