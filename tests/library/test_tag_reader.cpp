@@ -1,6 +1,7 @@
 // Tag reading with TagLib: every scanned format from the committed fixtures, damaged
 // input, and reads over HTTP that fetch only the ranges TagLib looks at.
 
+#include "audio_fixtures.h"
 #include "fake_http_server.h"
 #include "temp_app_dir.h"
 
@@ -42,21 +43,6 @@ ScriptedResponse serveFile(const QByteArray& file, const RecordedRequest& reques
     r.headers.append(qMakePair(QByteArray("Content-Range"),
                                 QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(file.size()).toLatin1()));
     return r;
-}
-
-// The mp3 fixture with its audio repeated to a few megabytes: the same tags at the start,
-// a long stream of frames behind them.
-QByteArray bigMp3() {
-    const QByteArray fixture = readAll(fixturePath("audio/tagged.mp3"));
-    // The audio follows the ID3v2 tag, whose size is stored in four 7-bit bytes.
-    const auto b = [&](int i) { return static_cast<qsizetype>(static_cast<unsigned char>(fixture[i])); };
-    const qsizetype audio = 10 + (b(6) << 21 | b(7) << 14 | b(8) << 7 | b(9));
-    EXPECT_GT(audio, 0);
-    const QByteArray frames = fixture.mid(audio);
-    QByteArray big = fixture.left(audio);
-    while (big.size() < 4 * 1024 * 1024)
-        big += frames;
-    return big;
 }
 
 }  // namespace
@@ -145,7 +131,8 @@ TEST_F(TempAppDir, DamagedAndMissingFilesGiveAnErrorNotACrash) {
 }
 
 TEST(TagReader, HttpReadFetchesOnlyTheRangesItNeeds) {
-    const QByteArray file = bigMp3();
+    const QByteArray file = bigTaggedMp3();
+    ASSERT_GT(file.size(), 4 * 1024 * 1024 - 1);
     FakeHttpServer server;
     ASSERT_TRUE(server.start());
     bool ranges = true;

@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace vestrel {
 
@@ -53,6 +54,15 @@ public:
     // False (and nothing written) when `texts` equal the folder ids in number and order.
     QCoro::Task<bool> updateFolders(QStringList texts);
     QCoro::Task<> load();
+    // Rebuilds the library from its folders (local, WebDAV) or its server (streaming
+    // sources); see library_sync.cpp. Throws LibrarySyncError when the run was given up,
+    // after putting the library back as it was.
+    QCoro::Task<> sync();
+    // Songs found between two redraws during a folder sync, and the page size of a
+    // server sync.
+    static constexpr int localRefreshStep = 1000;
+    static constexpr int webDavRefreshStep = 25;
+    static constexpr int syncPageSize = 1000;
     // The list changed (moved or reordered): redraw, and on a folder source store the
     // new order without waiting.
     void update();
@@ -81,7 +91,14 @@ public:
     // The song list for QML, in display order; follows `updateNotifier`.
     SongListModel* songListModel() const { return m_model; }
 
+    void _syncNotify();
+    // The record to keep for a scanned file: the old one when its time is within one
+    // whole second, else a new one read from its tags; null when the song is dropped.
+    QCoro::Task<SongPtr> _parseMetadataIfNeed(QString id, QString path, QDateTime modified);
+
 private:
+    QCoro::Task<> _syncFolders();
+    QCoro::Task<> _syncStream();
     ValueNotifier* updateNotifierObject() { return &updateNotifier; }
     ValueNotifier* sortTypeNotifierObject() { return &sortTypeNotifier; }
     ValueNotifier* foldersNotifierObject() { return &foldersNotifier; }
@@ -91,6 +108,12 @@ private:
     const SourceType m_source;
     QSet<QString> m_downloading;
     SongListModel* m_model;
+};
+
+// A synchronisation that was given up; the library and its table are as before it.
+class LibrarySyncError : public std::runtime_error {
+public:
+    explicit LibrarySyncError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 // The library of the active source, replaced as a whole on a source switch. Null before

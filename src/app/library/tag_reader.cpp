@@ -670,9 +670,20 @@ QCoro::Task<TagReadResult> TagReader::read(QString path, HttpHeaders headers, bo
     co_return result;
 }
 
+namespace {
+TagReader*& tagReaderOverride() {
+    static TagReader* reader = nullptr;
+    return reader;
+}
+}  // namespace
+
 TagReader& tagReader() {
+    if (TagReader* reader = tagReaderOverride())
+        return *reader;
     static TagReader reader;
     return reader;
 }
+
+void setTagReader(TagReader* reader) { tagReaderOverride() = reader; }
 
 }  // namespace vestrel

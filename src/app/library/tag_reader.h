@@ -59,7 +59,9 @@ private:
     std::unique_ptr<Http> m_http;
 };
 
-// The process-wide reader used by the library synchronisation.
+// The process-wide reader used by the library synchronisation: the one set with
+// setTagReader, else a reader of its own made on first use.
 TagReader& tagReader();
+void setTagReader(TagReader* reader);
 
 }  // namespace vestrel
