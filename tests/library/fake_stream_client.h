@@ -14,6 +14,7 @@ public:
         : StreamClient(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("user"), QStringLiteral("pass"),
                        source, QStringLiteral("http://127.0.0.1:9")) {}
 
+    std::optional<SongList> songs = SongList{};  // the server's library
     std::optional<QList<ServerPlaylist>> playlists;
     QHash<QString, SongList> playlistSongs;  // by id; a missing id answers none
     std::optional<SongList> starred;
@@ -26,8 +27,12 @@ public:
     QStringList scrobbled;
 
     QCoro::Task<bool> ping() override { co_return true; }
-    QCoro::Task<std::optional<SongList>> getSongs(int, int) override { co_return std::nullopt; }
-    QCoro::Task<int> getSongCount() override { co_return 0; }
+    QCoro::Task<std::optional<SongList>> getSongs(int limit, int offset) override {
+        if (!songs)
+            co_return std::nullopt;
+        co_return songs->mid(offset, limit);
+    }
+    QCoro::Task<int> getSongCount() override { co_return songs ? int(songs->size()) : 0; }
     QCoro::Task<std::optional<QList<ServerPlaylist>>> getPlaylists() override { co_return playlists; }
     QCoro::Task<std::optional<SongList>> getPlaylistSongs(QString id) override {
         if (!playlistSongs.contains(id))

@@ -30,10 +30,6 @@ protected:
         test::TempAppDir::SetUp();
         LibraryHooks& hooks = libraryHooks();
         hooks = LibraryHooks{};
-        hooks.syncLibrary = [this]() -> QCoro::Task<> {
-            trace.append("syncLibrary");
-            co_return;
-        };
         hooks.loadPlaybackStates = [this] { trace.append("loadPlaybackStates"); };
         hooks.syncPlayQueue = [this] { trace.append("syncPlayQueue"); };
         hooks.switchRootLayer = [this](const QString& key) { trace.append("switchRootLayer " + key); };
@@ -99,13 +95,22 @@ TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection
     streamClient() = client;
     const QString marker = getSyncedFilePath(SourceType::emby);
 
+    // A first sync whose server does not answer is given up: no marker, the flag released.
+    client->songs.reset();
+    QCoro::waitFor(Loader::load());
+    EXPECT_FALSE(isLibraryBusy());
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_EQ(messages, QStringList{"Library sync failed"});
+    client->songs = SongList{};
+    trace.clear();
+
     int before = counter();
     const qsizetype logBefore = logger().logText().size();
     QCoro::waitFor(Loader::load());
     EXPECT_EQ(counter(), before + 3);  // load's start, the first sync's start and end
     EXPECT_FALSE(isLibraryBusy());
     EXPECT_TRUE(logger().logText().mid(logBefore).contains("] emby first sync"));
-    EXPECT_EQ(trace, QStringList({"switchRootLayer songs", "syncLibrary", "loadPlaybackStates"}));
+    EXPECT_EQ(trace, QStringList({"switchRootLayer songs", "loadPlaybackStates"}));
     EXPECT_TRUE(QFileInfo::exists(marker));
 
     trace.clear();
@@ -118,14 +123,14 @@ TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection
     streamClient() = nullptr;
     trace.clear();
     QCoro::waitFor(Loader::sync());
-    EXPECT_EQ(trace, QStringList({"clearDataLayers", "syncLibrary", "syncPlayQueue"}));
+    EXPECT_EQ(trace, QStringList({"clearDataLayers", "syncPlayQueue"}));
     EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
 TEST_F(LoaderRuns, SyncInTheMiniViewLeavesTheLayersAndReloadLoadsTheNewLibrary) {
     normalView = false;
     QCoro::waitFor(Loader::sync());
-    EXPECT_EQ(trace, QStringList({"syncLibrary", "syncPlayQueue"}));
+    EXPECT_EQ(trace, QStringList({"syncPlayQueue"}));
     trace.clear();
     normalView = true;
     const std::shared_ptr<Library> old = currentLibrary();

@@ -3,9 +3,6 @@
 // manager and the picture loader. Those parts install their handlers when they start;
 // every slot left empty does nothing, so the stores run (and are tested) without them.
 
-#include "library/my_audio_metadata.h"
-
-#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -34,9 +31,6 @@ struct LibraryHooks {
     // Picture loader: forget every scheduled load.
     std::function<void()> clearPictureScheduler;
 
-    // Library synchronisation with the folders or the server (until it is part of the
-    // library itself).
-    std::function<QCoro::Task<>()> syncLibrary;
 };
 
 LibraryHooks& libraryHooks();

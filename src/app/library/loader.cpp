@@ -78,11 +78,6 @@ bool isNormalViewMode() {
     return !hook || hook();
 }
 
-QCoro::Task<> runLibraryStep(const std::function<QCoro::Task<>()>& step) {
-    if (step)
-        co_await step();
-}
-
 // Classification does its whole work before it returns; nothing waits for it.
 void startClassify() { artistAlbumManager().classify(library().songList); }
 
@@ -103,7 +98,7 @@ void updateSyncedMarker();
 // library, let the playback engine restore or remap its queue, then rebuild the index,
 // the history and the playlists from the new records.
 QCoro::Task<> syncAndRebuild(const std::function<void()>& playQueueStep) {
-    co_await runLibraryStep(libraryHooks().syncLibrary);
+    co_await library().sync();
     callHook(playQueueStep);
     startClassify();
     co_await rebuildHistoryAndPlaylists(true);
