@@ -95,12 +95,17 @@ TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection
     streamClient() = client;
     const QString marker = getSyncedFilePath(SourceType::emby);
 
-    // A first sync whose server does not answer is given up: no marker, the flag released.
+    // A first sync whose server does not answer is given up: no marker, the flag released,
+    // and the playlists emptied for the sync come back from their files.
+    test::writeAll(getPlaylistConfigPath(SourceType::emby) + "/vestrel_playlists.json",
+                   R"([{"id":"p1","name":"Kept"}])");
     client->songs.reset();
     QCoro::waitFor(Loader::load());
     EXPECT_FALSE(isLibraryBusy());
     EXPECT_FALSE(QFileInfo::exists(marker));
     EXPECT_EQ(messages, QStringList{"Library sync failed"});
+    ASSERT_TRUE(playlistManager().getPlaylistByName("Kept"));
+    EXPECT_EQ(playlistManager().getPlaylistByName("Kept")->id, "p1");
     client->songs = SongList{};
     trace.clear();
 

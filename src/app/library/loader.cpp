@@ -105,6 +105,21 @@ QCoro::Task<> syncAndRebuild(const std::function<void()>& playQueueStep) {
     updateSyncedMarker();
 }
 
+// After a failed sync the library is the one from before (a given-up sync keeps it): the
+// index, the history and the playlists, emptied for the sync, are rebuilt from it and from
+// the local files. Left empty, the favourites would reach the server empty with the next
+// star.
+QCoro::Task<> restoreStores() {
+    try {
+        history().clear();
+        playlistManager().reset();
+        startClassify();
+        co_await rebuildHistoryAndPlaylists(false);
+    } catch (...) {
+        logger().output(QStringLiteral("Library stores could not be rebuilt: ") + errorText(std::current_exception()));
+    }
+}
+
 // "synced.keep" marks a streaming source as synchronised once; it goes with the connection.
 void updateSyncedMarker() {
     if (!isStreamSource())
@@ -223,6 +238,7 @@ QCoro::Task<> Loader::load() {
 
 QCoro::Task<> Loader::firstSync() {
     LibraryRun run(QStringLiteral("sync"));
+    bool failed = false;
     try {
         logger().output(sourceTypeName(sourceType()) + QStringLiteral(" first sync"));
         callHook(libraryHooks().switchRootLayer, QStringLiteral("songs"));
@@ -230,11 +246,15 @@ QCoro::Task<> Loader::firstSync() {
         co_await syncAndRebuild(libraryHooks().loadPlaybackStates);
     } catch (...) {
         run.fail(errorText(std::current_exception()));
+        failed = true;
     }
+    if (failed)
+        co_await restoreStores();
 }
 
 QCoro::Task<> Loader::sync() {
     LibraryRun run(QStringLiteral("sync"));
+    bool failed = false;
     try {
         if (isNormalViewMode())
             callHook(libraryHooks().clearDataLayers);
@@ -245,7 +265,10 @@ QCoro::Task<> Loader::sync() {
         co_await syncAndRebuild(libraryHooks().syncPlayQueue);
     } catch (...) {
         run.fail(errorText(std::current_exception()));
+        failed = true;
     }
+    if (failed)
+        co_await restoreStores();
 }
 
 QCoro::Task<> Loader::reload() {
