@@ -92,7 +92,18 @@ QCoro::Task<> rebuildHistoryAndPlaylists(bool syncPlaylists) {
         co_await playlistManager().load(current->songMap);
 }
 
-void updateSyncedMarker();
+// "synced.keep" marks a streaming source as synchronised once; it goes with the connection.
+void updateSyncedMarker() {
+    if (!isStreamSource())
+        return;
+    const QString marker = getSyncedFilePath(sourceType());
+    if (streamClient()) {
+        if (!QFile::exists(marker) && !writeFileAtomically(marker, {}))
+            logger().output(QStringLiteral("Could not create ") + marker);
+    } else if (QFile::exists(marker)) {
+        QFile::remove(marker);
+    }
+}
 
 // The common road of a first sync and a sync once the stores are emptied: synchronise the
 // library, let the playback engine restore or remap its queue, then rebuild the index,
@@ -120,27 +131,11 @@ QCoro::Task<> restoreStores() {
     }
 }
 
-// "synced.keep" marks a streaming source as synchronised once; it goes with the connection.
-void updateSyncedMarker() {
-    if (!isStreamSource())
-        return;
-    const QString marker = getSyncedFilePath(sourceType());
-    if (streamClient()) {
-        if (!QFile::exists(marker) && !writeFileAtomically(marker, {}))
-            logger().output(QStringLiteral("Could not create ") + marker);
-    } else if (QFile::exists(marker)) {
-        QFile::remove(marker);
-    }
-}
-
-// The version held by "version.json": a JSON string. None when the file holds anything
-// else.
-std::optional<QString> readStoredVersion(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+// The version held by the text of "version.json": a JSON string. None when it holds
+// anything else.
+std::optional<QString> parseStoredVersion(const QByteArray& text) {
     // Wrapped in an array, since a bare JSON string is not a document.
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + file.readAll() + "]");
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]");
     const QJsonArray array = doc.array();
     if (array.size() != 1 || !array.first().isString())
         return std::nullopt;
@@ -187,7 +182,14 @@ void Loader::_handleLegacyVersionData() {
     const QString path = appSupportDir() + QLatin1Char('/') + kVersionFileName;
     if (QFile::exists(path)) {
         isFirstLaunch() = false;
-        if (const std::optional<QString> version = readStoredVersion(path)) {
+        QFile file(path);
+        const bool readable = file.open(QIODevice::ReadOnly);
+        const std::optional<QString> version = readable ? parseStoredVersion(file.readAll()) : std::nullopt;
+        file.close();
+        if (!readable) {
+            // An I/O error is not a corrupt file: nothing is migrated, nothing kept aside.
+            logger().output(QStringLiteral("Could not read ") + path + QStringLiteral(": ") + file.errorString());
+        } else if (version) {
             if (isOlder(*version, QStringLiteral("4.0.1"))) {
                 dropLeadingFavorite(SourceType::local);
                 dropLeadingFavorite(SourceType::webdav);
