@@ -8,7 +8,7 @@
 
 #include "core/app_globals.h"
 #include "library/library.h"
-#include "library/library_hooks.h"
+#include "library/library_services.h"
 #include "sources/client_factories.h"
 
 #include <QCoro/QCoroTask>
@@ -124,7 +124,7 @@ TEST_F(PlayHistory, BookingAPlayUpdatesListsRecordRowAndServer) {
         auto client = std::make_shared<test::FakeStreamClient>(c.source);
         streamClient() = isStreamSourceType(c.source) ? client : nullptr;
         int backgrounds = 0;
-        libraryHooks().updateBackground = [&] { ++backgrounds; };
+        libraryServices().updateBackground = [&] { ++backgrounds; };
 
         History h;
         const SongPtr s = song("s", 1, 0);
@@ -147,7 +147,7 @@ TEST_F(PlayHistory, BookingAPlayUpdatesListsRecordRowAndServer) {
         ASSERT_EQ(library().songList.size(), 1);
         EXPECT_EQ(library().songList.first()->playCount, c.expectedPlayCount);
     }
-    libraryHooks() = LibraryHooks{};
+    libraryServices().updateBackground = nullptr;
     streamClient() = nullptr;
 }
 

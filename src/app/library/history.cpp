@@ -2,7 +2,7 @@
 
 #include "core/app_globals.h"
 #include "library/library.h"
-#include "library/library_hooks.h"
+#include "library/library_services.h"
 #include "sources/client_factories.h"
 #include "sources/emby_client.h"
 #include "sources/feiniu_client.h"
@@ -70,7 +70,7 @@ QCoro::Task<> History::addSongTimes(SongPtr song, int count) {
             }
         }
     }
-    callHook(libraryHooks().updateBackground);
+    callService(libraryServices().updateBackground);
 }
 
 void History::clear() {

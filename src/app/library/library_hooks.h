@@ -1,11 +1,14 @@
 #pragma once
-// What the library stores ask of the playback engine, the layers manager, the colour
-// manager and the picture loader. Those parts install their handlers when they start;
-// every slot left empty does nothing, so the stores run (and are tested) without them.
+// What the Loader and the stores built on the library (playlists, history, artists and
+// albums) ask of the playback engine, the layers manager and the colour manager. Those
+// parts install their handlers when they start; every slot left empty does nothing, so the
+// stores run (and are tested) without them. The slots the library itself needs (page
+// backgrounds, the picture loader) are in library_services.h.
 
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace vestrel {
 
@@ -17,7 +20,6 @@ struct LibraryHooks {
     std::function<void()> justClearPlayQueue;
 
     // Layers manager.
-    std::function<void()> updateBackground;
     std::function<void()> clearArtistAlbum;
     std::function<void(const QString& rootKey)> switchRootLayer;
     std::function<void()> clearDataLayers;
@@ -27,10 +29,6 @@ struct LibraryHooks {
 
     // Colour manager: recompute every colour group from the current settings.
     std::function<void()> updateColors;
-
-    // Picture loader: forget every scheduled load.
-    std::function<void()> clearPictureScheduler;
-
 };
 
 LibraryHooks& libraryHooks();

@@ -8,6 +8,7 @@
 #include "library/history.h"
 #include "library/library.h"
 #include "library/library_hooks.h"
+#include "library/library_services.h"
 #include "library/logger.h"
 #include "library/path_utils.h"
 #include "library/playlist.h"
@@ -276,7 +277,7 @@ QCoro::Task<> Loader::sync() {
 QCoro::Task<> Loader::reload() {
     if (isNormalViewMode())
         callHook(libraryHooks().clearDataLayers);
-    callHook(libraryHooks().clearPictureScheduler);
+    callService(libraryServices().clearPictureScheduler);
     callHook(libraryHooks().justClearPlayQueue);
     globalPictureList() = {};
     setLibrary(std::make_shared<Library>());

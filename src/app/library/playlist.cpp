@@ -1,7 +1,7 @@
 #include "library/playlist.h"
 
 #include "core/app_globals.h"
-#include "library/library_hooks.h"
+#include "library/library_services.h"
 #include "library/logger.h"
 #include "library/path_utils.h"
 #include "shell/center_message.h"
@@ -56,7 +56,7 @@ public:
         m_playlist.isReady = true;
         raise(m_playlist.updateNotifier);
         if (m_updateBackground)
-            callHook(libraryHooks().updateBackground);
+            callService(libraryServices().updateBackground);
     }
     NotReadyWhile(const NotReadyWhile&) = delete;
     NotReadyWhile& operator=(const NotReadyWhile&) = delete;
@@ -143,7 +143,7 @@ QCoro::Task<> Playlist::update() {
     const auto self = weak_from_this().lock();
     const NotReadyWhile notReady(*this, false);
     playlistManager().raiseUpdate();
-    callHook(libraryHooks().updateBackground);
+    callService(libraryServices().updateBackground);
 
     writeSongIds();
     if (!isStreamSourceType(source))
