@@ -45,6 +45,12 @@ public:
         tags.title = QFileInfo(path).fileName();
         co_return TagReadResult{tags, {}};
     }
+    QCoro::Task<QList<TagReadResult>> readMany(QStringList paths) override {
+        QList<TagReadResult> results;
+        for (const QString& path : paths)
+            results.append(co_await read(path, {}, false));
+        co_return results;
+    }
     QStringList reads;
     QSet<QString> failing;
     HttpHeaders lastHeaders;

@@ -169,3 +169,39 @@ TEST(TagReader, HttpReadFetchesOnlyTheRangesItNeeds) {
     EXPECT_EQ(missing.error, QStringLiteral("HTTP 404"));
     EXPECT_FALSE(readNow(plain, QStringLiteral("http://127.0.0.1:1/closed.mp3")).ok());
 }
+
+TEST(TagReader, HostileRangeAnswersFailCleanly) {
+    const QByteArray file = readAll(fixturePath("audio/tagged.flac"));
+    FakeHttpServer server;
+    ASSERT_TRUE(server.start());
+    // Each path answers ranges wrongly in its own way.
+    server.setHandler([&](const RecordedRequest& request) {
+        ScriptedResponse r = serveFile(file, request, true);
+        const QString name = request.path.section('/', -1);
+        const auto setRange = [&](const QByteArray& value) {
+            for (auto& header : r.headers) {
+                if (header.first == "Content-Range")
+                    header.second = value;
+            }
+        };
+        if (name == "no-range.flac")
+            setRange("");
+        else if (name == "wrong-start.flac")
+            setRange("bytes 7-100/" + QByteArray::number(file.size()));
+        else if (name == "huge.flac")
+            setRange("bytes 0-" + QByteArray::number(r.body.size() - 1) + "/999999999999");
+        else if (name == "short.flac")
+            r.truncateAt = r.body.size() / 2;
+        else if (name == "too-much.flac")
+            r.body += QByteArray(200000, 'x');
+        return r;
+    });
+    TagReader reader;
+    for (const char* name : {"no-range.flac", "wrong-start.flac", "huge.flac", "short.flac", "too-much.flac"}) {
+        SCOPED_TRACE(name);
+        const TagReadResult result = readNow(reader, server.url(QStringLiteral("/") + name));
+        EXPECT_FALSE(result.ok());
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+    EXPECT_LT(reader.httpBytesFetched(), 5 * (file.size() + 70000));
+}

@@ -1,7 +1,7 @@
 // The Emby client against a fake Emby server on 127.0.0.1.
 
 #include "fake_emby_server.h"
-#include "temp_app_dir.h"
+#include "stream_client_test.h"
 
 #include "core/app_globals.h"
 #include "library/logger.h"
@@ -18,22 +18,16 @@ using namespace vestrel::test;
 
 namespace {
 
-class EmbyClientTest : public TempAppDir {
+class EmbyClientTest : public StreamClientTest {
 protected:
+    EmbyClientTest() : StreamClientTest(SourceType::emby) {}
     void SetUp() override {
-        TempAppDir::SetUp();
-        setSourceType(SourceType::emby);
-        setStreamSongMapProvider([this] { return &songMap; });
-        centerMessages().lastCenterMessageTime.reset();
+        StreamClientTest::SetUp();
         ASSERT_TRUE(server.start());
         for (int i = 1; i <= 5; ++i)
             server.songs.append(FakeEmbyServer::song(QStringLiteral("s%1").arg(i), QStringLiteral("Song %1").arg(i)));
         client = std::make_shared<EmbyClient>(server.url(), server.user, server.password);
-        logStart = logger().logText().size();
     }
-    void TearDown() override { setStreamSongMapProvider({}); }
-
-    QString newLog() const { return logger().logText().mid(logStart); }
     QStringList requestLines() const {
         QStringList lines;
         for (const auto& r : server.http.requests())
@@ -42,9 +36,7 @@ protected:
     }
 
     FakeEmbyServer server;
-    SongMap songMap;
     std::shared_ptr<EmbyClient> client;
-    qsizetype logStart = 0;
 };
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QSslKey>
+#include <QSslServer>
 #include <gtest/gtest.h>
 
 using namespace vestrel;
@@ -175,6 +177,12 @@ TEST(HttpClient, FailuresEndWithinTheirTimeOuts) {
 
     auto invalid = QCoro::waitFor(HttpClient("not a url").get("/x"));
     EXPECT_FALSE(invalid.ok());
+
+    // A client dropped while its request runs: the request still completes.
+    auto dropped = std::make_unique<HttpClient>(server.url());
+    auto pending = dropped->get("/slow");
+    dropped.reset();
+    EXPECT_EQ(QCoro::waitFor(std::move(pending)).text, "0123456789");
 }
 
 TEST(HttpClient, MethodsHeadersAndInterceptors) {
@@ -326,4 +334,20 @@ TEST(HttpClient, StreamsTheBodyInChunks) {
     }
     EXPECT_FALSE(response.stream->error().has_value());
     EXPECT_EQ(all, image);
+}
+
+TEST(HttpClient, RefusesUntrustedCertificates) {
+    // A TLS server with a self-signed certificate: the handshake must fail, nothing is sent.
+    QSslServer server;
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(QSslCertificate(readAll(fixturePath("tls/self_signed.crt"))));
+    config.setPrivateKey(QSslKey(readAll(fixturePath("tls/self_signed.key")), QSsl::Rsa));
+    server.setSslConfiguration(config);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    HttpClient client(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()));
+    client.setTimeouts(shortTimeouts());
+    const auto response = QCoro::waitFor(client.get("/x", {{"api_key", "secret"}}));
+    ASSERT_FALSE(response.ok());
+    EXPECT_EQ(response.error->kind, HttpError::Kind::badCertificate) << response.error->message.toStdString();
+    EXPECT_FALSE(response.error->message.contains("secret"));
 }

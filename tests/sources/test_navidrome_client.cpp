@@ -2,7 +2,7 @@
 // structured-lyrics converter.
 
 #include "fake_subsonic_server.h"
-#include "temp_app_dir.h"
+#include "stream_client_test.h"
 
 #include "core/app_globals.h"
 #include "library/logger.h"
@@ -22,23 +22,17 @@ using namespace vestrel::test;
 
 namespace {
 
-class NavidromeClientTest : public TempAppDir {
+class NavidromeClientTest : public StreamClientTest {
 protected:
+    NavidromeClientTest() : StreamClientTest(SourceType::navidrome) {}
     void SetUp() override {
-        TempAppDir::SetUp();
-        setSourceType(SourceType::navidrome);
-        setStreamSongMapProvider([this] { return &songMap; });
-        centerMessages().lastCenterMessageTime.reset();
+        StreamClientTest::SetUp();
         server.prefix = "/navidrome";
         ASSERT_TRUE(server.start());
         for (int i = 1; i <= 5; ++i)
             server.songs.append(FakeSubsonicServer::song(QStringLiteral("n%1").arg(i), QStringLiteral("Song %1").arg(i)));
         client = std::make_shared<NavidromeClient>(server.url("/navidrome"), server.user, server.password);
-        logStart = logger().logText().size();
     }
-    void TearDown() override { setStreamSongMapProvider({}); }
-
-    QString newLog() const { return logger().logText().mid(logStart); }
     // The request's query without the six authentication parameters.
     static QString ownQuery(const RecordedRequest& r) {
         QStringList parts;
@@ -50,9 +44,7 @@ protected:
     }
 
     FakeSubsonicServer server;
-    SongMap songMap;
     std::shared_ptr<NavidromeClient> client;
-    qsizetype logStart = 0;
 };
 
 QJsonArray parse(const char* json) { return QJsonDocument::fromJson(json).array(); }

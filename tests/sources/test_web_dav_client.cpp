@@ -444,6 +444,27 @@ TEST(WebDavClient, WalksEndOnLoopingListings) {
     EXPECT_EQ(server.requests().size(), 6);
 }
 
+TEST(WebDavClient, AWalkThatLosesADirectorySaysSo) {
+    FakeHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setHandler([](const RecordedRequest& r) {
+        if (r.path == "/m/bad/")
+            return ScriptedResponse::text("boom", 500);
+        return ScriptedResponse::text("<multistatus><response><href>/m/bad/</href><collection/></response>"
+                                      "<response><href>/m/a.mp3</href></response></multistatus>",
+                                      207, "text/xml");
+    });
+    WebDavClient client(server.url("/"), "u", "p");
+    bool failed = false;
+    EXPECT_EQ(pathsOf(collect(client.listStream("/m/", true, &failed))), (QStringList{"/m/bad/", "/m/a.mp3"}));
+    EXPECT_TRUE(failed);
+    failed = false;
+    collect(client.listStream("/m/", false, &failed));
+    EXPECT_FALSE(failed);
+    EXPECT_TRUE(collect(client.listStream("/m/bad/", true, &failed)).isEmpty());
+    EXPECT_TRUE(failed);
+}
+
 TEST(WebDavClient, RedirectsKeepCredentialsAtHome) {
     FakeHttpServer elsewhere;
     ASSERT_TRUE(elsewhere.start());

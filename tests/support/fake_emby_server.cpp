@@ -7,8 +7,7 @@ namespace vestrel::test {
 namespace {
 ScriptedResponse items(const QList<QJsonObject>& list, qsizetype start = 0, qsizetype limit = -1) {
     QJsonArray array;
-    for (qsizetype i = start; i < list.size() && (limit < 0 || i < start + limit); ++i)
-        array.append(list[i]);
+    for (qsizetype i = start; i < list.size() && (limit < 0 || i < start + limit); ++i) array.append(list[i]);
     return ScriptedResponse::json(QJsonObject{{"Items", array}, {"TotalRecordCount", list.size()}});
 }
 }  // namespace
@@ -39,10 +38,10 @@ ScriptedResponse FakeEmbyServer::handle(const RecordedRequest& request) {
     if (method == "POST" && path == "/Users/AuthenticateByName") {
         ++logins;
         const QJsonObject body = request.jsonBody();
-        ScriptedResponse r = body.value("Username").toString() == user && body.value("Pw").toString() == password
-                                 ? ScriptedResponse::json(QJsonObject{{"AccessToken", token},
-                                                                      {"User", QJsonObject{{"Id", userId}}}})
-                                 : ScriptedResponse::text("Invalid username or password", 401);
+        ScriptedResponse r =
+            body.value("Username").toString() == user && body.value("Pw").toString() == password
+                ? ScriptedResponse::json(QJsonObject{{"AccessToken", token}, {"User", QJsonObject{{"Id", userId}}}})
+                : ScriptedResponse::text("Invalid username or password", 401);
         r.delayMs = loginDelayMs;
         return r;
     }
@@ -65,13 +64,13 @@ ScriptedResponse FakeEmbyServer::handle(const RecordedRequest& request) {
         QList<QJsonObject> list;
         if (request.queryValue("Filters") == "IsFavorite") {
             for (const QString& id : favourites) {
-                const auto found = std::find_if(songs.begin(), songs.end(), [&](const auto& s) { return s.value("Id").toString() == id; });
+                const auto found = std::find_if(songs.begin(), songs.end(),
+                                                [&](const auto& s) { return s.value("Id").toString() == id; });
                 if (found != songs.end())
                     list.append(withUserData(*found));
             }
         } else {
-            for (const QJsonObject& s : std::as_const(songs))
-                list.append(withUserData(s));
+            for (const QJsonObject& s : std::as_const(songs)) list.append(withUserData(s));
         }
         const QString sortBy = request.queryValue("SortBy");
         if (sortBy == "PlayCount")

@@ -22,9 +22,9 @@ namespace vestrel::test {
 
 struct RecordedRequest {
     QByteArray method;
-    QByteArray target;    // as sent: path plus raw query
-    QString path;         // decoded path
-    QByteArray rawQuery;  // the query as sent, without "?"
+    QByteArray target;                      // as sent: path plus raw query
+    QString path;                           // decoded path
+    QByteArray rawQuery;                    // the query as sent, without "?"
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
@@ -44,9 +44,9 @@ struct ScriptedResponse {
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    int delayMs = 0;         // wait before answering
-    bool never = false;      // never answer (the client must time out)
-    bool chunked = false;    // send the body with chunked transfer encoding
+    int delayMs = 0;            // wait before answering
+    bool never = false;         // never answer (the client must time out)
+    bool chunked = false;       // send the body with chunked transfer encoding
     qsizetype truncateAt = -1;  // announce the whole body, send only this many bytes, close
 
     static ScriptedResponse json(const QByteArray& body, int status = 200);

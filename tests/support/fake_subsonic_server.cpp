@@ -9,8 +9,7 @@ namespace vestrel::test {
 namespace {
 QJsonArray toArray(const QList<QJsonObject>& list) {
     QJsonArray array;
-    for (const QJsonObject& o : list)
-        array.append(o);
+    for (const QJsonObject& o : list) array.append(o);
     return array;
 }
 }  // namespace
@@ -31,13 +30,15 @@ ScriptedResponse FakeSubsonicServer::ok(const QJsonObject& fields) {
 }
 
 ScriptedResponse FakeSubsonicServer::failed(int code, const QString& message) {
-    return ScriptedResponse::json(QJsonObject{
-        {"subsonic-response",
-         QJsonObject{{"status", "failed"}, {"version", "1.16.1"}, {"error", QJsonObject{{"code", code}, {"message", message}}}}}});
+    return ScriptedResponse::json(
+        QJsonObject{{"subsonic-response", QJsonObject{{"status", "failed"},
+                                                      {"version", "1.16.1"},
+                                                      {"error", QJsonObject{{"code", code}, {"message", message}}}}}});
 }
 
 QJsonObject FakeSubsonicServer::songById(const QString& id) const {
-    const auto found = std::find_if(songs.begin(), songs.end(), [&](const auto& s) { return s.value("id").toString() == id; });
+    const auto found =
+        std::find_if(songs.begin(), songs.end(), [&](const auto& s) { return s.value("id").toString() == id; });
     return found != songs.end() ? *found : song(id, QStringLiteral("Song ") + id);
 }
 
@@ -50,8 +51,8 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
         return ScriptedResponse::text("Not found", 404);
     const QString method = request.path.mid(prefix.size() + 6).chopped(5);
     const QString salt = request.queryValue("s");
-    const QString expected = QString::fromLatin1(
-        QCryptographicHash::hash((password + salt).toUtf8(), QCryptographicHash::Md5).toHex());
+    const QString expected =
+        QString::fromLatin1(QCryptographicHash::hash((password + salt).toUtf8(), QCryptographicHash::Md5).toHex());
     if (request.queryValue("u") != user || request.queryValue("t") != expected || salt.isEmpty() ||
         request.queryValue("v").isEmpty() || request.queryValue("c").isEmpty() || request.queryValue("f") != "json")
         return failed(40, "Wrong username or password");
@@ -63,7 +64,8 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
     if (method == "search3") {
         const qsizetype count = request.queryValue("songCount").toLongLong();
         const qsizetype offset = request.queryValue("songOffset").toLongLong();
-        return ok({{"searchResult3", QJsonObject{{"song", toArray(songs.mid(std::min(offset, songs.size()), count))}}}});
+        return ok(
+            {{"searchResult3", QJsonObject{{"song", toArray(songs.mid(std::min(offset, songs.size()), count))}}}});
     }
     if (method == "getScanStatus")
         return ok({{"scanStatus", QJsonObject{{"scanning", false}, {"count", songs.size()}}}});
@@ -77,8 +79,7 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
         if (!playlists.contains(id))
             return failed(70, "Playlist not found");
         QList<QJsonObject> entries;
-        for (const QString& songId : std::as_const(playlists[id].ids))
-            entries.append(songById(songId));
+        for (const QString& songId : std::as_const(playlists[id].ids)) entries.append(songById(songId));
         return ok({{"playlist", QJsonObject{{"id", id}, {"name", playlists[id].name}, {"entry", toArray(entries)}}}});
     }
     if (method == "createPlaylist") {
@@ -94,8 +95,7 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
             return failed(70, "Playlist not found");
         QStringList& ids = playlists[playlistId].ids;
         QList<qsizetype> remove;
-        for (const QString& index : request.queryValues("songIndexToRemove"))
-            remove.append(index.toLongLong());
+        for (const QString& index : request.queryValues("songIndexToRemove")) remove.append(index.toLongLong());
         std::sort(remove.begin(), remove.end(), std::greater<>());
         for (qsizetype index : remove) {
             if (index < 0 || index >= ids.size())
@@ -107,8 +107,7 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
     }
     if (method == "getStarred2") {
         QList<QJsonObject> list;
-        for (const QString& songId : std::as_const(starred))
-            list.append(songById(songId));
+        for (const QString& songId : std::as_const(starred)) list.append(songById(songId));
         return ok({{"starred2", QJsonObject{{"song", toArray(list)}}}});
     }
     if (method == "star") {
@@ -119,8 +118,7 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
         return ok();
     }
     if (method == "unstar") {
-        for (const QString& songId : request.queryValues("id"))
-            starred.removeAll(songId);
+        for (const QString& songId : request.queryValues("id")) starred.removeAll(songId);
         return ok();
     }
     if (method == "scrobble") {
@@ -135,7 +133,8 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
     if (method == "getLyricsBySongId")
         return ok(lyrics.value(id, QJsonObject{{"lyricsList", QJsonObject{{"structuredLyrics", QJsonArray()}}}}));
     if (method == "stream") {
-        if (!songs.isEmpty() && std::none_of(songs.begin(), songs.end(), [&](const auto& s) { return s.value("id").toString() == id; }))
+        if (!songs.isEmpty() &&
+            std::none_of(songs.begin(), songs.end(), [&](const auto& s) { return s.value("id").toString() == id; }))
             return failed(70, "Song not found");
         return ScriptedResponse::text(audio, 200, "audio/flac");
     }

@@ -53,8 +53,11 @@ void FileAndModified::insert(const QString& path, const QDateTime& modified) {
         it.value() = modified;
         return;
     }
-    // A path removed earlier and added again goes to the end.
-    m_order.removeOne(path);
+    // A path removed earlier and added again goes to the end. Removals leave their path
+    // in m_order, so only then is there an old place to drop (searching on every insert
+    // made a scan quadratic in the number of files).
+    if (m_order.size() != m_times.size())
+        m_order.removeOne(path);
     m_order.append(path);
     m_times.insert(path, modified);
 }

@@ -20,7 +20,7 @@
 
 namespace vestrel {
 
-
+struct TagReadResult;
 
 class Library : public QObject, public std::enable_shared_from_this<Library> {
     Q_OBJECT
@@ -95,6 +95,15 @@ public:
     // The record to keep for a scanned file: the old one when its time is within one
     // whole second, else a new one read from its tags; null when the song is dropped.
     QCoro::Task<SongPtr> _parseMetadataIfNeed(QString id, QString path, QDateTime modified);
+    // The stored time of `id` is within one whole second of `modified`.
+    bool _isUnchanged(const QString& id, const QDateTime& modified) const;
+    // The record after a tag read: a new one (taking over the old one's plays and lyric
+    // offset), or the old one when the read failed; null for a new file that failed.
+    SongPtr _recordFromRead(const QString& id, const QString& path, const QDateTime& modified,
+                            const TagReadResult& result);
+    // The table holds exactly `songList`, in order, as of the last load or rewrite; a sync
+    // that changed nothing then skips its rewrite.
+    bool _tableMatchesList = false;
 
 private:
     QCoro::Task<> _syncFolders();

@@ -117,16 +117,67 @@ struct StreamRun {
     std::optional<QString> failure;
 };
 
-// `library` outlives the job: the run awaits every job it added.
-QCoro::Task<> syncOne(Library* library, std::shared_ptr<FolderRun> run, QString id, QString path,
-                      QDateTime modified) {
-    const SongPtr song = co_await library->_parseMetadataIfNeed(id, path, modified);
+// A file whose tags are to be read in this run.
+struct PendingRead {
+    QString id;
+    QString path;
+    QDateTime modified;
+};
+
+// Local files are read in batches of this many on one worker; each batch is one job of
+// the pool, so at most six reads still run at once, while the workers are not woken for
+// every single file.
+constexpr qsizetype kLocalReadBatch = 32;
+
+void accept(Library& library, FolderRun& run, const SongPtr& song) {
     if (!song)
+        return;
+    run.seen.insert(song->id);
+    library.songList.append(song);
+    if (run.seen.size() % run.refreshStep == 0)
+        library._syncNotify();
+}
+
+// `library` outlives the job: the run awaits every job it added.
+QCoro::Task<> readBatch(Library* library, std::shared_ptr<FolderRun> run, QList<PendingRead> batch) {
+    if (batch.size() == 1) {
+        const PendingRead& one = batch.first();
+        const SongPtr song = co_await library->_parseMetadataIfNeed(one.id, one.path, one.modified);
+        accept(*library, *run, song);
         co_return;
-    run->seen.insert(id);
-    library->songList.append(song);
-    if (run->seen.size() % run->refreshStep == 0)
-        library->_syncNotify();
+    }
+    QStringList paths;
+    for (const PendingRead& read : batch)
+        paths.append(read.path);
+    const QList<TagReadResult> results = co_await tagReader().readMany(paths);
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const PendingRead& read = batch[i];
+        const TagReadResult result =
+            i < results.size() ? results[i] : TagReadResult::failure(QStringLiteral("not read"));
+        accept(*library, *run, library->_recordFromRead(read.id, read.path, read.modified, result));
+    }
+}
+
+// Adds jobs that read `reads`: HTTP files one by one, local files in batches.
+void addReads(TaskPool& pool, Library* library, const std::shared_ptr<FolderRun>& run, const QList<PendingRead>& reads) {
+    QList<PendingRead> batch;
+    const auto flush = [&] {
+        if (!batch.isEmpty())
+            pool.add([library, run, batch] { return readBatch(library, run, batch); });
+        batch.clear();
+    };
+    for (const PendingRead& read : reads) {
+        if (isHttpUrl(read.path)) {
+            flush();
+            batch.append(read);
+            flush();
+            continue;
+        }
+        batch.append(read);
+        if (batch.size() == kLocalReadBatch)
+            flush();
+    }
+    flush();
 }
 
 // Appends every page that is next in order. Runs on the UI thread right after a page
@@ -182,29 +233,20 @@ QCoro::Task<> Library::sync() {
         co_await _syncFolders();
 }
 
-QCoro::Task<SongPtr> Library::_parseMetadataIfNeed(QString id, QString path, QDateTime modified) {
-    auto self = keepAlive();
+bool Library::_isUnchanged(const QString& id, const QDateTime& modified) const {
     const SongPtr old = songMap.value(id);
-    qint64 difference = 2;
-    if (old && old->modified)
-        difference = std::llabs(old->modified->msecsTo(modified) / 1000);  // whole seconds
-    if (difference <= 1)
-        co_return old;
+    if (!old || !old->modified)
+        return false;  // counts as a difference of 2 seconds
+    return std::llabs(old->modified->msecsTo(modified) / 1000) <= 1;  // whole seconds
+}
 
-    QString readPath = path;
-    HttpHeaders headers;
-    if (isHttpUrl(path)) {
-        const std::optional<QString> target = co_await covertToRedirectPathIfNeed(path);
-        if (target)
-            readPath = *target;  // a redirect target is opened without the authorisation
-        else if (const auto& provider = libraryServices().webDavHeaders)
-            headers = provider();
-    }
-    const TagReadResult result = co_await tagReader().read(readPath, headers);
+SongPtr Library::_recordFromRead(const QString& id, const QString& path, const QDateTime& modified,
+                                 const TagReadResult& result) {
+    const SongPtr old = songMap.value(id);
     if (!result.ok()) {
         logger().output(path + QStringLiteral(": ") + result.error);
         // A file that cannot be read this time keeps the record it had.
-        co_return old;
+        return old;
     }
     MyAudioMetadata::Options options;
     options.path = path;
@@ -216,7 +258,24 @@ QCoro::Task<SongPtr> Library::_parseMetadataIfNeed(QString id, QString path, QDa
     }
     auto song = std::make_shared<MyAudioMetadata>(*result.tags, id, options);
     songMap.insert(id, song);
-    co_return song;
+    return song;
+}
+
+QCoro::Task<SongPtr> Library::_parseMetadataIfNeed(QString id, QString path, QDateTime modified) {
+    auto self = keepAlive();
+    if (_isUnchanged(id, modified))
+        co_return songMap.value(id);
+    QString readPath = path;
+    HttpHeaders headers;
+    if (isHttpUrl(path)) {
+        const std::optional<QString> target = co_await covertToRedirectPathIfNeed(path);
+        if (target)
+            readPath = *target;  // a redirect target is opened without the authorisation
+        else if (const auto& provider = libraryServices().webDavHeaders)
+            headers = provider();
+    }
+    const TagReadResult result = co_await tagReader().read(readPath, headers);
+    co_return _recordFromRead(id, path, modified, result);
 }
 
 QCoro::Task<> Library::_syncFolders() {
@@ -262,21 +321,37 @@ QCoro::Task<> Library::_syncFolders() {
     songList.clear();
     raiseUpdate();
 
+    // Known songs: an unchanged one is kept at once, in the old order; the others are
+    // read again and land as their reads finish.
+    bool changed = false;
     TaskPool pool;
+    QList<PendingRead> reads;
     for (const QString& id : oldIds) {
         std::optional<QDateTime> time;
         if (!webdav)
             time = scan.take(id);
         else if (cleanBaseUrl)
             time = scan.take(id.mid(cleanBaseUrl->size()));
-        if (time)
-            pool.add([this, run, id, time = *time] { return syncOne(this, run, id, id, time); });
+        if (!time) {
+            changed = true;  // the file is gone
+            continue;
+        }
+        if (_isUnchanged(id, *time))
+            accept(*this, *run, songMap.value(id));
+        else
+            reads.append({id, id, *time});
     }
+    addReads(pool, this, run, reads);
     co_await pool.wait();
+    // New files, in scan order.
+    changed = changed || !reads.isEmpty();
+    reads.clear();
     scan.forEachLeft([&](const QString& path, const QDateTime& time) {
         const QString id = webdav ? cleanBaseUrl.value_or(QString()) + path : path;
-        pool.add([this, run, id, time] { return syncOne(this, run, id, id, time); });
+        reads.append({id, id, time});
     });
+    addReads(pool, this, run, reads);
+    changed = changed || !reads.isEmpty();
     co_await pool.wait();
 
     for (auto it = songMap.begin(); it != songMap.end();) {
@@ -289,7 +364,9 @@ QCoro::Task<> Library::_syncFolders() {
         co_await folder->sync();
         folder->fileAndModified.clear();
     }
-    co_await _saveMetadata();
+    // The rewrite stores the new list; when nothing changed the table already holds it.
+    if (changed || !_tableMatchesList)
+        co_await _saveMetadata();
     isSynced = true;
     _syncNotify();
 }
@@ -344,7 +421,9 @@ QCoro::Task<> Library::_syncStream() {
     for (const SongPtr& song : run->newList)
         rows.append(MyAudioMetadataMapper::toCompanion(*song));
     try {
+        _tableMatchesList = false;
         co_await db.replaceAll(std::move(rows));
+        _tableMatchesList = true;
     } catch (...) {
         const QString why = errorText(std::current_exception());
         isSynced = true;

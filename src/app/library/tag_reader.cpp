@@ -1,12 +1,10 @@
 #include "library/tag_reader.h"
 
-#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <taglib/aifffile.h>
 #include <taglib/apefile.h>
@@ -32,6 +30,7 @@
 #include <taglib/xiphcomment.h>
 
 #include <atomic>
+#include <coroutine>
 #include <future>
 #include <list>
 #include <map>
@@ -105,35 +104,38 @@ OpenedFile openFile(TagLib::IOStream* s, const QString& ext) {
 // ---------------------------------------------------------------------------------------
 // Pictures: TagLib 1.13 has no common interface for them
 
+// The front cover among `items`, else the first picture; items that `cast` turns into
+// null are skipped.
+template <typename Picture, typename Items, typename Cast>
+Picture* frontOrFirst(const Items& items, Cast cast, int frontCover) {
+    Picture* chosen = nullptr;
+    for (auto* item : items) {
+        Picture* picture = cast(item);
+        if (!picture)
+            continue;
+        if (static_cast<int>(picture->type()) == frontCover)
+            return picture;
+        if (!chosen)
+            chosen = picture;
+    }
+    return chosen;
+}
+
 std::optional<QByteArray> pictureOf(TagLib::ID3v2::Tag* tag) {
     if (!tag)
         return std::nullopt;
-    const auto& frames = tag->frameListMap()["APIC"];
-    TagLib::ID3v2::AttachedPictureFrame* chosen = nullptr;
-    for (auto* frame : frames) {
-        auto* picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
-        if (!picture)
-            continue;
-        if (!chosen || picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover) {
-            chosen = picture;
-            if (picture->type() == TagLib::ID3v2::AttachedPictureFrame::FrontCover)
-                break;
-        }
-    }
+    using Frame = TagLib::ID3v2::AttachedPictureFrame;
+    const Frame* chosen = frontOrFirst<Frame>(
+        tag->frameListMap()["APIC"], [](TagLib::ID3v2::Frame* f) { return dynamic_cast<Frame*>(f); },
+        Frame::FrontCover);
     if (!chosen || chosen->picture().isEmpty())
         return std::nullopt;
     return toBytes(chosen->picture());
 }
 
 std::optional<QByteArray> pictureOf(const TagLib::List<TagLib::FLAC::Picture*>& pictures) {
-    TagLib::FLAC::Picture* chosen = nullptr;
-    for (auto* picture : pictures) {
-        if (!chosen || picture->type() == TagLib::FLAC::Picture::FrontCover) {
-            chosen = picture;
-            if (picture->type() == TagLib::FLAC::Picture::FrontCover)
-                break;
-        }
-    }
+    using Picture = TagLib::FLAC::Picture;
+    const Picture* chosen = frontOrFirst<Picture>(pictures, [](Picture* p) { return p; }, Picture::FrontCover);
     if (!chosen || chosen->data().isEmpty())
         return std::nullopt;
     return toBytes(chosen->data());
@@ -649,25 +651,71 @@ TagReadResult TagReader::readLocalFile(const QString& path, bool withPicture) {
     return readStream(&stream, extensionOf(path), withPicture);
 }
 
+namespace {
+
+// Runs `work` on a worker of `pool` and resumes the awaiting coroutine on the thread of
+// `context` with one queued call: lighter than a QFuture and its watcher, which cost
+// several events per read.
+template <typename Result>
+class OnWorker {
+public:
+    OnWorker(QThreadPool& pool, QObject& context, std::function<Result()> work)
+        : m_pool(pool), m_context(context), m_work(std::move(work)), m_state(std::make_shared<State>()) {}
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) {
+        m_state->handle = handle;
+        m_pool.start([state = m_state, work = std::move(m_work), context = &m_context] {
+            state->result = work();
+            // The reader waits for its workers before `context` goes away.
+            QMetaObject::invokeMethod(context, [state] { state->handle.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    Result await_resume() { return std::move(m_state->result); }
+
+private:
+    struct State {
+        Result result;
+        std::coroutine_handle<> handle;
+    };
+    QThreadPool& m_pool;
+    QObject& m_context;
+    std::function<Result()> m_work;
+    std::shared_ptr<State> m_state;
+};
+
+}  // namespace
+
 QCoro::Task<TagReadResult> TagReader::read(QString path, HttpHeaders headers, bool withPicture) {
-    // The work is built outside the co_await expressions: GCC 12 mishandles temporaries
+    // The work is built outside the co_await expression: GCC 12 mishandles temporaries
     // with destructors (lambdas holding texts) inside them.
-    QFuture<TagReadResult> future;
+    std::function<TagReadResult()> work;
     if (path.startsWith(u"http://") || path.startsWith(u"https://")) {
         const QUrl url(path);
         if (!url.isValid())
             co_return TagReadResult::failure(QStringLiteral("Invalid URL"));
-        std::function<TagReadResult()> work = [fetcher = m_http->fetcher, path, headers,
-                                               ext = extensionOf(url.path()), withPicture] {
+        work = [fetcher = m_http->fetcher, path, headers, ext = extensionOf(url.path()), withPicture] {
             return readOverHttp(fetcher, path, headers, ext, withPicture);
         };
-        future = QtConcurrent::run(&m_workers, std::move(work));
     } else {
-        std::function<TagReadResult()> work = [path, withPicture] { return readLocalFile(path, withPicture); };
-        future = QtConcurrent::run(&m_workers, std::move(work));
+        work = [path, withPicture] { return readLocalFile(path, withPicture); };
     }
-    TagReadResult result = co_await future;
+    OnWorker<TagReadResult> onWorker(m_workers, m_context, std::move(work));
+    TagReadResult result = co_await onWorker;
     co_return result;
+}
+
+QCoro::Task<QList<TagReadResult>> TagReader::readMany(QStringList paths) {
+    std::function<QList<TagReadResult>()> work = [paths] {
+        QList<TagReadResult> results;
+        results.reserve(paths.size());
+        for (const QString& path : paths)
+            results.append(readLocalFile(path, false));
+        return results;
+    };
+    OnWorker<QList<TagReadResult>> onWorker(m_workers, m_context, std::move(work));
+    QList<TagReadResult> results = co_await onWorker;
+    co_return results;
 }
 
 namespace {
@@ -680,8 +728,10 @@ TagReader*& tagReaderOverride() {
 TagReader& tagReader() {
     if (TagReader* reader = tagReaderOverride())
         return *reader;
-    static TagReader reader;
-    return reader;
+    // Never destroyed: its threads and HTTP client must not outlive the application
+    // object in static destruction.
+    static auto* reader = new TagReader();
+    return *reader;
 }
 
 void setTagReader(TagReader* reader) { tagReaderOverride() = reader; }

@@ -8,7 +8,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <chrono>
@@ -46,6 +48,10 @@ public:
     virtual QCoro::Task<TagReadResult> read(QString path, HttpHeaders headers = {},
                                             bool withPicture = false);
 
+    // Reads local files one after the other on one worker (a batch costs one hand-over
+    // between threads instead of one per file); the results in the order of `paths`.
+    virtual QCoro::Task<QList<TagReadResult>> readMany(QStringList paths);
+
     // The same, synchronously on the calling thread, for a local file. Exposed for the
     // benchmark and tests.
     static TagReadResult readLocalFile(const QString& path, bool withPicture);
@@ -55,6 +61,7 @@ public:
 
 private:
     struct Http;
+    QObject m_context;  // where finished reads resume
     QThreadPool m_workers;
     std::unique_ptr<Http> m_http;
 };

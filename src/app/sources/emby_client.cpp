@@ -3,13 +3,13 @@
 #include "library/logger.h"
 #include "shell/center_message.h"
 
-#include <QSet>
-
 namespace vestrel {
 
 namespace {
 
-QString requestBase(const QString& baseUrl) { return baseUrl.endsWith(u'/') ? baseUrl.chopped(1) : baseUrl; }
+QString requestBase(const QString& baseUrl) {
+    return baseUrl.endsWith(u'/') ? baseUrl.chopped(1) : baseUrl;
+}
 
 const QString kSongFields = QStringLiteral(
     "Id,Name,Album,Artists,ArtistItems,AlbumArtist,RunTimeTicks,Genres,ProductionYear,IndexNumber,"
@@ -18,8 +18,7 @@ const QString kSongFields = QStringLiteral(
 }  // namespace
 
 EmbyClient::EmbyClient(QString baseUrl_, QString username_, QString password_)
-    : StreamClient(baseUrl_, std::move(username_), std::move(password_), SourceType::emby,
-                   requestBase(baseUrl_),
+    : StreamClient(baseUrl_, std::move(username_), std::move(password_), SourceType::emby, requestBase(baseUrl_),
                    {{"Content-Type", "application/json"}, {"X-Emby-Authorization", authorizationHeader()}}) {
     httpClient->addCredentialHeader("X-Emby-Token");
     httpClient->addCredentialHeader("X-Emby-Authorization");
@@ -84,8 +83,9 @@ QCoro::Task<std::optional<HttpResponse>> EmbyClient::safeRequest(std::function<H
     if (!ignoreMessage) {
         const HttpError& error = *response.error;
         if (isTransportError(error))
-            logger().output(QStringLiteral("\n[EmbyClient]\n[error]HttpError: ") + error.message + QStringLiteral(" (") +
-                            error.statusText() + QStringLiteral("\n[data]") + error.bodyText() + QStringLiteral(")"));
+            logger().output(QStringLiteral("\n[EmbyClient]\n[error]HttpError: ") + error.message +
+                            QStringLiteral(" (") + error.statusText() + QStringLiteral("\n[data]") + error.bodyText() +
+                            QStringLiteral(")"));
         else
             logger().output(QStringLiteral("\n[EmbyClient]\n[error]") + error.kindName() + QStringLiteral(": ") +
                             error.message);
@@ -145,21 +145,8 @@ QCoro::Task<std::optional<QList<ServerPlaylist>>> EmbyClient::getPlaylists() {
     const auto response = co_await safeRequest(build);
     if (!response)
         co_return std::nullopt;
-    const auto items = normalize(response->object().value("Items"));
-    if (!items)
-        co_return std::nullopt;
-    QList<ServerPlaylist> playlists;
-    for (const QJsonValue& item : *items) {
-        const QJsonObject object = item.toObject();
-        const auto name = jsonText(object.value("Name"));
-        const auto id = jsonText(object.value("Id"));
-        if (!name || !id) {
-            logger().output(QStringLiteral("[EmbyClient] Skipped a playlist without name or id"));
-            continue;
-        }
-        playlists.append({*name, *id});
-    }
-    co_return playlists;
+    co_return toPlaylists(response->object().value("Items"), QStringLiteral("Name"), QStringLiteral("Id"),
+                          QStringLiteral("EmbyClient"));
 }
 
 QCoro::Task<std::optional<SongList>> EmbyClient::getPlaylistSongs(QString id) {
@@ -209,14 +196,18 @@ QCoro::Task<bool> EmbyClient::updatePlaylistSongs(QString id, QStringList ids) {
         }
         if (!entryIds.isEmpty()) {
             const QString joined = entryIds.join(u',');
-            const std::function<HttpRequest()> removeEntries = [path, joined] { return makeRequest("DELETE", path, {{"EntryIds", joined}}); };
+            const std::function<HttpRequest()> removeEntries = [path, joined] {
+                return makeRequest("DELETE", path, {{"EntryIds", joined}});
+            };
             if (!co_await safeRequest(removeEntries))
                 co_return false;
         }
     }
     for (qsizetype start = 0; start < ids.size(); start += kPlaylistBatch) {
         const QString joined = ids.mid(start, kPlaylistBatch).join(u',');
-        const std::function<HttpRequest()> addBatch = [path, joined] { return makeRequest("POST", path, {{"Ids", joined}}); };
+        const std::function<HttpRequest()> addBatch = [path, joined] {
+            return makeRequest("POST", path, {{"Ids", joined}});
+        };
         if (!co_await safeRequest(addBatch))
             co_return false;
     }
@@ -247,21 +238,18 @@ QCoro::Task<bool> EmbyClient::updateStarredSongs(QStringList ids) {
             current.append(*id);
     }
     // Only the difference is sent, so a failure halfway never empties the favourites.
-    const QSet<QString> wanted(ids.begin(), ids.end());
-    const QSet<QString> present(current.begin(), current.end());
-    for (const QString& id : std::as_const(current)) {
-        if (wanted.contains(id))
-            continue;
-        const std::function<HttpRequest()> unmark = [this, id] { return makeRequest("DELETE", userPath(QStringLiteral("/FavoriteItems/") + id)); };
+    const ListChange change = differenceOf(current, ids);
+    for (const QString& id : change.removed) {
+        const std::function<HttpRequest()> unmark = [this, id] {
+            return makeRequest("DELETE", userPath(QStringLiteral("/FavoriteItems/") + id));
+        };
         if (!co_await safeRequest(unmark))
             co_return false;
     }
-    QSet<QString> added;
-    for (const QString& id : std::as_const(ids)) {
-        if (present.contains(id) || added.contains(id))
-            continue;
-        added.insert(id);
-        const std::function<HttpRequest()> mark = [this, id] { return makeRequest("POST", userPath(QStringLiteral("/FavoriteItems/") + id)); };
+    for (const QString& id : change.added) {
+        const std::function<HttpRequest()> mark = [this, id] {
+            return makeRequest("POST", userPath(QStringLiteral("/FavoriteItems/") + id));
+        };
         if (!co_await safeRequest(mark))
             co_return false;
     }
@@ -288,7 +276,9 @@ QCoro::Task<bool> EmbyClient::scrobble(QString id) {
         return request;
     };
     co_await safeRequest(stopped);
-    const std::function<HttpRequest()> played = [this, id] { return makeRequest("POST", userPath(QStringLiteral("/PlayedItems/") + id)); };
+    const std::function<HttpRequest()> played = [this, id] {
+        return makeRequest("POST", userPath(QStringLiteral("/PlayedItems/") + id));
+    };
     co_await safeRequest(played);
     co_return true;
 }
@@ -306,7 +296,9 @@ QCoro::Task<std::optional<QByteArray>> EmbyClient::getPictureBytes(QString key) 
     co_return response->bytes;
 }
 
-QCoro::Task<QString> EmbyClient::getLyricsById(QString) { co_return QString(); }
+QCoro::Task<QString> EmbyClient::getLyricsById(QString) {
+    co_return QString();
+}
 
 QCoro::Task<bool> EmbyClient::downloadSong(QString id, QString savePath) {
     auto self = keepAlive();
@@ -327,8 +319,12 @@ StreamAddress EmbyClient::streamAddress(const QString& songId) const {
             {}};
 }
 
-QCoro::Task<std::optional<SongList>> EmbyClient::getRecentlySongs() { return _getHistorySongs(true); }
-QCoro::Task<std::optional<SongList>> EmbyClient::getFrequentlySongs() { return _getHistorySongs(false); }
+QCoro::Task<std::optional<SongList>> EmbyClient::getRecentlySongs() {
+    return _getHistorySongs(true);
+}
+QCoro::Task<std::optional<SongList>> EmbyClient::getFrequentlySongs() {
+    return _getHistorySongs(false);
+}
 
 QCoro::Task<std::optional<SongList>> EmbyClient::_getHistorySongs(bool recent) {
     auto self = keepAlive();

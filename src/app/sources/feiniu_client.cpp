@@ -7,7 +7,6 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +33,9 @@ QString codeText(const HttpResponse& response) {
     const QJsonValue code = response.object().value("code");
     if (const auto text = jsonText(code))
         return *text;
-    return code.isUndefined() || code.isNull() ? QStringLiteral("null")
-                                               : QString::fromUtf8(QJsonDocument(QJsonArray{code}).toJson(QJsonDocument::Compact));
+    return code.isUndefined() || code.isNull()
+               ? QStringLiteral("null")
+               : QString::fromUtf8(QJsonDocument(QJsonArray{code}).toJson(QJsonDocument::Compact));
 }
 
 // "kind (status)" for errors of the HTTP client, the kind alone for the others.
@@ -81,8 +81,7 @@ FeiniuClient::FeiniuClient(QString baseUrl_, QString username_, QString password
 
 QString FeiniuClient::requestBaseUrl(const QString& baseUrl) {
     QString address = baseUrl.trimmed();
-    while (address.endsWith(u'/'))
-        address.chop(1);
+    while (address.endsWith(u'/')) address.chop(1);
     if (!address.startsWith(QLatin1String("http")))
         address = QStringLiteral("https://") + address + u'.' + relayDomain;
     if (address.endsWith(QLatin1String("/music/api/v1")))
@@ -92,7 +91,9 @@ QString FeiniuClient::requestBaseUrl(const QString& baseUrl) {
     return address + QStringLiteral("/music/api/v1");
 }
 
-bool FeiniuClient::isRelayAddress(const QString& requestBaseUrl) { return requestBaseUrl.contains(relayDomain); }
+bool FeiniuClient::isRelayAddress(const QString& requestBaseUrl) {
+    return requestBaseUrl.contains(relayDomain);
+}
 
 HttpHeaders FeiniuClient::headers() const {
     QStringList parts;
@@ -134,7 +135,8 @@ QCoro::Task<bool> FeiniuClient::_login() {
     request.headers = headers();
     request.json(QJsonObject{
         {"username", username.trimmed()},
-        {"password", QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex())},
+        {"password",
+         QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex())},
         {"deviceId", _deviceId}});
     const HttpResponse response = co_await httpClient->send(std::move(request));
     if (!response.ok()) {
@@ -146,7 +148,8 @@ QCoro::Task<bool> FeiniuClient::_login() {
         co_return false;
     }
     const QJsonValue token = response.object().value("data").toObject().value("userToken");
-    userToken = token.isString() && !token.toString().isEmpty() ? std::optional<QString>(token.toString()) : std::nullopt;
+    userToken =
+        token.isString() && !token.toString().isEmpty() ? std::optional<QString>(token.toString()) : std::nullopt;
     co_return userToken.has_value();
 }
 
@@ -202,7 +205,12 @@ QCoro::Task<std::optional<QJsonArray>> FeiniuClient::_list(QString path, HttpQue
     int page = offset / pageSize + 1;
     int skip = offset % pageSize;
     QJsonArray result;
-    for (;;) {
+    for (int fetched = 0;; ++fetched) {
+        if (fetched >= maxPages) {
+            logger().output(QStringLiteral("[FeiniuClient] Request rejected: ") + path +
+                            QStringLiteral(" (too many pages)"));
+            co_return std::nullopt;
+        }
         HttpQuery pageQuery = query;
         pageQuery.append({QStringLiteral("page"), page});
         pageQuery.append({QStringLiteral("size"), pageSize});
@@ -302,25 +310,13 @@ QCoro::Task<std::optional<QList<ServerPlaylist>>> FeiniuClient::getPlaylists() {
     const auto answer = co_await _request(QStringLiteral("/playlist/list"));
     if (!answer)
         co_return std::nullopt;
-    const auto items = normalize(answer->value("data").toObject().value("list"));
-    if (!items)
-        co_return std::nullopt;
-    QList<ServerPlaylist> playlists;
-    for (const QJsonValue& item : *items) {
-        const auto name = jsonText(item.toObject().value("name"));
-        const auto id = jsonText(item.toObject().value("guid"));
-        if (!name || !id) {
-            logger().output(QStringLiteral("[FeiniuClient] Skipped a playlist without name or guid"));
-            continue;
-        }
-        playlists.append({*name, *id});
-    }
-    co_return playlists;
+    co_return toPlaylists(answer->value("data").toObject().value("list"), QStringLiteral("name"),
+                          QStringLiteral("guid"), QStringLiteral("FeiniuClient"));
 }
 
 QCoro::Task<std::optional<SongList>> FeiniuClient::getPlaylistSongs(QString id) {
-    return listSongs(QStringLiteral("/track/playlist-detail/list"), {{"playlistGUID", id}, {"sort", "trackAddedAt,asc"}},
-                     std::nullopt, 0);
+    return listSongs(QStringLiteral("/track/playlist-detail/list"),
+                     {{"playlistGUID", id}, {"sort", "trackAddedAt,asc"}}, std::nullopt, 0);
 }
 
 QCoro::Task<std::optional<QString>> FeiniuClient::createPlaylist(QString name) {
@@ -345,8 +341,7 @@ QCoro::Task<bool> FeiniuClient::updatePlaylistSongs(QString id, QStringList ids)
     if (!items)
         co_return false;
     QJsonArray current;
-    for (const QJsonValue& item : *items)
-        current.append(item.toObject().value("guid"));
+    for (const QJsonValue& item : *items) current.append(item.toObject().value("guid"));
     const QJsonObject removal{{"guid", id}, {"trackGUIDs", current}};
     if (!co_await _request(QStringLiteral("/playlist/remove-track"), removal))
         co_return false;
@@ -364,22 +359,14 @@ QCoro::Task<bool> FeiniuClient::updateStarredSongs(QStringList ids) {
     if (!starred)
         co_return false;
     QStringList current;
-    for (const SongPtr& song : *starred)
-        current.append(song->id);
-    const QSet<QString> wanted(ids.begin(), ids.end());
-    const QSet<QString> present(current.begin(), current.end());
-    for (const QString& id : std::as_const(current)) {
-        if (wanted.contains(id))
-            continue;
+    for (const SongPtr& song : *starred) current.append(song->id);
+    const ListChange change = differenceOf(current, ids);
+    for (const QString& id : change.removed) {
         const QJsonObject body{{"trackGUID", id}};
         if (!co_await _request(QStringLiteral("/favorite-track/delete"), body))
             co_return false;
     }
-    QSet<QString> added;
-    for (const QString& id : std::as_const(ids)) {
-        if (present.contains(id) || added.contains(id))
-            continue;
-        added.insert(id);
+    for (const QString& id : change.added) {
         const QJsonObject body{{"trackGUID", id}};
         if (!co_await _request(QStringLiteral("/favorite-track/create"), body))
             co_return false;

@@ -17,6 +17,8 @@ public:
     static inline QString relayDomain = QStringLiteral("fnos.net");
     static constexpr int kPageSize = 500;
     static constexpr int kExpiredCode = 99999;
+    // A list that never ends (a server that always says "hasMore") fails after this many pages.
+    static inline int maxPages = 2000;
 
     FeiniuClient(QString baseUrl, QString username, QString password);
 

@@ -25,19 +25,32 @@ namespace vestrel {
 
 QString HttpError::kindName() const {
     switch (kind) {
-    case Kind::connectionError: return QStringLiteral("connectionError");
-    case Kind::connectionTimeout: return QStringLiteral("connectionTimeout");
-    case Kind::sendTimeout: return QStringLiteral("sendTimeout");
-    case Kind::receiveTimeout: return QStringLiteral("receiveTimeout");
-    case Kind::badResponse: return QStringLiteral("badResponse");
-    case Kind::badCertificate: return QStringLiteral("badCertificate");
-    case Kind::tooLarge: return QStringLiteral("tooLarge");
-    case Kind::redirectError: return QStringLiteral("redirectError");
-    case Kind::decodeError: return QStringLiteral("decodeError");
-    case Kind::fileError: return QStringLiteral("fileError");
-    case Kind::unexpectedText: return QStringLiteral("unexpectedText");
-    case Kind::cancelled: return QStringLiteral("cancelled");
-    case Kind::unknown: break;
+        case Kind::connectionError:
+            return QStringLiteral("connectionError");
+        case Kind::connectionTimeout:
+            return QStringLiteral("connectionTimeout");
+        case Kind::sendTimeout:
+            return QStringLiteral("sendTimeout");
+        case Kind::receiveTimeout:
+            return QStringLiteral("receiveTimeout");
+        case Kind::badResponse:
+            return QStringLiteral("badResponse");
+        case Kind::badCertificate:
+            return QStringLiteral("badCertificate");
+        case Kind::tooLarge:
+            return QStringLiteral("tooLarge");
+        case Kind::redirectError:
+            return QStringLiteral("redirectError");
+        case Kind::decodeError:
+            return QStringLiteral("decodeError");
+        case Kind::fileError:
+            return QStringLiteral("fileError");
+        case Kind::unexpectedText:
+            return QStringLiteral("unexpectedText");
+        case Kind::cancelled:
+            return QStringLiteral("cancelled");
+        case Kind::unknown:
+            break;
     }
     return QStringLiteral("unknown");
 }
@@ -46,7 +59,9 @@ QString HttpError::statusText() const {
     return status != 0 ? QString::number(status) : QStringLiteral("null");
 }
 
-QString HttpError::bodyText() const { return status != 0 ? body : QStringLiteral("null"); }
+QString HttpError::bodyText() const {
+    return status != 0 ? body : QStringLiteral("null");
+}
 
 QByteArray HttpResponse::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
@@ -56,7 +71,9 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
     return {};
 }
 
-QByteArray HttpResponse::contentType() const { return header("content-type").trimmed().toLower(); }
+QByteArray HttpResponse::contentType() const {
+    return header("content-type").trimmed().toLower();
+}
 
 HttpRequest& HttpRequest::json(const QJsonValue& value) {
     QByteArray encoded;
@@ -100,7 +117,12 @@ struct HttpClient::Impl {
     HttpTimeouts timeouts = HttpClient::defaultTimeouts;
     QList<Interceptor> interceptors;
     QList<QByteArray> credentialHeaders{"Authorization", "Proxy-Authorization", "Cookie"};
-    std::unique_ptr<QNetworkAccessManager> manager = std::make_unique<QNetworkAccessManager>();
+    // The last request of a client that is gone may end inside a signal of the manager's
+    // own reply: the manager goes later, never during that emission.
+    struct DeleteLater {
+        void operator()(QObject* object) const { object->deleteLater(); }
+    };
+    std::unique_ptr<QNetworkAccessManager, DeleteLater> manager{new QNetworkAccessManager()};
 };
 
 // One reply in flight with its time-out watch.
@@ -173,38 +195,39 @@ struct HttpStream::Reply {
             const char* what = *timedOut == HttpError::Kind::connectionTimeout ? "connect"
                                : *timedOut == HttpError::Kind::sendTimeout     ? "send"
                                                                                : "receive";
-            e.message = QStringLiteral("The %1 time-out of %2 ms was exceeded").arg(QLatin1String(what)).arg(ms.count());
+            e.message =
+                QStringLiteral("The %1 time-out of %2 ms was exceeded").arg(QLatin1String(what)).arg(ms.count());
             return e;
         }
         switch (reply->error()) {
-        case QNetworkReply::ConnectionRefusedError:
-            e.kind = HttpError::Kind::connectionError;
-            e.message = QStringLiteral("Connection refused");
-            break;
-        case QNetworkReply::RemoteHostClosedError:
-            e.kind = HttpError::Kind::connectionError;
-            e.message = QStringLiteral("The server closed the connection");
-            break;
-        case QNetworkReply::HostNotFoundError:
-            e.kind = HttpError::Kind::connectionError;
-            e.message = QStringLiteral("Host not found");
-            break;
-        case QNetworkReply::TimeoutError:
-            e.kind = HttpError::Kind::connectionTimeout;
-            e.message = QStringLiteral("The connection timed out");
-            break;
-        case QNetworkReply::OperationCanceledError:
-            e.kind = HttpError::Kind::cancelled;
-            e.message = QStringLiteral("Cancelled");
-            break;
-        case QNetworkReply::SslHandshakeFailedError:
-            e.kind = HttpError::Kind::badCertificate;
-            e.message = sanitize(reply->errorString());
-            break;
-        default:
-            e.kind = HttpError::Kind::connectionError;
-            e.message = sanitize(reply->errorString());
-            break;
+            case QNetworkReply::ConnectionRefusedError:
+                e.kind = HttpError::Kind::connectionError;
+                e.message = QStringLiteral("Connection refused");
+                break;
+            case QNetworkReply::RemoteHostClosedError:
+                e.kind = HttpError::Kind::connectionError;
+                e.message = QStringLiteral("The server closed the connection");
+                break;
+            case QNetworkReply::HostNotFoundError:
+                e.kind = HttpError::Kind::connectionError;
+                e.message = QStringLiteral("Host not found");
+                break;
+            case QNetworkReply::TimeoutError:
+                e.kind = HttpError::Kind::connectionTimeout;
+                e.message = QStringLiteral("The connection timed out");
+                break;
+            case QNetworkReply::OperationCanceledError:
+                e.kind = HttpError::Kind::cancelled;
+                e.message = QStringLiteral("Cancelled");
+                break;
+            case QNetworkReply::SslHandshakeFailedError:
+                e.kind = HttpError::Kind::badCertificate;
+                e.message = sanitize(reply->errorString());
+                break;
+            default:
+                e.kind = HttpError::Kind::connectionError;
+                e.message = sanitize(reply->errorString());
+                break;
         }
         return e;
     }
@@ -217,8 +240,7 @@ struct HttpStream::Reply {
             return false;
         // Qt reports error statuses as errors too; with a status those are not transfer faults.
         return reply->error() < QNetworkReply::ContentAccessDenied ||
-               reply->error() == QNetworkReply::ProtocolFailure ||
-               reply->error() == QNetworkReply::UnknownNetworkError;
+               reply->error() == QNetworkReply::ProtocolFailure || reply->error() == QNetworkReply::UnknownNetworkError;
     }
 };
 
@@ -236,8 +258,7 @@ struct ReplyWait {
         const auto check = [this, handle] {
             if (!ready(reply))
                 return;
-            for (const auto& c : std::as_const(connections))
-                QObject::disconnect(c);
+            for (const auto& c : std::as_const(connections)) QObject::disconnect(c);
             connections.clear();
             handle.resume();
         };
@@ -251,7 +272,9 @@ struct ReplyWait {
 bool headersOrEnd(QNetworkReply* r) {
     return r->isFinished() || r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
-bool dataOrEnd(QNetworkReply* r) { return r->isFinished() || r->bytesAvailable() > 0; }
+bool dataOrEnd(QNetworkReply* r) {
+    return r->isFinished() || r->bytesAvailable() > 0;
+}
 
 bool isJsonType(const QByteArray& contentType) {
     const QByteArray media = contentType.split(';').value(0).trimmed();
@@ -279,19 +302,17 @@ void removeHeader(HttpHeaders& headers, const QByteArray& name) {
     headers.removeIf([&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-std::shared_ptr<HttpStream::Reply> startReply(const std::shared_ptr<HttpClient::Impl>& impl,
-                                              const QByteArray& method, const QUrl& url,
-                                              const HttpHeaders& headers,
-                                              const std::optional<QByteArray>& body,
-                                              const HttpTimeouts& timeouts, bool stream) {
+std::shared_ptr<HttpStream::Reply> startReply(const std::shared_ptr<HttpClient::Impl>& impl, const QByteArray& method,
+                                              const QUrl& url, const HttpHeaders& headers,
+                                              const std::optional<QByteArray>& body, const HttpTimeouts& timeouts,
+                                              bool stream) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    for (const auto& [name, value] : headers)
-        request.setRawHeader(name, value);
+    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
 
     QNetworkAccessManager& nam = *impl->manager;
     QNetworkReply* reply = nullptr;
@@ -324,8 +345,10 @@ QCoro::Task<QByteArray> readRest(std::shared_ptr<HttpStream::Reply> r, qint64 ma
     QByteArray data;
     const qint64 announced = r->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     if (announced > maxBytes) {
-        r->error = HttpError{HttpError::Kind::tooLarge, r->status(),
-                             QStringLiteral("The body of %1 bytes passes the bound of %2").arg(announced).arg(maxBytes), {}};
+        r->error = HttpError{HttpError::Kind::tooLarge,
+                             r->status(),
+                             QStringLiteral("The body of %1 bytes passes the bound of %2").arg(announced).arg(maxBytes),
+                             {}};
         r->ended = true;
         co_return data;
     }
@@ -336,8 +359,10 @@ QCoro::Task<QByteArray> readRest(std::shared_ptr<HttpStream::Reply> r, qint64 ma
         r->read += chunk.size();
         data += chunk;
         if (data.size() > maxBytes) {
-            r->error = HttpError{HttpError::Kind::tooLarge, r->status(),
-                                 QStringLiteral("The body passes the bound of %1 bytes").arg(maxBytes), {}};
+            r->error = HttpError{HttpError::Kind::tooLarge,
+                                 r->status(),
+                                 QStringLiteral("The body passes the bound of %1 bytes").arg(maxBytes),
+                                 {}};
             r->ended = true;
             r->reply->abort();
             break;
@@ -352,8 +377,7 @@ QCoro::Task<QByteArray> readRest(std::shared_ptr<HttpStream::Reply> r, qint64 ma
 }
 
 QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpRequest request) {
-    for (const auto& interceptor : std::as_const(impl->interceptors))
-        interceptor(request);
+    for (const auto& interceptor : std::as_const(impl->interceptors)) interceptor(request);
     HttpHeaders headers = impl->defaultHeaders;
     for (const auto& [name, value] : std::as_const(request.headers)) {
         removeHeader(headers, name);
@@ -366,11 +390,11 @@ QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpR
                                               : HttpClient::defaultMaxBytes;
     QByteArray method = request.method;
     std::optional<QByteArray> body = request.body;
-    QUrl url = QUrl::fromEncoded(
-        HttpClient::joinUrl(impl->baseUrl, request.path).toUtf8() +
-            (request.query.isEmpty() ? QByteArray()
-                                     : (request.path.contains(u'?') ? "&" : "?") + HttpClient::encodeQuery(request.query)),
-        QUrl::TolerantMode);
+    QUrl url = QUrl::fromEncoded(HttpClient::joinUrl(impl->baseUrl, request.path).toUtf8() +
+                                     (request.query.isEmpty() ? QByteArray()
+                                                              : (request.path.contains(u'?') ? "&" : "?") +
+                                                                    HttpClient::encodeQuery(request.query)),
+                                 QUrl::TolerantMode);
 
     HttpResponse response;
     for (int hop = 0;; ++hop) {
@@ -389,24 +413,24 @@ QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpR
             response.error = r->failure();
             co_return response;
         }
-        for (const auto& pair : r->reply->rawHeaderPairs())
-            response.headers.append(pair);
+        for (const auto& pair : r->reply->rawHeaderPairs()) response.headers.append(pair);
 
         const QByteArray location = response.header("location");
         if (request.followRedirects && !location.isEmpty() &&
-            (response.status == 301 || response.status == 302 || response.status == 303 ||
-             response.status == 307 || response.status == 308)) {
+            (response.status == 301 || response.status == 302 || response.status == 303 || response.status == 307 ||
+             response.status == 308)) {
             const QUrl next = url.resolved(QUrl::fromEncoded(location, QUrl::TolerantMode));
             if (hop >= HttpClient::kMaxRedirects || !isHttpScheme(next)) {
-                response.error = HttpError{HttpError::Kind::redirectError, response.status,
-                                           hop >= HttpClient::kMaxRedirects ? QStringLiteral("Too many redirects")
-                                                                            : QStringLiteral("Redirect to an unsupported address"),
-                                           {}};
+                response.error =
+                    HttpError{HttpError::Kind::redirectError,
+                              response.status,
+                              hop >= HttpClient::kMaxRedirects ? QStringLiteral("Too many redirects")
+                                                               : QStringLiteral("Redirect to an unsupported address"),
+                              {}};
                 co_return response;
             }
             if (!sameOrigin(url, next)) {
-                for (const auto& name : std::as_const(impl->credentialHeaders))
-                    removeHeader(headers, name);
+                for (const auto& name : std::as_const(impl->credentialHeaders)) removeHeader(headers, name);
             }
             if (response.status == 303 || ((response.status == 301 || response.status == 302) && method == "POST")) {
                 if (method != "HEAD")
@@ -447,12 +471,12 @@ QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpR
                     QJsonParseError parseError;
                     const QJsonDocument doc = QJsonDocument::fromJson("[" + data + "\n]", &parseError);
                     if (parseError.error != QJsonParseError::NoError || doc.array().size() != 1) {
-                        response.error = HttpError{HttpError::Kind::decodeError, response.status,
-                                                   QStringLiteral("The body is not valid JSON: ") +
-                                                       (parseError.error != QJsonParseError::NoError
-                                                            ? parseError.errorString()
-                                                            : QStringLiteral("more than one value")),
-                                                   QString::fromUtf8(data)};
+                        response.error = HttpError{
+                            HttpError::Kind::decodeError, response.status,
+                            QStringLiteral("The body is not valid JSON: ") +
+                                (parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                              : QStringLiteral("more than one value")),
+                            QString::fromUtf8(data)};
                         co_return response;
                     }
                     response.json = doc.array().at(0);
@@ -482,8 +506,10 @@ QCoro::Task<QByteArray> HttpStream::next() {
             QByteArray chunk = r->reply->read(qMin<qint64>(r->reply->bytesAvailable(), 1024 * 1024));
             r->read += chunk.size();
             if (r->read > r->maxBytes) {
-                r->error = HttpError{HttpError::Kind::tooLarge, r->status(),
-                                     QStringLiteral("The body passes the bound of %1 bytes").arg(r->maxBytes), {}};
+                r->error = HttpError{HttpError::Kind::tooLarge,
+                                     r->status(),
+                                     QStringLiteral("The body passes the bound of %1 bytes").arg(r->maxBytes),
+                                     {}};
                 r->ended = true;
                 r->reply->abort();
                 co_return QByteArray();
@@ -505,9 +531,15 @@ QCoro::Task<QByteArray> HttpStream::readAll(qint64 maxBytes) {
     co_return co_await readRest(r, bound);
 }
 
-bool HttpStream::atEnd() const { return m_reply->ended; }
-const std::optional<HttpError>& HttpStream::error() const { return m_reply->error; }
-qint64 HttpStream::bytesRead() const { return m_reply->read; }
+bool HttpStream::atEnd() const {
+    return m_reply->ended;
+}
+const std::optional<HttpError>& HttpStream::error() const {
+    return m_reply->error;
+}
+qint64 HttpStream::bytesRead() const {
+    return m_reply->read;
+}
 
 // ---------------------------------------------------------------------------------------
 // The client
@@ -519,20 +551,34 @@ HttpClient::HttpClient(QString baseUrl, HttpHeaders defaultHeaders) : m_impl(std
 
 HttpClient::~HttpClient() = default;
 
-const QString& HttpClient::baseUrl() const { return m_impl->baseUrl; }
-const HttpHeaders& HttpClient::defaultHeaders() const { return m_impl->defaultHeaders; }
+const QString& HttpClient::baseUrl() const {
+    return m_impl->baseUrl;
+}
+const HttpHeaders& HttpClient::defaultHeaders() const {
+    return m_impl->defaultHeaders;
+}
 
 void HttpClient::setDefaultHeader(const QByteArray& name, const QByteArray& value) {
     removeHeader(m_impl->defaultHeaders, name);
     m_impl->defaultHeaders.append(qMakePair(name, value));
 }
 
-const HttpTimeouts& HttpClient::timeouts() const { return m_impl->timeouts; }
-void HttpClient::setTimeouts(const HttpTimeouts& timeouts) { m_impl->timeouts = timeouts; }
-void HttpClient::addInterceptor(Interceptor interceptor) { m_impl->interceptors.append(std::move(interceptor)); }
-void HttpClient::addCredentialHeader(const QByteArray& name) { m_impl->credentialHeaders.append(name); }
+const HttpTimeouts& HttpClient::timeouts() const {
+    return m_impl->timeouts;
+}
+void HttpClient::setTimeouts(const HttpTimeouts& timeouts) {
+    m_impl->timeouts = timeouts;
+}
+void HttpClient::addInterceptor(Interceptor interceptor) {
+    m_impl->interceptors.append(std::move(interceptor));
+}
+void HttpClient::addCredentialHeader(const QByteArray& name) {
+    m_impl->credentialHeaders.append(name);
+}
 
-QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) { return sendWith(m_impl, std::move(request)); }
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
+    return sendWith(m_impl, std::move(request));
+}
 
 QCoro::Task<HttpResponse> HttpClient::get(const QString& path, const HttpQuery& query, HttpResponseType type) {
     HttpRequest request;
@@ -595,8 +641,8 @@ QCoro::Task<HttpResponse> saveStreamTo(HttpResponse response, QString savePath, 
     co_return response;
 }
 
-QCoro::Task<HttpResponse> downloadWith(std::shared_ptr<HttpClient::Impl> impl, HttpRequest request,
-                                       QString savePath, bool rejectTextBody) {
+QCoro::Task<HttpResponse> downloadWith(std::shared_ptr<HttpClient::Impl> impl, HttpRequest request, QString savePath,
+                                       bool rejectTextBody) {
     request.responseType = HttpResponseType::stream;
     // Byte counts must match "content-length": no transparent decompression.
     if (std::none_of(request.headers.begin(), request.headers.end(),
@@ -652,11 +698,9 @@ QByteArray HttpClient::encodeQuery(const HttpQuery& query) {
     };
     for (const auto& [key, value] : query) {
         if (value.typeId() == QMetaType::QStringList) {
-            for (const QString& item : value.toStringList())
-                add(key, item);
+            for (const QString& item : value.toStringList()) add(key, item);
         } else if (value.typeId() == QMetaType::QVariantList) {
-            for (const QVariant& item : value.toList())
-                add(key, queryValue(item));
+            for (const QVariant& item : value.toList()) add(key, queryValue(item));
         } else {
             add(key, queryValue(value));
         }

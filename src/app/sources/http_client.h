@@ -56,24 +56,24 @@ enum class HttpResponseType {
 
 struct HttpError {
     enum class Kind {
-        connectionError,    // refused, unreachable, closed early
+        connectionError,  // refused, unreachable, closed early
         connectionTimeout,
         sendTimeout,
         receiveTimeout,
-        badResponse,        // the status check failed
-        badCertificate,     // TLS failure
-        tooLarge,           // the body passed its bound
-        redirectError,      // too many redirects, or a redirect to an unsupported scheme
-        decodeError,        // a body declared as JSON that is not JSON
-        fileError,          // a download could not be written
-        unexpectedText,     // a download whose body is a text answer, not a file
+        badResponse,     // the status check failed
+        badCertificate,  // TLS failure
+        tooLarge,        // the body passed its bound
+        redirectError,   // too many redirects, or a redirect to an unsupported scheme
+        decodeError,     // a body declared as JSON that is not JSON
+        fileError,       // a download could not be written
+        unexpectedText,  // a download whose body is a text answer, not a file
         cancelled,
         unknown,
     };
     Kind kind = Kind::unknown;
-    int status = 0;        // 0: no response
-    QString message;       // never holds the query of the URL
-    QString body;          // the response body as text, empty without a response
+    int status = 0;   // 0: no response
+    QString message;  // never holds the query of the URL
+    QString body;     // the response body as text, empty without a response
 
     // The kind as a word ("connectionError", "badResponse", ...) for log lines.
     QString kindName() const;
@@ -87,14 +87,14 @@ struct HttpError {
 class HttpStream;
 
 struct HttpResponse {
-    int status = 0;    // 0: no response
-    QUrl url;          // the address that answered (after redirects)
+    int status = 0;  // 0: no response
+    QUrl url;        // the address that answered (after redirects)
     HttpHeaders headers;
     QByteArray bytes;  // the raw body (decoded and bytes responses)
     bool isJson = false;
     QJsonValue json{QJsonValue::Undefined};  // decoded JSON; undefined for an empty JSON body
-    QString text;      // the body as UTF-8 text when it is not JSON
-    std::shared_ptr<HttpStream> stream;  // stream responses whose status passed
+    QString text;                            // the body as UTF-8 text when it is not JSON
+    std::shared_ptr<HttpStream> stream;      // stream responses whose status passed
     std::optional<HttpError> error;
 
     bool ok() const { return !error.has_value(); }
@@ -113,7 +113,7 @@ struct HttpRequest {
     QByteArray method = "GET";  // any method name (PROPFIND, MKCOL, ...)
     QString path;               // "/..." below the base URL, or an absolute URL
     HttpQuery query;
-    HttpHeaders headers;        // added to (and replacing) the default headers
+    HttpHeaders headers;  // added to (and replacing) the default headers
     std::optional<QByteArray> body;
     HttpResponseType responseType = HttpResponseType::decoded;
     // Which statuses count as success; none: 200..299.
@@ -191,8 +191,7 @@ public:
     // be a media file: an empty body, a JSON, XML or text/* content type, or first bytes
     // that look like a text answer ("{", "[" or "<" after white space) fail with
     // unexpectedText. The response carries no body.
-    QCoro::Task<HttpResponse> download(HttpRequest request, const QString& savePath,
-                                       bool rejectTextBody = false);
+    QCoro::Task<HttpResponse> download(HttpRequest request, const QString& savePath, bool rejectTextBody = false);
     // The same for a stream response already at hand (its body not yet read).
     static QCoro::Task<HttpResponse> saveStream(HttpResponse response, const QString& savePath,
                                                 bool rejectTextBody = false);

@@ -26,8 +26,7 @@ QString variantText(const QVariant& value) {
 // The request's own query for log lines, e.g. "{id: 1, name: Mix}".
 QString queryText(const HttpQuery& query) {
     QStringList parts;
-    for (const auto& [key, value] : query)
-        parts.append(key + QStringLiteral(": ") + variantText(value));
+    for (const auto& [key, value] : query) parts.append(key + QStringLiteral(": ") + variantText(value));
     return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
@@ -52,22 +51,22 @@ NavidromeClient::NavidromeClient(QString baseUrl_, QString username_, QString pa
 QString NavidromeClient::randomSalt() {
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     QString salt;
-    for (int i = 0; i < 8; ++i)
-        salt += QLatin1Char(kDigits[QRandomGenerator::global()->bounded(36)]);
+    for (int i = 0; i < 8; ++i) salt += QLatin1Char(kDigits[QRandomGenerator::global()->bounded(36)]);
     return salt;
 }
 
 HttpQuery NavidromeClient::buildParams() const {
     const QString salt = randomSalt();
-    const QString token = QString::fromLatin1(
-        QCryptographicHash::hash((password + salt).toUtf8(), QCryptographicHash::Md5).toHex());
+    const QString token =
+        QString::fromLatin1(QCryptographicHash::hash((password + salt).toUtf8(), QCryptographicHash::Md5).toHex());
     return {{"u", username}, {"t", token}, {"s", salt}, {"v", kApiVersion}, {"c", kClientName}, {"f", "json"}};
 }
 
 HttpQuery NavidromeClient::params(const HttpQuery& extra) const {
     HttpQuery result = buildParams();
     for (const auto& [key, value] : extra) {
-        const auto same = std::find_if(result.begin(), result.begin() + 6, [&](const auto& p) { return p.first == key; });
+        const auto same =
+            std::find_if(result.begin(), result.begin() + 6, [&](const auto& p) { return p.first == key; });
         if (same != result.begin() + 6)
             same->second = value;
         else
@@ -81,7 +80,9 @@ QString NavidromeClient::getStreamUrl(const QString& id) const {
     return httpClient->buildUrl(QStringLiteral("/rest/stream.view"), params({{"id", id}})).toString(QUrl::FullyEncoded);
 }
 
-StreamAddress NavidromeClient::streamAddress(const QString& songId) const { return {getStreamUrl(songId), {}}; }
+StreamAddress NavidromeClient::streamAddress(const QString& songId) const {
+    return {getStreamUrl(songId), {}};
+}
 
 QCoro::Task<std::optional<HttpResponse>> NavidromeClient::safeRequest(QString path, HttpQuery query,
                                                                       std::optional<Options> options,
@@ -141,8 +142,8 @@ QCoro::Task<std::optional<SongList>> NavidromeClient::getSongs(int limit, int of
     auto self = keepAlive();
     const HttpQuery query{
         {"query", QString()}, {"albumCount", 0}, {"artistCount", 0}, {"songCount", limit}, {"songOffset", offset}};
-    const auto response =
-        co_await safeRequest(QStringLiteral("/rest/search3.view"), query, std::nullopt, QStringLiteral("Failed to fetch songs"));
+    const auto response = co_await safeRequest(QStringLiteral("/rest/search3.view"), query, std::nullopt,
+                                               QStringLiteral("Failed to fetch songs"));
     if (!response)
         co_return std::nullopt;
     SongList songs = songsOf(response->object(), QStringLiteral("searchResult3"), QStringLiteral("song"));
@@ -164,20 +165,8 @@ QCoro::Task<std::optional<QList<ServerPlaylist>>> NavidromeClient::getPlaylists(
     const auto response = co_await safeRequest(QStringLiteral("/rest/getPlaylists.view"));
     if (!response)
         co_return std::nullopt;
-    const auto items = normalize(response->object().value("playlists").toObject().value("playlist"));
-    if (!items)
-        co_return std::nullopt;
-    QList<ServerPlaylist> playlists;
-    for (const QJsonValue& item : *items) {
-        const auto name = jsonText(item.toObject().value("name"));
-        const auto id = jsonText(item.toObject().value("id"));
-        if (!name || !id) {
-            logger().output(QStringLiteral("[NavidromeClient] Skipped a playlist without name or id"));
-            continue;
-        }
-        playlists.append({*name, *id});
-    }
-    co_return playlists;
+    co_return toPlaylists(response->object().value("playlists").toObject().value("playlist"), QStringLiteral("name"),
+                          QStringLiteral("id"), QStringLiteral("NavidromeClient"));
 }
 
 QCoro::Task<std::optional<SongList>> NavidromeClient::getPlaylistSongs(QString id) {
@@ -222,8 +211,7 @@ QCoro::Task<bool> NavidromeClient::updatePlaylistSongs(QString id, QStringList i
     if (!current)
         co_return false;
     QStringList positions;
-    for (qsizetype i = current->size() - 1; i >= 0; --i)
-        positions.append(QString::number(i));
+    for (qsizetype i = current->size() - 1; i >= 0; --i) positions.append(QString::number(i));
     const QString path = QStringLiteral("/rest/updatePlaylist.view");
     const HttpQuery playlist{{"playlistId", id}};
     if (!co_await sendBatches(path, playlist, QStringLiteral("songIndexToRemove"), positions))
@@ -404,8 +392,7 @@ void writeCuedEntry(QString& out, const QJsonObject& entry, const TranslationTab
         }
         std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         out += u'[' + NavidromeClient::_formatLrcTime(lineTime) + u']';
-        for (const auto& [time, text] : words)
-            out += u'<' + NavidromeClient::_formatLrcTime(time) + u'>' + text;
+        for (const auto& [time, text] : words) out += u'<' + NavidromeClient::_formatLrcTime(time) + u'>' + text;
         out += u'\n';
         writeTranslations(out, table, lineTime);
     }

@@ -51,8 +51,8 @@ void setStreamSongMapProvider(SongMapProvider provider);
 class StreamClient : public std::enable_shared_from_this<StreamClient> {
 public:
     // `requestBaseUrl` and `defaultHeaders` set up `httpClient`.
-    StreamClient(QString baseUrl, QString username, QString password, SourceType source,
-                 const QString& requestBaseUrl, HttpHeaders defaultHeaders = {});
+    StreamClient(QString baseUrl, QString username, QString password, SourceType source, const QString& requestBaseUrl,
+                 HttpHeaders defaultHeaders = {});
     virtual ~StreamClient();
     StreamClient(const StreamClient&) = delete;
     StreamClient& operator=(const StreamClient&) = delete;
@@ -101,6 +101,10 @@ protected:
     // Turns server items into records of the library, in order; a malformed item is
     // logged and skipped.
     SongList toSongs(const QJsonArray& items) const;
+    // One playlist per object of `items` (name and id read from the given keys); none
+    // when `items` is no list. Objects without a name or id are logged and skipped.
+    static std::optional<QList<ServerPlaylist>> toPlaylists(const QJsonValue& items, const QString& nameKey,
+                                                            const QString& idKey, const QString& className);
     // The library's record of an id, or null.
     static SongPtr librarySong(const QString& id);
 
@@ -110,13 +114,21 @@ private:
 
 // A new client of the given streaming kind (navidrome, emby, feiniu); null for the other
 // kinds.
-std::shared_ptr<StreamClient> makeStreamClient(SourceType source, const QString& baseUrl,
-                                               const QString& username, const QString& password);
+std::shared_ptr<StreamClient> makeStreamClient(SourceType source, const QString& baseUrl, const QString& username,
+                                               const QString& password);
 
 // A request of `method` for `path` with `query`.
 HttpRequest makeRequest(const QByteArray& method, const QString& path, const HttpQuery& query = {});
 // A JSON text as it is, a whole number written in decimal; none for anything else.
 std::optional<QString> jsonText(const QJsonValue& value);
+
+// How to turn the list `current` into the set `wanted`: the ids to remove (in the order
+// of `current`) and the ids to add (in the order of `wanted`, each once).
+struct ListChange {
+    QStringList removed;
+    QStringList added;
+};
+ListChange differenceOf(const QStringList& current, const QStringList& wanted);
 
 // A number truncated towards zero, saturated to +-9e15 (so sums of two stay in range).
 qint64 truncatedInt(double value);

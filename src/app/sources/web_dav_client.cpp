@@ -14,6 +14,9 @@
 #include <cctype>
 #include <exception>
 
+// GCC 12 destroys temporaries of a co_await expression twice: in the coroutines below,
+// arguments of awaited calls are named values, never temporaries with destructors.
+
 namespace vestrel {
 
 const QByteArray WebDavClient::propfindBody =
@@ -251,7 +254,9 @@ QCoro::Task<bool> WebDavClient::ping() {
     request.headers = {{"Depth", "0"}};
     request.responseType = HttpResponseType::bytes;
     request.maxBytes = maxListingBytes;
-    const auto response = co_await _safeRequest(QStringLiteral("ping ") + _initialPath, httpClient->send(std::move(request)));
+    const QString label = QStringLiteral("ping ") + _initialPath;
+    QCoro::Task<HttpResponse> pending = httpClient->send(std::move(request));
+    const auto response = co_await _safeRequest(label, std::move(pending));
     co_return response && response->status >= 200 && response->status <= 399;
 }
 
@@ -266,7 +271,8 @@ QCoro::Task<std::optional<QList<WebDavFile>>> WebDavClient::_list(QString relati
     request.body = propfindBody;
     request.responseType = HttpResponseType::bytes;
     request.maxBytes = maxListingBytes;
-    const auto response = co_await _safeRequest(label, httpClient->send(std::move(request)));
+    QCoro::Task<HttpResponse> pending = httpClient->send(std::move(request));
+    const auto response = co_await _safeRequest(label, std::move(pending));
     if (!response)
         co_return std::nullopt;
     QString error;
@@ -277,7 +283,8 @@ QCoro::Task<std::optional<QList<WebDavFile>>> WebDavClient::_list(QString relati
 }
 
 QCoro::Task<QList<WebDavFile>> WebDavClient::list(QString path) {
-    co_return (co_await _list(std::move(path))).value_or(QList<WebDavFile>{});
+    std::optional<QList<WebDavFile>> entries = co_await _list(std::move(path));
+    co_return entries ? std::move(*entries) : QList<WebDavFile>();
 }
 
 QCoro::AsyncGenerator<WebDavFile> WebDavClient::listStream(QString path, bool recursive, bool* failed) {
@@ -318,7 +325,8 @@ QCoro::AsyncGenerator<WebDavFile> WebDavClient::listStream(QString path, bool re
             continue;
         }
         visited.insert(childDir);
-        auto children = co_await _list(entry.path.mid(_initialPath.size()));
+        const QString childPath = entry.path.mid(_initialPath.size());
+        auto children = co_await _list(childPath);
         if (!children) {
             if (failed)
                 *failed = true;
@@ -370,7 +378,8 @@ QCoro::Task<bool> WebDavClient::download(QString savePath, QString remotePath) {
     HttpRequest request;
     request.method = "GET";
     request.path = url.toString(QUrl::FullyEncoded);
-    const auto response = co_await _safeRequest(label, httpClient->download(std::move(request), savePath));
+    QCoro::Task<HttpResponse> pending = httpClient->download(std::move(request), savePath);
+    const auto response = co_await _safeRequest(label, std::move(pending));
     co_return response.has_value();
 }
 
