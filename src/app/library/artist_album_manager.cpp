@@ -1,6 +1,7 @@
 #include "library/artist_album_manager.h"
 
 #include "library/library_hooks.h"
+#include "library/library_services.h"
 #include "library/metadata_utils.h"
 #include "library/pinyin.h"
 #include "library/setting.h"
@@ -128,7 +129,7 @@ void ArtistAlbumManager::clear() {
 }
 
 void ArtistAlbumManager::updateArtistAlbum(const SongList& songList) {
-    callHook(libraryHooks().clearArtistAlbum);
+    callService(libraryHooks().clearArtistAlbum);
     clear();
     classify(songList);
 }

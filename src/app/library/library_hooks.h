@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <functional>
-#include <utility>
 
 namespace vestrel {
 
@@ -32,12 +31,6 @@ struct LibraryHooks {
 };
 
 LibraryHooks& libraryHooks();
-
-// Calls a slot when it is set.
-template <typename F, typename... Args>
-void callHook(const F& hook, Args&&... args) {
-    if (hook)
-        hook(std::forward<Args>(args)...);
-}
+// Call a slot with `callService` (library_services.h): nothing happens when it is empty.
 
 }  // namespace vestrel

@@ -106,17 +106,6 @@ void updateSyncedMarker() {
     }
 }
 
-// The common road of a first sync and a sync once the stores are emptied: synchronise the
-// library, let the playback engine restore or remap its queue, then rebuild the index,
-// the history and the playlists from the new records.
-QCoro::Task<> syncAndRebuild(const std::function<void()>& playQueueStep) {
-    co_await library().sync();
-    callHook(playQueueStep);
-    startClassify();
-    co_await rebuildHistoryAndPlaylists(true);
-    updateSyncedMarker();
-}
-
 // After a failed sync the library is the one from before (a given-up sync keeps it): the
 // index, the history and the playlists, emptied for the sync, are rebuilt from it and from
 // the local files. Left empty, the favourites would reach the server empty with the next
@@ -130,6 +119,28 @@ QCoro::Task<> restoreStores() {
     } catch (...) {
         logger().output(QStringLiteral("Library stores could not be rebuilt: ") + errorText(std::current_exception()));
     }
+}
+
+// The common road of a first sync and a sync: `prepare` empties what the sync rebuilds;
+// then the library is synchronised, the playback engine restores or remaps its queue, and
+// the index, the history and the playlists are rebuilt from the new records. A failed run
+// is told to the user and the emptied stores are rebuilt from the kept library.
+QCoro::Task<> syncRun(const std::function<void()>& prepare, const std::function<void()>& playQueueStep) {
+    LibraryRun run(QStringLiteral("sync"));
+    bool failed = false;
+    try {
+        prepare();
+        co_await library().sync();
+        callService(playQueueStep);
+        startClassify();
+        co_await rebuildHistoryAndPlaylists(true);
+        updateSyncedMarker();
+    } catch (...) {
+        run.fail(errorText(std::current_exception()));
+        failed = true;
+    }
+    if (failed)
+        co_await restoreStores();
 }
 
 // The version held by the text of "version.json": a JSON string. None when it holds
@@ -217,7 +228,7 @@ QCoro::Task<> Loader::init() {
     _handleLegacyVersionData();
     co_await config().load();
     co_await setting().load();
-    callHook(libraryHooks().updateColors);
+    callService(libraryHooks().updateColors);
     co_await fontManager().loadFonts();
     setLibrary(std::make_shared<Library>());
 }
@@ -231,7 +242,7 @@ QCoro::Task<> Loader::load() {
             co_return;
         }
         co_await library().load();
-        callHook(libraryHooks().loadPlaybackStates);
+        callService(libraryHooks().loadPlaybackStates);
         startClassify();
         co_await rebuildHistoryAndPlaylists(false);
     } catch (...) {
@@ -240,45 +251,31 @@ QCoro::Task<> Loader::load() {
 }
 
 QCoro::Task<> Loader::firstSync() {
-    LibraryRun run(QStringLiteral("sync"));
-    bool failed = false;
-    try {
+    const std::function<void()> prepare = [] {
         logger().output(sourceTypeName(sourceType()) + QStringLiteral(" first sync"));
-        callHook(libraryHooks().switchRootLayer, QStringLiteral("songs"));
+        callService(libraryHooks().switchRootLayer, QStringLiteral("songs"));
         playlistManager().reset();
-        co_await syncAndRebuild(libraryHooks().loadPlaybackStates);
-    } catch (...) {
-        run.fail(errorText(std::current_exception()));
-        failed = true;
-    }
-    if (failed)
-        co_await restoreStores();
+    };
+    co_await syncRun(prepare, libraryHooks().loadPlaybackStates);
 }
 
 QCoro::Task<> Loader::sync() {
-    LibraryRun run(QStringLiteral("sync"));
-    bool failed = false;
-    try {
+    const std::function<void()> prepare = [] {
         if (isNormalViewMode())
-            callHook(libraryHooks().clearDataLayers);
+            callService(libraryHooks().clearDataLayers);
         globalPictureList() = {};
         artistAlbumManager().clear();
         history().clear();
         playlistManager().reset();
-        co_await syncAndRebuild(libraryHooks().syncPlayQueue);
-    } catch (...) {
-        run.fail(errorText(std::current_exception()));
-        failed = true;
-    }
-    if (failed)
-        co_await restoreStores();
+    };
+    co_await syncRun(prepare, libraryHooks().syncPlayQueue);
 }
 
 QCoro::Task<> Loader::reload() {
     if (isNormalViewMode())
-        callHook(libraryHooks().clearDataLayers);
+        callService(libraryHooks().clearDataLayers);
     callService(libraryServices().clearPictureScheduler);
-    callHook(libraryHooks().justClearPlayQueue);
+    callService(libraryHooks().justClearPlayQueue);
     globalPictureList() = {};
     setLibrary(std::make_shared<Library>());
     artistAlbumManager().clear();
