@@ -1,5 +1,6 @@
 #pragma once
-// A streaming client that answers from fields the test sets and records what it was asked.
+// A streaming client for tests of code that calls one (playlists, history, the Loader): it
+// answers from fields the test sets and records what it was asked.
 // Each optional result left empty answers like a failed request (none or false).
 
 #include "sources/stream_client.h"
