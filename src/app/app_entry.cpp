@@ -1,6 +1,8 @@
 // App's entry point, called by the host once its window and QML engine exist.
 
 #include "host_api.h"
+#include "library/logger.h"
+#include "service_wiring.h"
 #include "shell/l10n.h"
 
 #include <QGuiApplication>
@@ -25,6 +27,8 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
         return 2;
     g_host = context;
 
+    logger().initSync();
+    connectServices();
     L10n::registerQmlType();
 
     QQuickView* window = context->mainWindow;

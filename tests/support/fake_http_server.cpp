@@ -1,5 +1,6 @@
 #include "fake_http_server.h"
 
+#include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -22,6 +23,51 @@ ScriptedResponse ScriptedResponse::text(const QByteArray& body, int status, cons
     return r;
 }
 
+ScriptedResponse ScriptedResponse::json(const QJsonObject& object, int status) {
+    return json(QJsonDocument(object).toJson(QJsonDocument::Compact), status);
+}
+
+ScriptedResponse ScriptedResponse::empty(int status) {
+    ScriptedResponse r;
+    r.status = status;
+    return r;
+}
+
+QList<QPair<QString, QString>> RecordedRequest::queryItems() const {
+    QList<QPair<QString, QString>> items;
+    if (rawQuery.isEmpty())
+        return items;
+    for (const QByteArray& part : rawQuery.split('&')) {
+        const qsizetype eq = part.indexOf('=');
+        const QByteArray key = eq >= 0 ? part.left(eq) : part;
+        const QByteArray value = eq >= 0 ? part.mid(eq + 1) : QByteArray();
+        items.append({QUrl::fromPercentEncoding(key), QUrl::fromPercentEncoding(value)});
+    }
+    return items;
+}
+
+QStringList RecordedRequest::queryValues(const QString& key) const {
+    QStringList values;
+    for (const auto& [k, v] : queryItems()) {
+        if (k == key)
+            values.append(v);
+    }
+    return values;
+}
+
+QJsonObject RecordedRequest::jsonBody() const {
+    return QJsonDocument::fromJson(body).object();
+}
+
+QString RecordedRequest::cookie(const QString& name) const {
+    for (const QByteArray& part : header("cookie").split(';')) {
+        const QString item = QString::fromUtf8(part.trimmed());
+        if (item.startsWith(name + QLatin1Char('=')))
+            return item.mid(name.size() + 1);
+    }
+    return {};
+}
+
 FakeHttpServer::FakeHttpServer(QObject* parent) : QObject(parent), m_server(new QTcpServer(this)) {
     m_handler = [](const RecordedRequest&) { return ScriptedResponse::text("not found", 404); };
     connect(m_server, &QTcpServer::newConnection, this, [this] {
@@ -37,9 +83,13 @@ FakeHttpServer::FakeHttpServer(QObject* parent) : QObject(parent), m_server(new 
 
 FakeHttpServer::~FakeHttpServer() = default;
 
-bool FakeHttpServer::start() { return m_server->listen(QHostAddress::LocalHost, 0); }
+bool FakeHttpServer::start() {
+    return m_server->listen(QHostAddress::LocalHost, 0);
+}
 
-quint16 FakeHttpServer::port() const { return m_server->serverPort(); }
+quint16 FakeHttpServer::port() const {
+    return m_server->serverPort();
+}
 
 QString FakeHttpServer::url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1").arg(port()) + path;
@@ -83,7 +133,8 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
             continue;
         if (response.delayMs > 0) {
             const bool head = request.method == "HEAD";
-            QTimer::singleShot(response.delayMs, socket, [this, socket, response, head] { respond(socket, response, head); });
+            QTimer::singleShot(response.delayMs, socket,
+                               [this, socket, response, head] { respond(socket, response, head); });
         } else {
             respond(socket, response, request.method == "HEAD");
         }
@@ -92,8 +143,7 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
 
 void FakeHttpServer::respond(QTcpSocket* socket, const ScriptedResponse& response, bool head) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
-    for (const auto& [name, value] : response.headers)
-        out += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
     if (response.chunked) {
         out += "Transfer-Encoding: chunked\r\n\r\n";
         for (qsizetype i = 0; i < response.body.size(); i += 7) {

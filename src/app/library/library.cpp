@@ -192,6 +192,7 @@ QCoro::Task<> Library::load() {
         }
     }
     isSynced = true;
+    _tableMatchesList = true;
     raiseUpdate();
     callService(libraryServices().updateBackground);
     for (const FolderPtr& folder : folderList)
@@ -230,7 +231,9 @@ QCoro::Task<> Library::_saveMetadata() {
     rows.reserve(songList.size());
     for (const SongPtr& song : songList)
         rows.append(MyAudioMetadataMapper::toCompanion(*song));
+    _tableMatchesList = false;
     co_await db.replaceAll(std::move(rows));
+    _tableMatchesList = true;
 }
 
 QCoro::Task<> Library::_saveBatchMetadata(SongList songs) {

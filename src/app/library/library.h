@@ -16,10 +16,11 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace vestrel {
 
-
+struct TagReadResult;
 
 class Library : public QObject, public std::enable_shared_from_this<Library> {
     Q_OBJECT
@@ -53,6 +54,15 @@ public:
     // False (and nothing written) when `texts` equal the folder ids in number and order.
     QCoro::Task<bool> updateFolders(QStringList texts);
     QCoro::Task<> load();
+    // Rebuilds the library from its folders (local, WebDAV) or its server (streaming
+    // sources); see library_sync.cpp. Throws LibrarySyncError when the run was given up,
+    // after putting the library back as it was.
+    QCoro::Task<> sync();
+    // Songs found between two redraws during a folder sync, and the page size of a
+    // server sync.
+    static constexpr int localRefreshStep = 1000;
+    static constexpr int webDavRefreshStep = 25;
+    static constexpr int syncPageSize = 1000;
     // The list changed (moved or reordered): redraw, and on a folder source store the
     // new order without waiting.
     void update();
@@ -81,7 +91,23 @@ public:
     // The song list for QML, in display order; follows `updateNotifier`.
     SongListModel* songListModel() const { return m_model; }
 
+    void _syncNotify();
+    // The record to keep for a scanned file: the old one when its time is within one
+    // whole second, else a new one read from its tags; null when the song is dropped.
+    QCoro::Task<SongPtr> _parseMetadataIfNeed(QString id, QString path, QDateTime modified);
+    // The stored time of `id` is within one whole second of `modified`.
+    bool _isUnchanged(const QString& id, const QDateTime& modified) const;
+    // The record after a tag read: a new one (taking over the old one's plays and lyric
+    // offset), or the old one when the read failed; null for a new file that failed.
+    SongPtr _recordFromRead(const QString& id, const QString& path, const QDateTime& modified,
+                            const TagReadResult& result);
+    // The table holds exactly `songList`, in order, as of the last load or rewrite; a sync
+    // that changed nothing then skips its rewrite.
+    bool _tableMatchesList = false;
+
 private:
+    QCoro::Task<> _syncFolders();
+    QCoro::Task<> _syncStream();
     ValueNotifier* updateNotifierObject() { return &updateNotifier; }
     ValueNotifier* sortTypeNotifierObject() { return &sortTypeNotifier; }
     ValueNotifier* foldersNotifierObject() { return &foldersNotifier; }
@@ -91,6 +117,12 @@ private:
     const SourceType m_source;
     QSet<QString> m_downloading;
     SongListModel* m_model;
+};
+
+// A synchronisation that was given up; the library and its table are as before it.
+class LibrarySyncError : public std::runtime_error {
+public:
+    explicit LibrarySyncError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 // The library of the active source, replaced as a whole on a source switch. Null before

@@ -6,7 +6,9 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -33,6 +35,9 @@ struct LibraryServices {
     std::function<QCoro::Task<std::optional<QList<WebDavListEntry>>>(QString path, bool recursive)> webDavList;
     // WebDAV client: its `_cleanBaseUrl` (scheme, host and port of the share).
     std::function<QString()> webDavCleanBaseUrl;
+    // WebDAV client: a copy of its default headers (the authorisation), sent with the
+    // range requests that read a song's tags.
+    std::function<QList<QPair<QByteArray, QByteArray>>()> webDavHeaders;
 
     // Streaming client: download the song with this id to `targetPath`; true on success.
     // Empty when no streaming client exists.

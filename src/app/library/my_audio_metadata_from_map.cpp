@@ -24,57 +24,39 @@ public:
     bool failed() const { return !error.isEmpty(); }
 
     std::optional<QString> text(const QJsonObject& object, const QString& key) {
-        const QJsonValue v = object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isString())
-            return fail(key, "a text");
-        return v.toString();
+        return typed(object, key, QJsonValue::String, "a text",
+                     [](const QJsonValue& v) { return v.toString(); });
     }
 
     std::optional<QJsonArray> list(const QJsonObject& object, const QString& key) {
-        const QJsonValue v = object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isArray())
-            return fail(key, "a list");
-        return v.toArray();
+        return typed(object, key, QJsonValue::Array, "a list",
+                     [](const QJsonValue& v) { return v.toArray(); });
     }
 
     std::optional<QJsonObject> object(const QJsonObject& object, const QString& key) {
-        const QJsonValue v = object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isObject())
-            return fail(key, "an object");
-        return v.toObject();
-    }
-
-    // A JSON number without a fraction.
-    std::optional<qint64> integer(const QJsonObject& object, const QString& key) {
-        const QJsonValue v = object.value(key);
-        if (v.isUndefined() || v.isNull())
-            return std::nullopt;
-        if (!v.isDouble())
-            return fail(key, "an integer");
-        const double d = v.toDouble();
-        if (d != std::trunc(d) || std::abs(d) > 9.0e15)
-            return fail(key, "an integer");
-        return v.toInteger();
-    }
-
-    std::optional<int> smallInteger(const QJsonObject& object, const QString& key) {
-        return toInt(key, integer(object, key));
+        return typed(object, key, QJsonValue::Object, "an object",
+                     [](const QJsonValue& v) { return v.toObject(); });
     }
 
     // Any JSON number.
     std::optional<double> number(const QJsonObject& object, const QString& key) {
-        const QJsonValue v = object.value(key);
-        if (v.isUndefined() || v.isNull())
+        return typed(object, key, QJsonValue::Double, "a number",
+                     [](const QJsonValue& v) { return v.toDouble(); });
+    }
+
+    // A JSON number without a fraction.
+    std::optional<qint64> integer(const QJsonObject& object, const QString& key) {
+        const std::optional<double> d = typed(object, key, QJsonValue::Double, "an integer",
+                                              [](const QJsonValue& v) { return v.toDouble(); });
+        if (!d)
             return std::nullopt;
-        if (!v.isDouble())
-            return fail(key, "a number");
-        return v.toDouble();
+        if (*d != std::trunc(*d) || std::abs(*d) > 9.0e15)
+            return fail(key, "an integer");
+        return qint64(*d);
+    }
+
+    std::optional<int> smallInteger(const QJsonObject& object, const QString& key) {
+        return toInt(key, integer(object, key));
     }
 
     // A number with its fraction dropped.
@@ -124,6 +106,19 @@ public:
     }
 
 private:
+    // The value under `key` when it has the JSON type `type`; none when absent or null;
+    // an error otherwise.
+    template <typename Convert>
+    auto typed(const QJsonObject& object, const QString& key, QJsonValue::Type type,
+               const char* expected, Convert convert) -> std::optional<decltype(convert(QJsonValue()))> {
+        const QJsonValue v = object.value(key);
+        if (v.isUndefined() || v.isNull())
+            return std::nullopt;
+        if (v.type() != type)
+            return fail(key, expected);
+        return convert(v);
+    }
+
     std::nullopt_t fail(const QString& key, const char* expected) {
         if (error.isEmpty())
             error = QStringLiteral("\"%1\" is not %2").arg(key, QLatin1String(expected));

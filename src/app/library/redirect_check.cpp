@@ -1,11 +1,8 @@
 #include "library/redirect_check.h"
 
 #include "library/logger.h"
+#include "sources/http_client.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 namespace vestrel {
@@ -16,9 +13,9 @@ HeaderProvider& headerProvider() {
     return provider;
 }
 
-QNetworkAccessManager& httpClient() {
-    static auto* manager = new QNetworkAccessManager();
-    return *manager;
+HttpClient& httpClient() {
+    static auto* client = new HttpClient();
+    return *client;
 }
 }  // namespace
 
@@ -30,29 +27,30 @@ QCoro::Task<std::optional<QString>> covertToRedirectPathIfNeed(QString url) {
         logger().output(QStringLiteral("Redirect check skipped, invalid URL"));
         co_return std::nullopt;
     }
-    QNetworkRequest request(target);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(static_cast<int>(redirectCheckTimeout.count()));
+    HttpRequest request;
+    request.method = "HEAD";
+    request.path = target.toString(QUrl::FullyEncoded);
+    request.followRedirects = false;
+    request.validateStatus = [](int) { return true; };
+    request.timeouts = HttpTimeouts{redirectCheckTimeout, redirectCheckTimeout, redirectCheckTimeout};
     if (const HeaderProvider& provider = headerProvider()) {
         const auto headers = provider();
         for (auto it = headers.begin(); it != headers.end(); ++it)
-            request.setRawHeader(it.key(), it.value());
+            request.header(it.key(), it.value());
     }
-    std::unique_ptr<QNetworkReply> reply(httpClient().head(request));
-    co_await qCoro(reply.get()).waitForFinished();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 0) {
-        logger().output(QStringLiteral("Redirect check failed for ") +
-                        target.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) +
-                        QStringLiteral(": ") + reply->errorString());
+    const HttpResponse response = co_await httpClient().send(std::move(request));
+    if (!response.ok()) {
+        logger().output(QStringLiteral("Redirect check failed for ") + HttpClient::loggable(target) +
+                        QStringLiteral(": ") + response.error->message);
         co_return std::nullopt;
     }
-    if (status != 302 || !reply->hasRawHeader("location"))
+    const QByteArray location = response.header("location");
+    if (response.status != 302 || location.isEmpty())
         co_return std::nullopt;
-    const QString location = QString::fromUtf8(reply->rawHeader("location"));
-    const QUrl locationUrl(location);
+    const QString text = QString::fromUtf8(location);
+    const QUrl locationUrl(text);
     if (!locationUrl.isRelative())
-        co_return location;
+        co_return text;
     co_return target.resolved(locationUrl).toString(QUrl::FullyEncoded);
 }
 

@@ -1,0 +1,444 @@
+// Library::sync: rebuilds the library of the active source from its folders or its server.
+//
+// Folder sources (local, WebDAV): every folder is scanned first; a folder that cannot be
+// listed ends the run before anything was emptied. Songs whose file time moved by at
+// most one whole second keep their record; the others are read again (at most six reads
+// at once). A file whose tags cannot be read again keeps its old record, and a re-read
+// record keeps the play count, last-played time and lyric offset of the old one.
+//
+// Streaming sources: the song count, then pages of 1000 (at most six in flight), put
+// together strictly in page order into a new list. Only when the count and every page
+// arrived does the new list replace the library, with the table rewritten in one
+// transaction; otherwise the library and its table stay as they were.
+
+#include "core/app_globals.h"
+#include "library/library.h"
+#include "library/library_services.h"
+#include "library/logger.h"
+#include "library/metadata_item_mapper.h"
+#include "library/redirect_check.h"
+#include "library/tag_reader.h"
+#include "library/task_pool.h"
+#include "sources/client_factories.h"
+#include "sources/stream_client.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cstdlib>
+#include <map>
+
+namespace vestrel {
+
+namespace {
+
+// Scanned path to modification time, in scan order; removal leaves a hole.
+class ScanMap {
+public:
+    void insert(const QString& path, const QDateTime& time) {
+        const auto it = m_index.constFind(path);
+        if (it != m_index.constEnd()) {
+            m_entries[it.value()].second = time;  // keeps its place, takes the later time
+            return;
+        }
+        m_index.insert(path, m_entries.size());
+        m_entries.append({path, time});
+    }
+    std::optional<QDateTime> take(const QString& path) {
+        const auto it = m_index.constFind(path);
+        if (it == m_index.constEnd())
+            return std::nullopt;
+        const qsizetype at = it.value();
+        m_index.erase(it);
+        return m_entries[at].second;
+    }
+    // The entries not taken, in scan order.
+    template <typename F>
+    void forEachLeft(F&& f) const {
+        for (const auto& [path, time] : m_entries) {
+            if (m_index.contains(path))
+                f(path, time);
+        }
+    }
+
+private:
+    QHash<QString, qsizetype> m_index;
+    QList<QPair<QString, QDateTime>> m_entries;
+};
+
+bool isHttpUrl(const QString& path) {
+    return path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));
+}
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromStdString(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Points the streaming clients' record builders at `map` for as long as this lives, and
+// at the current library's own map afterwards.
+class SongMapForBuilders {
+public:
+    explicit SongMapForBuilders(SongMap* map) {
+        setStreamSongMapProvider([map] { return map; });
+    }
+    ~SongMapForBuilders() {
+        setStreamSongMapProvider([]() -> SongMap* {
+            const auto lib = currentLibrary();
+            return lib ? &lib->songMap : nullptr;
+        });
+    }
+    SongMapForBuilders(const SongMapForBuilders&) = delete;
+    SongMapForBuilders& operator=(const SongMapForBuilders&) = delete;
+};
+
+// State of one folder run, shared by its jobs.
+struct FolderRun {
+    QSet<QString> seen;
+    int refreshStep = Library::localRefreshStep;
+};
+
+// State of one streaming run, shared by its page jobs.
+struct StreamRun {
+    std::shared_ptr<StreamClient> client;
+    bool isFeiniu = false;
+    SongMap kept;     // Feiniu: earlier records with plays, by id
+    SongMap newMap;   // the records of this run, one per id
+    SongList newList;
+    QSet<QString> seen;
+    std::map<int, SongList> pending;  // pages that arrived before an earlier one
+    int nextPage = 0;
+    int duplicates = 0;
+    std::optional<QString> failure;
+};
+
+// A file whose tags are to be read in this run.
+struct PendingRead {
+    QString id;
+    QString path;
+    QDateTime modified;
+};
+
+// Local files are read in batches of this many on one worker; each batch is one job of
+// the pool, so at most six reads still run at once, while the workers are not woken for
+// every single file.
+constexpr qsizetype kLocalReadBatch = 32;
+
+void accept(Library& library, FolderRun& run, const SongPtr& song) {
+    if (!song)
+        return;
+    run.seen.insert(song->id);
+    library.songList.append(song);
+    if (run.seen.size() % run.refreshStep == 0)
+        library._syncNotify();
+}
+
+// `library` outlives the job: the run awaits every job it added.
+QCoro::Task<> readBatch(Library* library, std::shared_ptr<FolderRun> run, QList<PendingRead> batch) {
+    if (batch.size() == 1) {
+        const PendingRead& one = batch.first();
+        const SongPtr song = co_await library->_parseMetadataIfNeed(one.id, one.path, one.modified);
+        accept(*library, *run, song);
+        co_return;
+    }
+    QStringList paths;
+    for (const PendingRead& read : batch)
+        paths.append(read.path);
+    const QList<TagReadResult> results = co_await tagReader().readMany(paths);
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const PendingRead& read = batch[i];
+        const TagReadResult result =
+            i < results.size() ? results[i] : TagReadResult::failure(QStringLiteral("not read"));
+        accept(*library, *run, library->_recordFromRead(read.id, read.path, read.modified, result));
+    }
+}
+
+// Adds jobs that read `reads`: HTTP files one by one, local files in batches.
+void addReads(TaskPool& pool, Library* library, const std::shared_ptr<FolderRun>& run, const QList<PendingRead>& reads) {
+    QList<PendingRead> batch;
+    const auto flush = [&] {
+        if (!batch.isEmpty())
+            pool.add([library, run, batch] { return readBatch(library, run, batch); });
+        batch.clear();
+    };
+    for (const PendingRead& read : reads) {
+        if (isHttpUrl(read.path)) {
+            flush();
+            batch.append(read);
+            flush();
+            continue;
+        }
+        batch.append(read);
+        if (batch.size() == kLocalReadBatch)
+            flush();
+    }
+    flush();
+}
+
+// Appends every page that is next in order. Runs on the UI thread right after a page
+// arrived; the list grows strictly in page order.
+void appendReadyPages(StreamRun& run) {
+    while (!run.pending.empty() && run.pending.begin()->first == run.nextPage) {
+        SongList page = std::move(run.pending.begin()->second);
+        run.pending.erase(run.pending.begin());
+        for (const SongPtr& song : page) {
+            // A repeated id (on this page or an earlier one) is skipped: one row per id.
+            if (!song || run.seen.contains(song->id)) {
+                ++run.duplicates;
+                continue;
+            }
+            run.seen.insert(song->id);
+            if (run.isFeiniu) {
+                const SongPtr old = run.kept.value(song->id);
+                song->playCount = old ? old->playCount : 0;
+                song->lastPlayed = old ? old->lastPlayed : std::nullopt;
+            }
+            run.newList.append(song);
+        }
+        ++run.nextPage;
+    }
+}
+
+QCoro::Task<> fetchPage(std::shared_ptr<StreamRun> run, int page) {
+    if (run->failure)
+        co_return;  // an earlier page failed: the run is given up anyway
+    std::optional<SongList> songs =
+        co_await run->client->getSongs(Library::syncPageSize, page * Library::syncPageSize);
+    if (!songs) {
+        if (!run->failure)
+            run->failure = QStringLiteral("page %1 could not be fetched").arg(page);
+        co_return;
+    }
+    run->pending[page] = std::move(*songs);
+    appendReadyPages(*run);
+}
+
+}  // namespace
+
+void Library::_syncNotify() {
+    raiseUpdate();
+    callService(libraryServices().updateBackground);
+}
+
+QCoro::Task<> Library::sync() {
+    auto self = keepAlive();
+    if (isStreamSourceType(m_source))
+        co_await _syncStream();
+    else
+        co_await _syncFolders();
+}
+
+bool Library::_isUnchanged(const QString& id, const QDateTime& modified) const {
+    const SongPtr old = songMap.value(id);
+    if (!old || !old->modified)
+        return false;  // counts as a difference of 2 seconds
+    return std::llabs(old->modified->msecsTo(modified) / 1000) <= 1;  // whole seconds
+}
+
+SongPtr Library::_recordFromRead(const QString& id, const QString& path, const QDateTime& modified,
+                                 const TagReadResult& result) {
+    const SongPtr old = songMap.value(id);
+    if (!result.ok()) {
+        logger().output(path + QStringLiteral(": ") + result.error);
+        // A file that cannot be read this time keeps the record it had.
+        return old;
+    }
+    MyAudioMetadata::Options options;
+    options.path = path;
+    options.modified = modified;
+    if (old) {
+        options.playCount = old->playCount;
+        options.lastPlayed = old->lastPlayed;
+        options.lyricsTimeOffset = old->lyricsTimeOffset;
+    }
+    auto song = std::make_shared<MyAudioMetadata>(*result.tags, id, options);
+    songMap.insert(id, song);
+    return song;
+}
+
+QCoro::Task<SongPtr> Library::_parseMetadataIfNeed(QString id, QString path, QDateTime modified) {
+    auto self = keepAlive();
+    if (_isUnchanged(id, modified))
+        co_return songMap.value(id);
+    QString readPath = path;
+    HttpHeaders headers;
+    if (isHttpUrl(path)) {
+        const std::optional<QString> target = co_await covertToRedirectPathIfNeed(path);
+        if (target)
+            readPath = *target;  // a redirect target is opened without the authorisation
+        else if (const auto& provider = libraryServices().webDavHeaders)
+            headers = provider();
+    }
+    const TagReadResult result = co_await tagReader().read(readPath, headers);
+    co_return _recordFromRead(id, path, modified, result);
+}
+
+QCoro::Task<> Library::_syncFolders() {
+    auto self = keepAlive();
+    isSynced = false;
+
+    // Scan every folder before anything changes: one that cannot be listed ends the run
+    // with the library as it was.
+    ScanMap scan;
+    try {
+        for (const FolderPtr& folder : folderList) {
+            co_await folder->setFileAndModified();
+            for (const QString& path : folder->fileAndModified.keys())
+                scan.insert(path, folder->fileAndModified.value(path));
+        }
+    } catch (...) {
+        const QString why = errorText(std::current_exception());
+        for (const FolderPtr& folder : folderList)
+            folder->fileAndModified.clear();
+        isSynced = true;
+        logger().output(QStringLiteral("Library sync stopped, the library is kept: ") + why);
+        throw LibrarySyncError(why);
+    }
+
+    auto run = std::make_shared<FolderRun>();
+    const bool webdav = m_source == SourceType::webdav;
+    run->refreshStep = webdav ? webDavRefreshStep : localRefreshStep;
+    std::optional<QString> cleanBaseUrl;
+    if (webdav && libraryServices().webDavCleanBaseUrl) {
+        cleanBaseUrl = libraryServices().webDavCleanBaseUrl();
+        if (cleanBaseUrl->isEmpty())
+            cleanBaseUrl.reset();  // no client: old songs cannot be looked up
+    }
+
+    for (const FolderPtr& folder : folderList) {
+        folder->songs.clear();
+        folder->updateNotifier.setValue(folder->updateNotifier.value() + 1);
+    }
+    QStringList oldIds;
+    oldIds.reserve(songList.size());
+    for (const SongPtr& song : songList)
+        oldIds.append(song->id);
+    songList.clear();
+    raiseUpdate();
+
+    // Known songs: an unchanged one is kept at once, in the old order; the others are
+    // read again and land as their reads finish.
+    bool changed = false;
+    TaskPool pool;
+    QList<PendingRead> reads;
+    for (const QString& id : oldIds) {
+        std::optional<QDateTime> time;
+        if (!webdav)
+            time = scan.take(id);
+        else if (cleanBaseUrl)
+            time = scan.take(id.mid(cleanBaseUrl->size()));
+        if (!time) {
+            changed = true;  // the file is gone
+            continue;
+        }
+        if (_isUnchanged(id, *time))
+            accept(*this, *run, songMap.value(id));
+        else
+            reads.append({id, id, *time});
+    }
+    addReads(pool, this, run, reads);
+    co_await pool.wait();
+    // New files, in scan order.
+    changed = changed || !reads.isEmpty();
+    reads.clear();
+    scan.forEachLeft([&](const QString& path, const QDateTime& time) {
+        const QString id = webdav ? cleanBaseUrl.value_or(QString()) + path : path;
+        reads.append({id, id, time});
+    });
+    addReads(pool, this, run, reads);
+    changed = changed || !reads.isEmpty();
+    co_await pool.wait();
+
+    for (auto it = songMap.begin(); it != songMap.end();) {
+        if (run->seen.contains(it.key()))
+            ++it;
+        else
+            it = songMap.erase(it);
+    }
+    for (const FolderPtr& folder : folderList) {
+        co_await folder->sync();
+        folder->fileAndModified.clear();
+    }
+    // The rewrite stores the new list; when nothing changed the table already holds it.
+    if (changed || !_tableMatchesList)
+        co_await _saveMetadata();
+    isSynced = true;
+    _syncNotify();
+}
+
+QCoro::Task<> Library::_syncStream() {
+    auto self = keepAlive();
+    isSynced = false;
+    auto run = std::make_shared<StreamRun>();
+    run->client = streamClient();
+    run->isFeiniu = m_source == SourceType::feiniu;
+    if (run->isFeiniu) {
+        for (auto it = songMap.cbegin(); it != songMap.cend(); ++it) {
+            if (it.value()->playCount > 0)
+                run->kept.insert(it.key(), it.value());
+        }
+    }
+
+    std::optional<QString> failure;
+    if (run->client) {
+        // The server's records are built into a map of this run, so that every record is
+        // new and the library keeps its own until the run succeeded.
+        SongMapForBuilders builders(&run->newMap);
+        const int count = co_await run->client->getSongCount();
+        if (count <= 0) {
+            // Clients answer 0 for a failed count too: an empty first page tells an empty
+            // server from one that did not answer.
+            std::optional<SongList> first = co_await run->client->getSongs(syncPageSize, 0);
+            if (!first)
+                failure = QStringLiteral("the song count could not be fetched");
+            else if (!first->isEmpty())
+                failure = QStringLiteral("the server sent no song count");
+        } else {
+            TaskPool pool;
+            for (int page = 0; qint64(page) * syncPageSize < count; ++page)
+                pool.add([run, page] { return fetchPage(run, page); });
+            co_await pool.wait();
+            failure = run->failure;
+        }
+    }
+
+    if (failure) {
+        isSynced = true;
+        logger().output(QStringLiteral("Library sync stopped, the library is kept: ") + *failure);
+        throw LibrarySyncError(*failure);
+    }
+    if (run->duplicates > 0)
+        logger().output(QStringLiteral("Library sync skipped %1 repeated songs").arg(run->duplicates));
+
+    // Replace the table first: when that fails the library is still the old one.
+    QList<MetadataItemsCompanion> rows;
+    rows.reserve(run->newList.size());
+    for (const SongPtr& song : run->newList)
+        rows.append(MyAudioMetadataMapper::toCompanion(*song));
+    try {
+        _tableMatchesList = false;
+        co_await db.replaceAll(std::move(rows));
+        _tableMatchesList = true;
+    } catch (...) {
+        const QString why = errorText(std::current_exception());
+        isSynced = true;
+        logger().output(QStringLiteral("Library sync stopped, the library is kept: ") + why);
+        throw LibrarySyncError(why);
+    }
+    // Only the records that made it into the list stay.
+    SongMap newMap;
+    newMap.reserve(run->newList.size());
+    for (const SongPtr& song : run->newList)
+        newMap.insert(song->id, song);
+    songMap = std::move(newMap);
+    songList = std::move(run->newList);
+    isSynced = true;
+    _syncNotify();
+}
+
+}  // namespace vestrel

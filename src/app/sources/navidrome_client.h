@@ -1,0 +1,67 @@
+#pragma once
+// The client of a server that speaks the Subsonic REST API with the OpenSubsonic
+// extensions (Navidrome). Every request is a GET of "/rest/<method>.view" carrying the
+// salted-token authentication parameters; the client keeps no sign-in state.
+
+#include "sources/stream_client.h"
+
+namespace vestrel {
+
+class NavidromeClient : public StreamClient {
+public:
+    static inline const QString kApiVersion = QStringLiteral("1.16.1");
+    static inline const QString kClientName = QStringLiteral("Vestrel");
+    // Positions or ids per playlist or favourites edit request.
+    static constexpr int kBatch = 100;
+    // How long the centred messages of this client stay.
+    static constexpr int kMessageMs = 3000;
+
+    NavidromeClient(QString baseUrl, QString username, QString password);
+
+    // The six authentication parameters u, t, s, v, c, f, with a new salt.
+    HttpQuery buildParams() const;
+    // The authentication parameters followed by `extra` (a key of `extra` replaces an
+    // authentication entry in place).
+    HttpQuery params(const HttpQuery& extra = {}) const;
+    // Eight characters of [0-9a-z], new for every call.
+    static QString randomSalt();
+    // The stream address of a song: "<base URL>/rest/stream.view" with the signed query.
+    QString getStreamUrl(const QString& id) const;
+
+    struct Options {
+        bool bytes = false;  // the raw body, unexamined
+    };
+    // The "subsonic-response" object (or, with bytes, the raw body) of one GET, or none
+    // after a log entry.
+    QCoro::Task<std::optional<HttpResponse>> safeRequest(QString path, HttpQuery query = {},
+                                                         std::optional<Options> options = std::nullopt,
+                                                         QString errorMessage = {}, bool showRealError = false);
+
+    QCoro::Task<bool> ping() override;
+    QCoro::Task<std::optional<SongList>> getSongs(int limit, int offset) override;
+    QCoro::Task<int> getSongCount() override;
+    QCoro::Task<std::optional<QList<ServerPlaylist>>> getPlaylists() override;
+    QCoro::Task<std::optional<SongList>> getPlaylistSongs(QString id) override;
+    QCoro::Task<std::optional<QString>> createPlaylist(QString name) override;
+    QCoro::Task<bool> deletePlaylist(QString id) override;
+    QCoro::Task<bool> updatePlaylistSongs(QString id, QStringList ids) override;
+    QCoro::Task<std::optional<SongList>> getStarredSongs() override;
+    QCoro::Task<bool> updateStarredSongs(QStringList ids) override;
+    QCoro::Task<bool> scrobble(QString id) override;
+    QCoro::Task<std::optional<QByteArray>> getPictureBytes(QString key) override;
+    QCoro::Task<QString> getLyricsById(QString id) override;
+    QCoro::Task<bool> downloadSong(QString id, QString savePath) override;
+    StreamAddress streamAddress(const QString& songId) const override;
+
+    // The server's structured lyrics (with per-word cues and translations) as LRC text.
+    static QString structuredLyricsToLrc(const QJsonArray& entries);
+    // "mm:ss.xxx", minutes with at least two digits.
+    static QString _formatLrcTime(qint64 ms);
+
+private:
+    // The songs of one list of the "subsonic-response" object.
+    SongList songsOf(const QJsonObject& response, const QString& container, const QString& list) const;
+    QCoro::Task<bool> sendBatches(QString path, HttpQuery fixed, QString key, QStringList values);
+};
+
+}  // namespace vestrel

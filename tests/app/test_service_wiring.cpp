@@ -1,0 +1,53 @@
+// Start-up connects the configuration, the library and lyric loading to whichever
+// streaming or WebDAV client is current.
+
+#include "fake_subsonic_server.h"
+#include "temp_app_dir.h"
+
+#include "library/library_services.h"
+#include "lyrics/lyrics_loader.h"
+#include "service_wiring.h"
+#include "sources/client_factories.h"
+#include "sources/stream_client.h"
+#include "sources/web_dav_client.h"
+
+#include <QCoro/QCoroTask>
+#include <QFileInfo>
+#include <QJsonArray>
+
+using namespace vestrel;
+
+class ServiceWiring : public test::TempAppDir {
+protected:
+    void TearDown() override {
+        streamClient().reset();
+        webDavClient().reset();
+    }
+};
+
+TEST_F(ServiceWiring, HooksFollowTheCurrentClients) {
+    connectServices();
+    test::FakeSubsonicServer server;
+    ASSERT_TRUE(server.start());
+    server.songs.append(test::FakeSubsonicServer::song("n1", "One"));
+    server.lyrics["n1"] = QJsonObject{{"lyricsList", QJsonObject{{"structuredLyrics", QJsonArray()}}},
+                                      {"lyrics", QJsonObject{{"value", "plain words"}}}};
+
+    // No client yet: every hook answers empty.
+    EXPECT_EQ(QCoro::waitFor(lyricSourceHooks().getLyricsById("n1")), "");
+    EXPECT_FALSE(QCoro::waitFor(libraryServices().streamDownloadSong("n1", path("song"))));
+    EXPECT_FALSE(QCoro::waitFor(lyricSourceHooks().webDavDownload(path("x.lrc"), "/x.lrc")));
+
+    const ServerCredentials credentials{server.url(), server.user, server.password};
+    streamClient() = clientFactories().createStreamClient(SourceType::navidrome, credentials);
+    ASSERT_TRUE(streamClient());
+    EXPECT_EQ(streamClient()->sourceType(), SourceType::navidrome);
+    EXPECT_EQ(QCoro::waitFor(lyricSourceHooks().getLyricsById("n1")), "plain words");
+    EXPECT_TRUE(QCoro::waitFor(libraryServices().streamDownloadSong("n1", path("caches/n1"))));
+    EXPECT_EQ(QFileInfo(path("caches/n1")).size(), server.audio.size());
+
+    const ServerCredentials dav{"http://127.0.0.1:1/dav", "u", "p"};
+    webDavClient() = clientFactories().createWebDavClient(dav);
+    ASSERT_TRUE(webDavClient());
+    EXPECT_EQ(clientFactories().webDavCredentials(*webDavClient()), dav);
+}

@@ -1,0 +1,496 @@
+// Library synchronisation: folder sources with a fake tag reader and with real TagLib, and
+// streaming sources with a scripted client.
+
+#include "audio_fixtures.h"
+#include "await_task.h"
+#include "rclone_webdav_server.h"
+#include "temp_app_dir.h"
+
+#include "core/app_globals.h"
+#include "library/folder.h"
+#include "library/library.h"
+#include "library/library_services.h"
+#include "library/tag_reader.h"
+#include "shell/my_picture.h"
+#include "sources/client_factories.h"
+#include "sources/folder_scan_setting.h"
+#include "sources/stream_client.h"
+#include "sources/web_dav_client.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+using namespace vestrel;
+using namespace vestrel::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Titles every file after its name; fails for the names it is told to.
+class FakeTagReader : public TagReader {
+public:
+    QCoro::Task<TagReadResult> read(QString path, HttpHeaders headers, bool) override {
+        reads << QFileInfo(path).fileName();
+        lastHeaders = headers;
+        if (failing.contains(QFileInfo(path).fileName()))
+            co_return TagReadResult::failure(QStringLiteral("unreadable"));
+        SongTags tags;
+        tags.title = QFileInfo(path).fileName();
+        co_return TagReadResult{tags, {}};
+    }
+    QCoro::Task<QList<TagReadResult>> readMany(QStringList paths) override {
+        QList<TagReadResult> results;
+        for (const QString& path : paths)
+            results.append(co_await read(path, {}, false));
+        co_return results;
+    }
+    QStringList reads;
+    QSet<QString> failing;
+    HttpHeaders lastHeaders;
+};
+
+const QDateTime kBase = QDateTime::fromMSecsSinceEpoch(1700000000000LL);
+
+class SyncTest : public TempAppDir {
+protected:
+    void SetUp() override {
+        TempAppDir::SetUp();
+        setSourceType(SourceType::local);
+        recursiveScanNotifier().setValue(false);
+        setTagReader(&reader);
+        music = path("music");
+        QDir().mkpath(music);
+    }
+    void TearDown() override {
+        setTagReader(nullptr);
+        setLibrary(nullptr);
+        libraryServices() = {};
+        streamClient() = nullptr;
+        globalPictureList().clear();
+        recursiveScanNotifier().setValue(false);
+        setSourceType(SourceType::local);
+    }
+    void touch(const QString& name, const QDateTime& time = kBase) {
+        writeAll(music + "/" + name, "x");
+        setTime(name, time);
+    }
+    void setTime(const QString& name, const QDateTime& time) {
+        QFile file(music + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    std::shared_ptr<Library> newLibrary(const QStringList& folders) {
+        auto library = std::make_shared<Library>();
+        setLibrary(library);
+        awaitTask(library->updateFolders(folders));
+        return library;
+    }
+    QString id(const QString& name) const { return music + "/" + name; }
+    QStringList names(const SongList& songs) const {
+        QStringList out;
+        for (const SongPtr& song : songs)
+            out << QFileInfo(song->id).fileName();
+        return out;
+    }
+    QStringList tableNames(Library& library) {
+        QStringList out;
+        for (const MetadataItem& row : awaitTask(library.db.selectPage(100000, 0)))
+            out << QFileInfo(row.id).fileName();
+        return out;
+    }
+    QStringList savedNames(const Folder& folder) {
+        QStringList out;
+        for (const auto& v : QJsonDocument::fromJson(readAll(folder._songIdListFile)).array())
+            out << QFileInfo(v.toString()).fileName();
+        return out;
+    }
+
+    FakeTagReader reader;
+    QString music;
+};
+
+}  // namespace
+
+TEST_F(SyncTest, RecordsWithinOneWholeSecondAreKeptOthersReadAgain) {
+    const struct {
+        const char* name;
+        qint64 shiftMs;
+        bool kept;
+    } cases[] = {
+        {"same.mp3", 0, true},      {"later19.mp3", 1900, true}, {"earlier19.mp3", -1900, true},
+        {"later2.mp3", 2000, false}, {"earlier2.mp3", -2000, false},
+    };
+    for (const auto& c : cases)
+        touch(c.name);
+    auto library = newLibrary({music});
+    awaitTask(library->sync());
+    ASSERT_EQ(library->songList.size(), 5);
+    std::map<QString, SongPtr> before;
+    for (const auto& c : cases) {
+        SongPtr song = library->songMap.value(id(c.name));
+        ASSERT_TRUE(song);
+        song->playCount = 4;
+        song->lastPlayed = kBase.addDays(1);
+        song->lyricsTimeOffset = 300;
+        before[c.name] = song;
+        setTime(c.name, kBase.addMSecs(c.shiftMs));
+    }
+
+    reader.reads.clear();
+    awaitTask(library->sync());
+    QStringList reread;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SongPtr now = library->songMap.value(id(c.name));
+        ASSERT_TRUE(now);
+        EXPECT_EQ(now == before[c.name], c.kept);
+        if (!c.kept)
+            reread << c.name;
+        // A record read again keeps what the user did with the song.
+        EXPECT_EQ(now->playCount, 4);
+        EXPECT_EQ(now->lastPlayed, kBase.addDays(1));
+        EXPECT_EQ(now->lyricsTimeOffset, 300);
+        EXPECT_EQ(now->modified, c.kept ? kBase : kBase.addMSecs(c.shiftMs));
+    }
+    reader.reads.sort();
+    reread.sort();
+    EXPECT_EQ(reader.reads, reread);
+    // The table holds what the library holds, play counts included.
+    const QList<MetadataItem> rows = awaitTask(library->db.selectPage(100, 0));
+    ASSERT_EQ(rows.size(), 5);
+    for (const MetadataItem& row : rows)
+        EXPECT_EQ(row.playCount, 4);
+}
+
+TEST_F(SyncTest, ADeletedFileLeavesMapListFoldersAndTable) {
+    touch("a.mp3");
+    touch("b.flac");
+    touch("c.ogg");
+    auto library = newLibrary({music});
+    awaitTask(library->sync());
+    ASSERT_EQ(tableNames(*library).size(), 3);
+
+    QFile::remove(music + "/b.flac");
+    awaitTask(library->sync());
+    EXPECT_FALSE(library->songMap.contains(id("b.flac")));
+    EXPECT_EQ(names(library->songList), (QStringList{"a.mp3", "c.ogg"}));
+    EXPECT_EQ(names(library->folderList[0]->songs), (QStringList{"a.mp3", "c.ogg"}));
+    EXPECT_EQ(savedNames(*library->folderList[0]), (QStringList{"a.mp3", "c.ogg"}));
+    EXPECT_EQ(tableNames(*library), (QStringList{"a.mp3", "c.ogg"}));
+    EXPECT_TRUE(library->isSynced);
+}
+
+TEST_F(SyncTest, OverlappingFoldersListAFileOnceInTheLibraryAndInBothFolders) {
+    recursiveScanNotifier().setValue(true);
+    touch("top.mp3");
+    QDir().mkpath(music + "/sub");
+    touch("sub/inner.mp3");
+    auto library = newLibrary({music, music + "/sub"});
+    awaitTask(library->sync());
+    EXPECT_EQ(library->songList.size(), 2);
+    EXPECT_EQ(tableNames(*library).size(), 2);
+    QStringList outer = names(library->folderList[0]->songs);
+    outer.sort();
+    EXPECT_EQ(outer, (QStringList{"inner.mp3", "top.mp3"}));
+    EXPECT_EQ(names(library->folderList[1]->songs), (QStringList{"inner.mp3"}));
+    EXPECT_EQ(reader.reads.size(), 2);  // one read per file
+}
+
+TEST_F(SyncTest, KnownSongsComeFirstInTheirOldOrderThenNewFiles) {
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+        touch(name);
+    auto library = newLibrary({music});
+    awaitTask(library->sync());
+    // The user moved c to the top.
+    library->songList = {library->songMap.value(id("c.mp3")), library->songMap.value(id("a.mp3")),
+                         library->songMap.value(id("b.mp3"))};
+    touch("0new.mp3");
+    awaitTask(library->sync());
+    EXPECT_EQ(names(library->songList), (QStringList{"c.mp3", "a.mp3", "b.mp3", "0new.mp3"}));
+    EXPECT_EQ(tableNames(*library), names(library->songList));
+}
+
+TEST_F(SyncTest, AFileThatCannotBeReadAgainKeepsItsRecordANewOneIsDropped) {
+    touch("old.mp3");
+    auto library = newLibrary({music});
+    awaitTask(library->sync());
+    const SongPtr old = library->songMap.value(id("old.mp3"));
+    ASSERT_TRUE(old);
+
+    setTime("old.mp3", kBase.addSecs(60));
+    touch("broken.mp3");
+    reader.failing = {"old.mp3", "broken.mp3"};
+    awaitTask(library->sync());
+    EXPECT_EQ(library->songMap.value(id("old.mp3")), old);
+    EXPECT_FALSE(library->songMap.contains(id("broken.mp3")));
+    EXPECT_EQ(names(library->songList), (QStringList{"old.mp3"}));
+    EXPECT_EQ(tableNames(*library), (QStringList{"old.mp3"}));
+
+    // Readable again: read, with the new time.
+    reader.failing.clear();
+    awaitTask(library->sync());
+    EXPECT_NE(library->songMap.value(id("old.mp3")), old);
+    EXPECT_EQ(library->songMap.value(id("old.mp3"))->modified, kBase.addSecs(60));
+    EXPECT_EQ(library->songList.size(), 2);
+}
+
+TEST_F(SyncTest, AFolderThatCannotBeListedStopsTheSyncBeforeAnythingIsEmptied) {
+    touch("a.mp3");
+    const QString other = path("other");
+    QDir().mkpath(other);
+    auto library = newLibrary({music, other});
+    awaitTask(library->sync());
+    const SongList before = library->songList;
+    ASSERT_EQ(before.size(), 1);
+
+    QDir(other).removeRecursively();
+    touch("b.mp3");
+    EXPECT_THROW(awaitTask(library->sync()), LibrarySyncError);
+    EXPECT_EQ(library->songList, before);
+    EXPECT_EQ(library->folderList[0]->songs, before);
+    EXPECT_EQ(savedNames(*library->folderList[0]), (QStringList{"a.mp3"}));
+    EXPECT_EQ(tableNames(*library), (QStringList{"a.mp3"}));
+    EXPECT_TRUE(library->isSynced);
+}
+
+TEST_F(SyncTest, EveryFixtureSyncsWithTheRealTagReader) {
+    setTagReader(nullptr);
+    const QStringList fixtures = QDir(fixturePath("audio")).entryList({"tagged.*"}, QDir::Files);
+    ASSERT_EQ(fixtures.size(), 17);
+    for (const QString& name : fixtures)
+        ASSERT_TRUE(QFile::copy(fixturePath("audio/" + name), music + "/" + name));
+    writeAll(music + "/cover.jpg", "not audio");
+    auto library = newLibrary({music});
+    awaitTask(library->sync());
+    ASSERT_EQ(library->songList.size(), 17);
+    for (const SongPtr& song : library->songList) {
+        SCOPED_TRACE(song->id.toStdString());
+        EXPECT_EQ(song->tags.title, "Fixture " + QFileInfo(song->id).suffix());
+        EXPECT_EQ(song->tags.artist, QStringLiteral("Vestrel Artist"));
+        EXPECT_TRUE(song->tags.duration.has_value());
+        EXPECT_EQ(song->path, song->id);
+    }
+    EXPECT_EQ(tableNames(*library).size(), 17);
+}
+
+TEST_F(SyncTest, WebDavSongsAreReadWithTheClientHeaders) {
+    setSourceType(SourceType::webdav);
+    libraryServices().webDavCleanBaseUrl = [] { return QStringLiteral("http://127.0.0.1:1"); };
+    libraryServices().webDavHeaders = [] { return HttpHeaders{{"authorization", "Basic dTpw"}}; };
+    libraryServices().webDavList = [](QString, bool) -> QCoro::Task<std::optional<QList<WebDavListEntry>>> {
+        co_return QList<WebDavListEntry>{{"/share/a.mp3", false, kBase}, {"/share/notes.txt", false, kBase}};
+    };
+    auto library = newLibrary({"/share"});
+    awaitTask(library->sync());
+    // The redirect probe finds no server, so the song is read with the authorisation; the
+    // fake reader succeeds where a real read would not.
+    ASSERT_EQ(library->songList.size(), 1);
+    EXPECT_EQ(library->songList[0]->id, QStringLiteral("http://127.0.0.1:1/share/a.mp3"));
+    EXPECT_EQ(reader.lastHeaders, (HttpHeaders{{"authorization", "Basic dTpw"}}));
+}
+
+TEST_F(SyncTest, WebDavSyncOverRcloneReadsTagsWithoutFetchingWholeFiles) {
+    const QString share = path("share");
+    const QByteArray big = bigTaggedMp3();
+    writeAll(share + "/Music/big song.mp3", big);
+    writeAll(share + "/Music/sub/tagged.flac", readAll(fixturePath("audio/tagged.flac")));
+    RcloneWebDavServer server(share);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+
+    setSourceType(SourceType::webdav);
+    registerWebDavClient();
+    webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
+    recursiveScanNotifier().setValue(true);
+    TagReader real;
+    setTagReader(&real);
+    auto library = newLibrary({"/Music"});
+    awaitTask(library->sync());
+    webDavClient() = nullptr;
+
+    ASSERT_EQ(library->songList.size(), 2);
+    const SongPtr song = library->songMap.value(server.origin() + "/Music/big song.mp3");
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->tags.title, QStringLiteral("Fixture mp3"));
+    EXPECT_EQ(song->tags.lyrics, QStringLiteral("[00:00.00]la la la"));
+    EXPECT_EQ(library->songMap.value(server.origin() + "/Music/sub/tagged.flac")->tags.title,
+              QStringLiteral("Fixture flac"));
+    // Both files together: far less than the big one alone.
+    EXPECT_LT(real.httpBytesFetched(), big.size() / 10);
+    EXPECT_EQ(tableNames(*library).size(), 2);
+}
+
+// ---------------------------------------------------------------------------------------
+// Streaming sources
+
+namespace {
+
+class FakeStreamClient : public StreamClient {
+public:
+    explicit FakeStreamClient(SourceType source)
+        : StreamClient("http://127.0.0.1:9", "u", "p", source, "http://127.0.0.1:9") {}
+
+    int count = 0;
+    bool countAnswers = true;
+    std::optional<int> failingPage;
+    QSet<QString> repeated;  // ids sent again on the next page
+    QList<int> offsets;
+    int inFlight = 0, peak = 0;
+
+    QString idAt(int index) const { return QStringLiteral("s%1").arg(index); }
+
+    QCoro::Task<std::optional<SongList>> getSongs(int limit, int offset) override {
+        offsets << offset;
+        peak = std::max(peak, ++inFlight);
+        // Later pages answer sooner, so pages arrive out of order.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(1, (count - offset) / 500)));
+        --inFlight;
+        if (!countAnswers && count == 0)
+            co_return std::nullopt;
+        if (failingPage && offset / limit == *failingPage)
+            co_return std::nullopt;
+        QJsonArray items;
+        const QString idKey = sourceType() == SourceType::feiniu ? "guid"
+                              : sourceType() == SourceType::emby ? "Id"
+                                                                  : "id";
+        for (int i = offset; i < std::min(count, offset + limit); ++i)
+            items.append(QJsonObject{{idKey, idAt(i)}, {"title", QStringLiteral("Song %1").arg(i)}});
+        for (const QString& id : repeated) {
+            if (offset > 0)
+                items.append(QJsonObject{{idKey, id}, {"title", "again"}});
+        }
+        co_return toSongs(items);
+    }
+    QCoro::Task<int> getSongCount() override { co_return countAnswers ? count : 0; }
+
+    QCoro::Task<bool> ping() override { co_return true; }
+    QCoro::Task<std::optional<QList<ServerPlaylist>>> getPlaylists() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<SongList>> getPlaylistSongs(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QString>> createPlaylist(QString) override { co_return std::nullopt; }
+    QCoro::Task<bool> deletePlaylist(QString) override { co_return false; }
+    QCoro::Task<bool> updatePlaylistSongs(QString, QStringList) override { co_return false; }
+    QCoro::Task<std::optional<SongList>> getStarredSongs() override { co_return std::nullopt; }
+    QCoro::Task<bool> updateStarredSongs(QStringList) override { co_return false; }
+    QCoro::Task<bool> scrobble(QString) override { co_return false; }
+    QCoro::Task<std::optional<QByteArray>> getPictureBytes(QString) override { co_return std::nullopt; }
+    QCoro::Task<QString> getLyricsById(QString) override { co_return QString(); }
+    QCoro::Task<bool> downloadSong(QString, QString) override { co_return false; }
+    StreamAddress streamAddress(const QString&) const override { return {}; }
+};
+
+class StreamSyncTest : public SyncTest {
+protected:
+    std::shared_ptr<Library> streamLibrary(SourceType source, int count) {
+        setSourceType(source);
+        client = std::make_shared<FakeStreamClient>(source);
+        client->count = count;
+        streamClient() = client;
+        auto library = std::make_shared<Library>();
+        setLibrary(library);
+        return library;
+    }
+    std::shared_ptr<FakeStreamClient> client;
+};
+
+}  // namespace
+
+TEST_F(StreamSyncTest, PagesRunSixAtATimeAndAreAppendedInPageOrder) {
+    auto library = streamLibrary(SourceType::navidrome, 9500);
+    int updates = 0;
+    library->updateNotifier.listen(library.get(), [&] { ++updates; });
+    awaitTask(library->sync());
+    EXPECT_EQ(client->offsets.size(), 10);
+    EXPECT_EQ(client->offsets.mid(0, 3), (QList<int>{0, 1000, 2000}));
+    EXPECT_EQ(client->peak, 6);
+    ASSERT_EQ(library->songList.size(), 9500);
+    for (int i = 0; i < 9500; ++i)
+        ASSERT_EQ(library->songList[i]->id, client->idAt(i)) << i;
+    EXPECT_EQ(library->songMap.size(), 9500);
+    EXPECT_EQ(library->songMap.value("s42"), library->songList[42]);
+    const QList<MetadataItem> rows = awaitTask(library->db.selectPage(100000, 0));
+    ASSERT_EQ(rows.size(), 9500);
+    EXPECT_EQ(rows.first().id, "s0");
+    EXPECT_EQ(rows.last().id, "s9499");
+    EXPECT_TRUE(library->isSynced);
+    EXPECT_GE(updates, 1);
+}
+
+TEST_F(StreamSyncTest, AFailedCountOrPageKeepsTheOldLibraryAndTable) {
+    auto library = streamLibrary(SourceType::navidrome, 2600);
+    awaitTask(library->sync());
+    const SongList before = library->songList;
+    const SongMap beforeMap = library->songMap;
+    ASSERT_EQ(before.size(), 2600);
+
+    struct Case {
+        const char* what;
+        std::function<void(FakeStreamClient&)> setUp;
+    } cases[] = {
+        {"failed page", [](FakeStreamClient& c) { c.failingPage = 1; }},
+        {"failed count", [](FakeStreamClient& c) { c.count = 0; c.countAnswers = false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        client = std::make_shared<FakeStreamClient>(SourceType::navidrome);
+        client->count = 4000;
+        c.setUp(*client);
+        streamClient() = client;
+        EXPECT_THROW(awaitTask(library->sync()), LibrarySyncError);
+        EXPECT_EQ(library->songList, before);
+        EXPECT_EQ(library->songMap, beforeMap);
+        EXPECT_TRUE(library->isSynced);
+        EXPECT_EQ(awaitTask(library->db.countRows()), 2600);
+    }
+
+    // A server that really is empty empties the library.
+    client = std::make_shared<FakeStreamClient>(SourceType::navidrome);
+    streamClient() = client;
+    awaitTask(library->sync());
+    EXPECT_TRUE(library->songList.isEmpty());
+    EXPECT_EQ(awaitTask(library->db.countRows()), 0);
+}
+
+TEST_F(StreamSyncTest, RepeatedIdsAreSkippedAndEveryRecordIsNew) {
+    auto library = streamLibrary(SourceType::navidrome, 1500);
+    awaitTask(library->sync());
+    const SongPtr first = library->songMap.value("s3");
+    client->repeated = {"s3", "s4"};  // page 1 repeats two ids of page 0
+    awaitTask(library->sync());
+    EXPECT_EQ(library->songList.size(), 1500);
+    EXPECT_EQ(awaitTask(library->db.countRows()), 1500);
+    EXPECT_NE(library->songMap.value("s3"), first);
+    EXPECT_EQ(library->songList[3], library->songMap.value("s3"));
+}
+
+TEST_F(StreamSyncTest, FeiniuPlayCountsCarryOver) {
+    auto library = streamLibrary(SourceType::feiniu, 3);
+    awaitTask(library->sync());
+    library->songMap.value("s1")->playCount = 5;
+    library->songMap.value("s1")->lastPlayed = kBase;
+    awaitTask(library->sync());
+    EXPECT_EQ(library->songMap.value("s1")->playCount, 5);
+    EXPECT_EQ(library->songMap.value("s1")->lastPlayed, kBase);
+    EXPECT_EQ(library->songMap.value("s2")->playCount, 0);
+    EXPECT_FALSE(library->songMap.value("s2")->lastPlayed.has_value());
+    const QList<MetadataItem> rows = awaitTask(library->db.selectPage(10, 0));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].playCount, 5);
+}
+
+TEST_F(StreamSyncTest, NoClientEmptiesTheLibrary) {
+    auto library = streamLibrary(SourceType::emby, 3);
+    awaitTask(library->sync());
+    ASSERT_EQ(library->songList.size(), 3);
+    streamClient() = nullptr;
+    awaitTask(library->sync());
+    EXPECT_TRUE(library->songList.isEmpty());
+    EXPECT_TRUE(library->songMap.isEmpty());
+    EXPECT_EQ(awaitTask(library->db.countRows()), 0);
+}

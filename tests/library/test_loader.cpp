@@ -1,0 +1,213 @@
+// The Loader's runs (busy flag, counter, first sync and its marker) and the migration of
+// older versions' files.
+
+#include "center_message_recorder.h"
+#include "fake_stream_client.h"
+#include "temp_app_dir.h"
+
+#include "core/app_globals.h"
+#include "library/library.h"
+#include "library/library_hooks.h"
+#include "library/loader.h"
+#include "library/logger.h"
+#include "library/path_utils.h"
+#include "library/playlist.h"
+#include "sources/client_factories.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+using namespace vestrel;
+
+namespace {
+
+class LoaderRuns : public test::TempAppDir {
+protected:
+    void SetUp() override {
+        test::TempAppDir::SetUp();
+        LibraryHooks& hooks = libraryHooks();
+        hooks = LibraryHooks{};
+        hooks.loadPlaybackStates = [this] { trace.append("loadPlaybackStates"); };
+        hooks.syncPlayQueue = [this] { trace.append("syncPlayQueue"); };
+        hooks.switchRootLayer = [this](const QString& key) { trace.append("switchRootLayer " + key); };
+        hooks.clearDataLayers = [this] { trace.append("clearDataLayers"); };
+        hooks.isNormalViewMode = [this] { return normalView; };
+        setSourceType(SourceType::local);
+        setLibrary(std::make_shared<Library>());
+        streamClient() = nullptr;
+        isLibraryBusy() = false;
+    }
+
+    void TearDown() override {
+        libraryHooks() = LibraryHooks{};
+        streamClient() = nullptr;
+    }
+
+    int counter() const { return Loader::stateNotifier().value(); }
+
+    test::CenterMessageRecorder recorder;
+    QStringList& messages = recorder.messages;
+    QStringList trace;
+    bool normalView = true;
+};
+
+TEST_F(LoaderRuns, LoadRaisesTheCounterTwiceAndReleasesTheFlag) {
+    const int before = counter();
+    bool busyInside = false;
+    libraryHooks().loadPlaybackStates = [&] { busyInside = isLibraryBusy(); };
+    QCoro::waitFor(Loader::load());
+    EXPECT_TRUE(busyInside);
+    EXPECT_FALSE(isLibraryBusy());
+    EXPECT_EQ(counter(), before + 2);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(LoaderRuns, AFailingStepStillReleasesTheFlagAndTellsTheUser) {
+    const QList<std::pair<const char*, std::function<void()>>> failures{
+        {"load", [] { QCoro::waitFor(Loader::load()); }},
+        {"sync", [] { QCoro::waitFor(Loader::sync()); }},
+        {"firstSync", [] { QCoro::waitFor(Loader::firstSync()); }},
+    };
+    libraryHooks().loadPlaybackStates = [] { throw std::runtime_error("queue file unreadable"); };
+    libraryHooks().syncPlayQueue = [] { throw std::runtime_error("queue cannot be remapped"); };
+    for (const auto& [name, run] : failures) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        const int before = counter();
+        const qsizetype logBefore = logger().logText().size();
+        run();
+        EXPECT_FALSE(isLibraryBusy());
+        EXPECT_EQ(counter(), before + 2);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.first().startsWith("Library ")) << messages.first().toStdString();
+        EXPECT_TRUE(logger().logText().mid(logBefore).contains(" failed: ")) << logger().logText().mid(logBefore).toStdString();
+    }
+}
+
+TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection) {
+    setSourceType(SourceType::emby);
+    setLibrary(std::make_shared<Library>());
+    auto client = std::make_shared<test::FakeStreamClient>(SourceType::emby);
+    client->playlists = QList<ServerPlaylist>{};
+    streamClient() = client;
+    const QString marker = getSyncedFilePath(SourceType::emby);
+
+    // A first sync whose server does not answer is given up: no marker, the flag released,
+    // and the playlists emptied for the sync come back from their files.
+    test::writeAll(getPlaylistConfigPath(SourceType::emby) + "/vestrel_playlists.json",
+                   R"([{"id":"p1","name":"Kept"}])");
+    client->songs.reset();
+    QCoro::waitFor(Loader::load());
+    EXPECT_FALSE(isLibraryBusy());
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_EQ(messages, QStringList{"Library sync failed"});
+    ASSERT_TRUE(playlistManager().getPlaylistByName("Kept"));
+    EXPECT_EQ(playlistManager().getPlaylistByName("Kept")->id, "p1");
+    client->songs = SongList{};
+    trace.clear();
+
+    int before = counter();
+    const qsizetype logBefore = logger().logText().size();
+    QCoro::waitFor(Loader::load());
+    EXPECT_EQ(counter(), before + 3);  // load's start, the first sync's start and end
+    EXPECT_FALSE(isLibraryBusy());
+    EXPECT_TRUE(logger().logText().mid(logBefore).contains("] emby first sync"));
+    EXPECT_EQ(trace, QStringList({"switchRootLayer songs", "loadPlaybackStates"}));
+    EXPECT_TRUE(QFileInfo::exists(marker));
+
+    trace.clear();
+    before = counter();
+    QCoro::waitFor(Loader::load());
+    EXPECT_EQ(counter(), before + 2);
+    EXPECT_EQ(trace, QStringList({"loadPlaybackStates"}));
+
+    // The connection was deleted: a sync removes the marker, so a new connection syncs first.
+    streamClient() = nullptr;
+    trace.clear();
+    QCoro::waitFor(Loader::sync());
+    EXPECT_EQ(trace, QStringList({"clearDataLayers", "syncPlayQueue"}));
+    EXPECT_FALSE(QFileInfo::exists(marker));
+}
+
+TEST_F(LoaderRuns, SyncInTheMiniViewLeavesTheLayersAndReloadLoadsTheNewLibrary) {
+    normalView = false;
+    QCoro::waitFor(Loader::sync());
+    EXPECT_EQ(trace, QStringList({"syncPlayQueue"}));
+    trace.clear();
+    normalView = true;
+    const std::shared_ptr<Library> old = currentLibrary();
+    QCoro::waitFor(Loader::reload());
+    EXPECT_EQ(trace, QStringList({"clearDataLayers", "loadPlaybackStates"}));
+    EXPECT_NE(currentLibrary(), old);
+    EXPECT_TRUE(library().isSynced);
+}
+
+TEST_F(LoaderRuns, InitOnAFirstStartMakesAnEmptyLibraryOfTheConfiguredSource) {
+    setLibrary(nullptr);
+    isFirstLaunch() = true;
+    int colorUpdates = 0;
+    libraryHooks().updateColors = [&] { ++colorUpdates; };
+    QCoro::waitFor(Loader::init());
+    EXPECT_TRUE(isFirstLaunch());
+    EXPECT_EQ(test::readAll(path("version.json")), "\"4.6.1\"");
+    EXPECT_EQ(colorUpdates, 1);
+    ASSERT_TRUE(currentLibrary());
+    EXPECT_TRUE(library().songList.isEmpty());
+    EXPECT_FALSE(isLibraryBusy());
+}
+
+class LegacyVersionData : public test::TempAppDir {};
+
+TEST_F(LegacyVersionData, MigratesByStoredVersion) {
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> stored;  // none: no "version.json"
+        bool dropsFavorite;
+        bool deletesOldDirs;
+        bool corrupt;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, false, false, false},
+        {"4.0.0", QByteArray("\"4.0.0\""), true, true, false},
+        {"4.1.5", QByteArray("\"4.1.5\""), false, true, false},
+        {"4.2.0", QByteArray("\"4.2.0\""), false, false, false},
+        {"4.6.1", QByteArray("\"4.6.1\""), false, false, false},
+        {"garbage", QByteArray("{not json"), false, false, true},
+        {"number", QByteArray("4"), false, false, true},
+        {"not a version", QByteArray("\"latest\""), false, false, true},
+        {"two strings", QByteArray("\"4.0.0\"],[\"x\""), false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        setAppSupportDir(root.path());
+        const QString versionFile = root.filePath("version.json");
+        if (c.stored)
+            test::writeAll(versionFile, *c.stored);
+        for (SourceType source : {SourceType::local, SourceType::webdav})
+            test::writeAll(getPlaylistConfigPath(source) + "/vestrel_playlists.json", R"(["Favorite","Road"])");
+        for (const char* dir : {"subsonic", "navidrome", "emby"})
+            test::writeAll(root.filePath(QString::fromLatin1(dir) + "/metadata.db"), "x");
+        isFirstLaunch() = true;
+        const qsizetype logBefore = logger().logText().size();
+
+        Loader::_handleLegacyVersionData();
+
+        EXPECT_EQ(isFirstLaunch(), !c.stored.has_value());
+        EXPECT_EQ(test::readAll(versionFile), "\"4.6.1\"");
+        for (SourceType source : {SourceType::local, SourceType::webdav}) {
+            const QByteArray playlists =
+                test::readAll(getPlaylistConfigPath(source) + "/vestrel_playlists.json");
+            EXPECT_EQ(playlists, c.dropsFavorite ? QByteArray(R"(["Road"])") : QByteArray(R"(["Favorite","Road"])"));
+        }
+        for (const char* dir : {"subsonic", "navidrome", "emby"})
+            EXPECT_EQ(QFileInfo::exists(root.filePath(QString::fromLatin1(dir))), !c.deletesOldDirs) << dir;
+        EXPECT_EQ(QFileInfo::exists(versionFile + ".corrupt"), c.corrupt);
+        EXPECT_EQ(logger().logText().mid(logBefore).contains("version.json"), c.corrupt);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The Navidrome (Subsonic) client against a fake Subsonic server on 127.0.0.1, and the
+// structured-lyrics converter.
+
+#include "fake_subsonic_server.h"
+#include "stream_client_test.h"
+
+#include "core/app_globals.h"
+#include "library/logger.h"
+#include "shell/center_message.h"
+#include "sources/navidrome_client.h"
+
+#include <QCoro/QCoroTask>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace vestrel;
+using namespace vestrel::test;
+
+namespace {
+
+class NavidromeClientTest : public StreamClientTest {
+protected:
+    NavidromeClientTest() : StreamClientTest(SourceType::navidrome) {}
+    void SetUp() override {
+        StreamClientTest::SetUp();
+        server.prefix = "/navidrome";
+        ASSERT_TRUE(server.start());
+        for (int i = 1; i <= 5; ++i)
+            server.songs.append(FakeSubsonicServer::song(QStringLiteral("n%1").arg(i), QStringLiteral("Song %1").arg(i)));
+        client = std::make_shared<NavidromeClient>(server.url("/navidrome"), server.user, server.password);
+    }
+    // The request's query without the six authentication parameters.
+    static QString ownQuery(const RecordedRequest& r) {
+        QStringList parts;
+        for (const auto& [key, value] : r.queryItems()) {
+            if (!QStringList{"u", "t", "s", "v", "c", "f"}.contains(key))
+                parts.append(key + '=' + value);
+        }
+        return parts.join('&');
+    }
+
+    FakeSubsonicServer server;
+    std::shared_ptr<NavidromeClient> client;
+};
+
+QJsonArray parse(const char* json) { return QJsonDocument::fromJson(json).array(); }
+
+}  // namespace
+
+TEST_F(NavidromeClientTest, SignsEveryRequestWithAFreshSalt) {
+    EXPECT_TRUE(QCoro::waitFor(client->ping()));
+    const auto songs = QCoro::waitFor(client->getSongs(3, 0));
+    ASSERT_TRUE(songs);
+    ASSERT_EQ(songs->size(), 3);
+    EXPECT_EQ(songs->at(2)->id, "n3");
+    EXPECT_EQ(QCoro::waitFor(client->getSongCount()), 5);
+    EXPECT_TRUE(newLog().contains("[Navidrome] Fetched 3 songs..."));
+    const auto beyond = QCoro::waitFor(client->getSongs(10, 100));
+    ASSERT_TRUE(beyond);
+    EXPECT_TRUE(beyond->isEmpty());
+
+    ASSERT_EQ(server.http.requests().size(), 4);
+    QSet<QString> salts;
+    for (const auto& r : server.http.requests()) {
+        const QString salt = r.queryValue("s");
+        EXPECT_TRUE(QRegularExpression("^[0-9a-z]{8}$").match(salt).hasMatch()) << salt.toStdString();
+        EXPECT_EQ(r.queryValue("t"), QCryptographicHash::hash((server.password + salt).toUtf8(), QCryptographicHash::Md5).toHex());
+        salts.insert(salt);
+    }
+    EXPECT_EQ(salts.size(), 4);  // a new salt for every request
+    const auto& search = server.http.requests()[1];
+    EXPECT_EQ(search.path, "/navidrome/rest/search3.view");
+    EXPECT_EQ(ownQuery(search), "query=&albumCount=0&artistCount=0&songCount=3&songOffset=0");
+    EXPECT_TRUE(search.rawQuery.startsWith("u=bob&t="));
+    EXPECT_TRUE(search.rawQuery.contains("&v=1.16.1&c=Vestrel&f=json&query="));
+
+    // Own parameters follow the six; one of the same name replaces it in place.
+    QStringList keys;
+    for (const auto& [key, value] : client->params({{"id", "7"}, {"c", "Other"}}))
+        keys.append(key + (key == "c" ? "=" + value.toString() : QString()));
+    EXPECT_EQ(keys, (QStringList{"u", "t", "s", "v", "c=Other", "f", "id"}));
+
+    // Stream and download addresses keep the base URL's path, with or without a final "/".
+    for (const QString& base : {server.url("/navidrome"), server.url("/navidrome/")}) {
+        const QUrl stream(NavidromeClient(base, server.user, server.password).getStreamUrl("n1"));
+        EXPECT_EQ(stream.path(), "/navidrome/rest/stream.view");
+        EXPECT_TRUE(stream.query().endsWith("&f=json&id=n1"));
+    }
+    EXPECT_NE(client->getStreamUrl("n1"), client->getStreamUrl("n1"));
+    const QString target = path("caches/n1.part");
+    EXPECT_TRUE(QCoro::waitFor(client->downloadSong("n1", target)));
+    EXPECT_EQ(readAll(target), server.audio);
+
+    for (const auto& r : server.http.requests())
+        EXPECT_FALSE(newLog().contains(r.queryValue("t")));
+    EXPECT_FALSE(newLog().contains(server.password));
+}
+
+TEST_F(NavidromeClientTest, FailuresLogTheirRequestAndShowTheirMessage) {
+    QSignalSpy messages(&centerMessages(), &CenterMessages::shown);
+    auto wrong = std::make_shared<NavidromeClient>(server.url("/navidrome"), server.user, "nope");
+    EXPECT_FALSE(QCoro::waitFor(wrong->ping()));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0][0].toString(), "Wrong username or password");  // the server's own text
+    EXPECT_EQ(messages[0][1].toInt(), 3000);
+    EXPECT_TRUE(newLog().contains(
+        "\n[NavidromeClient]\n[request]/rest/ping.view\n[query]null\n[options]null\n[error]Wrong username or password"));
+    EXPECT_FALSE(QCoro::waitFor(wrong->getPlaylists()).has_value());  // silent for the user
+    EXPECT_EQ(messages.size(), 1);
+
+    // Transport failures of a song page and of a scrobble show their own messages.
+    server.intercept = [](const RecordedRequest&) { return ScriptedResponse::text("down", 503); };
+    centerMessages().lastCenterMessageTime.reset();
+    EXPECT_FALSE(QCoro::waitFor(client->getSongs(10, 0)).has_value());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[1][0].toString(), "Failed to fetch songs");
+    EXPECT_TRUE(newLog().contains("[query]{query: , albumCount: 0, artistCount: 0, songCount: 10, songOffset: 0}"));
+    EXPECT_TRUE(newLog().contains("(503\n[data]down)"));
+    centerMessages().lastCenterMessageTime.reset();
+    EXPECT_FALSE(QCoro::waitFor(client->scrobble("n1")));
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[2][0].toString(), "Failed to scrobble");
+    EXPECT_EQ(QCoro::waitFor(client->getSongCount()), 0);
+    server.intercept = {};
+    EXPECT_FALSE(newLog().contains("nope"));
+
+    // Subsonic reports errors with status 200: a JSON answer is no song and no picture.
+    EXPECT_FALSE(QCoro::waitFor(client->downloadSong("missing", path("caches/missing.part"))));
+    EXPECT_FALSE(QFile::exists(path("caches/missing.part")));
+    EXPECT_TRUE(newLog().contains("[NavidromeClient] Download failed: "));
+    EXPECT_FALSE(QCoro::waitFor(client->getPictureBytes("n1")).has_value());
+    server.withCover.insert("n1");
+    EXPECT_EQ(QCoro::waitFor(client->getPictureBytes("n1")), QByteArray("\xff\xd8\xffn1"));
+}
+
+TEST_F(NavidromeClientTest, PlaylistsAndStarsAreEditedInBatches) {
+    const auto id = QCoro::waitFor(client->createPlaylist("Mix"));
+    ASSERT_TRUE(id);
+    QStringList original, wanted;
+    for (int i = 0; i < 250; ++i)
+        original.append(QStringLiteral("o%1").arg(i));
+    for (int i = 0; i < 120; ++i)
+        wanted.append(QStringLiteral("w%1").arg(i));
+    server.playlists[*id].ids = original;
+    server.http.clearRequests();
+    EXPECT_TRUE(QCoro::waitFor(client->updatePlaylistSongs(*id, wanted)));
+    EXPECT_EQ(server.playlists[*id].ids, wanted);
+    const auto& requests = server.http.requests();
+    ASSERT_EQ(requests.size(), 6);  // read, three removals, two additions
+    const auto positions = [](int from, int to) {
+        QStringList list;
+        for (int i = from; i >= to; --i)
+            list.append(QString::number(i));
+        return list;
+    };
+    EXPECT_EQ(requests[1].queryValues("songIndexToRemove"), positions(249, 150));
+    EXPECT_EQ(requests[2].queryValues("songIndexToRemove"), positions(149, 50));
+    EXPECT_EQ(requests[3].queryValues("songIndexToRemove"), positions(49, 0));
+    EXPECT_EQ(requests[4].queryValues("songIdToAdd"), wanted.mid(0, 100));
+    EXPECT_EQ(requests[5].queryValues("songIdToAdd"), wanted.mid(100));
+    EXPECT_EQ(requests[5].queryValue("playlistId"), *id);
+
+    const auto playlists = QCoro::waitFor(client->getPlaylists());
+    ASSERT_TRUE(playlists);
+    EXPECT_EQ(*playlists, (QList<ServerPlaylist>{{"Mix", *id}}));
+    EXPECT_EQ(QCoro::waitFor(client->getPlaylistSongs(*id))->size(), 120);
+    EXPECT_TRUE(QCoro::waitFor(client->deletePlaylist(*id)));
+    EXPECT_FALSE(QCoro::waitFor(client->updatePlaylistSongs(*id, wanted)));
+
+    server.starred = {"x"};
+    server.http.clearRequests();
+    EXPECT_TRUE(QCoro::waitFor(client->updateStarredSongs({"a", "b", "c"})));
+    ASSERT_EQ(server.http.requests().size(), 3);
+    EXPECT_EQ(server.http.requests()[1].queryValues("id"), QStringList{"x"});
+    EXPECT_EQ(server.http.requests()[2].path, "/navidrome/rest/star.view");
+    EXPECT_EQ(server.http.requests()[2].queryValues("id"), (QStringList{"c", "b", "a"}));
+    QStringList starred;
+    const auto starredSongs = QCoro::waitFor(client->getStarredSongs());
+    ASSERT_TRUE(starredSongs);
+    for (const SongPtr& song : *starredSongs)
+        starred.append(song->id);
+    EXPECT_EQ(starred, (QStringList{"a", "b", "c"}));
+    EXPECT_TRUE(QCoro::waitFor(client->scrobble("n2")));
+    EXPECT_EQ(server.scrobbles.value("n2"), 1);
+}
+
+TEST_F(NavidromeClientTest, LyricsFromTheServer) {
+    server.lyrics["n1"] = QJsonObject{{"lyricsList", QJsonObject{{"structuredLyrics", QJsonArray()}}},
+                                      {"lyrics", QJsonObject{{"value", "plain words"}}}};
+    server.lyrics["n2"] = QJsonObject{{"lyricsList", QJsonObject{{"structuredLyrics", parse(R"([
+        {"kind": "main", "offset": 0, "line": [{"start": 1000, "value": "Hello"}]}])")}}}};
+    server.lyrics["n3"] = QJsonObject{{"other", 1}};
+    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("n1")), "plain words");
+    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("n2")), "[00:01.000]Hello\n");
+    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("n3")), "");
+    EXPECT_EQ(server.http.requests().last().queryValue("enhanced"), "true");
+}
+
+TEST(StructuredLyrics, ConvertsToLrc) {
+    EXPECT_EQ(NavidromeClient::_formatLrcTime(1000), "00:01.000");
+    EXPECT_EQ(NavidromeClient::_formatLrcTime(61500), "01:01.500");
+    EXPECT_EQ(NavidromeClient::_formatLrcTime(6000000), "100:00.000");
+
+    const struct {
+        const char* name;
+        const char* json;
+        QString lrc;
+    } cases[] = {
+        {"worked example", R"([
+            {"kind": "main", "offset": 0, "line": [{"start": 1000, "value": "Hello world"}],
+             "cueLine": [{"index": 0, "start": 1000, "value": "Hello world",
+                          "cue": [{"start": 1000, "byteStart": 0, "byteEnd": 5},
+                                  {"start": 1500, "byteStart": 6, "byteEnd": 10}]}]},
+            {"kind": "translation", "line": [{"start": 1000, "value": "你好世界"}]}])",
+         "[00:01.000]<00:01.000>Hello <00:01.500>world\n[00:01.000]你好世界\n"},
+        {"longer first line wins", R"([{"line": [{"start": 0, "value": "abc"}]}, {"line": [{"start": 0, "value": "abcd"}]}])",
+         "[00:00.000]abcd\n"},
+        {"equal length keeps the first", R"([{"line": [{"start": 0, "value": "abcd"}]}, {"line": [{"start": 0, "value": "wxyz"}]}])",
+         "[00:00.000]abcd\n"},
+        {"offset and translations", R"([
+            {"kind": "main", "offset": 200, "line": [{"start": 1000, "value": "abcd"}, {"value": "b"}]},
+            {"kind": "translation", "offset": 200, "line": [{"start": 1000, "value": "   "}, {"start": 1000, "value": " hi "}]}])",
+         "[00:01.200]abcd\n[00:01.200] hi \n[00:00.200]b\n"},
+        {"cue index beyond the lines", R"([
+            {"line": [{"start": 0, "value": "x"}],
+             "cueLine": [{"index": 5, "start": 2000, "value": "yo", "cue": [{"start": 2000, "value": "yo"}]}]}])",
+         "[00:02.000]<00:02.000>yo\n"},
+        {"byteEnd at the end falls back to the cue value", R"([
+            {"cueLine": [{"index": 0, "start": 0, "value": "abc",
+                          "cue": [{"start": 0, "byteStart": 0, "byteEnd": 3, "value": "whole"}]}]}])",
+         "[00:00.000]<00:00.000>whole\n"},
+        {"translation entry cues are not the main line", R"([
+            {"kind": "translation", "cueLine": [{"index": 0, "start": 0, "value": "t", "cue": [{"start": 0, "value": "t"}]}],
+             "line": [{"start": 0, "value": "tr"}]}])",
+         "[00:00.000]tr\n[00:00.000]tr\n"},
+        {"nothing usable", R"([1, "x", {"line": []}, {"cueLine": []}])", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NavidromeClient::structuredLyricsToLrc(parse(c.json)), c.lrc) << c.name;
+}
+
+TEST(StructuredLyrics, SurvivesHostileInput) {
+    const QByteArray valid = R"([{"kind":"main","offset":-50,"line":[{"start":10,"value":"é漢"}],
+        "cueLine":[{"index":0,"start":1e300,"value":"é漢","cue":[{"start":-5,"byteStart":1,"byteEnd":2},{"start":"x"}]}]},
+        {"kind":"translation","line":{"start":1}}])";
+    for (qsizetype cut = 0; cut <= valid.size(); ++cut)
+        NavidromeClient::structuredLyricsToLrc(QJsonDocument::fromJson(valid.left(cut)).array());
+    EXPECT_FALSE(NavidromeClient::structuredLyricsToLrc(QJsonDocument::fromJson(valid).array()).isEmpty());
+}

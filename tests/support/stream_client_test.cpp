@@ -1,0 +1,26 @@
+#include "stream_client_test.h"
+
+#include "core/app_globals.h"
+#include "library/logger.h"
+#include "shell/center_message.h"
+#include "sources/stream_client.h"
+
+namespace vestrel::test {
+
+void StreamClientTest::SetUp() {
+    TempAppDir::SetUp();
+    setSourceType(m_source);
+    setStreamSongMapProvider([this] { return &songMap; });
+    centerMessages().lastCenterMessageTime.reset();
+    m_logStart = logger().logText().size();
+}
+
+void StreamClientTest::TearDown() {
+    setStreamSongMapProvider({});
+}
+
+QString StreamClientTest::newLog() const {
+    return logger().logText().mid(m_logStart);
+}
+
+}  // namespace vestrel::test
