@@ -1,5 +1,6 @@
 // The library at 100,000 songs: loading metadata.db (rows read on the database worker,
-// records built, id map filled) and rewriting the whole table in library order.
+// records built, id map filled), rewriting the whole table in library order, and the
+// local folder scan that a synchronisation starts with.
 
 #include "core/app_globals.h"
 #include "library/folder.h"
@@ -8,9 +9,10 @@
 #include "library/path_utils.h"
 #include "shell/my_picture.h"
 
+#include "qt_benchmark_main.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QRandomGenerator>
@@ -112,17 +114,7 @@ void BM_RewriteLibrary(benchmark::State& state) {
 }
 BENCHMARK(BM_RewriteLibrary)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-}  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-
-namespace {
 // The database worker's share of a load: every row read and decoded, no records built.
 void BM_ReadRowsOnly(benchmark::State& state) {
     prepare(SourceType::local);
@@ -138,9 +130,7 @@ void BM_ReadRowsOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadRowsOnly)->Unit(benchmark::kMillisecond);
-}  // namespace
 
-namespace {
 // The local folder scan that a synchronisation starts with: 10,000 files in 100 folders.
 void BM_ScanFolder(benchmark::State& state) {
     static QTemporaryDir music;
@@ -164,4 +154,7 @@ void BM_ScanFolder(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScanFolder)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
+VESTREL_QT_BENCHMARK_MAIN()

@@ -4,13 +4,14 @@
 // Make the files first:  tools/gen_tagged_audio.sh /tmp/vestrel-bench-music 10000
 // then run:              VESTREL_BENCH_MUSIC=/tmp/vestrel-bench-music bench_sync
 
+#include "qt_benchmark_main.h"
+
 #include "core/app_globals.h"
 #include "library/library.h"
 #include "library/tag_reader.h"
 #include "shell/my_picture.h"
 #include "sources/folder_scan_setting.h"
 
-#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -105,10 +106,4 @@ BENCHMARK(BM_TagReadsOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VESTREL_QT_BENCHMARK_MAIN()
