@@ -176,6 +176,16 @@ TEST(ParserRobustness, RandomInputs) {
     }
 }
 
+TEST(ParserRobustness, ManyDistinctNames) {
+    // Every element and attribute name its own: the table of names keeps growing.
+    for (const int count : {33, 70, 1000}) {
+        QString doc = QStringLiteral("<tt><p begin=\"1s\">");
+        for (int i = 0; i < count; ++i)
+            doc += QStringLiteral("<e%1 a%1=\"x\">w</e%1>").arg(i);
+        checkTtml(doc + QStringLiteral("</p></tt>"));
+    }
+}
+
 TEST(ParserRobustness, HugeInputs) {
     // Thousands of tags on one line.
     QString manyTags = QStringLiteral("[00:01.00]");

@@ -3,6 +3,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <bit>
 
 namespace vestrel {
 
@@ -16,9 +17,10 @@ QStringView localPart(QStringView name) {
 }  // namespace
 
 int XmlTree::nameId(QStringView qualifiedName) {
-    // Open addressing over the few names a document uses.
+    // Open addressing over the few names a document uses; the table size is a power of
+    // two, so that the mask reaches every slot.
     if (m_nameSlots.size() < 2 * (m_names.size() + 1)) {
-        m_nameSlots.assign(std::max<size_t>(64, 4 * (m_names.size() + 1)), -1);
+        m_nameSlots.assign(std::bit_ceil(std::max<size_t>(64, 4 * (m_names.size() + 1))), -1);
         const size_t mask = m_nameSlots.size() - 1;
         for (size_t id = 0; id < m_names.size(); ++id) {
             size_t slot = qHash(m_names[id]) & mask;
