@@ -153,6 +153,20 @@ TEST_F(EmbyClientTest, PlaylistsAreEditedInBatches) {
     EXPECT_TRUE(requestLines().filter("DELETE").isEmpty());
     EXPECT_EQ(requestLines().filter("POST").size(), 1);
 
+    // The entries cannot be read a second time: nothing is added on top of them.
+    int reads = 0;
+    server.intercept = [&reads, path = "/Playlists/" + *id + "/Items"](const RecordedRequest& r)
+        -> std::optional<ScriptedResponse> {
+        if (r.method == "GET" && r.path == path && ++reads == 2)
+            return ScriptedResponse::text("busy", 503);
+        return std::nullopt;
+    };
+    server.http.clearRequests();
+    EXPECT_FALSE(QCoro::waitFor(client->updatePlaylistSongs(*id, {"s1", "s2"})));
+    EXPECT_EQ(server.playlists[*id].ids, QStringList{"s5"});
+    EXPECT_TRUE(requestLines().filter("POST").isEmpty());
+    server.intercept = nullptr;
+
     EXPECT_TRUE(QCoro::waitFor(client->deletePlaylist(*id)));  // 204 without body counts
     EXPECT_FALSE(QCoro::waitFor(client->deletePlaylist("missing")));
     EXPECT_FALSE(QCoro::waitFor(client->updatePlaylistSongs("missing", {"s1"})));

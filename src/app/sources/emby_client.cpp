@@ -184,24 +184,25 @@ QCoro::Task<bool> EmbyClient::updatePlaylistSongs(QString id, QStringList ids) {
     // The playlist's entries, removed by their entry ids.
     const std::function<HttpRequest()> readEntries = [path] { return makeRequest("GET", path); };
     const auto entries = co_await safeRequest(readEntries);
-    if (entries) {
-        QStringList entryIds;
-        for (const QJsonValue& item : normalize(entries->object().value("Items")).value_or(QJsonArray())) {
-            const QJsonObject object = item.toObject();
-            auto entryId = jsonText(object.value("PlaylistItemId"));
-            if (!entryId)
-                entryId = jsonText(object.value("Id"));
-            if (entryId)
-                entryIds.append(*entryId);
-        }
-        if (!entryIds.isEmpty()) {
-            const QString joined = entryIds.join(u',');
-            const std::function<HttpRequest()> removeEntries = [path, joined] {
-                return makeRequest("DELETE", path, {{"EntryIds", joined}});
-            };
-            if (!co_await safeRequest(removeEntries))
-                co_return false;
-        }
+    // Without the entries nothing can be removed: adding would only append to them.
+    if (!entries)
+        co_return false;
+    QStringList entryIds;
+    for (const QJsonValue& item : normalize(entries->object().value("Items")).value_or(QJsonArray())) {
+        const QJsonObject object = item.toObject();
+        auto entryId = jsonText(object.value("PlaylistItemId"));
+        if (!entryId)
+            entryId = jsonText(object.value("Id"));
+        if (entryId)
+            entryIds.append(*entryId);
+    }
+    if (!entryIds.isEmpty()) {
+        const QString joined = entryIds.join(u',');
+        const std::function<HttpRequest()> removeEntries = [path, joined] {
+            return makeRequest("DELETE", path, {{"EntryIds", joined}});
+        };
+        if (!co_await safeRequest(removeEntries))
+            co_return false;
     }
     for (qsizetype start = 0; start < ids.size(); start += kPlaylistBatch) {
         const QString joined = ids.mid(start, kPlaylistBatch).join(u',');
