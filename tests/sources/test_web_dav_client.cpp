@@ -496,6 +496,13 @@ TEST(WebDavClient, RedirectsKeepCredentialsAtHome) {
         EXPECT_EQ(request.header("authorization"), "Basic dTpw") << request.path.toStdString();
     ASSERT_EQ(elsewhere.requests().size(), 1);
     EXPECT_TRUE(elsewhere.requests()[0].header("authorization").isEmpty());
+
+    // A full URL of another server (a song of a server configured before) goes there
+    // without this server's credentials.
+    EXPECT_TRUE(QCoro::waitFor(client.download(out.filePath("other.mp3"), elsewhere.url("/cdn/other.mp3"))));
+    EXPECT_EQ(readAll(out.filePath("other.mp3")), "far");
+    ASSERT_EQ(elsewhere.requests().size(), 2);
+    EXPECT_TRUE(elsewhere.requests()[1].header("authorization").isEmpty());
 }
 
 TEST(WebDavClient, ProcessWideClientFeedsTheRedirectCheck) {

@@ -378,6 +378,11 @@ QCoro::Task<bool> WebDavClient::download(QString savePath, QString remotePath) {
     HttpRequest request;
     request.method = "GET";
     request.path = url.toString(QUrl::FullyEncoded);
+    // The authorisation belongs to this server: a URL of another origin goes without it.
+    const QUrl base(_cleanBaseUrl, QUrl::TolerantMode);
+    const auto portOf = [](const QUrl& u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
+    if (url.scheme() != base.scheme() || url.host() != base.host() || portOf(url) != portOf(base))
+        request.header("authorization", QByteArray());
     QCoro::Task<HttpResponse> pending = httpClient->download(std::move(request), savePath);
     const auto response = co_await _safeRequest(label, std::move(pending));
     co_return response.has_value();
