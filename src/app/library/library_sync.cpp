@@ -361,7 +361,7 @@ QCoro::Task<> Library::_syncFolders() {
             it = songMap.erase(it);
     }
     for (const FolderPtr& folder : folderList) {
-        co_await folder->sync();
+        co_await folder->sync(songMap);
         folder->fileAndModified.clear();
     }
     // The rewrite stores the new list; when nothing changed the table already holds it.
