@@ -231,6 +231,7 @@ QCoro::Task<> Library::sync() {
         co_await _syncStream();
     else
         co_await _syncFolders();
+    m_loadingRows = false;  // the list is whole again, also after a load that failed half way
 }
 
 bool Library::_isUnchanged(const QString& id, const QDateTime& modified) const {
