@@ -132,11 +132,11 @@ TEST_F(FolderTest, AFolderThatCannotBeListedFailsAndKeepsTheLastScan) {
 TEST_F(FolderTest, SyncKeepsTheSavedOrderAndAppendsNewSongsInScanOrder) {
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"})
         touch(name);
-    libraryWith({"a.mp3", "b.mp3", "c.mp3"});  // d was not read into the library
+    const auto library = libraryWith({"a.mp3", "b.mp3", "c.mp3"});  // d was not read into the library
     auto folder = std::make_shared<Folder>(music, music, false);
     save(*folder, {"b.mp3", "gone.mp3", "a.mp3"});
     test::awaitTask(folder->setFileAndModified());
-    test::awaitTask(folder->sync());
+    test::awaitTask(folder->sync(library->songMap));
     EXPECT_EQ(songNames(*folder), QStringList({"b.mp3", "a.mp3", "c.mp3"}));
     EXPECT_EQ(savedNames(*folder), QStringList({"b.mp3", "a.mp3", "c.mp3"}));
     EXPECT_TRUE(folder->isReady);
@@ -208,7 +208,7 @@ TEST_F(FolderTest, WebDavScanGoesThroughTheClient) {
     EXPECT_EQ(folder->fileAndModified.value("/dav/m/a.mp3"), QDateTime::fromMSecsSinceEpoch(0));
 
     test::writeAll(folder->_songIdListFile, R"(["http://127.0.0.1:9/dav/m/a.mp3"])");
-    test::awaitTask(folder->sync());
+    test::awaitTask(folder->sync(library->songMap));
     ASSERT_EQ(folder->songs.size(), 2);
     EXPECT_EQ(folder->songs[0]->id, "http://127.0.0.1:9/dav/m/a.mp3");
     EXPECT_EQ(folder->songs[1]->id, "http://127.0.0.1:9/dav/m/sub/b.FLAC");

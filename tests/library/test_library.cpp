@@ -174,6 +174,31 @@ TEST_F(LibraryTest, LoadsInPagesInStoredOrderAndTellsViewsEarly) {
               "0.mp3");
 }
 
+TEST_F(LibraryTest, AShuffleWhileLoadingStoresTheWholeListNotThePartOfItReadSoFar) {
+    {
+        auto library = makeLibrary();
+        QList<MetadataItemsCompanion> rows;
+        for (int i = 0; i < 2500; ++i)
+            rows << MetadataItemsCompanion::insert(QStringLiteral("/m/%1.mp3").arg(i));
+        test::awaitTask(library->db.insertBatch(rows));
+    }
+    auto library = makeLibrary();
+    bool shuffled = false;
+    library->updateNotifier.listen(library.get(), [&] {
+        if (!shuffled && library->songList.size() == 1000) {  // the views show the first page
+            shuffled = true;
+            library->shuffle();
+        }
+    });
+    test::awaitTask(library->load());
+    ASSERT_TRUE(shuffled);
+    EXPECT_EQ(library->songList.size(), 2500);
+    EXPECT_EQ(test::awaitTask(library->db.countRows()), 2500);  // runs after the store
+    auto reloaded = makeLibrary();
+    test::awaitTask(reloaded->load());
+    EXPECT_EQ(idsOf(reloaded->songList), idsOf(library->songList));
+}
+
 TEST_F(LibraryTest, LoadKeepsTheRecordTheIdMapHolds) {
     auto library = makeLibrary();
     auto a = makeSong("/m/a.mp3", "A");

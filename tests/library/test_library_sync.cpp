@@ -39,6 +39,8 @@ public:
     QCoro::Task<TagReadResult> read(QString path, HttpHeaders headers, bool) override {
         reads << QFileInfo(path).fileName();
         lastHeaders = headers;
+        if (whileReading)
+            whileReading();
         if (failing.contains(QFileInfo(path).fileName()))
             co_return TagReadResult::failure(QStringLiteral("unreadable"));
         SongTags tags;
@@ -54,6 +56,7 @@ public:
     QStringList reads;
     QSet<QString> failing;
     HttpHeaders lastHeaders;
+    std::function<void()> whileReading;
 };
 
 const QDateTime kBase = QDateTime::fromMSecsSinceEpoch(1700000000000LL);
@@ -258,6 +261,18 @@ TEST_F(SyncTest, AFolderThatCannotBeListedStopsTheSyncBeforeAnythingIsEmptied) {
     EXPECT_EQ(savedNames(*library->folderList[0]), (QStringList{"a.mp3"}));
     EXPECT_EQ(tableNames(*library), (QStringList{"a.mp3"}));
     EXPECT_TRUE(library->isSynced);
+}
+
+TEST_F(SyncTest, ALibraryReplacedDuringItsSyncKeepsItsFoldersSongLists) {
+    touch("a.mp3");
+    auto library = newLibrary({music});
+    awaitTask(library->sync());
+    touch("b.mp3");
+    // A source switch puts a new, empty library in place while the old one still syncs.
+    reader.whileReading = [] { setLibrary(std::make_shared<Library>()); };
+    awaitTask(library->sync());
+    EXPECT_EQ(names(library->folderList[0]->songs), (QStringList{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(savedNames(*library->folderList[0]), (QStringList{"a.mp3", "b.mp3"}));
 }
 
 TEST_F(SyncTest, EveryFixtureSyncsWithTheRealTagReader) {

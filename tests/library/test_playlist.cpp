@@ -161,6 +161,22 @@ TEST_F(Playlists, NamesThatAreNotFileNamesStayInsideTheDirectory) {
     }
 }
 
+TEST_F(Playlists, APlaylistNamedLikeThePlaylistsFileKeepsItsOwnFile) {
+    const SongPtr a = song("/m/a.mp3");
+    QCoro::waitFor(playlistManager().createPlaylist(QStringLiteral("Mix")));
+    QCoro::waitFor(playlistManager().createPlaylist(QStringLiteral("vestrel_playlists")));
+    const PlaylistPtr clash = playlistManager().getPlaylistByName(QStringLiteral("vestrel_playlists"));
+    ASSERT_TRUE(clash);
+    QCoro::waitFor(clash->add({a}));
+    EXPECT_NE(clash->songListFile, playlistManager()._playlistsFile);
+    EXPECT_EQ(fileArray(playlistManager()._playlistsFile), QJsonArray({"Mix", "vestrel_playlists"}));
+
+    playlistManager().reset();
+    QCoro::waitFor(playlistManager().load(songMap));
+    EXPECT_EQ(names(), QStringList({"Favorite", "Mix", "vestrel_playlists"}));
+    EXPECT_EQ(playlistManager().getPlaylistByName(QStringLiteral("vestrel_playlists"))->songs, SongList{a});
+}
+
 TEST_F(Playlists, LoadDropsUnknownIdsAndRepeatedNames) {
     const QString dir = getPlaylistConfigPath(SourceType::local);
     const SongPtr a = song("/m/a.mp3");

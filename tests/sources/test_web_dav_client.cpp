@@ -548,7 +548,7 @@ TEST_F(WebDavRclone, FolderScanAndSongCacheGoThroughTheClient) {
     scanned.sort();
     EXPECT_EQ(scanned, (QStringList{"/dav/Music/A dir/Deep/深 #1.flac", "/dav/Music/A dir/x 1.mp3",
                                     "/dav/Music/B #2/b%20.ogg", "/dav/Music/top.mp3", "/dav/Music/中文 歌/歌 100%.mp3"}));
-    QCoro::waitFor(folder->sync());
+    QCoro::waitFor(folder->sync(library->songMap));
     EXPECT_EQ(folder->songs.size(), 2);
 
     const SongPtr song = library->songMap.value(deepId);

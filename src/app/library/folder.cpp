@@ -233,13 +233,10 @@ QCoro::Task<> Folder::setFileAndModified() {
     fileAndModified = std::move(scanned);
 }
 
-QCoro::Task<> Folder::sync() {
+QCoro::Task<> Folder::sync(SongMap songMap) {
     auto self = keepAlive();
     isReady = false;
     const QJsonArray saved = co_await readJsonListFile(_songIdListFile);
-    const auto lib = currentLibrary();
-    static const SongMap emptyMap;
-    const SongMap& songMap = lib ? lib->songMap : emptyMap;
     for (const QJsonValue& value : saved) {
         const auto it = songMap.constFind(value.toString());
         if (it == songMap.constEnd() || !value.isString())

@@ -68,7 +68,9 @@ public:
     // and leaves the previous scan in place.
     QCoro::Task<> setFileAndModified();
     // Rebuilds `songs` from the saved order and the last scan, then saves the list.
-    QCoro::Task<> sync();
+    // `songMap` is the id map of the library that runs the sync (it may no longer be the
+    // current one when a source switch replaced it meanwhile).
+    QCoro::Task<> sync(SongMap songMap);
     // Fills `songs` from the id list file.
     QCoro::Task<> load();
     QCoro::Task<> update();

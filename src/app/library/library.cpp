@@ -16,6 +16,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <utility>
 
 namespace vestrel {
 
@@ -170,6 +171,7 @@ QCoro::Task<> Library::load() {
         };
         return db.selectPageMapped(pageSize, int(offset), std::move(map));
     };
+    m_loadingRows = true;
     QCoro::Task<QList<MetadataRecordParts>> next = readPage(songList.size());
     while (true) {
         QList<MetadataRecordParts> page = co_await std::move(next);
@@ -191,8 +193,11 @@ QCoro::Task<> Library::load() {
             callService(libraryServices().updateBackground);
         }
     }
+    m_loadingRows = false;
     isSynced = true;
     _tableMatchesList = true;
+    if (std::exchange(m_storeWhenLoaded, false))
+        logFailure(_saveMetadata(), QStringLiteral("Saving the library order"));
     raiseUpdate();
     callService(libraryServices().updateBackground);
     for (const FolderPtr& folder : folderList)
@@ -216,7 +221,11 @@ QCoro::Task<> Library::_accumulateCache() {
 void Library::update() {
     raiseUpdate();
     callService(libraryServices().updateBackground);
-    if (!isStreamSourceType(m_source))
+    if (isStreamSourceType(m_source))
+        return;
+    if (m_loadingRows)
+        m_storeWhenLoaded = true;
+    else
         logFailure(_saveMetadata(), QStringLiteral("Saving the library order"));
 }
 

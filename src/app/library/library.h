@@ -115,6 +115,11 @@ private:
     std::shared_ptr<Library> keepAlive();
 
     const SourceType m_source;
+    // While `load` reads the table the list holds only the pages read so far: an `update`
+    // then stores nothing (a rewrite would delete the unread rows) and the order is stored
+    // once the list is whole.
+    bool m_loadingRows = false;
+    bool m_storeWhenLoaded = false;
     QSet<QString> m_downloading;
     SongListModel* m_model;
 };

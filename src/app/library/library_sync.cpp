@@ -231,6 +231,7 @@ QCoro::Task<> Library::sync() {
         co_await _syncStream();
     else
         co_await _syncFolders();
+    m_loadingRows = false;  // the list is whole again, also after a load that failed half way
 }
 
 bool Library::_isUnchanged(const QString& id, const QDateTime& modified) const {
@@ -361,7 +362,7 @@ QCoro::Task<> Library::_syncFolders() {
             it = songMap.erase(it);
     }
     for (const FolderPtr& folder : folderList) {
-        co_await folder->sync();
+        co_await folder->sync(songMap);
         folder->fileAndModified.clear();
     }
     // The rewrite stores the new list; when nothing changed the table already holds it.

@@ -73,7 +73,8 @@ private:
 QString Playlist::fileBaseName(const QString& name) {
     const bool plain = name != QLatin1String(".") && name != QLatin1String("..") &&
                        !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) &&
-                       name.toUtf8().size() + 5 <= kMaxFileNameBytes;  // ".json"
+                       name.toUtf8().size() + 5 <= kMaxFileNameBytes &&  // ".json"
+                       name + QStringLiteral(".json") != PlaylistManager::kPlaylistsFileName;  // the index itself
     if (plain)
         return name;
     return QStringLiteral("_vestrel_name_") +

@@ -33,8 +33,9 @@ public:
     Playlist& operator=(const Playlist&) = delete;
 
     // The file name a playlist name is stored under (without ".json"). Names that cannot be
-    // a file name as they stand ("/" or NUL inside, ".", "..", too long) are encoded, so
-    // the files stay directly inside their directory; every other name is itself.
+    // a file name as they stand ("/" or NUL inside, ".", "..", too long, or the name of the
+    // playlists file itself) are encoded, so the files stay directly inside their directory
+    // and apart from that file; every other name is itself.
     static QString fileBaseName(const QString& name);
 
     // The picture of the first song; none for an empty playlist.
