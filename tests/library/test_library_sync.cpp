@@ -298,7 +298,7 @@ TEST_F(SyncTest, EveryFixtureSyncsWithTheRealTagReader) {
 TEST_F(SyncTest, WebDavSongsAreReadWithTheClientHeaders) {
     setSourceType(SourceType::webdav);
     libraryServices().webDavCleanBaseUrl = [] { return QStringLiteral("http://127.0.0.1:1"); };
-    libraryServices().webDavHeaders = [] { return HttpHeaders{{"authorization", "Basic dTpw"}}; };
+    libraryServices().webDavHeaders = [](const QString&) { return HttpHeaders{{"authorization", "Basic dTpw"}}; };
     libraryServices().webDavList = [](QString, bool) -> QCoro::Task<std::optional<QList<WebDavListEntry>>> {
         co_return QList<WebDavListEntry>{{"/share/a.mp3", false, kBase}, {"/share/notes.txt", false, kBase}};
     };

@@ -26,7 +26,7 @@ TEST(RedirectCheck, OnlyA302WithLocationRedirects) {
             r.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://cdn.example/a%20b.flac?sig=1")));
         return r;
     });
-    setRedirectCheckHeaderProvider([] {
+    setRedirectCheckHeaderProvider([](const QUrl&) {
         return QHash<QByteArray, QByteArray>{{"Authorization", "Basic dTpw"}};
     });
 

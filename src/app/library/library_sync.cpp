@@ -273,7 +273,7 @@ QCoro::Task<SongPtr> Library::_parseMetadataIfNeed(QString id, QString path, QDa
         if (target)
             readPath = *target;  // a redirect target is opened without the authorisation
         else if (const auto& provider = libraryServices().webDavHeaders)
-            headers = provider();
+            headers = provider(path);
     }
     const TagReadResult result = co_await tagReader().read(readPath, headers);
     co_return _recordFromRead(id, path, modified, result);

@@ -34,7 +34,7 @@ QCoro::Task<std::optional<QString>> covertToRedirectPathIfNeed(QString url) {
     request.validateStatus = [](int) { return true; };
     request.timeouts = HttpTimeouts{redirectCheckTimeout, redirectCheckTimeout, redirectCheckTimeout};
     if (const HeaderProvider& provider = headerProvider()) {
-        const auto headers = provider();
+        const auto headers = provider(target);
         for (auto it = headers.begin(); it != headers.end(); ++it)
             request.header(it.key(), it.value());
     }

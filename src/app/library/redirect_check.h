@@ -10,13 +10,14 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QUrl;
 
 namespace vestrel {
 
 // Supplies the default headers of the configured WebDAV client (its Basic
-// authorisation), or an empty map when no WebDAV server is configured. The WebDAV
-// client installs it; until then requests carry no headers.
-using HeaderProvider = std::function<QHash<QByteArray, QByteArray>()>;
+// authorisation) for a URL, or an empty map when no WebDAV server is configured or the URL
+// is not the server's. The WebDAV client installs it; until then requests carry no headers.
+using HeaderProvider = std::function<QHash<QByteArray, QByteArray>(const QUrl& url)>;
 void setRedirectCheckHeaderProvider(HeaderProvider provider);
 
 // How long a redirect check may take before it counts as failed.

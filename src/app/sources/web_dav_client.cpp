@@ -370,6 +370,12 @@ QCoro::Task<QStringList> WebDavClient::listSubDirectories(QString path) {
     co_return result;
 }
 
+bool WebDavClient::isOwnOrigin(const QUrl& url) const {
+    const QUrl base(_cleanBaseUrl, QUrl::TolerantMode);
+    const auto portOf = [](const QUrl& u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
+    return url.scheme() == base.scheme() && url.host() == base.host() && portOf(url) == portOf(base);
+}
+
 QCoro::Task<bool> WebDavClient::download(QString savePath, QString remotePath) {
     const auto self = weak_from_this().lock();
     const QUrl url = urlOf(remotePath);
@@ -379,9 +385,7 @@ QCoro::Task<bool> WebDavClient::download(QString savePath, QString remotePath) {
     request.method = "GET";
     request.path = url.toString(QUrl::FullyEncoded);
     // The authorisation belongs to this server: a URL of another origin goes without it.
-    const QUrl base(_cleanBaseUrl, QUrl::TolerantMode);
-    const auto portOf = [](const QUrl& u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
-    if (url.scheme() != base.scheme() || url.host() != base.host() || portOf(url) != portOf(base))
+    if (!isOwnOrigin(url))
         request.header("authorization", QByteArray());
     QCoro::Task<HttpResponse> pending = httpClient->download(std::move(request), savePath);
     const auto response = co_await _safeRequest(label, std::move(pending));
@@ -508,9 +512,12 @@ void registerWebDavClient() {
         return ServerCredentials{client.baseUrl, client.username, client.password};
     };
 
-    setRedirectCheckHeaderProvider([] {
+    // The login goes only to the configured server: a song URL of another origin (say, kept
+    // from a server configured earlier) is probed and read without it.
+    setRedirectCheckHeaderProvider([](const QUrl& url) {
         QHash<QByteArray, QByteArray> headers;
-        if (const std::shared_ptr<WebDavClient>& client = webDavClient()) {
+        const std::shared_ptr<WebDavClient>& client = webDavClient();
+        if (client && client->isOwnOrigin(url)) {
             const auto own = client->headers();
             for (auto it = own.begin(); it != own.end(); ++it)
                 headers.insert(it.key().toLatin1(), it.value().toLatin1());
@@ -525,9 +532,10 @@ void registerWebDavClient() {
         const std::shared_ptr<WebDavClient>& client = webDavClient();
         return client ? client->cleanBaseUrl() : QString();
     };
-    services.webDavHeaders = [] {
+    services.webDavHeaders = [](const QString& url) {
         HttpHeaders headers;
-        if (const std::shared_ptr<WebDavClient>& client = webDavClient()) {
+        const std::shared_ptr<WebDavClient>& client = webDavClient();
+        if (client && client->isOwnOrigin(QUrl(url))) {
             const auto own = client->headers();
             for (auto it = own.begin(); it != own.end(); ++it)
                 headers.append(qMakePair(it.key().toLatin1(), it.value().toLatin1()));

@@ -69,6 +69,8 @@ public:
     // The configured URL without its path (scheme, host and port): the base of every
     // request and the prefix of every WebDAV song id.
     const QString& cleanBaseUrl() const { return _cleanBaseUrl; }
+    // Whether `url` has this server's scheme, host and port: only such URLs get its login.
+    bool isOwnOrigin(const QUrl& url) const;
     // The decoded path of the configured URL without a trailing "/"; empty for "/" or none.
     const QString& initialPath() const { return _initialPath; }
 
