@@ -99,7 +99,8 @@ std::optional<QString> jsonText(const QJsonValue& value) {
         return value.toString();
     if (value.isDouble()) {
         const double number = value.toDouble();
-        if (number == static_cast<double>(static_cast<qint64>(number)))
+        // Only whole numbers that fit: converting anything else to an integer is undefined.
+        if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 9.0e15)
             return QString::number(static_cast<qint64>(number));
     }
     return std::nullopt;
