@@ -275,6 +275,22 @@ TEST_F(SyncTest, ALibraryReplacedDuringItsSyncKeepsItsFoldersSongLists) {
     EXPECT_EQ(savedNames(*library->folderList[0]), (QStringList{"a.mp3", "b.mp3"}));
 }
 
+TEST_F(SyncTest, FoldersChangedDuringTheScanLeaveTheRunningSyncWhole) {
+    touch("a.mp3");
+    const QString other = path("other");
+    writeAll(other + "/b.mp3", "x");
+    auto library = newLibrary({music, other});
+    // The sync waits in the first folder's scan; the folder list it walks is replaced.
+    QCoro::Task<> running = library->sync();
+    EXPECT_TRUE(awaitTask(library->updateFolders({music})));
+    awaitTask(std::move(running));
+    QStringList songs = names(library->songList);
+    songs.sort();
+    EXPECT_EQ(songs, (QStringList{"a.mp3", "b.mp3"}));
+    ASSERT_EQ(library->folderList.size(), 1);
+    EXPECT_EQ(names(library->folderList[0]->songs), (QStringList{"a.mp3"}));
+}
+
 TEST_F(SyncTest, EveryFixtureSyncsWithTheRealTagReader) {
     setTagReader(nullptr);
     const QStringList fixtures = QDir(fixturePath("audio")).entryList({"tagged.*"}, QDir::Files);
