@@ -315,6 +315,7 @@ QCoro::Task<> Library::_syncFolders() {
     }
 
     for (const FolderPtr& folder : folders) {
+        folder->isReady = false;  // until its own sync has rebuilt the list
         folder->songs.clear();
         folder->updateNotifier.setValue(folder->updateNotifier.value() + 1);
     }
