@@ -10,6 +10,7 @@
 #include "sources/client_factories.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFileInfo>
 #include <QUuid>
 
@@ -160,6 +161,34 @@ TEST_F(ConfigTest, MissingOrCorruptFileGivesTheLocalSource) {
         EXPECT_EQ(test::readAll(path("config.json.corrupt")), bad);
         EXPECT_TRUE(logger().logText().mid(logBefore).contains("Corrupted config file " + path("config.json")));
     }
+}
+
+TEST_F(ConfigTest, AFileThatCouldNotBeReadIsNotOverwrittenBySave) {
+    // A directory in the file's place fails the read as an I/O error does, even for root.
+    QDir().mkpath(path("config.json"));
+    load();
+    EXPECT_EQ(sourceType(), SourceType::local);
+    // The file is readable again later in the run; the values in memory are the defaults.
+    QDir(path("config.json")).removeRecursively();
+    const QByteArray kept = R"({"sourceType":"local","emby":{"baseUrl":"http://e","username":"eu"}})";
+    writeConfig(kept);
+    cfg.navidromeBaseUrl = "http://n";
+    cfg.navidromePassword = "np";
+
+    const qsizetype logBefore = logger().logText().size();
+    QCoro::waitFor(cfg.save());
+    EXPECT_EQ(configBytes(), kept);
+    EXPECT_TRUE(store.writtenKeys.isEmpty());
+    EXPECT_EQ(cfg.navidromeBaseUrl, QString("http://n")) << "the change holds for this run";
+    const QString logged = logger().logText().mid(logBefore);
+    EXPECT_EQ(logged.count('\n'), 1) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("Not saving " + path("config.json"))) << logged.toStdString();
+
+    // Once a load has read the file, save writes it again.
+    load();
+    QCoro::waitFor(cfg.save());
+    EXPECT_EQ(configBytes(), kept);
+    EXPECT_EQ(store.writtenKeys, QStringList{"emby_password"});
 }
 
 TEST_F(ConfigTest, SaveWritesSectionsInOrderWithoutPasswords) {

@@ -275,6 +275,46 @@ TEST_F(SyncTest, ALibraryReplacedDuringItsSyncKeepsItsFoldersSongLists) {
     EXPECT_EQ(savedNames(*library->folderList[0]), (QStringList{"a.mp3", "b.mp3"}));
 }
 
+TEST_F(SyncTest, FoldersChangedDuringTheScanLeaveTheRunningSyncWhole) {
+    touch("a.mp3");
+    const QString other = path("other");
+    writeAll(other + "/b.mp3", "x");
+    auto library = newLibrary({music, other});
+    // The sync waits in the first folder's scan; the folder list it walks is replaced.
+    QCoro::Task<> running = library->sync();
+    EXPECT_TRUE(awaitTask(library->updateFolders({music})));
+    awaitTask(std::move(running));
+    QStringList songs = names(library->songList);
+    songs.sort();
+    EXPECT_EQ(songs, (QStringList{"a.mp3", "b.mp3"}));
+    ASSERT_EQ(library->folderList.size(), 1);
+    EXPECT_EQ(names(library->folderList[0]->songs), (QStringList{"a.mp3"}));
+}
+
+TEST_F(SyncTest, AShuffleOfAFolderNotReadyLeavesItsSavedOrder) {
+    touch("a.mp3");
+    touch("b.mp3");
+    auto library = newLibrary({music});
+    awaitTask(library->sync());
+    const FolderPtr folder = library->folderList[0];
+    folder->songs = {library->songMap.value(id("b.mp3")), library->songMap.value(id("a.mp3"))};
+    awaitTask(folder->update());
+
+    // At the next start, before the folder has read its list.
+    auto next = std::make_shared<Library>();
+    awaitTask(next->initFolders());
+    next->folderList[0]->shuffle();
+    EXPECT_EQ(savedNames(*folder), (QStringList{"b.mp3", "a.mp3"}));
+
+    // During a sync, while the folder's list is emptied for the rebuild.
+    awaitTask(folder->update());
+    touch("c.mp3");
+    reader.whileReading = [&] { folder->shuffle(); };
+    awaitTask(library->sync());
+    EXPECT_EQ(names(folder->songs), (QStringList{"b.mp3", "a.mp3", "c.mp3"}));
+    EXPECT_EQ(savedNames(*folder), (QStringList{"b.mp3", "a.mp3", "c.mp3"}));
+}
+
 TEST_F(SyncTest, EveryFixtureSyncsWithTheRealTagReader) {
     setTagReader(nullptr);
     const QStringList fixtures = QDir(fixturePath("audio")).entryList({"tagged.*"}, QDir::Files);

@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <stdexcept>
@@ -85,6 +86,44 @@ TEST_F(LoaderRuns, AFailingStepStillReleasesTheFlagAndTellsTheUser) {
         EXPECT_TRUE(messages.first().startsWith("Library ")) << messages.first().toStdString();
         EXPECT_TRUE(logger().logText().mid(logBefore).contains(" failed: ")) << logger().logText().mid(logBefore).toStdString();
     }
+}
+
+TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) {
+    const QString dir = getPlaylistConfigPath(SourceType::local);
+    const QByteArray index = R"(["Road"])";
+    const QByteArray starred = R"(["a","b"])";
+    test::writeAll(dir + "/vestrel_playlists.json", index);
+    test::writeAll(dir + "/Favorite.json", starred);
+    test::writeAll(getDirPathFrom(SourceType::local) + "/metadata.db", "not a database");
+    playlistManager().reset();
+    setLibrary(std::make_shared<Library>());
+    QCoro::waitFor(Loader::load());
+    ASSERT_EQ(messages, QStringList{"Library load failed"});
+    messages.clear();
+
+    // Every change is refused: a star would otherwise leave only this song in the
+    // favourites, a new playlist would leave only itself in the index.
+    const auto song = std::make_shared<MyAudioMetadata>(SongTags{}, "c", MyAudioMetadata::Options{.path = "c"});
+    EXPECT_FALSE(playlistManager().favorite()->isReady);
+    toggleFavoriteState(song);
+    QCoro::waitFor(playlistManager().favorite()->add({song}));
+    QCoro::waitFor(playlistManager().createPlaylist("New"));
+    playlistManager().update();
+    EXPECT_EQ(messages, QStringList(3, "Can not modify, it's updating"));
+    EXPECT_FALSE(song->favoriteNotifier().value());
+    EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
+    EXPECT_EQ(test::readAll(dir + "/vestrel_playlists.json"), index);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/New.json"));
+
+    // A load that succeeds makes them ready again.
+    QFile::remove(getDirPathFrom(SourceType::local) + "/metadata.db");
+    QCoro::waitFor(Loader::reload());
+    EXPECT_TRUE(playlistManager().favorite()->isReady);
+    ASSERT_TRUE(playlistManager().getPlaylistByName("Road"));
+    messages.clear();
+    QCoro::waitFor(playlistManager().createPlaylist("New"));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(playlistManager().getPlaylistByName("New"));
 }
 
 TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection) {

@@ -12,6 +12,7 @@
 #include "views/view_settings.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -147,6 +148,30 @@ TEST_F(SettingTest, LoadTable) {
     resetValues();
     loadFrom(R"({"language":""})");
     EXPECT_TRUE(saved().contains(R"("language":null,)"));
+}
+
+TEST_F(SettingTest, AFileThatCouldNotBeReadIsNotOverwrittenBySave) {
+    // A directory in the file's place fails the read as an I/O error does, even for root.
+    QDir().mkpath(path("setting.json"));
+    QCoro::waitFor(subject.load());
+    // The file is readable again later in the run; the values in memory are the defaults.
+    QDir(path("setting.json")).removeRecursively();
+    const QByteArray kept = R"({"endDrawer":true,"mainPageTheme":"dark"})";
+    test::writeAll(path("setting.json"), kept);
+    endDrawerNotifier().setValue(false);
+
+    const qsizetype logBefore = logger().logText().size();
+    EXPECT_FALSE(subject.save());
+    EXPECT_EQ(test::readAll(path("setting.json")), kept);
+    EXPECT_FALSE(endDrawerNotifier().value()) << "the change holds for this run";
+    const QString logged = logger().logText().mid(logBefore);
+    EXPECT_EQ(logged.count('\n'), 1) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("Not saving " + path("setting.json"))) << logged.toStdString();
+
+    // Once a load has read the file, save writes it again.
+    QCoro::waitFor(subject.load());
+    EXPECT_TRUE(endDrawerNotifier().value());
+    EXPECT_TRUE(saved().contains(R"("endDrawer":true)"));
 }
 
 TEST_F(SettingTest, CorruptFileIsResetAndValuesNotifyOnlyOnChange) {

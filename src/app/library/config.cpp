@@ -128,11 +128,13 @@ bool Config::_hasPlainTextPassword(const QJsonObject& decoded) {
 
 QCoro::Task<> Config::load() {
     resetState();
+    m_fileUnreadable = false;
     file = appSupportDir() + QStringLiteral("/config.json");
     QFile input(file);
     if (!input.exists())
         co_return;
     if (!input.open(QIODevice::ReadOnly)) {
+        m_fileUnreadable = true;
         logger().output(QStringLiteral("Cannot read ") + file + QStringLiteral(": ") + input.errorString() +
                         QStringLiteral("; starting with the local source"));
         co_return;
@@ -207,6 +209,13 @@ QCoro::Task<> Config::load() {
 }
 
 QCoro::Task<> Config::save() {
+    if (m_fileUnreadable) {
+        // An I/O error is no reason to replace the file (or the stored passwords that go
+        // with it) by what this run started with.
+        logger().output(QStringLiteral("Not saving ") + file +
+                        QStringLiteral(": it could not be read at start-up, the changes hold for this run only"));
+        co_return;
+    }
     std::set<SourceType> connected;
     std::optional<ServerCredentials> webDav;
     if (webDavClient()) {

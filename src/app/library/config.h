@@ -30,10 +30,14 @@ public:
 
     // Restores the active source, the source flags, `streamClient` and `webDavClient`. A
     // missing file leaves the local source without clients; one that cannot be parsed is
-    // kept as "config.json.corrupt" and start-up goes on with the local source.
+    // kept as "config.json.corrupt" and start-up goes on with the local source; one that
+    // cannot be read (an I/O error) is left as it is, and so is it by `save` until a load
+    // reads it.
     QCoro::Task<> load();
     // Stores the passwords and replaces "config.json". A connection that is gone since the
-    // last load or save also loses its secure-store entry.
+    // last load or save also loses its secure-store entry. When the last load could not
+    // read the file, nothing is stored or written (one log line); the values in memory
+    // still hold for this run.
     QCoro::Task<> save();
 
     QCoro::Task<std::optional<QString>> _trySecureRead(const QString& key);
@@ -64,6 +68,8 @@ private:
     // Kinds whose stored password could not be read at load, with the text used instead.
     std::map<SourceType, QString> m_unreadPasswords;
     bool m_lastReadFailed = false;
+    // The last load found the file but could not read it.
+    bool m_fileUnreadable = false;
 };
 
 // The process-wide configuration over the keyring, created on first use.

@@ -286,6 +286,10 @@ QCoro::Task<> Folder::_saveSongIdList() {
 }
 
 void Folder::shuffle() {
+    // Before its list is read, or while a sync rebuilds it, the list is empty or partial
+    // and storing it would replace the saved order.
+    if (!isReady)
+        return;
     std::shuffle(songs.begin(), songs.end(), *QRandomGenerator::global());
     update();
 }

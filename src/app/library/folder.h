@@ -75,6 +75,7 @@ public:
     QCoro::Task<> load();
     QCoro::Task<> update();
     QCoro::Task<> _saveSongIdList();
+    // Does nothing while the folder is not ready.
     void shuffle();
     // Deletes the id list file (the folder left the library's list); errors are logged.
     void deleteFolder();

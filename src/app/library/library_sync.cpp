@@ -282,19 +282,22 @@ QCoro::Task<SongPtr> Library::_parseMetadataIfNeed(QString id, QString path, QDa
 QCoro::Task<> Library::_syncFolders() {
     auto self = keepAlive();
     isSynced = false;
+    // The run works on the folders it started with: `updateFolders` may replace the list
+    // while the run waits.
+    const QList<FolderPtr> folders = folderList;
 
     // Scan every folder before anything changes: one that cannot be listed ends the run
     // with the library as it was.
     ScanMap scan;
     try {
-        for (const FolderPtr& folder : folderList) {
+        for (const FolderPtr& folder : folders) {
             co_await folder->setFileAndModified();
             for (const QString& path : folder->fileAndModified.keys())
                 scan.insert(path, folder->fileAndModified.value(path));
         }
     } catch (...) {
         const QString why = errorText(std::current_exception());
-        for (const FolderPtr& folder : folderList)
+        for (const FolderPtr& folder : folders)
             folder->fileAndModified.clear();
         isSynced = true;
         logger().output(QStringLiteral("Library sync stopped, the library is kept: ") + why);
@@ -311,7 +314,8 @@ QCoro::Task<> Library::_syncFolders() {
             cleanBaseUrl.reset();  // no client: old songs cannot be looked up
     }
 
-    for (const FolderPtr& folder : folderList) {
+    for (const FolderPtr& folder : folders) {
+        folder->isReady = false;  // until its own sync has rebuilt the list
         folder->songs.clear();
         folder->updateNotifier.setValue(folder->updateNotifier.value() + 1);
     }
@@ -361,7 +365,7 @@ QCoro::Task<> Library::_syncFolders() {
         else
             it = songMap.erase(it);
     }
-    for (const FolderPtr& folder : folderList) {
+    for (const FolderPtr& folder : folders) {
         co_await folder->sync(songMap);
         folder->fileAndModified.clear();
     }

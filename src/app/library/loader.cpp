@@ -247,6 +247,7 @@ QCoro::Task<> Loader::load() {
         co_await rebuildHistoryAndPlaylists(false);
     } catch (...) {
         run.fail(errorText(std::current_exception()));
+        playlistManager().holdAfterFailedLoad();
     }
 }
 

@@ -223,6 +223,10 @@ void PlaylistManager::addPlaylist(const PlaylistPtr& playlist) {
 }
 
 void PlaylistManager::update() {
+    if (!isReady) {
+        showCenterMessage(kNotReadyMessage);
+        return;
+    }
     const SourceType source = favorite()->source;
     _playlistsFile = playlistsFilePath(source);
     QJsonArray entries;
@@ -242,6 +246,10 @@ void PlaylistManager::update() {
 }
 
 QCoro::Task<> PlaylistManager::createPlaylist(QString name) {
+    if (!isReady) {
+        showCenterMessage(kNotReadyMessage);
+        co_return;
+    }
     if (playlistMap.contains(name)) {
         showCenterMessage(QStringLiteral("Playlist exists"));
         co_return;
@@ -266,6 +274,10 @@ QCoro::Task<> PlaylistManager::createPlaylist(QString name) {
 }
 
 QCoro::Task<> PlaylistManager::deletePlaylist(PlaylistPtr playlist) {
+    if (!isReady) {
+        showCenterMessage(kNotReadyMessage);
+        co_return;
+    }
     if (!playlist || playlist->isFavorite || !playlists.contains(playlist))
         co_return;
     if (playlist->id) {
@@ -286,6 +298,7 @@ QCoro::Task<> PlaylistManager::deletePlaylist(PlaylistPtr playlist) {
 }
 
 void PlaylistManager::reset() {
+    isReady = true;
     playlists.clear();
     playlistMap.clear();
     addPlaylist(std::make_shared<Playlist>(Playlist::kFavoriteName));
@@ -352,6 +365,7 @@ QCoro::Task<> PlaylistManager::_prepareForSync() {
 }
 
 QCoro::Task<> PlaylistManager::load(const SongMap& songMap) {
+    isReady = true;
     co_await addPlaylistsFromFile();
     raiseUpdate();
     const QList<PlaylistPtr> all = playlists;
@@ -360,10 +374,20 @@ QCoro::Task<> PlaylistManager::load(const SongMap& songMap) {
 }
 
 QCoro::Task<> PlaylistManager::sync(const SongMap& songMap) {
+    isReady = true;
     co_await _prepareForSync();
     const QList<PlaylistPtr> all = playlists;
     for (const PlaylistPtr& playlist : all)
         co_await playlist->sync(songMap);
+}
+
+void PlaylistManager::holdAfterFailedLoad() {
+    isReady = false;
+    for (const PlaylistPtr& playlist : std::as_const(playlists)) {
+        playlist->isReady = false;
+        raise(playlist->updateNotifier);
+    }
+    raiseUpdate();
 }
 
 PlaylistManager& playlistManager() {

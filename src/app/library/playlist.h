@@ -97,11 +97,17 @@ public:
     // Both take the id map of the library the playlists are rebuilt from.
     QCoro::Task<> load(const SongMap& songMap);
     QCoro::Task<> sync(const SongMap& songMap);
+    // A load that failed left the playlists unread or partly read: every playlist and the
+    // list itself stay not ready, so no change writes a partial list over their files,
+    // until a reset, load or sync.
+    void holdAfterFailedLoad();
 
     QString _playlistsFile;
     QList<PlaylistPtr> playlists;
     QHash<QString, PlaylistPtr> playlistMap;
     Notifier<int> updateNotifier{0};
+    // False after a failed load: creating, deleting and reordering playlists are refused.
+    bool isReady = true;
 
     void raiseUpdate() { updateNotifier.setValue(updateNotifier.value() + 1); }
 

@@ -11,6 +11,7 @@
 #include "sources/folder_scan_setting.h"
 #include "views/view_settings.h"
 
+#include <QFile>
 #include <QJsonObject>
 
 #include <cmath>
@@ -87,6 +88,9 @@ QByteArray textOrNull(const QString& text) {
 QCoro::Task<> Setting::load() {
     file = appSupportDir() + QStringLiteral("/setting.json");
     initFile(file, false);
+    QFile probe(file);
+    m_fileUnreadable = probe.exists() && !probe.open(QIODevice::ReadOnly);
+    probe.close();
     const QJsonObject stored = co_await readJsonMapFile(file);
 
     loadBools(stored, kLeadingBools);
@@ -112,6 +116,12 @@ QCoro::Task<> Setting::load() {
 bool Setting::save() {
     if (file.isEmpty())
         file = appSupportDir() + QStringLiteral("/setting.json");
+    if (m_fileUnreadable) {
+        // An I/O error is no reason to replace the file by the defaults read instead.
+        logger().output(QStringLiteral("Not saving ") + file +
+                        QStringLiteral(": it could not be read at start-up, the changes hold for this run only"));
+        return false;
+    }
     QList<OrderedJsonMember> members;
     saveBools(members, kLeadingBools);
     members.append({QStringLiteral("language"), textOrNull(localeNotifier().value())});

@@ -35,10 +35,16 @@ public:
     // follow it. The colour manager installs it.
     std::function<void()> hoverFocusColorUpdater;
 
+    // A file that exists but cannot be read (an I/O error) gives the defaults and is left
+    // as it is, also by `save` until a load reads it.
     QCoro::Task<> load();
     // Writes all 22 keys synchronously. False (and one log line) when the file could not be
-    // written.
+    // written, or was not because the last load could not read it (the values in memory
+    // still hold for this run).
     bool save();
+
+private:
+    bool m_fileUnreadable = false;
 };
 
 // The process-wide settings, created on first use.
