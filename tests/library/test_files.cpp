@@ -7,6 +7,7 @@
 #include "library/path_utils.h"
 
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -84,6 +85,17 @@ TEST_F(JsonFiles, UnreadableFileIsNeverOverwritten) {
     EXPECT_TRUE(readJsonMapFileSync(file).isEmpty());
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(test::readAll(file), R"({"keep": true})");
+}
+
+TEST_F(JsonFiles, AnUnreadablePathIsLeftAloneEvenForRoot) {
+    // A directory where the file should be cannot be opened by anyone: an I/O failure, not
+    // bad content, so nothing is reset or kept aside.
+    const QString file = path("cfg/dir.json");
+    ASSERT_TRUE(QDir().mkpath(file));
+    EXPECT_TRUE(readJsonMapFileSync(file).isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(readJsonListFile(file)).isEmpty());
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    EXPECT_FALSE(QFileInfo::exists(file + ".corrupt"));
 }
 
 TEST_F(JsonFiles, InitFileCreatesOnlyMissingFiles) {

@@ -59,6 +59,11 @@ QJsonDocument readJsonDocument(const QString& path, bool wantList) {
         return QJsonDocument(wantList ? QJsonDocument(QJsonArray()) : QJsonDocument(QJsonObject()));
     } else {
         const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            logger().output(QStringLiteral("Cannot read JSON file ") + path + QStringLiteral(": ") +
+                            file.errorString());
+            return QJsonDocument(wantList ? QJsonDocument(QJsonArray()) : QJsonDocument(QJsonObject()));
+        }
         file.close();
         hadContent = !bytes.isEmpty();
         QJsonParseError error{};
