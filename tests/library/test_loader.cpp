@@ -6,6 +6,7 @@
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
+#include "library/history.h"
 #include "library/library.h"
 #include "library/library_hooks.h"
 #include "library/loader.h"
@@ -124,6 +125,32 @@ TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) 
     QCoro::waitFor(playlistManager().createPlaylist("New"));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(playlistManager().getPlaylistByName("New"));
+}
+
+TEST_F(LoaderRuns, AFailedRebuildAfterAFailedSyncKeepsThePlaylistsNotReady) {
+    const QString dir = getPlaylistConfigPath(SourceType::local);
+    const QByteArray index = R"(["Road"])";
+    const QByteArray starred = R"(["a","b"])";
+    test::writeAll(dir + "/vestrel_playlists.json", index);
+    test::writeAll(dir + "/Favorite.json", starred);
+    // A view of the history fails on its update, in the sync and in the rebuild after it.
+    auto failingView = std::make_unique<QObject>();
+    history().recentlyNotifier.listen(failingView.get(), [] { throw std::runtime_error("view failed"); });
+    const qsizetype logBefore = logger().logText().size();
+    QCoro::waitFor(Loader::sync());
+    failingView.reset();
+    ASSERT_EQ(messages, QStringList{"Library sync failed"});
+    ASSERT_TRUE(logger().logText().mid(logBefore).contains("Library stores could not be rebuilt"));
+    messages.clear();
+
+    const auto song = std::make_shared<MyAudioMetadata>(SongTags{}, "c", MyAudioMetadata::Options{.path = "c"});
+    EXPECT_FALSE(playlistManager().favorite()->isReady);
+    toggleFavoriteState(song);
+    QCoro::waitFor(playlistManager().createPlaylist("New"));
+    EXPECT_EQ(messages, QStringList{"Can not modify, it's updating"});
+    EXPECT_FALSE(song->favoriteNotifier().value());
+    EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
+    EXPECT_EQ(test::readAll(dir + "/vestrel_playlists.json"), index);
 }
 
 TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection) {
