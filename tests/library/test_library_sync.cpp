@@ -315,6 +315,29 @@ TEST_F(SyncTest, AShuffleOfAFolderNotReadyLeavesItsSavedOrder) {
     EXPECT_EQ(savedNames(*folder), (QStringList{"b.mp3", "a.mp3", "c.mp3"}));
 }
 
+TEST_F(SyncTest, AReorderOfAFolderNotReadyLeavesItsSavedOrder) {
+    touch("a.mp3");
+    touch("b.mp3");
+    auto library = newLibrary({music});
+    awaitTask(library->sync());
+    const FolderPtr folder = library->folderList[0];
+    folder->songs = {library->songMap.value(id("b.mp3")), library->songMap.value(id("a.mp3"))};
+    awaitTask(folder->update());
+
+    // A move to the top in the list shown empty, at the next start before the folder has
+    // read its list and during a sync while the list is emptied for the rebuild.
+    auto next = std::make_shared<Library>();
+    awaitTask(next->initFolders());
+    awaitTask(next->folderList[0]->update());
+    EXPECT_EQ(savedNames(*folder), (QStringList{"b.mp3", "a.mp3"}));
+
+    touch("c.mp3");
+    reader.whileReading = [&] { folder->update(); };
+    awaitTask(library->sync());
+    EXPECT_EQ(names(folder->songs), (QStringList{"b.mp3", "a.mp3", "c.mp3"}));
+    EXPECT_EQ(savedNames(*folder), (QStringList{"b.mp3", "a.mp3", "c.mp3"}));
+}
+
 TEST_F(SyncTest, EveryFixtureSyncsWithTheRealTagReader) {
     setTagReader(nullptr);
     const QStringList fixtures = QDir(fixturePath("audio")).entryList({"tagged.*"}, QDir::Files);
