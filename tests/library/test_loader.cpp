@@ -127,6 +127,50 @@ TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) 
     EXPECT_TRUE(playlistManager().getPlaylistByName("New"));
 }
 
+TEST_F(LoaderRuns, ChangesBeforeTheRunHasReadThePlaylistsAreRefused) {
+    // A library of three songs, the first starred, one playlist.
+    const QString music = path("music");
+    ASSERT_TRUE(QDir().mkpath(music));
+    for (const char* name : {"tagged.mp3", "tagged.flac", "tagged.ogg"})
+        ASSERT_TRUE(QFile::copy(test::fixturePath(QStringLiteral("audio/") + name), music + "/" + name));
+    ASSERT_TRUE(QCoro::waitFor(library().updateFolders({music})));
+    QCoro::waitFor(Loader::sync());
+    ASSERT_EQ(library().songList.size(), 3);
+    const QString starredId = library().songList[0]->id, otherId = library().songList[1]->id;
+    QCoro::waitFor(playlistManager().favorite()->add({library().songList[0]}));
+    QCoro::waitFor(playlistManager().createPlaylist("Road"));
+    const QString dir = getPlaylistConfigPath(SourceType::local);
+    const QByteArray starred = test::readAll(dir + "/Favorite.json");
+    const QByteArray index = test::readAll(dir + "/vestrel_playlists.json");
+
+    // A star and a new playlist after the library is read, before the playlists are.
+    const auto changeBeforeThePlaylistsAreRead = [&] {
+        EXPECT_FALSE(playlistManager().favorite()->isReady);
+        toggleFavoriteState(library().songMap.value(otherId));
+        auto created = playlistManager().createPlaylist("New");  // done at once on this source
+    };
+    libraryHooks().loadPlaybackStates = changeBeforeThePlaylistsAreRead;
+    libraryHooks().syncPlayQueue = changeBeforeThePlaylistsAreRead;
+    const QList<std::pair<const char*, std::function<void()>>> runs{
+        {"reload", [] { QCoro::waitFor(Loader::reload()); }},
+        {"sync", [] { QCoro::waitFor(Loader::sync()); }},
+    };
+    for (const auto& [name, run] : runs) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        run();
+        EXPECT_EQ(messages, QStringList{"Can not modify, it's updating"});
+        EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
+        EXPECT_EQ(test::readAll(dir + "/vestrel_playlists.json"), index);
+        EXPECT_EQ(playlistManager().favorite()->songs, SongList{library().songMap.value(starredId)});
+        EXPECT_FALSE(library().songMap.value(otherId)->favoriteNotifier().value());
+        EXPECT_TRUE(playlistManager().getPlaylistByName("Road"));
+        EXPECT_TRUE(playlistManager().isReady);
+        for (const PlaylistPtr& p : playlistManager().playlists)
+            EXPECT_TRUE(p->isReady) << p->name.toStdString();
+    }
+}
+
 TEST_F(LoaderRuns, AFailedRebuildAfterAFailedSyncKeepsThePlaylistsNotReady) {
     const QString dir = getPlaylistConfigPath(SourceType::local);
     const QByteArray index = R"(["Road"])";
@@ -172,6 +216,8 @@ TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection
     EXPECT_EQ(messages, QStringList{"Library sync failed"});
     ASSERT_TRUE(playlistManager().getPlaylistByName("Kept"));
     EXPECT_EQ(playlistManager().getPlaylistByName("Kept")->id, "p1");
+    EXPECT_TRUE(playlistManager().isReady);  // restored, so ready again
+    EXPECT_TRUE(playlistManager().getPlaylistByName("Kept")->isReady);
     client->songs = SongList{};
     trace.clear();
 
