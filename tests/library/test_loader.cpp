@@ -50,6 +50,18 @@ protected:
 
     int counter() const { return Loader::stateNotifier().value(); }
 
+    // The favourites ["a", "b"] and the index ["Road"] of the local source, and both as
+    // they are stored now.
+    static void writePlaylistFiles() {
+        const QString dir = getPlaylistConfigPath(SourceType::local);
+        test::writeAll(dir + "/vestrel_playlists.json", R"(["Road"])");
+        test::writeAll(dir + "/Favorite.json", R"(["a","b"])");
+    }
+    static QByteArrayList playlistFiles() {
+        const QString dir = getPlaylistConfigPath(SourceType::local);
+        return {test::readAll(dir + "/Favorite.json"), test::readAll(dir + "/vestrel_playlists.json")};
+    }
+
     test::CenterMessageRecorder recorder;
     QStringList& messages = recorder.messages;
     QStringList trace;
@@ -91,10 +103,8 @@ TEST_F(LoaderRuns, AFailingStepStillReleasesTheFlagAndTellsTheUser) {
 
 TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) {
     const QString dir = getPlaylistConfigPath(SourceType::local);
-    const QByteArray index = R"(["Road"])";
-    const QByteArray starred = R"(["a","b"])";
-    test::writeAll(dir + "/vestrel_playlists.json", index);
-    test::writeAll(dir + "/Favorite.json", starred);
+    writePlaylistFiles();
+    const QByteArrayList stored = playlistFiles();
     test::writeAll(getDirPathFrom(SourceType::local) + "/metadata.db", "not a database");
     playlistManager().reset();
     setLibrary(std::make_shared<Library>());
@@ -112,8 +122,7 @@ TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) 
     playlistManager().update();
     EXPECT_EQ(messages, QStringList(3, "Can not modify, it's updating"));
     EXPECT_FALSE(song->favoriteNotifier().value());
-    EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
-    EXPECT_EQ(test::readAll(dir + "/vestrel_playlists.json"), index);
+    EXPECT_EQ(playlistFiles(), stored);
     EXPECT_FALSE(QFileInfo::exists(dir + "/New.json"));
 
     // A load that succeeds makes them ready again.
@@ -139,9 +148,7 @@ TEST_F(LoaderRuns, ChangesBeforeTheRunHasReadThePlaylistsAreRefused) {
     const QString starredId = library().songList[0]->id, otherId = library().songList[1]->id;
     QCoro::waitFor(playlistManager().favorite()->add({library().songList[0]}));
     QCoro::waitFor(playlistManager().createPlaylist("Road"));
-    const QString dir = getPlaylistConfigPath(SourceType::local);
-    const QByteArray starred = test::readAll(dir + "/Favorite.json");
-    const QByteArray index = test::readAll(dir + "/vestrel_playlists.json");
+    const QByteArrayList stored = playlistFiles();
 
     // A star and a new playlist after the library is read, before the playlists are.
     const auto changeBeforeThePlaylistsAreRead = [&] {
@@ -160,8 +167,7 @@ TEST_F(LoaderRuns, ChangesBeforeTheRunHasReadThePlaylistsAreRefused) {
         messages.clear();
         run();
         EXPECT_EQ(messages, QStringList{"Can not modify, it's updating"});
-        EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
-        EXPECT_EQ(test::readAll(dir + "/vestrel_playlists.json"), index);
+        EXPECT_EQ(playlistFiles(), stored);
         EXPECT_EQ(playlistManager().favorite()->songs, SongList{library().songMap.value(starredId)});
         EXPECT_FALSE(library().songMap.value(otherId)->favoriteNotifier().value());
         EXPECT_TRUE(playlistManager().getPlaylistByName("Road"));
@@ -172,11 +178,8 @@ TEST_F(LoaderRuns, ChangesBeforeTheRunHasReadThePlaylistsAreRefused) {
 }
 
 TEST_F(LoaderRuns, AFailedRebuildAfterAFailedSyncKeepsThePlaylistsNotReady) {
-    const QString dir = getPlaylistConfigPath(SourceType::local);
-    const QByteArray index = R"(["Road"])";
-    const QByteArray starred = R"(["a","b"])";
-    test::writeAll(dir + "/vestrel_playlists.json", index);
-    test::writeAll(dir + "/Favorite.json", starred);
+    writePlaylistFiles();
+    const QByteArrayList stored = playlistFiles();
     // A view of the history fails on its update, in the sync and in the rebuild after it.
     auto failingView = std::make_unique<QObject>();
     history().recentlyNotifier.listen(failingView.get(), [] { throw std::runtime_error("view failed"); });
@@ -193,8 +196,7 @@ TEST_F(LoaderRuns, AFailedRebuildAfterAFailedSyncKeepsThePlaylistsNotReady) {
     QCoro::waitFor(playlistManager().createPlaylist("New"));
     EXPECT_EQ(messages, QStringList{"Can not modify, it's updating"});
     EXPECT_FALSE(song->favoriteNotifier().value());
-    EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
-    EXPECT_EQ(test::readAll(dir + "/vestrel_playlists.json"), index);
+    EXPECT_EQ(playlistFiles(), stored);
 }
 
 TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection) {
