@@ -115,6 +115,31 @@ protected:
         return out;
     }
 
+    // A folder saved in the order b, a gets `change` while it is not ready: at the next
+    // start before it has read its list, and during a sync while its list is emptied for
+    // the rebuild. Its saved order survives both.
+    void expectAChangeWhileNotReadyLeavesTheSavedOrder(const std::function<void(Folder&)>& change) {
+        touch("a.mp3");
+        touch("b.mp3");
+        auto library = newLibrary({music});
+        awaitTask(library->sync());
+        const FolderPtr folder = library->folderList[0];
+        folder->songs = {library->songMap.value(id("b.mp3")), library->songMap.value(id("a.mp3"))};
+        awaitTask(folder->update());
+
+        auto next = std::make_shared<Library>();
+        awaitTask(next->initFolders());
+        change(*next->folderList[0]);
+        EXPECT_EQ(savedNames(*folder), (QStringList{"b.mp3", "a.mp3"}));
+
+        awaitTask(folder->update());  // the saved order again, whatever happened above
+        touch("c.mp3");
+        reader.whileReading = [&] { change(*folder); };
+        awaitTask(library->sync());
+        EXPECT_EQ(names(folder->songs), (QStringList{"b.mp3", "a.mp3", "c.mp3"}));
+        EXPECT_EQ(savedNames(*folder), (QStringList{"b.mp3", "a.mp3", "c.mp3"}));
+    }
+
     FakeTagReader reader;
     QString music;
 };
@@ -292,27 +317,12 @@ TEST_F(SyncTest, FoldersChangedDuringTheScanLeaveTheRunningSyncWhole) {
 }
 
 TEST_F(SyncTest, AShuffleOfAFolderNotReadyLeavesItsSavedOrder) {
-    touch("a.mp3");
-    touch("b.mp3");
-    auto library = newLibrary({music});
-    awaitTask(library->sync());
-    const FolderPtr folder = library->folderList[0];
-    folder->songs = {library->songMap.value(id("b.mp3")), library->songMap.value(id("a.mp3"))};
-    awaitTask(folder->update());
+    expectAChangeWhileNotReadyLeavesTheSavedOrder([](Folder& folder) { folder.shuffle(); });
+}
 
-    // At the next start, before the folder has read its list.
-    auto next = std::make_shared<Library>();
-    awaitTask(next->initFolders());
-    next->folderList[0]->shuffle();
-    EXPECT_EQ(savedNames(*folder), (QStringList{"b.mp3", "a.mp3"}));
-
-    // During a sync, while the folder's list is emptied for the rebuild.
-    awaitTask(folder->update());
-    touch("c.mp3");
-    reader.whileReading = [&] { folder->shuffle(); };
-    awaitTask(library->sync());
-    EXPECT_EQ(names(folder->songs), (QStringList{"b.mp3", "a.mp3", "c.mp3"}));
-    EXPECT_EQ(savedNames(*folder), (QStringList{"b.mp3", "a.mp3", "c.mp3"}));
+TEST_F(SyncTest, AReorderOfAFolderNotReadyLeavesItsSavedOrder) {
+    // A move to the top in the list shown empty.
+    expectAChangeWhileNotReadyLeavesTheSavedOrder([](Folder& folder) { folder.update(); });
 }
 
 TEST_F(SyncTest, EveryFixtureSyncsWithTheRealTagReader) {

@@ -6,6 +6,7 @@
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
+#include "library/history.h"
 #include "library/library.h"
 #include "library/library_hooks.h"
 #include "library/loader.h"
@@ -49,6 +50,18 @@ protected:
 
     int counter() const { return Loader::stateNotifier().value(); }
 
+    // The favourites ["a", "b"] and the index ["Road"] of the local source, and both as
+    // they are stored now.
+    static void writePlaylistFiles() {
+        const QString dir = getPlaylistConfigPath(SourceType::local);
+        test::writeAll(dir + "/vestrel_playlists.json", R"(["Road"])");
+        test::writeAll(dir + "/Favorite.json", R"(["a","b"])");
+    }
+    static QByteArrayList playlistFiles() {
+        const QString dir = getPlaylistConfigPath(SourceType::local);
+        return {test::readAll(dir + "/Favorite.json"), test::readAll(dir + "/vestrel_playlists.json")};
+    }
+
     test::CenterMessageRecorder recorder;
     QStringList& messages = recorder.messages;
     QStringList trace;
@@ -90,10 +103,8 @@ TEST_F(LoaderRuns, AFailingStepStillReleasesTheFlagAndTellsTheUser) {
 
 TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) {
     const QString dir = getPlaylistConfigPath(SourceType::local);
-    const QByteArray index = R"(["Road"])";
-    const QByteArray starred = R"(["a","b"])";
-    test::writeAll(dir + "/vestrel_playlists.json", index);
-    test::writeAll(dir + "/Favorite.json", starred);
+    writePlaylistFiles();
+    const QByteArrayList stored = playlistFiles();
     test::writeAll(getDirPathFrom(SourceType::local) + "/metadata.db", "not a database");
     playlistManager().reset();
     setLibrary(std::make_shared<Library>());
@@ -111,8 +122,7 @@ TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) 
     playlistManager().update();
     EXPECT_EQ(messages, QStringList(3, "Can not modify, it's updating"));
     EXPECT_FALSE(song->favoriteNotifier().value());
-    EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
-    EXPECT_EQ(test::readAll(dir + "/vestrel_playlists.json"), index);
+    EXPECT_EQ(playlistFiles(), stored);
     EXPECT_FALSE(QFileInfo::exists(dir + "/New.json"));
 
     // A load that succeeds makes them ready again.
@@ -124,6 +134,69 @@ TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) 
     QCoro::waitFor(playlistManager().createPlaylist("New"));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(playlistManager().getPlaylistByName("New"));
+}
+
+TEST_F(LoaderRuns, ChangesBeforeTheRunHasReadThePlaylistsAreRefused) {
+    // A library of three songs, the first starred, one playlist.
+    const QString music = path("music");
+    ASSERT_TRUE(QDir().mkpath(music));
+    for (const char* name : {"tagged.mp3", "tagged.flac", "tagged.ogg"})
+        ASSERT_TRUE(QFile::copy(test::fixturePath(QStringLiteral("audio/") + name), music + "/" + name));
+    ASSERT_TRUE(QCoro::waitFor(library().updateFolders({music})));
+    QCoro::waitFor(Loader::sync());
+    ASSERT_EQ(library().songList.size(), 3);
+    const QString starredId = library().songList[0]->id, otherId = library().songList[1]->id;
+    QCoro::waitFor(playlistManager().favorite()->add({library().songList[0]}));
+    QCoro::waitFor(playlistManager().createPlaylist("Road"));
+    const QByteArrayList stored = playlistFiles();
+
+    // A star and a new playlist after the library is read, before the playlists are.
+    const auto changeBeforeThePlaylistsAreRead = [&] {
+        EXPECT_FALSE(playlistManager().favorite()->isReady);
+        toggleFavoriteState(library().songMap.value(otherId));
+        auto created = playlistManager().createPlaylist("New");  // done at once on this source
+    };
+    libraryHooks().loadPlaybackStates = changeBeforeThePlaylistsAreRead;
+    libraryHooks().syncPlayQueue = changeBeforeThePlaylistsAreRead;
+    const QList<std::pair<const char*, std::function<void()>>> runs{
+        {"reload", [] { QCoro::waitFor(Loader::reload()); }},
+        {"sync", [] { QCoro::waitFor(Loader::sync()); }},
+    };
+    for (const auto& [name, run] : runs) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        run();
+        EXPECT_EQ(messages, QStringList{"Can not modify, it's updating"});
+        EXPECT_EQ(playlistFiles(), stored);
+        EXPECT_EQ(playlistManager().favorite()->songs, SongList{library().songMap.value(starredId)});
+        EXPECT_FALSE(library().songMap.value(otherId)->favoriteNotifier().value());
+        EXPECT_TRUE(playlistManager().getPlaylistByName("Road"));
+        EXPECT_TRUE(playlistManager().isReady);
+        for (const PlaylistPtr& p : playlistManager().playlists)
+            EXPECT_TRUE(p->isReady) << p->name.toStdString();
+    }
+}
+
+TEST_F(LoaderRuns, AFailedRebuildAfterAFailedSyncKeepsThePlaylistsNotReady) {
+    writePlaylistFiles();
+    const QByteArrayList stored = playlistFiles();
+    // A view of the history fails on its update, in the sync and in the rebuild after it.
+    auto failingView = std::make_unique<QObject>();
+    history().recentlyNotifier.listen(failingView.get(), [] { throw std::runtime_error("view failed"); });
+    const qsizetype logBefore = logger().logText().size();
+    QCoro::waitFor(Loader::sync());
+    failingView.reset();
+    ASSERT_EQ(messages, QStringList{"Library sync failed"});
+    ASSERT_TRUE(logger().logText().mid(logBefore).contains("Library stores could not be rebuilt"));
+    messages.clear();
+
+    const auto song = std::make_shared<MyAudioMetadata>(SongTags{}, "c", MyAudioMetadata::Options{.path = "c"});
+    EXPECT_FALSE(playlistManager().favorite()->isReady);
+    toggleFavoriteState(song);
+    QCoro::waitFor(playlistManager().createPlaylist("New"));
+    EXPECT_EQ(messages, QStringList{"Can not modify, it's updating"});
+    EXPECT_FALSE(song->favoriteNotifier().value());
+    EXPECT_EQ(playlistFiles(), stored);
 }
 
 TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection) {
@@ -145,6 +218,8 @@ TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection
     EXPECT_EQ(messages, QStringList{"Library sync failed"});
     ASSERT_TRUE(playlistManager().getPlaylistByName("Kept"));
     EXPECT_EQ(playlistManager().getPlaylistByName("Kept")->id, "p1");
+    EXPECT_TRUE(playlistManager().isReady);  // restored, so ready again
+    EXPECT_TRUE(playlistManager().getPlaylistByName("Kept")->isReady);
     client->songs = SongList{};
     trace.clear();
 

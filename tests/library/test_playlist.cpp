@@ -28,8 +28,8 @@ protected:
 
     void TearDown() override { streamClient() = nullptr; }
 
-    // Makes `source` active with a fresh library and a fresh favourites list; a streaming
-    // source gets a fake client.
+    // Makes `source` active with a fresh library and a fresh favourites list, read from the
+    // (empty) files as the Loader does; a streaming source gets a fake client.
     void useSource(SourceType source) {
         setSourceType(source);
         songMap.clear();
@@ -41,6 +41,7 @@ protected:
             streamClient() = nullptr;
         }
         playlistManager().reset();
+        QCoro::waitFor(playlistManager().load(songMap));
     }
 
     SongPtr song(const QString& id) {
@@ -130,6 +131,43 @@ TEST_F(Playlists, RefusedChangesShowTheirMessages) {
     EXPECT_TRUE(favorite->songs.isEmpty());
     EXPECT_FALSE(a->favoriteNotifier().value());
     EXPECT_EQ(messages.mid(1), QStringList(3, "Can not modify, it's updating"));
+}
+
+TEST_F(Playlists, AFreshOrResetManagerRefusesChangesUntilItsPlaylistsAreRead) {
+    const QString dir = getPlaylistConfigPath(SourceType::local);
+    const QByteArray index = R"(["Road"])";
+    const QByteArray starred = R"(["/m/a.mp3"])";
+    test::writeAll(dir + "/vestrel_playlists.json", index);
+    test::writeAll(dir + "/Favorite.json", starred);
+    const SongPtr a = song("/m/a.mp3"), b = song("/m/b.mp3");
+    PlaylistManager fresh;  // as at start-up, before the first load
+    playlistManager().reset();
+    for (PlaylistManager* manager : {&fresh, &playlistManager()}) {
+        SCOPED_TRACE(manager == &fresh ? "fresh" : "reset");
+        messages.clear();
+        EXPECT_FALSE(manager->isReady);
+        EXPECT_FALSE(manager->favorite()->isReady);
+        QCoro::waitFor(manager->favorite()->add({b}));
+        QCoro::waitFor(manager->createPlaylist("New"));
+        manager->update();
+        EXPECT_EQ(messages, QStringList(3, "Can not modify, it's updating"));
+        EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
+        EXPECT_EQ(test::readAll(dir + "/vestrel_playlists.json"), index);
+        EXPECT_FALSE(b->favoriteNotifier().value());
+    }
+    toggleFavoriteState(b);  // ignored without a message
+    EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
+
+    // Read, everything is ready and keeps what the files held.
+    QCoro::waitFor(playlistManager().load(songMap));
+    EXPECT_TRUE(playlistManager().isReady);
+    for (const PlaylistPtr& p : playlistManager().playlists)
+        EXPECT_TRUE(p->isReady) << p->name.toStdString();
+    EXPECT_EQ(playlistManager().favorite()->songs, SongList{a});
+    toggleFavoriteState(b);
+    QCoro::waitFor(playlistManager().createPlaylist("New"));
+    EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList({"/m/b.mp3", "/m/a.mp3"}));
+    EXPECT_EQ(fileArray(dir + "/vestrel_playlists.json"), QJsonArray({"Road", "New"}));
 }
 
 TEST_F(Playlists, NamesThatAreNotFileNamesStayInsideTheDirectory) {

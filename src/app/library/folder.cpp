@@ -249,7 +249,7 @@ QCoro::Task<> Folder::sync(SongMap songMap) {
         if (it != songMap.constEnd())
             songs.append(it.value());
     }
-    co_await update();
+    co_await storeSongs();
     isReady = true;
     updateNotifier.setValue(updateNotifier.value() + 1);
 }
@@ -271,6 +271,14 @@ QCoro::Task<> Folder::load() {
 }
 
 QCoro::Task<> Folder::update() {
+    // Before its list is read, or while a sync rebuilds it, the list is empty or partial
+    // and storing it would replace the saved order.
+    if (!isReady)
+        co_return;
+    co_await storeSongs();
+}
+
+QCoro::Task<> Folder::storeSongs() {
     auto self = keepAlive();
     updateNotifier.setValue(updateNotifier.value() + 1);
     callService(libraryServices().updateBackground);

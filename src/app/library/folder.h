@@ -73,6 +73,8 @@ public:
     QCoro::Task<> sync(SongMap songMap);
     // Fills `songs` from the id list file.
     QCoro::Task<> load();
+    // Redraws and stores the list after a reorder; does nothing while the folder is not
+    // ready.
     QCoro::Task<> update();
     QCoro::Task<> _saveSongIdList();
     // Does nothing while the folder is not ready.
@@ -95,6 +97,8 @@ public:
     static QString songIdListFileFor(const QString& id, bool isWebdav);
 
 private:
+    // Redraws and stores the list (the end of a sync, and `update`).
+    QCoro::Task<> storeSongs();
     // The song id of a scanned path, and the scanned path of a song.
     QString songIdOf(const QString& scannedPath) const;
     QString scannedPathOf(const MyAudioMetadata& song) const;

@@ -109,7 +109,7 @@ void updateSyncedMarker() {
 // After a failed sync the library is the one from before (a given-up sync keeps it): the
 // index, the history and the playlists, emptied for the sync, are rebuilt from it and from
 // the local files. Left empty, the favourites would reach the server empty with the next
-// star.
+// star; when the rebuild fails too they stay not ready.
 QCoro::Task<> restoreStores() {
     try {
         history().clear();
@@ -118,6 +118,9 @@ QCoro::Task<> restoreStores() {
         co_await rebuildHistoryAndPlaylists(false);
     } catch (...) {
         logger().output(QStringLiteral("Library stores could not be rebuilt: ") + errorText(std::current_exception()));
+        // The playlists are reset or partly read: a change now would write that over
+        // their files.
+        playlistManager().holdAfterFailedLoad();
     }
 }
 

@@ -215,7 +215,10 @@ QCoro::Task<> Playlist::sync(const SongMap& songMap) {
 
 // ---- PlaylistManager ----
 
-PlaylistManager::PlaylistManager() { addPlaylist(std::make_shared<Playlist>(Playlist::kFavoriteName)); }
+PlaylistManager::PlaylistManager() {
+    addPlaylist(std::make_shared<Playlist>(Playlist::kFavoriteName));
+    holdAfterFailedLoad();  // nothing is read before the first load or sync
+}
 
 void PlaylistManager::addPlaylist(const PlaylistPtr& playlist) {
     playlists.append(playlist);
@@ -227,6 +230,10 @@ void PlaylistManager::update() {
         showCenterMessage(kNotReadyMessage);
         return;
     }
+    savePlaylists();
+}
+
+void PlaylistManager::savePlaylists() {
     const SourceType source = favorite()->source;
     _playlistsFile = playlistsFilePath(source);
     QJsonArray entries;
@@ -298,11 +305,12 @@ QCoro::Task<> PlaylistManager::deletePlaylist(PlaylistPtr playlist) {
 }
 
 void PlaylistManager::reset() {
-    isReady = true;
     playlists.clear();
     playlistMap.clear();
     addPlaylist(std::make_shared<Playlist>(Playlist::kFavoriteName));
-    raiseUpdate();
+    // Empty until the load or sync after it has read the files: a change now would write
+    // this empty list over them.
+    holdAfterFailedLoad();
 }
 
 QCoro::Task<> PlaylistManager::addPlaylistsFromFile() {
@@ -354,7 +362,7 @@ QCoro::Task<> PlaylistManager::_prepareForSync() {
                     addPlaylist(std::make_shared<Playlist>(server.name, server.id));
                 playlistMap.value(server.name)->id = server.id;
             }
-            update();
+            savePlaylists();
             co_return;
         }
         // The fetch failed: keep the local list and its file as they were.
@@ -364,21 +372,25 @@ QCoro::Task<> PlaylistManager::_prepareForSync() {
     raiseUpdate();
 }
 
+// Each playlist is ready once its own list is read; the list of playlists once all are.
 QCoro::Task<> PlaylistManager::load(const SongMap& songMap) {
-    isReady = true;
     co_await addPlaylistsFromFile();
-    raiseUpdate();
+    holdAfterFailedLoad();  // the playlists just built are empty until their own load
     const QList<PlaylistPtr> all = playlists;
     for (const PlaylistPtr& playlist : all)
         co_await playlist->load(songMap);
+    isReady = true;
+    raiseUpdate();
 }
 
 QCoro::Task<> PlaylistManager::sync(const SongMap& songMap) {
-    isReady = true;
     co_await _prepareForSync();
+    holdAfterFailedLoad();
     const QList<PlaylistPtr> all = playlists;
     for (const PlaylistPtr& playlist : all)
         co_await playlist->sync(songMap);
+    isReady = true;
+    raiseUpdate();
 }
 
 void PlaylistManager::holdAfterFailedLoad() {

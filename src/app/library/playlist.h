@@ -92,26 +92,30 @@ public:
     void update();
     QCoro::Task<> createPlaylist(QString name);
     QCoro::Task<> deletePlaylist(PlaylistPtr playlist);
-    // A fresh favourites playlist of the now active source and nothing else.
+    // A fresh favourites playlist of the now active source and nothing else, not ready
+    // until the next load or sync.
     void reset();
     // Both take the id map of the library the playlists are rebuilt from.
     QCoro::Task<> load(const SongMap& songMap);
     QCoro::Task<> sync(const SongMap& songMap);
-    // A load that failed left the playlists unread or partly read: every playlist and the
-    // list itself stay not ready, so no change writes a partial list over their files,
-    // until a reset, load or sync.
+    // Every playlist and the list itself not ready, so no change writes an empty or partial
+    // list over their files: from construction and every reset until a load or sync has
+    // read them, and after a load that failed until one succeeds.
     void holdAfterFailedLoad();
 
     QString _playlistsFile;
     QList<PlaylistPtr> playlists;
     QHash<QString, PlaylistPtr> playlistMap;
     Notifier<int> updateNotifier{0};
-    // False after a failed load: creating, deleting and reordering playlists are refused.
-    bool isReady = true;
+    // False until a load or sync succeeds: creating, deleting and reordering playlists are
+    // refused.
+    bool isReady = false;
 
     void raiseUpdate() { updateNotifier.setValue(updateNotifier.value() + 1); }
 
 private:
+    // Writes the playlists file and raises the counter, ready or not.
+    void savePlaylists();
     QCoro::Task<> _prepareForSync();
     // Adds the playlists named in the playlists file (names, or {"id", "name"} objects on a
     // streaming source).
