@@ -12,20 +12,10 @@
 
 #define VESTREL_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace vestrel {
-namespace {
-HostContext* g_host = nullptr;
-}
-
-HostContext* hostContext() { return g_host; }
-
-}  // namespace vestrel
-
 VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     using namespace vestrel;
     if (!context || context->apiVersion != kHostApiVersion || !context->mainWindow)
         return 2;
-    g_host = context;
 
     logger().initSync();
     connectServices();

@@ -183,11 +183,11 @@ TEST_F(FolderTest, WebDavScanGoesThroughTheClient) {
     bool listable = true;
     bool askedRecursive = false;
     libraryServices().webDavList = [&](QString path, bool recursive)
-        -> QCoro::Task<std::optional<QList<WebDavListEntry>>> {
+        -> QCoro::Task<std::optional<QList<WebDavFile>>> {
         askedRecursive = recursive;
         if (!listable)
             co_return std::nullopt;
-        co_return QList<WebDavListEntry>{
+        co_return QList<WebDavFile>{
             {path + "/sub", true, std::nullopt},
             {path + "/sub/b.FLAC", false, QDateTime::fromMSecsSinceEpoch(5000)},
             {path + "/a.mp3", false, std::nullopt},

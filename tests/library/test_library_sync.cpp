@@ -349,8 +349,8 @@ TEST_F(SyncTest, WebDavSongsAreReadWithTheClientHeaders) {
     setSourceType(SourceType::webdav);
     libraryServices().webDavCleanBaseUrl = [] { return QStringLiteral("http://127.0.0.1:1"); };
     libraryServices().webDavHeaders = [](const QString&) { return HttpHeaders{{"authorization", "Basic dTpw"}}; };
-    libraryServices().webDavList = [](QString, bool) -> QCoro::Task<std::optional<QList<WebDavListEntry>>> {
-        co_return QList<WebDavListEntry>{{"/share/a.mp3", false, kBase}, {"/share/notes.txt", false, kBase}};
+    libraryServices().webDavList = [](QString, bool) -> QCoro::Task<std::optional<QList<WebDavFile>>> {
+        co_return QList<WebDavFile>{{"/share/a.mp3", false, kBase}, {"/share/notes.txt", false, kBase}};
     };
     auto library = newLibrary({"/share"});
     awaitTask(library->sync());

@@ -203,13 +203,13 @@ QCoro::Task<> Folder::setFileAndModified() {
         const auto& list = libraryServices().webDavList;
         if (!list)
             throw FolderScanError(QStringLiteral("No WebDAV client to list ") + path);
-        std::function<QCoro::Task<std::optional<QList<WebDavListEntry>>>(QString, bool)> listing = list;
-        const std::optional<QList<WebDavListEntry>> entries = co_await listing(path, recursive);
+        std::function<QCoro::Task<std::optional<QList<WebDavFile>>>(QString, bool)> listing = list;
+        const std::optional<QList<WebDavFile>> entries = co_await listing(path, recursive);
         if (!entries)
             throw FolderScanError(QStringLiteral("Cannot list ") + path);
         FileAndModified scanned;
-        for (const WebDavListEntry& entry : *entries) {
-            if (entry.isDirectory || !_loftySupportedExts().contains(lowerExtension(entry.path)))
+        for (const WebDavFile& entry : *entries) {
+            if (entry.isDir || !_loftySupportedExts().contains(lowerExtension(entry.path)))
                 continue;
             // A file without a usable time gets the epoch, the same on every scan, so an
             // unchanged file still counts as unchanged.

@@ -4,6 +4,8 @@
 // the picture loader and the image cache. Those parts install their handlers at
 // start-up; a slot left empty counts as "no client" or does nothing.
 
+#include "sources/web_dav_file.h"
+
 #include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QByteArray>
@@ -18,13 +20,6 @@ namespace vestrel {
 
 class Folder;
 
-// One entry of a WebDAV folder listing.
-struct WebDavListEntry {
-    QString path;  // decoded server path
-    bool isDirectory = false;
-    std::optional<QDateTime> modified;  // none when the server sent none or a bad date
-};
-
 struct LibraryServices {
     // WebDAV client: download the file at `remotePath` (a song URL or server path) to
     // `targetPath`; true on success. Empty when no WebDAV server is configured.
@@ -32,7 +27,7 @@ struct LibraryServices {
     // WebDAV client: every entry below `path` (a folder path below the share path), the
     // entries of a sub-folder right after the sub-folder itself when `recursive`. None
     // when any folder of the walk could not be listed.
-    std::function<QCoro::Task<std::optional<QList<WebDavListEntry>>>(QString path, bool recursive)> webDavList;
+    std::function<QCoro::Task<std::optional<QList<WebDavFile>>>(QString path, bool recursive)> webDavList;
     // WebDAV client: its `_cleanBaseUrl` (scheme, host and port of the share).
     std::function<QString()> webDavCleanBaseUrl;
     // WebDAV client: a copy of its default headers (the authorisation), sent with the

@@ -485,17 +485,15 @@ QCoro::Task<bool> downloadWithCurrentClient(QString targetPath, QString remotePa
     co_return co_await client->download(std::move(targetPath), std::move(remotePath));
 }
 
-QCoro::Task<std::optional<QList<WebDavListEntry>>> listWithCurrentClient(QString path, bool recursive) {
+QCoro::Task<std::optional<QList<WebDavFile>>> listWithCurrentClient(QString path, bool recursive) {
     const std::shared_ptr<WebDavClient> client = webDavClient();
     if (!client)
         co_return std::nullopt;
     bool failed = false;
-    QList<WebDavListEntry> entries;
+    QList<WebDavFile> entries;
     auto stream = client->listStream(std::move(path), recursive, &failed);
-    for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it) {
-        const WebDavFile& file = *it;
-        entries.append(WebDavListEntry{file.path, file.isDir, file.modified});
-    }
+    for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
+        entries.append(*it);
     if (failed)
         co_return std::nullopt;
     co_return entries;

@@ -16,6 +16,8 @@
 
 #include "sources/client_factories.h"
 
+#include "sources/web_dav_file.h"
+
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 #include <QByteArray>
@@ -35,15 +37,6 @@ namespace vestrel {
 class HttpClient;
 struct HttpRequest;
 struct HttpResponse;
-
-// One entry of a listing.
-struct WebDavFile {
-    QString path;  // decoded server path; a directory's ends in "/" with ordinary servers
-    bool isDir = false;
-    std::optional<QDateTime> modified;  // local time
-
-    bool operator==(const WebDavFile&) const = default;
-};
 
 class WebDavClient : public std::enable_shared_from_this<WebDavClient> {
 public:
