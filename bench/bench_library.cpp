@@ -6,8 +6,8 @@
 #include "library/folder.h"
 #include "library/library.h"
 #include "library/metadata_item_mapper.h"
-#include "library/path_utils.h"
-#include "shell/my_picture.h"
+#include "core/path_utils.h"
+#include "songs/my_picture.h"
 
 #include "qt_benchmark_main.h"
 

@@ -2,9 +2,9 @@
 // cache-file tests, three pinyin keys), sorting them by title and filtering them.
 
 #include "core/app_globals.h"
-#include "library/my_audio_metadata.h"
-#include "library/path_utils.h"
-#include "library/song_sort.h"
+#include "songs/my_audio_metadata.h"
+#include "core/path_utils.h"
+#include "songs/song_sort.h"
 
 #include <benchmark/benchmark.h>
 

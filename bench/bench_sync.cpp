@@ -9,8 +9,8 @@
 #include "core/app_globals.h"
 #include "library/library.h"
 #include "library/tag_reader.h"
-#include "shell/my_picture.h"
-#include "sources/folder_scan_setting.h"
+#include "songs/my_picture.h"
+#include "settings/folder_scan_setting.h"
 
 #include <QCoro/QCoroTask>
 #include <QDirIterator>

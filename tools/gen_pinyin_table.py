@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
-"""Writes src/app/library/pinyin_table.cpp from the Unihan kMandarin readings.
+"""Writes src/app/songs/pinyin_table.cpp from the Unihan kMandarin readings.
 
 Usage: tools/gen_pinyin_table.py [Unihan_Readings.txt(.bz2)] [output.cpp]
 Defaults: /usr/share/unicode/Unihan_Readings.txt.bz2 (Debian package unicode-data) and
-src/app/library/pinyin_table.cpp beside this script.
+src/app/songs/pinyin_table.cpp beside this script.
 
 Each character gets its first (most customary) reading without tone marks; u with a
 diaeresis becomes "v" (lv, nv), as in the usual toneless spelling. Traditional forms have
 their own entries in Unihan, so no simplification step is needed.
 
-Table format (decoded once at run time by library/pinyin.cpp): kPinyinSyllables is the
+Table format (decoded once at run time by songs/pinyin.cpp): kPinyinSyllables is the
 syllables joined by blanks, in index order. kPinyinData is a stream over the characters
 in code point order; each entry is two characters of the 64-letter alphabet below giving
 the syllable index (high six bits first). Consecutive code points follow each other
@@ -41,7 +41,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     src = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/unicode/Unihan_Readings.txt.bz2"
     dst = sys.argv[2] if len(sys.argv) > 2 else os.path.join(
-        here, "..", "src", "app", "library", "pinyin_table.cpp")
+        here, "..", "src", "app", "songs", "pinyin_table.cpp")
     opener = bz2.open if src.endswith(".bz2") else open
     readings = {}
     with opener(src, "rt", encoding="utf-8") as f:

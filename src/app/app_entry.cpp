@@ -1,7 +1,7 @@
 // App's entry point, called by the host once its window and QML engine exist.
 
 #include "host_api.h"
-#include "library/logger.h"
+#include "core/logger.h"
 #include "service_wiring.h"
 #include "shell/l10n.h"
 

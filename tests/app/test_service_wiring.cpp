@@ -7,7 +7,7 @@
 #include "library/library_services.h"
 #include "lyrics/lyrics_loader.h"
 #include "service_wiring.h"
-#include "sources/client_factories.h"
+#include "settings/client_factories.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 

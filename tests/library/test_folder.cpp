@@ -7,8 +7,8 @@
 #include "library/folder.h"
 #include "library/library.h"
 #include "library/library_services.h"
-#include "shell/my_picture.h"
-#include "sources/folder_scan_setting.h"
+#include "songs/my_picture.h"
+#include "settings/folder_scan_setting.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,8 +8,8 @@
 #include "library/library.h"
 #include "library/library_services.h"
 #include "library/metadata_item_mapper.h"
-#include "library/path_utils.h"
-#include "shell/my_picture.h"
+#include "core/path_utils.h"
+#include "songs/my_picture.h"
 
 #include <QDir>
 #include <QFile>

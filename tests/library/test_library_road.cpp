@@ -5,13 +5,13 @@
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
-#include "library/artist_album_manager.h"
-#include "library/history.h"
+#include "collections/artist_album_manager.h"
+#include "collections/history.h"
 #include "library/library.h"
-#include "library/loader.h"
-#include "library/metadata_utils.h"
-#include "library/playlist.h"
-#include "sources/client_factories.h"
+#include "collections/loader.h"
+#include "songs/metadata_utils.h"
+#include "collections/playlist.h"
+#include "settings/client_factories.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>

@@ -11,9 +11,9 @@
 #include "library/library.h"
 #include "library/library_services.h"
 #include "library/tag_reader.h"
-#include "shell/my_picture.h"
-#include "sources/client_factories.h"
-#include "sources/folder_scan_setting.h"
+#include "songs/my_picture.h"
+#include "settings/client_factories.h"
+#include "settings/folder_scan_setting.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 

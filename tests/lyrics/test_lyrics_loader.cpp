@@ -4,7 +4,7 @@
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
-#include "library/logger.h"
+#include "core/logger.h"
 #include "lyrics/lyrics_loader.h"
 
 #include <QCoro/QCoroTask>

@@ -2,7 +2,7 @@
 // active table and its QML face.
 
 #include "core/app_globals.h"
-#include "shell/app_localizations.h"
+#include "core/app_localizations.h"
 #include "shell/l10n.h"
 
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 #include "stream_client_test.h"
 
 #include "core/app_globals.h"
-#include "library/logger.h"
-#include "shell/center_message.h"
+#include "core/logger.h"
+#include "core/center_message.h"
 #include "sources/emby_client.h"
 
 #include <QCoro/QCoroTask>

@@ -4,7 +4,7 @@
 #include "stream_client_test.h"
 
 #include "core/app_globals.h"
-#include "library/logger.h"
+#include "core/logger.h"
 #include "sources/feiniu_client.h"
 
 #include <QCoro/QCoroTask>

@@ -9,9 +9,9 @@
 #include "library/folder.h"
 #include "library/library.h"
 #include "library/library_services.h"
-#include "library/logger.h"
-#include "library/redirect_check.h"
-#include "sources/folder_scan_setting.h"
+#include "core/logger.h"
+#include "sources/redirect_check.h"
+#include "settings/folder_scan_setting.h"
 #include "sources/web_dav_client.h"
 
 #include <QCoro/QCoroAsyncGenerator>

@@ -2,7 +2,7 @@
 // Records every centred message shown while it lives, with the throttle switched off so
 // that messages in quick succession all arrive.
 
-#include "shell/center_message.h"
+#include "core/center_message.h"
 
 #include <QObject>
 #include <QStringList>

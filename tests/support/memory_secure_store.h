@@ -2,7 +2,7 @@
 // A secure store held in memory, for tests: it can be told to refuse reads, writes or
 // removals, and counts what it was asked to do.
 
-#include "library/secure_store.h"
+#include "settings/secure_store.h"
 
 #include <QMap>
 #include <QStringList>

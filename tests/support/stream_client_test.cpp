@@ -1,8 +1,8 @@
 #include "stream_client_test.h"
 
 #include "core/app_globals.h"
-#include "library/logger.h"
-#include "shell/center_message.h"
+#include "core/logger.h"
+#include "core/center_message.h"
 #include "sources/stream_client.h"
 
 namespace vestrel::test {

@@ -5,8 +5,8 @@
 
 #include "temp_app_dir.h"
 
-#include "library/my_audio_metadata.h"
-#include "library/source_type.h"
+#include "songs/my_audio_metadata.h"
+#include "core/source_type.h"
 
 #include <QString>
 

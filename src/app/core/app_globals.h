@@ -3,7 +3,7 @@
 // which source is active and which language the user chose.
 
 #include "core/value_notifier.h"
-#include "library/source_type.h"
+#include "core/source_type.h"
 
 #include <QString>
 

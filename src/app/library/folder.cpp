@@ -3,11 +3,11 @@
 #include "core/app_globals.h"
 #include "library/library.h"
 #include "library/library_services.h"
-#include "library/local_time.h"
-#include "library/logger.h"
-#include "library/path_utils.h"
-#include "shell/my_picture.h"
-#include "sources/folder_scan_setting.h"
+#include "core/local_time.h"
+#include "core/logger.h"
+#include "core/path_utils.h"
+#include "songs/my_picture.h"
+#include "settings/folder_scan_setting.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>

@@ -4,7 +4,7 @@
 // list file.
 
 #include "core/value_notifier.h"
-#include "library/my_audio_metadata.h"
+#include "songs/my_audio_metadata.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

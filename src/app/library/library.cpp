@@ -2,11 +2,11 @@
 
 #include "core/app_globals.h"
 #include "library/library_services.h"
-#include "library/logger.h"
+#include "core/logger.h"
 #include "library/metadata_item_mapper.h"
-#include "library/path_utils.h"
+#include "core/path_utils.h"
 #include "library/song_list_model.h"
-#include "shell/my_picture.h"
+#include "songs/my_picture.h"
 
 #include <QDir>
 #include <QDirIterator>

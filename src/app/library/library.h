@@ -6,7 +6,7 @@
 #include "core/value_notifier.h"
 #include "library/folder.h"
 #include "library/metadata_db.h"
-#include "library/my_audio_metadata.h"
+#include "songs/my_audio_metadata.h"
 #include "library/song_list_model.h"
 
 #include <QCoro/QCoroTask>

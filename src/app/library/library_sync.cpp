@@ -14,12 +14,12 @@
 #include "core/app_globals.h"
 #include "library/library.h"
 #include "library/library_services.h"
-#include "library/logger.h"
+#include "core/logger.h"
 #include "library/metadata_item_mapper.h"
-#include "library/redirect_check.h"
+#include "sources/redirect_check.h"
 #include "library/tag_reader.h"
-#include "library/task_pool.h"
-#include "sources/client_factories.h"
+#include "core/task_pool.h"
+#include "settings/client_factories.h"
 #include "sources/stream_client.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "library/metadata_item_mapper.h"
 
 #include "core/app_globals.h"
-#include "library/local_time.h"
+#include "core/local_time.h"
 
 namespace vestrel {
 

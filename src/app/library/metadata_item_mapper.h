@@ -2,7 +2,7 @@
 // Between rows of "metadata_items" and song records.
 
 #include "library/metadata_db.h"
-#include "library/my_audio_metadata.h"
+#include "songs/my_audio_metadata.h"
 
 namespace vestrel {
 

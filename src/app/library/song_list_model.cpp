@@ -1,7 +1,7 @@
 #include "library/song_list_model.h"
 
-#include "library/metadata_utils.h"
-#include "library/path_utils.h"
+#include "songs/metadata_utils.h"
+#include "core/path_utils.h"
 
 namespace vestrel {
 

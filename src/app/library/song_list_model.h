@@ -3,7 +3,7 @@
 // list it was given and resets itself whenever the list's update counter changes.
 
 #include "core/value_notifier.h"
-#include "library/my_audio_metadata.h"
+#include "songs/my_audio_metadata.h"
 
 #include <QAbstractListModel>
 

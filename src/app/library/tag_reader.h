@@ -3,7 +3,7 @@
 // thread: a local path is read from disk; an HTTP(S) URL is read through HTTP Range
 // requests for just the bytes TagLib looks at, never the whole file.
 
-#include "library/song_tags.h"
+#include "songs/song_tags.h"
 #include "sources/http_client.h"
 
 #include <QCoro/QCoroTask>

@@ -4,7 +4,7 @@
 // boundary is crossed.
 
 #include "core/value_notifier.h"
-#include "library/my_audio_metadata.h"
+#include "songs/my_audio_metadata.h"
 #include "lyrics/lyric_model.h"
 
 #include <QList>

@@ -2,10 +2,10 @@
 
 #include "core/app_globals.h"
 #include "core/atomic_file.h"
-#include "library/logger.h"
+#include "core/logger.h"
 #include "lyrics/lrc_parser.h"
 #include "lyrics/ttml_parser.h"
-#include "shell/app_localizations.h"
+#include "core/app_localizations.h"
 
 #include <QDir>
 #include <QFile>

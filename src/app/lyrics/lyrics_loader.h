@@ -2,7 +2,7 @@
 // Finding and parsing a song's lyrics: tag lyrics, sidecar files beside the song (".lrc",
 // ".ttml", ".xml"), server lyrics kept in the lyric cache, handed to the TTML or LRC parser.
 
-#include "library/my_audio_metadata.h"
+#include "songs/my_audio_metadata.h"
 #include "lyrics/lyric_model.h"
 
 #include <QCoro/QCoroTask>

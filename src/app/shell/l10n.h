@@ -2,7 +2,7 @@
 // The active text table for QML: `L10n.text.home` is the text of the active language,
 // and every binding on it is re-evaluated when the language changes.
 
-#include "shell/app_localizations.h"
+#include "core/app_localizations.h"
 
 #include <QObject>
 #include <QVariantMap>

@@ -1,7 +1,7 @@
 #include "sources/emby_client.h"
 
-#include "library/logger.h"
-#include "shell/center_message.h"
+#include "core/logger.h"
+#include "core/center_message.h"
 
 namespace vestrel {
 

@@ -1,6 +1,6 @@
 #include "sources/feiniu_client.h"
 
-#include "library/logger.h"
+#include "core/logger.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "sources/navidrome_client.h"
 
-#include "library/logger.h"
-#include "shell/center_message.h"
+#include "core/logger.h"
+#include "core/center_message.h"
 
 #include <QCryptographicHash>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "sources/stream_client.h"
 
-#include "library/logger.h"
+#include "core/logger.h"
 #include "sources/emby_client.h"
 #include "sources/feiniu_client.h"
 #include "sources/navidrome_client.h"

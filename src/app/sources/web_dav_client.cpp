@@ -1,9 +1,9 @@
 #include "sources/web_dav_client.h"
 
 #include "library/library_services.h"
-#include "library/logger.h"
-#include "library/redirect_check.h"
-#include "sources/client_factories.h"
+#include "core/logger.h"
+#include "sources/redirect_check.h"
+#include "settings/client_factories.h"
 #include "sources/http_client.h"
 
 #include <QRegularExpression>

@@ -14,7 +14,7 @@
 // No operation throws: a failed request is logged and yields false, an empty list or an
 // empty stream.
 
-#include "sources/client_factories.h"
+#include "settings/client_factories.h"
 
 #include "sources/web_dav_file.h"
 

@@ -1,0 +1,133 @@
+#include "collections/history.h"
+
+#include "core/app_globals.h"
+#include "library/library.h"
+#include "library/library_services.h"
+#include "settings/client_factories.h"
+#include "sources/emby_client.h"
+#include "sources/feiniu_client.h"
+
+#include <algorithm>
+
+namespace vestrel {
+
+namespace {
+
+void raise(Notifier<int>& notifier) { notifier.setValue(notifier.value() + 1); }
+
+bool keepsServerRecently(SourceType source) {
+    return source == SourceType::emby || source == SourceType::feiniu;
+}
+
+}  // namespace
+
+QCoro::Task<> History::load(SongList songList) {
+    clear();
+    source = sourceType();
+    const std::shared_ptr<StreamClient> client = streamClient();
+    if (source == SourceType::emby) {
+        if (const auto emby = std::dynamic_pointer_cast<EmbyClient>(client)) {
+            if (const auto frequently = co_await emby->getFrequentlySongs())
+                frequentlyList.append(*frequently);
+            raise(frequentlyNotifier);
+            if (const auto recently = co_await emby->getRecentlySongs())
+                recentlyList.append(*recently);
+        } else {
+            raise(frequentlyNotifier);
+        }
+    } else {
+        std::optional<SongList> serverRecently;
+        if (source == SourceType::feiniu) {
+            if (const auto feiniu = std::dynamic_pointer_cast<FeiniuClient>(client))
+                serverRecently = co_await feiniu->getRecentlySongs();
+        }
+        _loadFromSongs(songList, serverRecently);
+    }
+    raise(recentlyNotifier);
+}
+
+QCoro::Task<> History::addSongTimes(SongPtr song, int count) {
+    source = sourceType();
+    _add2Recently(song);
+    if (source != SourceType::emby) {
+        _addSongTimes(song, count);
+        song->lastPlayed = QDateTime::currentDateTime();
+        if (const std::shared_ptr<Library> current = currentLibrary())
+            co_await current->updatePlayCount(song);
+    }
+    if (isStreamSourceType(source)) {
+        if (const std::shared_ptr<StreamClient> client = streamClient()) {
+            for (int i = 0; i < count; ++i)
+                co_await client->scrobble(song->id);
+        }
+    }
+    if (source == SourceType::emby) {
+        if (const auto emby = std::dynamic_pointer_cast<EmbyClient>(streamClient())) {
+            const std::optional<SongList> frequently = co_await emby->getFrequentlySongs();
+            if (frequently && !frequently->isEmpty()) {
+                frequentlyList = *frequently;
+                raise(frequentlyNotifier);
+            }
+        }
+    }
+    callService(libraryServices().updateBackground);
+}
+
+void History::clear() {
+    frequentlyList.clear();
+    recentlyList.clear();
+}
+
+void History::_loadFromSongs(const SongList& songList, const std::optional<SongList>& serverRecently) {
+    for (const SongPtr& song : songList) {
+        if (song->playCount <= 0 || !song->lastPlayed)
+            continue;
+        frequentlyList.append(song);
+        if (source != SourceType::feiniu)
+            recentlyList.append(song);
+    }
+    std::stable_sort(frequentlyList.begin(), frequentlyList.end(), [](const SongPtr& a, const SongPtr& b) {
+        if (a->playCount != b->playCount)
+            return a->playCount > b->playCount;
+        return *a->lastPlayed < *b->lastPlayed;
+    });
+    if (source == SourceType::feiniu) {
+        if (serverRecently)
+            recentlyList.append(*serverRecently);
+    } else {
+        std::stable_sort(recentlyList.begin(), recentlyList.end(), [](const SongPtr& a, const SongPtr& b) {
+            return *a->lastPlayed > *b->lastPlayed;
+        });
+    }
+    raise(frequentlyNotifier);
+}
+
+void History::_add2Recently(const SongPtr& song) {
+    recentlyList.removeOne(song);
+    recentlyList.prepend(song);
+    if (keepsServerRecently(source) && recentlyList.size() > kServerRecentlyCap)
+        recentlyList.resize(kServerRecentlyCap);
+    raise(recentlyNotifier);
+}
+
+void History::_addSongTimes(const SongPtr& song, int count) {
+    qsizetype index = frequentlyList.indexOf(song);
+    song->playCount += count;
+    if (index < 0) {
+        frequentlyList.append(song);
+        index = frequentlyList.size() - 1;
+    }
+    // Ahead of every song with a lower count, behind the first with an equal or higher one.
+    while (index > 0 && frequentlyList[index - 1]->playCount < song->playCount) {
+        frequentlyList.swapItemsAt(index - 1, index);
+        --index;
+    }
+    raise(frequentlyNotifier);
+}
+
+History& history() {
+    static auto* instance = new History();
+    return *instance;
+}
+
+}  // namespace vestrel

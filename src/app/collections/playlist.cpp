@@ -1,0 +1,420 @@
+#include "collections/playlist.h"
+
+#include "core/app_globals.h"
+#include "library/library_services.h"
+#include "core/logger.h"
+#include "core/path_utils.h"
+#include "core/center_message.h"
+#include "settings/client_factories.h"
+#include "sources/stream_client.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace vestrel {
+
+namespace {
+
+const QString kNotReadyMessage = QStringLiteral("Can not modify, it's updating");
+
+// The longest file name the file systems here take, in bytes.
+constexpr qsizetype kMaxFileNameBytes = 255;
+
+void raise(Notifier<int>& notifier) { notifier.setValue(notifier.value() + 1); }
+
+QString playlistsFilePath(SourceType source) {
+    return getPlaylistConfigPath(source) + QLatin1Char('/') + PlaylistManager::kPlaylistsFileName;
+}
+
+QJsonArray idsOf(const SongList& songs) {
+    QJsonArray ids;
+    for (const SongPtr& song : songs)
+        ids.append(song->id);
+    return ids;
+}
+
+QStringList idListOf(const SongList& songs) {
+    QStringList ids;
+    ids.reserve(songs.size());
+    for (const SongPtr& song : songs)
+        ids.append(song->id);
+    return ids;
+}
+
+// A playlist is not ready (changes are refused) while it loads, syncs or saves; it is
+// ready again when that ends, however it ends.
+class NotReadyWhile {
+public:
+    NotReadyWhile(Playlist& playlist, bool updateBackgroundAfter)
+        : m_playlist(playlist), m_updateBackground(updateBackgroundAfter) {
+        m_playlist.isReady = false;
+        raise(m_playlist.updateNotifier);
+    }
+    ~NotReadyWhile() {
+        m_playlist.isReady = true;
+        raise(m_playlist.updateNotifier);
+        if (m_updateBackground)
+            callService(libraryServices().updateBackground);
+    }
+    NotReadyWhile(const NotReadyWhile&) = delete;
+    NotReadyWhile& operator=(const NotReadyWhile&) = delete;
+
+private:
+    Playlist& m_playlist;
+    const bool m_updateBackground;
+};
+
+}  // namespace
+
+// ---- Playlist ----
+
+QString Playlist::fileBaseName(const QString& name) {
+    const bool plain = name != QLatin1String(".") && name != QLatin1String("..") &&
+                       !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) &&
+                       name.toUtf8().size() + 5 <= kMaxFileNameBytes &&  // ".json"
+                       name + QStringLiteral(".json") != PlaylistManager::kPlaylistsFileName;  // the index itself
+    if (plain)
+        return name;
+    return QStringLiteral("_vestrel_name_") +
+           QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+Playlist::Playlist(QString name_, std::optional<QString> id_)
+    : name(std::move(name_)),
+      id(std::move(id_)),
+      songListFile(getPlaylistConfigPath(sourceType()) + QLatin1Char('/') + fileBaseName(name) +
+                   QStringLiteral(".json")),
+      isFavorite(name == kFavoriteName),
+      isNotFavorite(!isFavorite),
+      sortFile(getPlaylistConfigPath(sourceType()) + QStringLiteral("/sorts/") + fileBaseName(name) +
+               QStringLiteral(".json")),
+      source(sourceType()) {
+    initFile(songListFile, true);
+    initFile(sortFile, false);
+    const QJsonValue sortType = readJsonMapFileSync(sortFile).value(QStringLiteral("sortType"));
+    if (sortType.isDouble() && sortType.toDouble() == double(sortType.toInteger()))
+        sortTypeNotifier.setValue(int(sortType.toInteger()));
+    sortTypeNotifier.listen(&sortTypeNotifier, [this] {
+        writeJsonFile(sortFile, QJsonObject{{QStringLiteral("sortType"), sortTypeNotifier.value()}});
+    });
+}
+
+PicturePtr Playlist::picture() const { return songs.isEmpty() ? nullptr : songs.first()->picture; }
+
+void Playlist::setFavoriteFlag(const SongPtr& song, bool value) const {
+    if (isFavorite)
+        song->favoriteNotifier().setValue(value);
+}
+
+bool Playlist::writeSongIds() const { return writeJsonFile(songListFile, idsOf(songs)); }
+
+QCoro::Task<> Playlist::add(SongList records) {
+    if (!isReady) {
+        showCenterMessage(kNotReadyMessage);
+        co_return;
+    }
+    for (const SongPtr& song : records) {
+        if (songs.contains(song))
+            continue;
+        songs.prepend(song);
+        setFavoriteFlag(song, true);
+    }
+    co_await update();
+}
+
+QCoro::Task<> Playlist::remove(SongList records) {
+    if (!isReady) {
+        showCenterMessage(kNotReadyMessage);
+        co_return;
+    }
+    for (const SongPtr& song : records) {
+        songs.removeOne(song);
+        setFavoriteFlag(song, false);
+    }
+    co_await update();
+}
+
+QCoro::Task<> Playlist::update() {
+    if (!isReady) {
+        showCenterMessage(kNotReadyMessage);
+        co_return;
+    }
+    const auto self = weak_from_this().lock();
+    const NotReadyWhile notReady(*this, false);
+    playlistManager().raiseUpdate();
+    callService(libraryServices().updateBackground);
+
+    writeSongIds();
+    if (!isStreamSourceType(source))
+        co_return;
+    bool accepted = false;
+    if (const auto client = streamClient()) {
+        // Named, not a temporary: GCC 12 destroys temporaries of an awaited call twice.
+        const QStringList ids = idListOf(songs);
+        if (isFavorite)
+            accepted = co_await client->updateStarredSongs(ids);
+        else if (id)
+            accepted = co_await client->updatePlaylistSongs(*id, ids);
+    }
+    if (!accepted)
+        showCenterMessage(QStringLiteral("Update playlist failed"));
+}
+
+QCoro::Task<> Playlist::loadFromFile(const SongMap& songMap, bool writeBack) {
+    const QJsonArray ids = co_await readJsonListFile(songListFile);
+    songs.clear();
+    for (const QJsonValue& value : ids) {
+        const SongPtr song = songMap.value(value.toString());
+        if (!song || songs.contains(song))
+            continue;
+        songs.append(song);
+        setFavoriteFlag(song, true);
+    }
+    if (writeBack)
+        writeSongIds();
+}
+
+QCoro::Task<> Playlist::load(const SongMap& songMap) {
+    const auto self = weak_from_this().lock();
+    const NotReadyWhile notReady(*this, true);
+    co_await loadFromFile(songMap, true);
+}
+
+QCoro::Task<> Playlist::sync(const SongMap& songMap) {
+    const auto self = weak_from_this().lock();
+    songs.clear();
+    if (!isStreamSourceType(source)) {
+        co_await load(songMap);
+        co_return;
+    }
+    const NotReadyWhile notReady(*this, true);
+    std::optional<SongList> fetched;
+    if (const auto client = streamClient()) {
+        if (isFavorite)
+            fetched = co_await client->getStarredSongs();
+        else if (id)
+            fetched = co_await client->getPlaylistSongs(*id);
+    }
+    if (!fetched) {
+        // Keep what was there: an empty list here would reach the server with the next
+        // change and wipe the server's playlist.
+        logger().output(QStringLiteral("Sync playlist failed, keeping the local list: ") + name);
+        co_await loadFromFile(songMap, false);
+        co_return;
+    }
+    for (const SongPtr& song : std::as_const(*fetched)) {
+        if (!song || songs.contains(song))
+            continue;
+        songs.append(song);
+        setFavoriteFlag(song, true);
+    }
+    writeSongIds();
+}
+
+// ---- PlaylistManager ----
+
+PlaylistManager::PlaylistManager() {
+    addPlaylist(std::make_shared<Playlist>(Playlist::kFavoriteName));
+    holdAfterFailedLoad();  // nothing is read before the first load or sync
+}
+
+void PlaylistManager::addPlaylist(const PlaylistPtr& playlist) {
+    playlists.append(playlist);
+    playlistMap.insert(playlist->name, playlist);
+}
+
+void PlaylistManager::update() {
+    if (!isReady) {
+        showCenterMessage(kNotReadyMessage);
+        return;
+    }
+    savePlaylists();
+}
+
+void PlaylistManager::savePlaylists() {
+    const SourceType source = favorite()->source;
+    _playlistsFile = playlistsFilePath(source);
+    QJsonArray entries;
+    for (qsizetype i = 1; i < playlists.size(); ++i) {
+        const Playlist& playlist = *playlists[i];
+        if (isStreamSourceType(source)) {
+            // Keys in this order: "id", then "name".
+            entries.append(QJsonObject{
+                {QStringLiteral("id"), playlist.id ? QJsonValue(*playlist.id) : QJsonValue(QJsonValue::Null)},
+                {QStringLiteral("name"), playlist.name}});
+        } else {
+            entries.append(playlist.name);
+        }
+    }
+    writeJsonFile(_playlistsFile, entries);
+    raiseUpdate();
+}
+
+QCoro::Task<> PlaylistManager::createPlaylist(QString name) {
+    if (!isReady) {
+        showCenterMessage(kNotReadyMessage);
+        co_return;
+    }
+    if (playlistMap.contains(name)) {
+        showCenterMessage(QStringLiteral("Playlist exists"));
+        co_return;
+    }
+    auto playlist = std::make_shared<Playlist>(name);
+    if (isStreamSourceType(playlist->source)) {
+        std::optional<QString> id;
+        if (const auto client = streamClient())
+            id = co_await client->createPlaylist(name);
+        if (!id) {
+            showCenterMessage(QStringLiteral("Create playlist failed"));
+            co_return;
+        }
+        playlist->id = id;
+        if (playlistMap.contains(name)) {  // created twice while the server answered
+            showCenterMessage(QStringLiteral("Playlist exists"));
+            co_return;
+        }
+    }
+    addPlaylist(playlist);
+    update();
+}
+
+QCoro::Task<> PlaylistManager::deletePlaylist(PlaylistPtr playlist) {
+    if (!isReady) {
+        showCenterMessage(kNotReadyMessage);
+        co_return;
+    }
+    if (!playlist || playlist->isFavorite || !playlists.contains(playlist))
+        co_return;
+    if (playlist->id) {
+        if (const auto client = streamClient()) {
+            // The server first: a refused delete leaves the playlist and its files as they were.
+            if (!co_await client->deletePlaylist(*playlist->id)) {
+                showCenterMessage(QStringLiteral("Delete playlist failed"));
+                co_return;
+            }
+        }
+    }
+    QFile::remove(playlist->songListFile);
+    QFile::remove(playlist->sortFile);
+    playlists.removeOne(playlist);
+    if (playlistMap.value(playlist->name) == playlist)
+        playlistMap.remove(playlist->name);
+    update();
+}
+
+void PlaylistManager::reset() {
+    playlists.clear();
+    playlistMap.clear();
+    addPlaylist(std::make_shared<Playlist>(Playlist::kFavoriteName));
+    // Empty until the load or sync after it has read the files: a change now would write
+    // this empty list over them.
+    holdAfterFailedLoad();
+}
+
+QCoro::Task<> PlaylistManager::addPlaylistsFromFile() {
+    const SourceType source = favorite()->source;
+    _playlistsFile = playlistsFilePath(source);
+    initFile(_playlistsFile, true);
+    const QJsonArray entries = co_await readJsonListFile(_playlistsFile);
+    for (const QJsonValue& entry : entries) {
+        QString name;
+        std::optional<QString> id;
+        if (isStreamSourceType(source)) {
+            const QJsonObject object = entry.toObject();
+            if (!object.value(QStringLiteral("name")).isString())
+                continue;
+            name = object.value(QStringLiteral("name")).toString();
+            if (object.value(QStringLiteral("id")).isString())
+                id = object.value(QStringLiteral("id")).toString();
+        } else {
+            if (!entry.isString())
+                continue;
+            name = entry.toString();
+        }
+        // One playlist per name: a repeated name (or "Favorite" left in an old file) would
+        // leave the list and the map holding different objects.
+        if (playlistMap.contains(name))
+            continue;
+        addPlaylist(std::make_shared<Playlist>(name, id));
+    }
+}
+
+QCoro::Task<> PlaylistManager::_prepareForSync() {
+    const SourceType source = favorite()->source;
+    if (isStreamSourceType(source)) {
+        const auto client = streamClient();
+        std::optional<QList<ServerPlaylist>> serverPlaylists;
+        if (client)
+            serverPlaylists = co_await client->getPlaylists();
+        if (serverPlaylists) {
+            _playlistsFile = playlistsFilePath(source);
+            for (const ServerPlaylist& server : std::as_const(*serverPlaylists)) {
+                if (server.name == kHiddenQueueName) {
+                    // Started without waiting; the answer does not matter.
+                    [](std::shared_ptr<StreamClient> c, QString id) -> QCoro::Task<> {
+                        co_await c->deletePlaylist(id);
+                    }(client, server.id);
+                    continue;
+                }
+                if (!playlistMap.contains(server.name))
+                    addPlaylist(std::make_shared<Playlist>(server.name, server.id));
+                playlistMap.value(server.name)->id = server.id;
+            }
+            savePlaylists();
+            co_return;
+        }
+        // The fetch failed: keep the local list and its file as they were.
+        logger().output(QStringLiteral("Sync playlists failed, keeping the local list"));
+    }
+    co_await addPlaylistsFromFile();
+    raiseUpdate();
+}
+
+// Each playlist is ready once its own list is read; the list of playlists once all are.
+QCoro::Task<> PlaylistManager::load(const SongMap& songMap) {
+    co_await addPlaylistsFromFile();
+    holdAfterFailedLoad();  // the playlists just built are empty until their own load
+    const QList<PlaylistPtr> all = playlists;
+    for (const PlaylistPtr& playlist : all)
+        co_await playlist->load(songMap);
+    isReady = true;
+    raiseUpdate();
+}
+
+QCoro::Task<> PlaylistManager::sync(const SongMap& songMap) {
+    co_await _prepareForSync();
+    holdAfterFailedLoad();
+    const QList<PlaylistPtr> all = playlists;
+    for (const PlaylistPtr& playlist : all)
+        co_await playlist->sync(songMap);
+    isReady = true;
+    raiseUpdate();
+}
+
+void PlaylistManager::holdAfterFailedLoad() {
+    isReady = false;
+    for (const PlaylistPtr& playlist : std::as_const(playlists)) {
+        playlist->isReady = false;
+        raise(playlist->updateNotifier);
+    }
+    raiseUpdate();
+}
+
+PlaylistManager& playlistManager() {
+    static auto* manager = new PlaylistManager();
+    return *manager;
+}
+
+void toggleFavoriteState(const SongPtr& song) {
+    const PlaylistPtr favorite = playlistManager().favorite();
+    if (!favorite->isReady)
+        return;
+    if (song->favoriteNotifier().value())
+        favorite->remove({song});
+    else
+        favorite->add({song});
+}
+
+}  // namespace vestrel

@@ -1,0 +1,132 @@
+#pragma once
+// Playlists of the active source and the built-in favourites list "Favorite". Each
+// playlist keeps its songs as the library's records and stores their ids in a file of its
+// own; the manager keeps the list of playlists in "vestrel_playlists.json". On a streaming
+// source the server is the origin: a sync takes the playlists from it and every change is
+// written locally and pushed to it.
+
+#include "core/value_notifier.h"
+#include "songs/my_audio_metadata.h"
+#include "core/source_type.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace vestrel {
+
+class Playlist;
+using PlaylistPtr = std::shared_ptr<Playlist>;
+
+class Playlist : public std::enable_shared_from_this<Playlist> {
+public:
+    static inline const QString kFavoriteName = QStringLiteral("Favorite");
+
+    // Creates the song-list file ("[]") and the sort file ("{}") when missing and reads the
+    // sort type; from then on every sort-type change is written at once.
+    explicit Playlist(QString name, std::optional<QString> id = std::nullopt);
+    Playlist(const Playlist&) = delete;
+    Playlist& operator=(const Playlist&) = delete;
+
+    // The file name a playlist name is stored under (without ".json"). Names that cannot be
+    // a file name as they stand ("/" or NUL inside, ".", "..", too long, or the name of the
+    // playlists file itself) are encoded, so the files stay directly inside their directory
+    // and apart from that file; every other name is itself.
+    static QString fileBaseName(const QString& name);
+
+    // The picture of the first song; none for an empty playlist.
+    PicturePtr picture() const;
+
+    // Each new song goes to the front (adding a, b to x gives b, a, x); songs already in
+    // the list are skipped. Refused with a centred message while not ready.
+    QCoro::Task<> add(SongList records);
+    QCoro::Task<> remove(SongList records);
+    // Writes the id list and, on a streaming source, pushes it to the server.
+    QCoro::Task<> update();
+    // Fills the songs from the song-list file with the records of the library's id map,
+    // dropping ids it does not hold.
+    QCoro::Task<> load(const SongMap& songMap);
+    // Rebuilds the songs from their origin (the file, or the server) and saves them. When
+    // the server cannot be asked, the list and the file stay as the file has them.
+    QCoro::Task<> sync(const SongMap& songMap);
+
+    QString name;
+    std::optional<QString> id;  // the server's id on a streaming source
+    const QString songListFile;
+    SongList songs;
+    const bool isFavorite;
+    const bool isNotFavorite;
+    Notifier<int> updateNotifier{0};
+    Notifier<int> sortTypeNotifier{0};
+    bool isReady = true;
+    const QString sortFile;
+    // The source the files belong to (the active one when the playlist was built).
+    const SourceType source;
+
+private:
+    // Reads the song-list file into `songs`; `writeBack` drops unknown ids from the file.
+    QCoro::Task<> loadFromFile(const SongMap& songMap, bool writeBack);
+    bool writeSongIds() const;
+    void setFavoriteFlag(const SongPtr& song, bool value) const;
+};
+
+class PlaylistManager {
+public:
+    static inline const QString kPlaylistsFileName = QStringLiteral("vestrel_playlists.json");
+    // A server playlist of this name is a leftover of an older version: it is deleted from
+    // the server and never listed.
+    static inline const QString kHiddenQueueName = QStringLiteral("_vestrel_play_queue_");
+
+    PlaylistManager();
+
+    void addPlaylist(const PlaylistPtr& playlist);
+    PlaylistPtr getPlaylistByName(const QString& name) const { return playlistMap.value(name); }
+    PlaylistPtr favorite() const { return playlists.first(); }
+
+    // Writes "vestrel_playlists.json" (every playlist but the favourites) and raises the
+    // counter.
+    void update();
+    QCoro::Task<> createPlaylist(QString name);
+    QCoro::Task<> deletePlaylist(PlaylistPtr playlist);
+    // A fresh favourites playlist of the now active source and nothing else, not ready
+    // until the next load or sync.
+    void reset();
+    // Both take the id map of the library the playlists are rebuilt from.
+    QCoro::Task<> load(const SongMap& songMap);
+    QCoro::Task<> sync(const SongMap& songMap);
+    // Every playlist and the list itself not ready, so no change writes an empty or partial
+    // list over their files: from construction and every reset until a load or sync has
+    // read them, and after a load that failed until one succeeds.
+    void holdAfterFailedLoad();
+
+    QString _playlistsFile;
+    QList<PlaylistPtr> playlists;
+    QHash<QString, PlaylistPtr> playlistMap;
+    Notifier<int> updateNotifier{0};
+    // False until a load or sync succeeds: creating, deleting and reordering playlists are
+    // refused.
+    bool isReady = false;
+
+    void raiseUpdate() { updateNotifier.setValue(updateNotifier.value() + 1); }
+
+private:
+    // Writes the playlists file and raises the counter, ready or not.
+    void savePlaylists();
+    QCoro::Task<> _prepareForSync();
+    // Adds the playlists named in the playlists file (names, or {"id", "name"} objects on a
+    // streaming source).
+    QCoro::Task<> addPlaylistsFromFile();
+};
+
+// The process-wide playlist manager, created on first use.
+PlaylistManager& playlistManager();
+
+// The star toggle: removes the song from the favourites when it is starred, else adds it;
+// ignored while the favourites playlist is not ready.
+void toggleFavoriteState(const SongPtr& song);
+
+}  // namespace vestrel

@@ -1,0 +1,184 @@
+#include "settings/font_manager.h"
+
+#include "core/app_globals.h"
+#include "core/atomic_file.h"
+#include "core/logger.h"
+#include "core/ordered_json.h"
+#include "core/path_utils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace vestrel {
+
+namespace {
+
+// Only a bare name of a file inside the fonts directory is accepted from the map.
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+}  // namespace
+
+int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles) {
+    int faces = 0;
+    QStringList realFamilies;
+    for (const QByteArray& data : fontFiles) {
+        const int id = QFontDatabase::addApplicationFontFromData(data);
+        if (id < 0)
+            continue;
+        ++faces;
+        for (const QString& real : QFontDatabase::applicationFontFamilies(id)) {
+            if (!realFamilies.contains(real) && real != family)
+                realFamilies << real;
+        }
+    }
+    if (!realFamilies.isEmpty())
+        QFont::insertSubstitutions(family, realFamilies);
+    return faces;
+}
+
+QStringList& importedFonts() {
+    static auto* list = new QStringList();
+    return *list;
+}
+
+FontManager::FontManager() {
+    _fontMapFile = appSupportDir() + QStringLiteral("/fonts/font_map.json");
+    initFile(_fontMapFile, false);
+    const QJsonObject stored = readJsonMapFileSync(_fontMapFile);
+    if (stored.isEmpty())
+        return;
+    QFile file(_fontMapFile);
+    const QStringList order =
+        file.open(QIODevice::ReadOnly) ? orderedObjectKeys(file.readAll()) : QStringList(stored.keys());
+    for (const QString& family : order) {
+        const QJsonValue value = stored.value(family);
+        if (!value.isArray()) {
+            logger().output(QStringLiteral("[FontManager] Ignoring family ") + family +
+                            QStringLiteral(": its files are not a list"));
+            continue;
+        }
+        QStringList names;
+        for (const QJsonValue& entry : value.toArray()) {
+            if (entry.isString() && isPlainFileName(entry.toString()))
+                names << entry.toString();
+            else
+                logger().output(QStringLiteral("[FontManager] Ignoring a file entry of family ") + family +
+                                QStringLiteral(" that is not a plain file name"));
+        }
+        fontMap.append({family, names});
+    }
+}
+
+QString FontManager::fontsDir() const { return appSupportDir() + QStringLiteral("/fonts"); }
+
+const QStringList* FontManager::filesOf(const QString& family) const {
+    for (const auto& [name, files] : fontMap) {
+        if (name == family)
+            return &files;
+    }
+    return nullptr;
+}
+
+bool FontManager::isListedByOtherFamily(const QString& fileName, const QString& family) const {
+    for (const auto& [name, files] : fontMap) {
+        if (name != family && files.contains(fileName))
+            return true;
+    }
+    return false;
+}
+
+bool FontManager::isListedAnywhere(const QString& fileName) const {
+    return std::any_of(fontMap.begin(), fontMap.end(), [&](const auto& e) { return e.second.contains(fileName); });
+}
+
+// "name (2).ttf", "name (3).ttf", ...: the first name no family lists and no file has.
+QString FontManager::freeFileName(const QString& baseName) const {
+    const QFileInfo info(baseName);
+    const QString stem = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
+        if (!isListedAnywhere(candidate) && !QFileInfo::exists(fontsDir() + QLatin1Char('/') + candidate))
+            return candidate;
+    }
+}
+
+bool FontManager::writeMap() {
+    QList<OrderedJsonMember> members;
+    for (const auto& [family, files] : fontMap)
+        members.append({family, encodeJsonValue(QJsonArray::fromStringList(files))});
+    QString error;
+    if (writeFileAtomically(_fontMapFile, encodeOrderedObject(members), &error))
+        return true;
+    logger().output(QStringLiteral("Cannot write ") + _fontMapFile + QStringLiteral(": ") + error);
+    return false;
+}
+
+QCoro::Task<> FontManager::loadFonts() {
+    for (const auto& [family, files] : fontMap) {
+        QList<QByteArray> data;
+        for (const QString& name : files) {
+            QFile file(fontsDir() + QLatin1Char('/') + name);
+            if (file.exists() && file.open(QIODevice::ReadOnly))
+                data << file.readAll();
+        }
+        registerFontFamily(family, data);
+        if (!importedFonts().contains(family))
+            importedFonts() << family;
+    }
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> FontManager::addFonts(const QString& family, const QStringList& sourcePaths) {
+    for (const QString& source : sourcePaths) {
+        const QString baseName = QFileInfo(source).fileName();
+        if (!isPlainFileName(baseName))
+            co_return QStringLiteral("Not a font file: ") + source;
+        const QString name = isListedByOtherFamily(baseName, family) ? freeFileName(baseName) : baseName;
+        QFile input(source);
+        if (!input.open(QIODevice::ReadOnly))
+            co_return QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + input.errorString();
+        QString error;
+        if (!writeFileAtomically(fontsDir() + QLatin1Char('/') + name, input.readAll(), &error))
+            co_return QStringLiteral("Cannot copy ") + source + QStringLiteral(": ") + error;
+        auto entry = std::find_if(fontMap.begin(), fontMap.end(), [&](const auto& e) { return e.first == family; });
+        if (entry == fontMap.end())
+            fontMap.append({family, QStringList{name}});
+        else
+            entry->second << name;
+    }
+    if (!writeMap())
+        co_return QStringLiteral("Cannot write ") + _fontMapFile;
+    co_return std::nullopt;
+}
+
+QCoro::Task<> FontManager::deleteFonts(const QString& family) {
+    const auto entry = std::find_if(fontMap.begin(), fontMap.end(), [&](const auto& e) { return e.first == family; });
+    if (entry == fontMap.end())
+        co_return;
+    const QStringList files = entry->second;
+    fontMap.erase(entry);
+    for (const QString& name : files) {
+        const QString path = fontsDir() + QLatin1Char('/') + name;
+        if (isListedAnywhere(name) || !QFileInfo::exists(path))
+            continue;
+        if (!QFile::remove(path))
+            logger().output(QStringLiteral("[FontManager] Cannot delete ") + path);
+    }
+    importedFonts().removeAll(family);
+    writeMap();
+}
+
+FontManager& fontManager() {
+    static auto* instance = new FontManager();
+    return *instance;
+}
+
+}  // namespace vestrel

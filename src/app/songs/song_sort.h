@@ -1,0 +1,57 @@
+#pragma once
+// Sort types of the song lists and the search filter. Sorting compares the sort keys
+// precomputed in each record (no pinyin work here), texts by UTF-16 code units and
+// case-sensitively.
+
+#include "songs/my_audio_metadata.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace vestrel {
+
+// An integer 0 to 12, held by the library, each folder view and each playlist.
+enum SongSortType : int {
+    defaultOrder = 0,  // the list's own order
+    titleAscending = 1,
+    titleDescending = 2,
+    artistAscending = 3,
+    artistDescending = 4,
+    albumAscending = 5,
+    albumDescending = 6,
+    durationAscending = 7,
+    durationDescending = 8,
+    modifiedAscending = 9,   // local and WebDAV libraries and folders only
+    modifiedDescending = 10,
+    randomTemporary = 11,    // a new random order on every sort
+    randomPermanent = 12,    // never held: the list's own order is shuffled and saved instead
+};
+
+// What the artist sorts need of an entry of the artist-and-album index: entries compare
+// by identity, then their year and pinyin key order them.
+struct AlbumSortEntry {
+    const void* identity = nullptr;
+    std::optional<int> year;
+    QString compareName;
+};
+// Finds the album entry of a display album title (getAlbum); none when the index has no
+// such album. The artist-and-album index supplies it.
+using AlbumLookup = std::function<std::optional<AlbumSortEntry>(const QString& displayAlbum)>;
+
+// Reorders `list` in place by `sortType`. 0, 12 and values outside 1..11 leave it as it
+// is. The sort is stable and a total order, so equal songs keep their order:
+// - descending reverses only the first key; disc then track (absent = 9999) break ties;
+// - artist sorts: artist key, then the album entry's year (absent = 9999) and pinyin key,
+//   then disc and track. A song whose album is not in the index (or without `albums`)
+//   counts as an album without a year whose key is the song's own album key;
+// - duration and modification-time sorts put songs without the value last, in their
+//   previous order, whatever the direction.
+void sortSongList(int sortType, SongList& list, const AlbumLookup& albums = {});
+
+// The songs whose display title, artist or album contains the query, both lower-cased, in
+// their order. The query is not trimmed; an empty query returns a copy of the list.
+SongList filterSongList(const SongList& list, const QString& query);
+
+}  // namespace vestrel

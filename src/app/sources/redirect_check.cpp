@@ -1,0 +1,57 @@
+#include "sources/redirect_check.h"
+
+#include "core/logger.h"
+#include "sources/http_client.h"
+
+#include <QUrl>
+
+namespace vestrel {
+
+namespace {
+HeaderProvider& headerProvider() {
+    static HeaderProvider provider;
+    return provider;
+}
+
+HttpClient& httpClient() {
+    static auto* client = new HttpClient();
+    return *client;
+}
+}  // namespace
+
+void setRedirectCheckHeaderProvider(HeaderProvider provider) { headerProvider() = std::move(provider); }
+
+QCoro::Task<std::optional<QString>> covertToRedirectPathIfNeed(QString url) {
+    const QUrl target(url, QUrl::StrictMode);
+    if (!target.isValid() || target.scheme().isEmpty()) {
+        logger().output(QStringLiteral("Redirect check skipped, invalid URL"));
+        co_return std::nullopt;
+    }
+    HttpRequest request;
+    request.method = "HEAD";
+    request.path = target.toString(QUrl::FullyEncoded);
+    request.followRedirects = false;
+    request.validateStatus = [](int) { return true; };
+    request.timeouts = HttpTimeouts{redirectCheckTimeout, redirectCheckTimeout, redirectCheckTimeout};
+    if (const HeaderProvider& provider = headerProvider()) {
+        const auto headers = provider(target);
+        for (auto it = headers.begin(); it != headers.end(); ++it)
+            request.header(it.key(), it.value());
+    }
+    const HttpResponse response = co_await httpClient().send(std::move(request));
+    if (!response.ok()) {
+        logger().output(QStringLiteral("Redirect check failed for ") + HttpClient::loggable(target) +
+                        QStringLiteral(": ") + response.error->message);
+        co_return std::nullopt;
+    }
+    const QByteArray location = response.header("location");
+    if (response.status != 302 || location.isEmpty())
+        co_return std::nullopt;
+    const QString text = QString::fromUtf8(location);
+    const QUrl locationUrl(text);
+    if (!locationUrl.isRelative())
+        co_return text;
+    co_return target.resolved(locationUrl).toString(QUrl::FullyEncoded);
+}
+
+}  // namespace vestrel

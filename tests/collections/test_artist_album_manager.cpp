@@ -1,0 +1,126 @@
+// Artists and albums derived from a small song list.
+
+#include "temp_app_dir.h"
+
+#include "collections/artist_album_manager.h"
+#include "library/library_hooks.h"
+#include "songs/my_audio_metadata.h"
+
+using namespace vestrel;
+
+namespace {
+
+struct SongSpec {
+    const char* file;
+    const char* artist;  // nullptr: no tag
+    const char* album;   // nullptr: no tag
+    std::optional<int> year;
+    std::optional<int> disc;
+    std::optional<int> track;
+};
+
+class ArtistsAndAlbums : public test::TempAppDir {
+protected:
+    SongPtr song(const SongSpec& s) {
+        SongTags tags;
+        if (s.artist)
+            tags.artist = QString::fromUtf8(s.artist);
+        if (s.album)
+            tags.album = QString::fromUtf8(s.album);
+        tags.year = s.year;
+        tags.disc = s.disc;
+        tags.track = s.track;
+        const QString id = QStringLiteral("/music/") + QString::fromUtf8(s.file);
+        return std::make_shared<MyAudioMetadata>(tags, id, MyAudioMetadata::Options{.path = id});
+    }
+
+    SongList songs(std::initializer_list<SongSpec> specs) {
+        SongList list;
+        for (const auto& s : specs)
+            list.append(song(s));
+        return list;
+    }
+
+    static QStringList names(const auto& list) {
+        QStringList out;
+        for (const auto& item : list)
+            out.append(item->name);
+        return out;
+    }
+
+    Notifier<bool> artistsAscending{true};
+    Notifier<bool> albumsAscending{true};
+    ArtistAlbumManager manager{artistsAscending, albumsAscending};
+};
+
+TEST_F(ArtistsAndAlbums, ClassifiesByAlbumTitleAndSplitArtists) {
+    const SongList list = songs({
+        {"1.mp3", "Ann", "Shared", std::nullopt, 1, 2},
+        {"2.mp3", "Bob", "Shared", 1999, 1, 1},     // year from a later song
+        {"3.mp3", "Ann / Bob", "Duets", 2005, {}, {}},
+        {"4.mp3", "", nullptr, {}, {}, {}},          // unknown artist, unknown album
+        {"5.mp3", "Anna", "Shared", 2001, 2, 1},     // listed under Ann by substring
+        {"6.mp3", "Ann", "Early", 1990, {}, 3},
+        {"7.mp3", "Ann", "Also1990", 1990, {}, {}},
+    });
+    manager.classify(list);
+    ASSERT_TRUE(manager.isClassified);
+    EXPECT_EQ(manager.updateNotifier.value(), 1);
+
+    EXPECT_EQ(names(manager.albums),
+              QStringList({"Also1990", "Duets", "Early", "Shared", "Unknown Album"}));
+    EXPECT_EQ(names(manager.artists), QStringList({"Ann", "Anna", "Bob", "Unknown Artist"}));
+
+    const AlbumPtr shared = manager.albumByTitle("Shared");
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->year, 1999);
+    // Disc, then track; disc 1 track 1 before disc 1 track 2 before disc 2.
+    EXPECT_EQ(shared->songs, (SongList{list[1], list[0], list[4]}));
+
+    const ArtistPtr ann = manager.artistByName("Ann");
+    const ArtistPtr bob = manager.artistByName("Bob");
+    ASSERT_TRUE(ann && bob);
+    // Year, then name; the shared album holds Bob's and Anna's songs too.
+    EXPECT_EQ(names(ann->albumList), QStringList({"Also1990", "Early", "Shared", "Duets"}));
+    EXPECT_EQ(ann->songs, (SongList{list[6], list[5], list[0], list[4], list[2]}));
+    EXPECT_EQ(names(bob->albumList), QStringList({"Shared", "Duets"}));
+    EXPECT_EQ(bob->songs, (SongList{list[1], list[2]}));
+
+    const ArtistPtr unknown = manager.artistByName("Unknown Artist");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->songs, SongList{list[3]});
+    EXPECT_EQ(unknown->picture(), list[3]->picture);
+    EXPECT_EQ(manager.albumByTitle("Unknown Album")->songs, SongList{list[3]});
+}
+
+TEST_F(ArtistsAndAlbums, DirectionChangeResortsWithoutClassifying) {
+    manager.classify(songs({{"1.mp3", "B", "x", {}, {}, {}},
+                                 {"2.mp3", "A", "y", {}, {}, {}},
+                                 {"3.mp3", "周杰伦", "z", {}, {}, {}}}));
+    EXPECT_EQ(names(manager.artists), QStringList({"A", "B", "周杰伦"}));  // "zhou jie lun"
+    albumsAscending.setValue(false);
+    EXPECT_EQ(names(manager.albums), QStringList({"z", "y", "x"}));
+    EXPECT_EQ(manager.updateNotifier.value(), 2);
+    EXPECT_EQ(&manager.getIsAscendingNotifier(false), &albumsAscending);
+
+    manager.clear();
+    EXPECT_FALSE(manager.isClassified);
+    EXPECT_TRUE(manager.albums.isEmpty() && manager.artistMap.isEmpty());
+    EXPECT_EQ(manager.updateNotifier.value(), 2);
+}
+
+TEST_F(ArtistsAndAlbums, TagEditReclassifiesAfterClosingThePages) {
+    const SongList list = songs({{"1.mp3", "A", "x", {}, {}, {}}, {"2.mp3", "A", "x", {}, {}, {}}});
+    manager.classify(list);
+    int pagesClosed = 0;
+    libraryHooks().clearArtistAlbum = [&] { ++pagesClosed; };
+    list[1]->setAlbum(QStringLiteral("y"));
+    manager.updateArtistAlbum(list);
+    libraryHooks().clearArtistAlbum = nullptr;
+    EXPECT_EQ(pagesClosed, 1);
+    EXPECT_EQ(names(manager.albums), QStringList({"x", "y"}));
+    EXPECT_EQ(manager.albumByTitle("x")->songs, SongList{list[0]});
+    EXPECT_EQ(manager.artistByName("A")->songs, list);  // not doubled by the second pass
+}
+
+}  // namespace

@@ -1,0 +1,330 @@
+// Playlists and favourites on a folder source and, against a fake client, on a server.
+
+#include "center_message_recorder.h"
+#include "fake_stream_client.h"
+#include "temp_app_dir.h"
+
+#include "core/app_globals.h"
+#include "core/path_utils.h"
+#include "collections/playlist.h"
+#include "settings/client_factories.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+using namespace vestrel;
+
+namespace {
+
+class Playlists : public test::TempAppDir {
+protected:
+    void SetUp() override {
+        test::TempAppDir::SetUp();
+        useSource(SourceType::local);
+    }
+
+    void TearDown() override { streamClient() = nullptr; }
+
+    // Makes `source` active with a fresh library and a fresh favourites list, read from the
+    // (empty) files as the Loader does; a streaming source gets a fake client.
+    void useSource(SourceType source) {
+        setSourceType(source);
+        songMap.clear();
+        if (isStreamSourceType(source)) {
+            client = std::make_shared<test::FakeStreamClient>(source);
+            streamClient() = client;
+        } else {
+            client = nullptr;
+            streamClient() = nullptr;
+        }
+        playlistManager().reset();
+        QCoro::waitFor(playlistManager().load(songMap));
+    }
+
+    SongPtr song(const QString& id) {
+        auto s = std::make_shared<MyAudioMetadata>(SongTags{}, id, MyAudioMetadata::Options{.path = id});
+        songMap.insert(id, s);
+        return s;
+    }
+
+    static QJsonArray fileArray(const QString& file) {
+        return QJsonDocument::fromJson(test::readAll(file)).array();
+    }
+
+    static QStringList idsInFile(const QString& file) {
+        QStringList ids;
+        for (const QJsonValue& v : fileArray(file))
+            ids.append(v.toString());
+        return ids;
+    }
+
+    static QStringList ids(const SongList& songs) {
+        QStringList out;
+        for (const SongPtr& s : songs)
+            out.append(s->id);
+        return out;
+    }
+
+    QStringList names() const {
+        QStringList out;
+        for (const PlaylistPtr& p : playlistManager().playlists)
+            out.append(p->name);
+        return out;
+    }
+
+    SongMap songMap;  // the library's id map
+    test::CenterMessageRecorder recorder;
+    QStringList& messages = recorder.messages;
+    std::shared_ptr<test::FakeStreamClient> client;
+};
+
+TEST_F(Playlists, AddAndRemoveKeepOrderAndFavouriteFlags) {
+    PlaylistManager& manager = playlistManager();
+    QCoro::waitFor(manager.createPlaylist(QStringLiteral("Mix")));
+    const PlaylistPtr mix = manager.getPlaylistByName(QStringLiteral("Mix"));
+    ASSERT_TRUE(mix);
+    const SongPtr a = song("/m/a.mp3"), b = song("/m/b.mp3"), x = song("/m/x.mp3");
+
+    QCoro::waitFor(mix->add({x}));
+    QCoro::waitFor(mix->add({a, b}));
+    EXPECT_EQ(ids(mix->songs), QStringList({"/m/b.mp3", "/m/a.mp3", "/m/x.mp3"}));
+    test::writeAll(mix->songListFile, "[]");
+    QCoro::waitFor(mix->add({x}));  // nothing new, still saved
+    EXPECT_EQ(idsInFile(mix->songListFile), ids(mix->songs));
+    EXPECT_EQ(mix->picture(), b->picture);
+    EXPECT_FALSE(b->favoriteNotifier().value());  // only the favourites set stars
+
+    const PlaylistPtr favorite = manager.favorite();
+    QCoro::waitFor(favorite->add({a}));
+    EXPECT_TRUE(a->favoriteNotifier().value());
+    b->favoriteNotifier().setValue(true);  // starred but not in the list
+    QCoro::waitFor(favorite->remove({b, a}));
+    EXPECT_FALSE(a->favoriteNotifier().value());
+    EXPECT_FALSE(b->favoriteNotifier().value());
+    EXPECT_TRUE(favorite->songs.isEmpty());
+
+    toggleFavoriteState(x);
+    EXPECT_EQ(favorite->songs, SongList{x});
+    EXPECT_TRUE(x->favoriteNotifier().value());
+
+    // The favourites are never written to the playlists file.
+    EXPECT_EQ(fileArray(manager._playlistsFile), QJsonArray({"Mix"}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+TEST_F(Playlists, RefusedChangesShowTheirMessages) {
+    PlaylistManager& manager = playlistManager();
+    QCoro::waitFor(manager.createPlaylist(QStringLiteral("Favorite")));
+    EXPECT_EQ(messages, QStringList({"Playlist exists"}));
+    EXPECT_EQ(manager.playlists.size(), 1);
+
+    const PlaylistPtr favorite = manager.favorite();
+    const SongPtr a = song("/m/a.mp3");
+    favorite->isReady = false;
+    QCoro::waitFor(favorite->add({a}));
+    QCoro::waitFor(favorite->remove({a}));
+    QCoro::waitFor(favorite->update());
+    toggleFavoriteState(a);  // ignored without a message
+    EXPECT_TRUE(favorite->songs.isEmpty());
+    EXPECT_FALSE(a->favoriteNotifier().value());
+    EXPECT_EQ(messages.mid(1), QStringList(3, "Can not modify, it's updating"));
+}
+
+TEST_F(Playlists, AFreshOrResetManagerRefusesChangesUntilItsPlaylistsAreRead) {
+    const QString dir = getPlaylistConfigPath(SourceType::local);
+    const QByteArray index = R"(["Road"])";
+    const QByteArray starred = R"(["/m/a.mp3"])";
+    test::writeAll(dir + "/vestrel_playlists.json", index);
+    test::writeAll(dir + "/Favorite.json", starred);
+    const SongPtr a = song("/m/a.mp3"), b = song("/m/b.mp3");
+    PlaylistManager fresh;  // as at start-up, before the first load
+    playlistManager().reset();
+    for (PlaylistManager* manager : {&fresh, &playlistManager()}) {
+        SCOPED_TRACE(manager == &fresh ? "fresh" : "reset");
+        messages.clear();
+        EXPECT_FALSE(manager->isReady);
+        EXPECT_FALSE(manager->favorite()->isReady);
+        QCoro::waitFor(manager->favorite()->add({b}));
+        QCoro::waitFor(manager->createPlaylist("New"));
+        manager->update();
+        EXPECT_EQ(messages, QStringList(3, "Can not modify, it's updating"));
+        EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
+        EXPECT_EQ(test::readAll(dir + "/vestrel_playlists.json"), index);
+        EXPECT_FALSE(b->favoriteNotifier().value());
+    }
+    toggleFavoriteState(b);  // ignored without a message
+    EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
+
+    // Read, everything is ready and keeps what the files held.
+    QCoro::waitFor(playlistManager().load(songMap));
+    EXPECT_TRUE(playlistManager().isReady);
+    for (const PlaylistPtr& p : playlistManager().playlists)
+        EXPECT_TRUE(p->isReady) << p->name.toStdString();
+    EXPECT_EQ(playlistManager().favorite()->songs, SongList{a});
+    toggleFavoriteState(b);
+    QCoro::waitFor(playlistManager().createPlaylist("New"));
+    EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList({"/m/b.mp3", "/m/a.mp3"}));
+    EXPECT_EQ(fileArray(dir + "/vestrel_playlists.json"), QJsonArray({"Road", "New"}));
+}
+
+TEST_F(Playlists, NamesThatAreNotFileNamesStayInsideTheDirectory) {
+    const QString dir = getPlaylistConfigPath(SourceType::local);
+    const SongPtr a = song("/m/a.mp3");
+    const QStringList awkward{"a/b", ".", "..", "../escape", QString(300, QChar(u'x')),
+                              QStringLiteral("nul") + QChar(0) + "x", "plain name"};
+    for (const QString& name : awkward) {
+        QCoro::waitFor(playlistManager().createPlaylist(name));
+        const PlaylistPtr p = playlistManager().getPlaylistByName(name);
+        ASSERT_TRUE(p);
+        QCoro::waitFor(p->add({a}));
+        EXPECT_EQ(QFileInfo(p->songListFile).absolutePath(), QDir(dir).absolutePath());
+        EXPECT_EQ(QFileInfo(p->sortFile).absolutePath(), QDir(dir + "/sorts").absolutePath());
+        EXPECT_TRUE(QFileInfo::exists(p->songListFile));
+        p->sortTypeNotifier.setValue(3);
+    }
+    EXPECT_TRUE(QFileInfo::exists(dir + "/plain name.json"));  // ordinary names map to themselves
+    EXPECT_FALSE(QFileInfo::exists(dir + "/../escape.json"));
+
+    // Read back: same names, same songs, same sort types.
+    playlistManager().reset();
+    QCoro::waitFor(playlistManager().load(songMap));
+    EXPECT_EQ(names(), QStringList{"Favorite"} + awkward);
+    for (const QString& name : awkward) {
+        const PlaylistPtr p = playlistManager().getPlaylistByName(name);
+        EXPECT_EQ(p->songs, SongList{a});
+        EXPECT_EQ(p->sortTypeNotifier.value(), 3);
+    }
+}
+
+TEST_F(Playlists, APlaylistNamedLikeThePlaylistsFileKeepsItsOwnFile) {
+    const SongPtr a = song("/m/a.mp3");
+    QCoro::waitFor(playlistManager().createPlaylist(QStringLiteral("Mix")));
+    QCoro::waitFor(playlistManager().createPlaylist(QStringLiteral("vestrel_playlists")));
+    const PlaylistPtr clash = playlistManager().getPlaylistByName(QStringLiteral("vestrel_playlists"));
+    ASSERT_TRUE(clash);
+    QCoro::waitFor(clash->add({a}));
+    EXPECT_NE(clash->songListFile, playlistManager()._playlistsFile);
+    EXPECT_EQ(fileArray(playlistManager()._playlistsFile), QJsonArray({"Mix", "vestrel_playlists"}));
+
+    playlistManager().reset();
+    QCoro::waitFor(playlistManager().load(songMap));
+    EXPECT_EQ(names(), QStringList({"Favorite", "Mix", "vestrel_playlists"}));
+    EXPECT_EQ(playlistManager().getPlaylistByName(QStringLiteral("vestrel_playlists"))->songs, SongList{a});
+}
+
+TEST_F(Playlists, LoadDropsUnknownIdsAndRepeatedNames) {
+    const QString dir = getPlaylistConfigPath(SourceType::local);
+    const SongPtr a = song("/m/a.mp3");
+    test::writeAll(dir + "/vestrel_playlists.json", R"(["One", "One", 7, "Two"])");
+    test::writeAll(dir + "/One.json", R"(["/m/gone.mp3", "/m/a.mp3"])");
+    test::writeAll(dir + "/Favorite.json", R"(["/m/a.mp3"])");
+    QCoro::waitFor(playlistManager().load(songMap));
+    EXPECT_EQ(names(), QStringList({"Favorite", "One", "Two"}));
+    EXPECT_EQ(playlistManager().getPlaylistByName("One")->songs, SongList{a});
+    EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList{"/m/a.mp3"});
+    EXPECT_TRUE(a->favoriteNotifier().value());
+}
+
+TEST_F(Playlists, ServerSyncMergesNamesHidesTheQueueAndTakesTheStarredSongs) {
+    useSource(SourceType::navidrome);
+    const SongPtr s1 = song("s1"), s2 = song("s2"), s3 = song("s3");
+    client->playlists = QList<ServerPlaylist>{{"Road", "p1"},
+                                              {"_vestrel_play_queue_", "q9"},
+                                              {"Favorite", "f5"},
+                                              {"Road", "p2"},
+                                              {"Quiet", "p3"}};
+    client->playlistSongs = {{"p2", {s2, s1}}, {"p3", {}}};
+    client->starred = SongList{s3};
+
+    QCoro::waitFor(playlistManager().sync(songMap));
+    EXPECT_EQ(names(), QStringList({"Favorite", "Road", "Quiet"}));
+    EXPECT_EQ(client->deleted, QStringList{"q9"});
+    const PlaylistPtr road = playlistManager().getPlaylistByName("Road");
+    EXPECT_EQ(road->id, "p2");  // the later one's id
+    EXPECT_EQ(road->songs, (SongList{s2, s1}));
+    const PlaylistPtr favorite = playlistManager().favorite();
+    EXPECT_EQ(favorite->id, "f5");
+    EXPECT_EQ(favorite->songs, SongList{s3});  // still the starred songs
+    EXPECT_TRUE(s3->favoriteNotifier().value());
+    EXPECT_EQ(QJsonDocument(fileArray(playlistManager()._playlistsFile)).toJson(QJsonDocument::Compact),
+              R"([{"id":"p2","name":"Road"},{"id":"p3","name":"Quiet"}])");
+    EXPECT_EQ(idsInFile(road->songListFile), QStringList({"s2", "s1"}));
+
+    // A change goes to the file and the server; the favourites go to the starred songs.
+    QCoro::waitFor(road->add({s3}));
+    QCoro::waitFor(favorite->remove({s3}));
+    ASSERT_EQ(client->updates.size(), 2);
+    EXPECT_EQ(client->updates[0], std::make_pair(QString("p2"), QStringList({"s3", "s2", "s1"})));
+    EXPECT_EQ(client->updates[1], std::make_pair(QString("starred"), QStringList()));
+    client->updateAnswer = false;
+    QCoro::waitFor(road->remove({s3}));
+    EXPECT_EQ(messages, QStringList{"Update playlist failed"});
+    EXPECT_EQ(idsInFile(road->songListFile), QStringList({"s2", "s1"}));  // the file keeps the change
+    EXPECT_TRUE(road->isReady);
+}
+
+TEST_F(Playlists, FailedServerFetchKeepsTheLocalListsAndFiles) {
+    useSource(SourceType::emby);
+    const SongPtr s1 = song("s1"), s2 = song("s2");
+    client->playlists = QList<ServerPlaylist>{{"Road", "p1"}};
+    client->playlistSongs = {{"p1", {s1, s2}}};
+    client->starred = SongList{s2};
+    QCoro::waitFor(playlistManager().sync(songMap));
+    const QByteArray listFile = test::readAll(playlistManager()._playlistsFile);
+    const QString roadFile = playlistManager().getPlaylistByName("Road")->songListFile;
+    const QByteArray roadBytes = test::readAll(roadFile);
+
+    // Everything fails now: the playlists, their songs and the starred songs.
+    client->playlists.reset();
+    client->playlistSongs.clear();
+    client->starred.reset();
+    playlistManager().reset();
+    QCoro::waitFor(playlistManager().sync(songMap));
+    EXPECT_EQ(names(), QStringList({"Favorite", "Road"}));
+    const PlaylistPtr road = playlistManager().getPlaylistByName("Road");
+    EXPECT_EQ(road->id, "p1");
+    EXPECT_EQ(road->songs, (SongList{s1, s2}));
+    EXPECT_EQ(playlistManager().favorite()->songs, SongList{s2});
+    EXPECT_EQ(test::readAll(playlistManager()._playlistsFile), listFile);
+    EXPECT_EQ(test::readAll(roadFile), roadBytes);
+    EXPECT_TRUE(client->updates.isEmpty());  // nothing was pushed
+
+    // No client at all behaves the same.
+    streamClient() = nullptr;
+    playlistManager().reset();
+    QCoro::waitFor(playlistManager().sync(songMap));
+    EXPECT_EQ(playlistManager().getPlaylistByName("Road")->songs, (SongList{s1, s2}));
+}
+
+TEST_F(Playlists, ServerCreateAndDeleteGoToTheServerFirst) {
+    useSource(SourceType::feiniu);
+    QCoro::waitFor(playlistManager().createPlaylist("New"));  // no id from the server
+    EXPECT_EQ(messages, QStringList{"Create playlist failed"});
+    EXPECT_EQ(names(), QStringList{"Favorite"});
+
+    client->createdId = "n1";
+    QCoro::waitFor(playlistManager().createPlaylist("New"));
+    const PlaylistPtr created = playlistManager().getPlaylistByName("New");
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->id, "n1");
+
+    client->deleteAnswer = false;
+    QCoro::waitFor(playlistManager().deletePlaylist(created));
+    EXPECT_EQ(messages.last(), "Delete playlist failed");
+    EXPECT_EQ(names(), QStringList({"Favorite", "New"}));
+    EXPECT_TRUE(QFileInfo::exists(created->songListFile));
+    EXPECT_TRUE(QFileInfo::exists(created->sortFile));
+
+    client->deleteAnswer = true;
+    QCoro::waitFor(playlistManager().deletePlaylist(created));
+    EXPECT_EQ(client->deleted, QStringList({"n1", "n1"}));
+    EXPECT_EQ(names(), QStringList{"Favorite"});
+    EXPECT_FALSE(QFileInfo::exists(created->songListFile));
+    EXPECT_FALSE(QFileInfo::exists(created->sortFile));
+    EXPECT_EQ(fileArray(playlistManager()._playlistsFile), QJsonArray());
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// JSON files, log format and the small general helpers.
+
+#include "temp_app_dir.h"
+
+#include "core/app_globals.h"
+#include "core/logger.h"
+#include "core/path_utils.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+using namespace vestrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+class JsonFiles : public test::TempAppDir {};
+
+struct BadJsonCase {
+    const char* name;
+    QByteArray content;  // empty name of content and `missing` = no file at all
+    bool missing;
+    bool list;
+    bool keepsCorrupt;  // a copy of the old content is left as .corrupt
+};
+
+TEST_F(JsonFiles, BadContentIsLoggedKeptAsideAndReset) {
+    const BadJsonCase cases[] = {
+        {"missing map", {}, true, false, false},
+        {"missing list", {}, true, true, false},
+        {"empty map file", "", false, false, false},
+        {"list in map file", "[]", false, false, true},
+        {"map in list file", "{}", false, true, true},
+        {"not json", "{\"a\": ", false, false, true},
+        {"scalar", "42", false, true, true},
+        {"binary junk", QByteArray("\xff\xfe\x00\x01", 4), false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("cfg/%1.json").arg(QString::fromLatin1(c.name)));
+        if (!c.missing)
+            test::writeAll(file, c.content);
+        const qsizetype logBefore = logger().logText().size();
+        if (c.list) {
+            EXPECT_TRUE(QCoro::waitFor(readJsonListFile(file)).isEmpty());
+            EXPECT_EQ(test::readAll(file), "[]");
+        } else {
+            EXPECT_TRUE(readJsonMapFileSync(file).isEmpty());
+            EXPECT_EQ(test::readAll(file), "{}");
+        }
+        const QString logged = logger().logText().mid(logBefore);
+        EXPECT_TRUE(logged.contains(QStringLiteral("] Corrupted JSON file ") + file + QStringLiteral(", resetting: ")))
+            << logged.toStdString();
+        EXPECT_EQ(QFileInfo::exists(file + ".corrupt"), c.keepsCorrupt);
+        if (c.keepsCorrupt) {
+            EXPECT_EQ(test::readAll(file + ".corrupt"), c.content);
+        }
+    }
+}
+
+TEST_F(JsonFiles, GoodContentIsReturnedAndLeftAlone) {
+    const QString map = path("a/map.json");
+    const QString list = path("a/list.json");
+    test::writeAll(map, R"({"sort": 3, "name": "歌"})");
+    test::writeAll(list, R"(["b", "a"])");
+    const QJsonObject object = QCoro::waitFor(readJsonMapFile(map));
+    EXPECT_EQ(object.value("sort").toInt(), 3);
+    EXPECT_EQ(object.value("name").toString(), QStringLiteral("歌"));
+    const QJsonArray array = QCoro::waitFor(readJsonListFile(list));
+    ASSERT_EQ(array.size(), 2);
+    EXPECT_EQ(array[0].toString(), "b");
+    EXPECT_EQ(test::readAll(map), R"({"sort": 3, "name": "歌"})");
+}
+
+TEST_F(JsonFiles, UnreadableFileIsNeverOverwritten) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const QString file = path("locked.json");
+    test::writeAll(file, R"({"keep": true})");
+    QFile::setPermissions(file, QFileDevice::WriteOwner);
+    EXPECT_TRUE(readJsonMapFileSync(file).isEmpty());
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(test::readAll(file), R"({"keep": true})");
+}
+
+TEST_F(JsonFiles, AnUnreadablePathIsLeftAloneEvenForRoot) {
+    // A directory where the file should be cannot be opened by anyone: an I/O failure, not
+    // bad content, so nothing is reset or kept aside.
+    const QString file = path("cfg/dir.json");
+    ASSERT_TRUE(QDir().mkpath(file));
+    EXPECT_TRUE(readJsonMapFileSync(file).isEmpty());
+    EXPECT_TRUE(QCoro::waitFor(readJsonListFile(file)).isEmpty());
+    EXPECT_TRUE(QFileInfo(file).isDir());
+    EXPECT_FALSE(QFileInfo::exists(file + ".corrupt"));
+}
+
+TEST_F(JsonFiles, InitFileCreatesOnlyMissingFiles) {
+    const QString list = path("deep/er/list.json");
+    const QString empty = path("empty.json");
+    initFile(list, true);
+    EXPECT_EQ(test::readAll(list), "[]");
+    initFile(path("map.json"), false);
+    EXPECT_EQ(test::readAll(path("map.json")), "{}");
+    test::writeAll(empty, "");
+    initFile(empty, false);
+    EXPECT_TRUE(QFileInfo::exists(empty));
+    EXPECT_EQ(test::readAll(empty), "");
+}
+
+TEST_F(JsonFiles, PerSourcePaths) {
+    EXPECT_EQ(getDirPathFrom(SourceType::feiniu), dir.path() + "/feiniu");
+    EXPECT_EQ(getPlaylistConfigPath(SourceType::local), dir.path() + "/local/playlist_config");
+    EXPECT_EQ(getSyncedFilePath(SourceType::emby), dir.path() + "/emby/synced.keep");
+    EXPECT_EQ(getCachesPath(SourceType::webdav), dir.path() + "/webdav/caches");
+    EXPECT_EQ(sourceTypeToString(SourceType::navidrome), "SourceType.navidrome");
+    EXPECT_EQ(sourceTypeFromName("emby"), SourceType::emby);
+    EXPECT_FALSE(sourceTypeFromName("Emby").has_value());
+}
+
+class LoggerFormat : public test::TempAppDir {};
+
+TEST_F(LoggerFormat, FileNameAndLineFormat) {
+    const QDateTime start(QDate(2031, 3, 7), QTime(9, 5, 1, 204));
+    EXPECT_EQ(Logger::fileNameFor(start), "2031_03_07_09_05_01.txt");
+    EXPECT_EQ(Logger::timestamp(start), "2031-03-07T09:05:01.204");
+
+    Logger log;
+    log.initSync();
+    log.output("two\nlines");
+    EXPECT_TRUE(log.filePath().startsWith(dir.path() + "/logs/"));
+    EXPECT_TRUE(QRegularExpression(R"(/\d{4}_\d\d_\d\d_\d\d_\d\d_\d\d\.txt$)").match(log.filePath()).hasMatch());
+    const QString text = QString::fromUtf8(test::readAll(log.filePath()));
+    EXPECT_EQ(text, log.logText());
+    const QRegularExpression line(
+        R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\] App init\n\[[^\]]+\] two\nlines\n$)");
+    EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
+}
+
+TEST_F(LoggerFormat, SameSecondAppendsAndFailingWriteKeepsText) {
+    Logger first;
+    first.initSync();
+    Logger second;
+    second.initSync();
+    if (first.filePath() == second.filePath()) {
+        EXPECT_EQ(QString::fromUtf8(test::readAll(first.filePath())).count("] App init\n"), 2);
+    }
+
+    // "logs" cannot be created below a plain file: the line still reaches logText.
+    test::writeAll(dir.path() + "/plain-file", "x");
+    setAppSupportDir(dir.path() + "/plain-file");
+    Logger blocked;
+    blocked.initSync();
+    blocked.output("still kept");
+    EXPECT_TRUE(blocked.logText().endsWith("] still kept\n"));
+}
+
+TEST(GeneralHelpers, CompareVersion) {
+    const struct {
+        const char* a;
+        const char* b;
+        std::optional<int> expected;
+    } cases[] = {
+        {"4.6", "4.6.0", 0},   {"4.10.0", "4.9.9", 1}, {"4.0.1", "4.2.0", -1},
+        {"4.6.1", "4.6.1", 0}, {"5", "4.99.99", 1},    {"4.6.1", "4.6.1.1", -1},
+        {"4.x", "4.6", std::nullopt}, {"", "1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(compareVersion(c.a, c.b), c.expected);
+    }
+}
+
+TEST(GeneralHelpers, FormatDuration) {
+    const struct {
+        std::chrono::milliseconds duration;
+        const char* text;
+    } cases[] = {
+        {0ms, "00:00"}, {3min + 5900ms, "03:05"}, {65min + 3s, "65:03"}, {125min, "125:00"}, {59999ms, "00:59"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formatDuration(c.duration), c.text);
+}
+
+}  // namespace
