@@ -11,6 +11,29 @@ namespace vestrel {
 
 namespace {
 
+// The adapters below are plain functions, not capturing lambdas, so that their frames
+// own everything they use.
+QCoro::Task<bool> downloadWithCurrentClient(QString targetPath, QString remotePath) {
+    const std::shared_ptr<WebDavClient> client = webDavClient();
+    if (!client)
+        co_return false;
+    co_return co_await client->download(std::move(targetPath), std::move(remotePath));
+}
+
+QCoro::Task<std::optional<QList<WebDavFile>>> listWithCurrentClient(QString path, bool recursive) {
+    const std::shared_ptr<WebDavClient> client = webDavClient();
+    if (!client)
+        co_return std::nullopt;
+    bool failed = false;
+    QList<WebDavFile> entries;
+    auto stream = client->listStream(std::move(path), recursive, &failed);
+    for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
+        entries.append(*it);
+    if (failed)
+        co_return std::nullopt;
+    co_return entries;
+}
+
 QCoro::Task<QString> lyricsOfCurrentClient(QString songId) {
     const std::shared_ptr<StreamClient> client = streamClient();
     if (!client)
@@ -31,14 +54,34 @@ QCoro::Task<bool> downloadWithCurrentStreamClient(QString songId, QString target
 
 void connectServices() {
     registerWebDavClient();
+    // The library's WebDAV slots ask the client of the moment, so a client replaced or
+    // dropped later needs nothing more here.
+    LibraryServices& services = libraryServices();
+    services.webDavDownload = downloadWithCurrentClient;
+    services.webDavList = listWithCurrentClient;
+    services.webDavCleanBaseUrl = [] {
+        const std::shared_ptr<WebDavClient>& client = webDavClient();
+        return client ? client->cleanBaseUrl() : QString();
+    };
+    services.webDavHeaders = [](const QString& url) {
+        HttpHeaders headers;
+        const std::shared_ptr<WebDavClient>& client = webDavClient();
+        if (client && client->isOwnOrigin(QUrl(url))) {
+            const auto own = client->headers();
+            for (auto it = own.begin(); it != own.end(); ++it)
+                headers.append(qMakePair(it.key().toLatin1(), it.value().toLatin1()));
+        }
+        return headers;
+    };
+
 
     clientFactories().createStreamClient = [](SourceType source, const ServerCredentials& c) {
         return makeStreamClient(source, c.baseUrl, c.username, c.password);
     };
-    setStreamSongMapProvider([]() -> SongMap* {
+    streamClientHooks().songMap = []() -> SongMap* {
         const std::shared_ptr<Library> current = currentLibrary();
         return current ? &current->songMap : nullptr;
-    });
+    };
     libraryServices().streamDownloadSong = downloadWithCurrentStreamClient;
 
     LyricSourceHooks& lyrics = lyricSourceHooks();

@@ -16,6 +16,7 @@
 #include "settings/folder_scan_setting.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
+#include "service_wiring.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
@@ -371,7 +372,7 @@ TEST_F(SyncTest, WebDavSyncOverRcloneReadsTagsWithoutFetchingWholeFiles) {
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
 
     setSourceType(SourceType::webdav);
-    registerWebDavClient();
+    connectServices();
     webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
     recursiveScanNotifier().setValue(true);
     TagReader real;

@@ -2,7 +2,9 @@
 
 #include "fake_http_server.h"
 
+#include "settings/client_factories.h"
 #include "sources/redirect_check.h"
+#include "sources/web_dav_client.h"
 
 #include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
@@ -26,9 +28,8 @@ TEST(RedirectCheck, OnlyA302WithLocationRedirects) {
             r.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://cdn.example/a%20b.flac?sig=1")));
         return r;
     });
-    setRedirectCheckHeaderProvider([](const QUrl&) {
-        return QHash<QByteArray, QByteArray>{{"Authorization", "Basic dTpw"}};
-    });
+    // The configured WebDAV server's login rides along to its own origin.
+    webDavClient() = std::make_shared<WebDavClient>(server.url("/"), "u", "p");
 
     const struct {
         QString path;
@@ -53,7 +54,7 @@ TEST(RedirectCheck, OnlyA302WithLocationRedirects) {
         EXPECT_EQ(request.header("authorization"), "Basic dTpw");
     }
 
-    setRedirectCheckHeaderProvider({});
+    webDavClient().reset();
     server.clearRequests();
     QCoro::waitFor(covertToRedirectPathIfNeed(server.url("/plain")));
     ASSERT_EQ(server.requests().size(), 1);

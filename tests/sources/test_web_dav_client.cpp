@@ -13,6 +13,7 @@
 #include "sources/redirect_check.h"
 #include "settings/folder_scan_setting.h"
 #include "sources/web_dav_client.h"
+#include "service_wiring.h"
 
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
@@ -509,7 +510,7 @@ TEST(WebDavClient, ProcessWideClientFeedsTheRedirectCheck) {
     FakeHttpServer server;
     ASSERT_TRUE(server.start());
     server.setHandler([](const RecordedRequest&) { return ScriptedResponse{}; });
-    registerWebDavClient();
+    connectServices();
     webDavClient() = clientFactories().createWebDavClient({server.url("/dav"), "u", "p"});
     ASSERT_TRUE(webDavClient());
     EXPECT_EQ(clientFactories().webDavCredentials(*webDavClient()),
@@ -536,14 +537,13 @@ TEST(WebDavClient, ProcessWideClientFeedsTheRedirectCheck) {
     EXPECT_FALSE(QCoro::waitFor(libraryServices().webDavList("/", true)).has_value());
     libraryServices() = {};
     clientFactories() = {};
-    setRedirectCheckHeaderProvider({});
 }
 
 TEST_F(WebDavRclone, FolderScanAndSongCacheGoThroughTheClient) {
     QTemporaryDir app;
     setAppSupportDir(app.path());
     setSourceType(SourceType::webdav);
-    registerWebDavClient();
+    connectServices();
     webDavClient() = clientOf(*based);
     const QString base = webDavClient()->cleanBaseUrl();
     auto library = std::make_shared<Library>();
@@ -581,6 +581,5 @@ TEST_F(WebDavRclone, FolderScanAndSongCacheGoThroughTheClient) {
     webDavClient().reset();
     libraryServices() = {};
     clientFactories() = {};
-    setRedirectCheckHeaderProvider({});
     setSourceType(SourceType::local);
 }

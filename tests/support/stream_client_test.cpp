@@ -10,13 +10,13 @@ namespace vestrel::test {
 void StreamClientTest::SetUp() {
     TempAppDir::SetUp();
     setSourceType(m_source);
-    setStreamSongMapProvider([this] { return &songMap; });
+    streamClientHooks().songMap = [this] { return &songMap; };
     centerMessages().lastCenterMessageTime.reset();
     m_logStart = logger().logText().size();
 }
 
 void StreamClientTest::TearDown() {
-    setStreamSongMapProvider({});
+    streamClientHooks().songMap = {};
 }
 
 QString StreamClientTest::newLog() const {

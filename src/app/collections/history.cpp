@@ -4,8 +4,7 @@
 #include "library/library.h"
 #include "library/library_services.h"
 #include "settings/client_factories.h"
-#include "sources/emby_client.h"
-#include "sources/feiniu_client.h"
+#include "sources/stream_client.h"
 
 #include <algorithm>
 
@@ -26,21 +25,19 @@ QCoro::Task<> History::load(SongList songList) {
     source = sourceType();
     const std::shared_ptr<StreamClient> client = streamClient();
     if (source == SourceType::emby) {
-        if (const auto emby = std::dynamic_pointer_cast<EmbyClient>(client)) {
-            if (const auto frequently = co_await emby->getFrequentlySongs())
+        if (client) {
+            if (const auto frequently = co_await client->getFrequentlySongs())
                 frequentlyList.append(*frequently);
             raise(frequentlyNotifier);
-            if (const auto recently = co_await emby->getRecentlySongs())
+            if (const auto recently = co_await client->getRecentlySongs())
                 recentlyList.append(*recently);
         } else {
             raise(frequentlyNotifier);
         }
     } else {
         std::optional<SongList> serverRecently;
-        if (source == SourceType::feiniu) {
-            if (const auto feiniu = std::dynamic_pointer_cast<FeiniuClient>(client))
-                serverRecently = co_await feiniu->getRecentlySongs();
-        }
+        if (source == SourceType::feiniu && client)
+            serverRecently = co_await client->getRecentlySongs();
         _loadFromSongs(songList, serverRecently);
     }
     raise(recentlyNotifier);
@@ -48,6 +45,12 @@ QCoro::Task<> History::load(SongList songList) {
 
 QCoro::Task<> History::addSongTimes(SongPtr song, int count) {
     source = sourceType();
+    const SourceType songSource = source;
+    // The server of the song's own source, taken now: the awaits below may outlast a
+    // source switch, and a play must never be reported to another server.
+    std::shared_ptr<StreamClient> client = streamClient();
+    if (client && client->sourceType() != songSource)
+        client.reset();
     _add2Recently(song);
     if (source != SourceType::emby) {
         _addSongTimes(song, count);
@@ -55,19 +58,15 @@ QCoro::Task<> History::addSongTimes(SongPtr song, int count) {
         if (const std::shared_ptr<Library> current = currentLibrary())
             co_await current->updatePlayCount(song);
     }
-    if (isStreamSourceType(source)) {
-        if (const std::shared_ptr<StreamClient> client = streamClient()) {
-            for (int i = 0; i < count; ++i)
-                co_await client->scrobble(song->id);
-        }
+    if (isStreamSourceType(songSource) && client) {
+        for (int i = 0; i < count; ++i)
+            co_await client->scrobble(song->id);
     }
-    if (source == SourceType::emby) {
-        if (const auto emby = std::dynamic_pointer_cast<EmbyClient>(streamClient())) {
-            const std::optional<SongList> frequently = co_await emby->getFrequentlySongs();
-            if (frequently && !frequently->isEmpty()) {
-                frequentlyList = *frequently;
-                raise(frequentlyNotifier);
-            }
+    if (songSource == SourceType::emby && client && sourceType() == songSource) {
+        const std::optional<SongList> frequently = co_await client->getFrequentlySongs();
+        if (frequently && !frequently->isEmpty() && sourceType() == songSource) {
+            frequentlyList = *frequently;
+            raise(frequentlyNotifier);
         }
     }
     callService(libraryServices().updateBackground);

@@ -81,20 +81,18 @@ QString errorText(const std::exception_ptr& error) {
 }
 
 // Points the streaming clients' record builders at `map` for as long as this lives, and
-// at the current library's own map afterwards.
+// back at what they used before (the current library's own map) afterwards.
 class SongMapForBuilders {
 public:
-    explicit SongMapForBuilders(SongMap* map) {
-        setStreamSongMapProvider([map] { return map; });
+    explicit SongMapForBuilders(SongMap* map) : m_saved(streamClientHooks().songMap) {
+        streamClientHooks().songMap = [map] { return map; };
     }
-    ~SongMapForBuilders() {
-        setStreamSongMapProvider([]() -> SongMap* {
-            const auto lib = currentLibrary();
-            return lib ? &lib->songMap : nullptr;
-        });
-    }
+    ~SongMapForBuilders() { streamClientHooks().songMap = std::move(m_saved); }
     SongMapForBuilders(const SongMapForBuilders&) = delete;
     SongMapForBuilders& operator=(const SongMapForBuilders&) = delete;
+
+private:
+    std::function<SongMap*()> m_saved;
 };
 
 // State of one folder run, shared by its jobs.

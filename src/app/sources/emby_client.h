@@ -40,8 +40,8 @@ public:
 
     // The user's played songs by last play and by play count (at most 100), as the
     // library's records; items the library does not hold are left out.
-    QCoro::Task<std::optional<SongList>> getRecentlySongs();
-    QCoro::Task<std::optional<SongList>> getFrequentlySongs();
+    QCoro::Task<std::optional<SongList>> getRecentlySongs() override;
+    QCoro::Task<std::optional<SongList>> getFrequentlySongs() override;
 
     // The guarded request: signs in when signed out, then sends the request that `build`
     // makes (it reads `userId` only then). The successful response, or none after a log

@@ -54,7 +54,7 @@ public:
     // The user's recently played songs (at most 100).
     QCoro::Task<std::optional<QJsonArray>> _list(QString path, HttpQuery query = {},
                                                  std::optional<int> size = std::nullopt, int offset = 0);
-    QCoro::Task<std::optional<SongList>> getRecentlySongs();
+    QCoro::Task<std::optional<SongList>> getRecentlySongs() override;
 
     // One request: signs in first, answers the whole object of a "code" 0 answer, signs in
     // again once when the token expired; none after a log line otherwise.

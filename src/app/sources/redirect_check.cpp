@@ -1,25 +1,20 @@
 #include "sources/redirect_check.h"
 
 #include "core/logger.h"
+#include "settings/client_factories.h"
 #include "sources/http_client.h"
+#include "sources/web_dav_client.h"
 
 #include <QUrl>
 
 namespace vestrel {
 
 namespace {
-HeaderProvider& headerProvider() {
-    static HeaderProvider provider;
-    return provider;
-}
-
 HttpClient& httpClient() {
     static auto* client = new HttpClient();
     return *client;
 }
 }  // namespace
-
-void setRedirectCheckHeaderProvider(HeaderProvider provider) { headerProvider() = std::move(provider); }
 
 QCoro::Task<std::optional<QString>> covertToRedirectPathIfNeed(QString url) {
     const QUrl target(url, QUrl::StrictMode);
@@ -33,10 +28,11 @@ QCoro::Task<std::optional<QString>> covertToRedirectPathIfNeed(QString url) {
     request.followRedirects = false;
     request.validateStatus = [](int) { return true; };
     request.timeouts = HttpTimeouts{redirectCheckTimeout, redirectCheckTimeout, redirectCheckTimeout};
-    if (const HeaderProvider& provider = headerProvider()) {
-        const auto headers = provider(target);
+    const std::shared_ptr<WebDavClient> webDav = webDavClient();
+    if (webDav && webDav->isOwnOrigin(target)) {
+        const auto headers = webDav->headers();
         for (auto it = headers.begin(); it != headers.end(); ++it)
-            request.header(it.key(), it.value());
+            request.header(it.key().toLatin1(), it.value().toLatin1());
     }
     const HttpResponse response = co_await httpClient().send(std::move(request));
     if (!response.ok()) {

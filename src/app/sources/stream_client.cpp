@@ -12,16 +12,21 @@
 
 namespace vestrel {
 
+StreamClientHooks& streamClientHooks() {
+    static auto* hooks = new StreamClientHooks();
+    return *hooks;
+}
+
 namespace {
-SongMapProvider& songMapProvider() {
-    static auto* provider = new SongMapProvider();
-    return *provider;
+SongMap* librarySongMap() {
+    const auto& slot = streamClientHooks().songMap;
+    return slot ? slot() : nullptr;
 }
 }  // namespace
 
-void setStreamSongMapProvider(SongMapProvider provider) {
-    songMapProvider() = std::move(provider);
-}
+QCoro::Task<std::optional<SongList>> StreamClient::getRecentlySongs() { co_return std::nullopt; }
+
+QCoro::Task<std::optional<SongList>> StreamClient::getFrequentlySongs() { co_return std::nullopt; }
 
 StreamClient::StreamClient(QString baseUrl_, QString username_, QString password_, SourceType source,
                            const QString& requestBaseUrl, HttpHeaders defaultHeaders)
@@ -40,7 +45,7 @@ std::optional<QJsonArray> StreamClient::normalize(const QJsonValue& value) {
 }
 
 SongList StreamClient::toSongs(const QJsonArray& items) const {
-    SongMap* map = songMapProvider() ? songMapProvider()() : nullptr;
+    SongMap* map = librarySongMap();
     if (map)
         return MyAudioMetadata::fromMapList(items, m_source, *map);
     SongMap own;
@@ -66,7 +71,7 @@ std::optional<QList<ServerPlaylist>> StreamClient::toPlaylists(const QJsonValue&
 }
 
 SongPtr StreamClient::librarySong(const QString& id) {
-    SongMap* map = songMapProvider() ? songMapProvider()() : nullptr;
+    SongMap* map = librarySongMap();
     return map ? map->value(id) : nullptr;
 }
 

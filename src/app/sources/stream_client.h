@@ -42,11 +42,15 @@ struct StreamAddress {
     HttpHeaders headers;
 };
 
-// The library's id map, into which server items are turned into records (one record per
-// id, shared with the library). The library installs the provider; without one every call
-// converts into a map of its own.
-using SongMapProvider = std::function<SongMap*()>;
-void setStreamSongMapProvider(SongMapProvider provider);
+// What the streaming clients ask of the library above them. Filled at start-up (and by a
+// sync for its run); an empty slot means "no library".
+struct StreamClientHooks {
+    // The library's id map, into which server items are turned into records (one record
+    // per id, shared with the library). Without one every call converts into a map of its
+    // own.
+    std::function<SongMap*()> songMap;
+};
+StreamClientHooks& streamClientHooks();
 
 class StreamClient : public std::enable_shared_from_this<StreamClient> {
 public:
@@ -85,6 +89,11 @@ public:
     // Where the media engine streams a song from. The caller awaits `ping` first, so that
     // a signing-in client has its credentials.
     virtual StreamAddress streamAddress(const QString& songId) const = 0;
+
+    // The server's own play history, for servers that keep one; none (the default) when
+    // the server keeps no such list or the request failed.
+    virtual QCoro::Task<std::optional<SongList>> getRecentlySongs();
+    virtual QCoro::Task<std::optional<SongList>> getFrequentlySongs();
 
     // None stays none; a list is handed back as it is; anything else is none.
     static std::optional<QJsonArray> normalize(const QJsonValue& value);

@@ -1,8 +1,6 @@
 #include "sources/web_dav_client.h"
 
-#include "library/library_services.h"
 #include "core/logger.h"
-#include "sources/redirect_check.h"
 #include "settings/client_factories.h"
 #include "sources/http_client.h"
 
@@ -474,33 +472,6 @@ QString WebDavClient::_safeDecodeUri(const QString& text) {
     return decoded;
 }
 
-namespace {
-
-// The adapters below are plain functions, not capturing lambdas, so that their frames
-// own everything they use.
-QCoro::Task<bool> downloadWithCurrentClient(QString targetPath, QString remotePath) {
-    const std::shared_ptr<WebDavClient> client = webDavClient();
-    if (!client)
-        co_return false;
-    co_return co_await client->download(std::move(targetPath), std::move(remotePath));
-}
-
-QCoro::Task<std::optional<QList<WebDavFile>>> listWithCurrentClient(QString path, bool recursive) {
-    const std::shared_ptr<WebDavClient> client = webDavClient();
-    if (!client)
-        co_return std::nullopt;
-    bool failed = false;
-    QList<WebDavFile> entries;
-    auto stream = client->listStream(std::move(path), recursive, &failed);
-    for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
-        entries.append(*it);
-    if (failed)
-        co_return std::nullopt;
-    co_return entries;
-}
-
-}  // namespace
-
 void registerWebDavClient() {
     ClientFactories& factories = clientFactories();
     factories.createWebDavClient = [](const ServerCredentials& c) {
@@ -508,37 +479,6 @@ void registerWebDavClient() {
     };
     factories.webDavCredentials = [](const WebDavClient& client) {
         return ServerCredentials{client.baseUrl, client.username, client.password};
-    };
-
-    // The login goes only to the configured server: a song URL of another origin (say, kept
-    // from a server configured earlier) is probed and read without it.
-    setRedirectCheckHeaderProvider([](const QUrl& url) {
-        QHash<QByteArray, QByteArray> headers;
-        const std::shared_ptr<WebDavClient>& client = webDavClient();
-        if (client && client->isOwnOrigin(url)) {
-            const auto own = client->headers();
-            for (auto it = own.begin(); it != own.end(); ++it)
-                headers.insert(it.key().toLatin1(), it.value().toLatin1());
-        }
-        return headers;
-    });
-
-    LibraryServices& services = libraryServices();
-    services.webDavDownload = downloadWithCurrentClient;
-    services.webDavList = listWithCurrentClient;
-    services.webDavCleanBaseUrl = [] {
-        const std::shared_ptr<WebDavClient>& client = webDavClient();
-        return client ? client->cleanBaseUrl() : QString();
-    };
-    services.webDavHeaders = [](const QString& url) {
-        HttpHeaders headers;
-        const std::shared_ptr<WebDavClient>& client = webDavClient();
-        if (client && client->isOwnOrigin(QUrl(url))) {
-            const auto own = client->headers();
-            for (auto it = own.begin(); it != own.end(); ++it)
-                headers.append(qMakePair(it.key().toLatin1(), it.value().toLatin1()));
-        }
-        return headers;
     };
 }
 
