@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QQuickView>
 
+#include <algorithm>
+
 namespace vestrel {
 
 namespace {
