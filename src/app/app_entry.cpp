@@ -4,6 +4,7 @@
 #include "core/logger.h"
 #include "service_wiring.h"
 #include "shell/l10n.h"
+#include "shell/native_menu.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -20,6 +21,7 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     logger().initSync();
     connectServices();
     L10n::registerQmlType();
+    NativeMenu::setChannel(context->channels.value(QString::fromLatin1(kMenuChannel)));
 
     QQuickView* window = context->mainWindow;
     window->setTitle(QStringLiteral("Vestrel"));
