@@ -1,9 +1,11 @@
 #include "service_wiring.h"
 
 #include "library/library.h"
+#include "library/library_hooks.h"
 #include "library/library_services.h"
 #include "lyrics/lyrics_loader.h"
 #include "settings/client_factories.h"
+#include "shell/layers_manager.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 
@@ -87,6 +89,14 @@ void connectServices() {
     LyricSourceHooks& lyrics = lyricSourceHooks();
     lyrics.getLyricsById = lyricsOfCurrentClient;
     lyrics.webDavDownload = libraryServices().webDavDownload;
+
+    // The layers manager is made on first use, when one of these runs.
+    LibraryHooks& hooks = libraryHooks();
+    hooks.switchRootLayer = [](const QString& key) { layersManager().switchRootLayer(key); };
+    hooks.clearDataLayers = [] { layersManager().clearDataLayers(); };
+    hooks.clearArtistAlbum = [] { layersManager().clearArtistAlbum(); };
+    services.updateBackground = [] { layersManager().updateBackground(); };
+    services.removeLayerIfNeed = [](const Folder& folder) { layersManager().removeLayerIfNeed(folder); };
 }
 
 }  // namespace vestrel
