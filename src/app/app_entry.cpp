@@ -3,6 +3,7 @@
 #include "host_api.h"
 #include "core/logger.h"
 #include "service_wiring.h"
+#include "shell/cover_image_provider.h"
 #include "shell/l10n.h"
 
 #include <QGuiApplication>
@@ -22,6 +23,7 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     L10n::registerQmlType();
 
     QQuickView* window = context->mainWindow;
+    registerCoverImageProvider(context->engine ? context->engine : window->engine());
     window->setTitle(QStringLiteral("Vestrel"));
     window->setMinimumSize(QSize(1050, 700));
     window->resize(1050, 700);
