@@ -23,7 +23,11 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     L10n::registerQmlType();
 
     QQuickView* window = context->mainWindow;
-    registerCoverImageProvider(context->engine ? context->engine : window->engine());
+    QQmlEngine* engine = context->engine ? context->engine : window->engine();
+    // The module's QML files live in the resources under this path; Qt 6.4 does not look
+    // there by itself.
+    engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    registerCoverImageProvider(engine);
     window->setTitle(QStringLiteral("Vestrel"));
     window->setMinimumSize(QSize(1050, 700));
     window->resize(1050, 700);

@@ -4,6 +4,7 @@
 
 #include "core/app_globals.h"
 
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -22,6 +23,7 @@ TEST(Host, LoadsAppAndShowsTheWindow) {
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->property("text").toString(), "Vestrel");
     ASSERT_TRUE(host.context().channels.contains("com.orvane.menu"));
+    EXPECT_NE(window->engine()->imageProvider("cover"), nullptr) << "cover views have their image provider";
     window->hide();
 }
 

@@ -42,7 +42,14 @@ void CoverArtSource::setPath(const QString& path) {
     refresh();
 }
 
+void CoverArtSource::componentComplete() {
+    m_complete = true;
+    refresh();
+}
+
 void CoverArtSource::refresh() {
+    if (!m_complete)
+        return;
     const int generation = imageCacheGenerationNotifier().value();
     const int version = m_picture ? m_picture->versionNotifier().value() : 0;
     if (!m_path.isEmpty())

@@ -7,6 +7,7 @@
 #include "songs/my_picture.h"
 
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QUrl>
 #include <QVariant>
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -15,8 +16,9 @@
 
 namespace vestrel {
 
-class CoverArtSource : public QObject {
+class CoverArtSource : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     // A PictureHandle, or nothing.
     Q_PROPERTY(QVariant picture READ picture WRITE setPicture NOTIFY pictureChanged)
@@ -40,6 +42,10 @@ public:
     Content content() const { return m_content; }
     QUrl source() const { return m_source; }
 
+    // Nothing is shown or loaded before every property of the view is set.
+    void classBegin() override { m_complete = false; }
+    void componentComplete() override;
+
 signals:
     void pictureChanged();
     void pathChanged();
@@ -52,6 +58,7 @@ private:
     void forgetWidgetId();
     void show(Content content, const QUrl& source = {});
 
+    bool m_complete = true;  // false while QML sets the properties
     QVariant m_pictureValue;
     PicturePtr m_picture;
     QString m_path;

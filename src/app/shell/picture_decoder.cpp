@@ -27,8 +27,11 @@ QString tooLarge(qint64 bytes) {
 QString checkHeader(QImageReader& reader) {
     if (!reader.canRead())
         return QStringLiteral("Not a picture: ") + reader.errorString();
+    // Without the size in its header a picture cannot be bounded before it is decoded.
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > PictureDecodeLimits::maxPixels)
+    if (!size.isValid())
+        return QStringLiteral("Not a picture: its header gives no size");
+    if (qint64(size.width()) * size.height() > PictureDecodeLimits::maxPixels)
         return QStringLiteral("Picture of %1x%2 pixels is larger than the limit of %3 pixels")
             .arg(size.width())
             .arg(size.height())
@@ -46,7 +49,7 @@ DecodedPicture decodeFrom(QIODevice* device, DecodeSize target) {
     case DecodeSize::Mode::original:
         break;
     case DecodeSize::Mode::width:
-        if (header.isValid() && target.size.width() > 0 && target.size.width() < header.width()) {
+        if (target.size.width() > 0 && target.size.width() < header.width()) {
             const int height = std::max(1, int(std::lround(double(header.height()) * target.size.width() / header.width())));
             reader.setScaledSize(QSize(target.size.width(), height));
         }

@@ -51,7 +51,9 @@ Item {
     Item {
         id: surface
         anchors.fill: parent
-        layer.enabled: root.radius > 0
+        // The software renderer draws no effects: there the corners stay square rather
+        // than the cover disappearing.
+        layer.enabled: root.radius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
         layer.smooth: true
         layer.effect: OpacityMask {
             maskSource: Rectangle {
@@ -78,6 +80,7 @@ Item {
 
         Image {
             id: image
+            objectName: "coverImage"
             anchors.fill: parent
             asynchronous: true
             fillMode: root.hasSize ? Image.PreserveAspectFit : Image.PreserveAspectCrop
