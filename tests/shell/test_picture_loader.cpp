@@ -4,16 +4,20 @@
 
 #include "fake_stream_client.h"
 #include "gate.h"
+#include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
 #include "core/logger.h"
 #include "core/path_utils.h"
+#include "library/library_services.h"
 #include "library/tag_reader.h"
+#include "service_wiring.h"
 #include "settings/client_factories.h"
 #include "shell/picture_decoder.h"
 #include "shell/picture_load_scheduler.h"
 #include "shell/picture_loader.h"
+#include "sources/web_dav_client.h"
 #include "songs/my_picture.h"
 
 #include <QBuffer>
@@ -103,6 +107,7 @@ protected:
         pictureLoadScheduler().clear();
         setTagReader(nullptr);
         streamClient().reset();
+        webDavClient().reset();
         setSourceType(SourceType::local);
     }
 
@@ -151,6 +156,27 @@ TEST_F(PictureLoading, TagPictureLoadsOnceThenTheCacheFileIsUsedWithoutALoad) {
         EXPECT_EQ(none->averageColor, kGrey);
         EXPECT_FALSE(QFile::exists(none->filePath));
     }
+}
+
+TEST_F(PictureLoading, WebDavPictureIsReadWithTheShareAuthorisation) {
+    test::writeAll(path("share/Music/song.mp3"), test::readAll(test::fixturePath("audio/tagged.mp3")));
+    test::RcloneWebDavServer server(path("share"));
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    setSourceType(SourceType::webdav);
+    connectServices();
+    const QString song = server.origin() + "/Music/song.mp3";
+
+    // Without the client there is no authorisation: the read is refused and logged.
+    const PicturePtr refused = MyPicture::form(song);
+    EXPECT_EQ(QCoro::waitFor(computeColor(refused)), kGrey);
+    EXPECT_TRUE(refused->isLoaded && !refused->hasFile);
+
+    webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
+    refused->reset();
+    EXPECT_EQ(QCoro::waitFor(computeColor(refused)), QColor(253, 0, 0));
+    EXPECT_TRUE(refused->hasFile);
+    EXPECT_TRUE(test::readAll(refused->filePath).startsWith("\x89PNG"));
 }
 
 TEST_F(PictureLoading, RecordsSharingAKeyAllSeeThePictureOfOneLoad) {

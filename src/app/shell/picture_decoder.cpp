@@ -42,6 +42,7 @@ QString checkHeader(QImageReader& reader) {
 DecodedPicture decodeFrom(QIODevice* device, DecodeSize target) {
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);  // a photo's orientation tag turns it upright
     if (QString error = checkHeader(reader); !error.isEmpty())
         return {{}, error};
     const QSize header = reader.size();

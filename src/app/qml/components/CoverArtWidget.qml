@@ -27,7 +27,9 @@ Item {
     // What shows: CoverArtSource.Empty, .Image or .MusicNote, and the image's status.
     readonly property int content: coverSource.content
     readonly property int imageStatus: image.status
-    readonly property bool showsMusicNote: note.visible
+    readonly property bool showsMusicNote: coverSource.content === CoverArtSource.MusicNote
+                                           || (coverSource.content === CoverArtSource.Image
+                                               && image.status === Image.Error)
 
     implicitWidth: hasSize ? size : (parent ? parent.width : 0)
     implicitHeight: hasSize ? size : (parent ? parent.height : 0)
@@ -38,14 +40,17 @@ Item {
         path: root.path
     }
 
-    DropShadow {
+    // Effects and the note are made only where they show: a long list makes many covers.
+    Loader {
         anchors.fill: surface
-        source: surface
-        visible: root.elevation > 0
-        radius: root.elevation * 2
-        samples: Math.min(2 * Math.ceil(radius) + 1, 33)
-        verticalOffset: root.elevation / 2
-        color: "#40000000"
+        active: root.elevation > 0
+        sourceComponent: DropShadow {
+            source: surface
+            radius: root.elevation * 2
+            samples: Math.min(2 * Math.ceil(radius) + 1, 33)
+            verticalOffset: root.elevation / 2
+            color: "#40000000"
+        }
     }
 
     Item {
@@ -93,13 +98,13 @@ Item {
             }
         }
 
-        MusicNoteIcon {
-            id: note
+        Loader {
             anchors.centerIn: parent
-            size: root.hasSize ? root.size : 24
-            color: root.iconColor
-            visible: coverSource.content === CoverArtSource.MusicNote
-                     || (coverSource.content === CoverArtSource.Image && image.status === Image.Error)
+            active: root.showsMusicNote
+            sourceComponent: MusicNoteIcon {
+                size: root.hasSize ? root.size : 24
+                color: root.iconColor
+            }
         }
     }
 }
