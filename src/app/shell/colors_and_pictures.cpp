@@ -19,4 +19,13 @@ void installColorsAndPictures() {
     setting().hoverFocusColorUpdater = updateHoverFocusColor;
 }
 
+QCoro::Task<> updateSongColors(SongPtr song) {
+    if (!song) {
+        colorManager().resetCurrentCoverArtColor();
+        co_return;
+    }
+    const PicturePtr picture = song->picture;
+    co_await colorManager().updateCurrentSongColors(picture);
+}
+
 }  // namespace vestrel
