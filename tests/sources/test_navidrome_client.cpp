@@ -125,6 +125,24 @@ TEST_F(NavidromeClientTest, FailuresLogTheirRequestAndShowTheirMessage) {
     ASSERT_EQ(messages.size(), 3);
     EXPECT_EQ(messages[2][0].toString(), "Failed to scrobble");
     EXPECT_EQ(QCoro::waitFor(client->getSongCount()), 0);
+
+    // A server that echoes the request into its error page: neither the salted token nor
+    // the salt reach the log, and the page shows on one line, cut to 200 characters.
+    server.intercept = [](const RecordedRequest& r) {
+        return ScriptedResponse::text("<h1>Error</h1>\n<pre>GET " + r.target + "\nAuthorization: Basic Ym9iOnB3\n{\"t\": \"" +
+                                          r.queryValue("t").toUtf8() + "\"}</pre>\n" + QByteArray(300, '-'),
+                                      500, "text/html");
+    };
+    EXPECT_FALSE(QCoro::waitFor(client->getPlaylists()).has_value());
+    const RecordedRequest echoed = server.http.requests().last();
+    const QString data = newLog().section("\n[data]", -1).section('\n', 0, 0).chopped(1);  // without ")"
+    EXPECT_TRUE(data.startsWith("<h1>Error</h1> <pre>GET /navidrome/rest/getPlaylists.view?u=bob&t=***&s=***&v=1.16.1"))
+        << data.toStdString();
+    EXPECT_TRUE(data.contains("Authorization: *** {\"t\": \"***\"}</pre> ---")) << data.toStdString();
+    EXPECT_EQ(data.size(), 200);
+    EXPECT_FALSE(newLog().contains(echoed.queryValue("t")));
+    EXPECT_FALSE(newLog().contains("s=" + echoed.queryValue("s")));
+    EXPECT_FALSE(newLog().contains("Ym9iOnB3"));
     server.intercept = {};
     EXPECT_FALSE(newLog().contains("nope"));
 

@@ -80,7 +80,7 @@ struct HttpError {
     bool hasResponse() const { return status != 0; }
     // The status for log lines: the number, or "null" without a response.
     QString statusText() const;
-    // The body for log lines: the text, or "null" without a response.
+    // The body for log lines (see loggableBody), or "null" without a response.
     QString bodyText() const;
 };
 
@@ -208,6 +208,14 @@ public:
 private:
     std::shared_ptr<Impl> m_impl;
 };
+
+// How much of an error body a log line keeps.
+constexpr int kLoggedBodyChars = 200;
+// An answer's body as a log line may show it: the values of credentials a server may echo
+// ("t", "s", "p", "token", "api_key" and other tokens as query, form or JSON entries;
+// authorization, token and cookie headers) masked, white space runs (line breaks
+// included) made one blank, and at most the first kLoggedBodyChars characters.
+QString loggableBody(const QString& body);
 
 // A body that starts, after white space, with "{", "[" or "<": a text answer (a JSON or
 // XML error, an HTML page) where a file was expected. Looks at the first 32 bytes.
