@@ -206,6 +206,22 @@ TEST_F(NavidromeClientTest, PlaylistsAndStarsAreEditedInBatches) {
     EXPECT_EQ(server.scrobbles.value("n2"), 1);
 }
 
+TEST_F(NavidromeClientTest, OlderServersDescribeLess) {
+    // API 1.10: no playlists is an empty object; a creation answers without the playlist,
+    // which is then found by its name (the newest of that name).
+    server.api110 = true;
+    const auto none = QCoro::waitFor(client->getPlaylists());
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->isEmpty());
+    const auto first = QCoro::waitFor(client->createPlaylist("Mix"));
+    const auto second = QCoro::waitFor(client->createPlaylist("Mix"));
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(server.playlists.contains(*first));
+    EXPECT_TRUE(server.playlists.contains(*second));
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(QCoro::waitFor(client->getPlaylists())->size(), 2);
+}
+
 TEST_F(NavidromeClientTest, LyricsFromTheServer) {
     server.lyrics["n1"] = QJsonObject{{"lyricsList", QJsonObject{{"structuredLyrics", QJsonArray()}}},
                                       {"lyrics", QJsonObject{{"value", "plain words"}}}};
