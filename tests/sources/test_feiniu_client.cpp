@@ -230,6 +230,12 @@ TEST_F(FeiniuClientTest, PlaylistsFavouritesAndPlays) {
     EXPECT_EQ(requestsTo("/favorite-track/create").size(), 1);
     EXPECT_EQ(requestsTo("/favorite-track/create")[0].jsonBody().value("trackGUID").toString(), "t7");
     EXPECT_EQ(server.favourites, (QStringList{"t7", "t2"}));
+    // A malformed favourite makes no song here but is one there: it is removed too.
+    server.tracks.append(QJsonObject{{"guid", "bad"}, {"title", 5}});
+    server.favourites = {"bad", "t2"};
+    ASSERT_EQ(QCoro::waitFor(client->getStarredSongs())->size(), 1);
+    EXPECT_TRUE(QCoro::waitFor(client->updateStarredSongs({"t2"})));
+    EXPECT_EQ(server.favourites, QStringList{"t2"});
 
     EXPECT_TRUE(QCoro::waitFor(client->scrobble("t5")));
     ASSERT_EQ(server.events.size(), 1);

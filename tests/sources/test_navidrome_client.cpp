@@ -204,6 +204,19 @@ TEST_F(NavidromeClientTest, PlaylistsAndStarsAreEditedInBatches) {
     EXPECT_EQ(starred, (QStringList{"a", "b", "c"}));
     EXPECT_TRUE(QCoro::waitFor(client->scrobble("n2")));
     EXPECT_EQ(server.scrobbles.value("n2"), 1);
+
+    // A malformed entry makes no song here but holds a position and a star there: the
+    // edits count and unstar it too.
+    server.songs.append(QJsonObject{{"id", "bad"}, {"title", 5}});
+    const auto mixed = QCoro::waitFor(client->createPlaylist("Mixed"));
+    ASSERT_TRUE(mixed);
+    server.playlists[*mixed].ids = {"n1", "bad", "n2"};
+    ASSERT_EQ(QCoro::waitFor(client->getPlaylistSongs(*mixed))->size(), 2);
+    EXPECT_TRUE(QCoro::waitFor(client->updatePlaylistSongs(*mixed, {"n3"})));
+    EXPECT_EQ(server.playlists[*mixed].ids, QStringList{"n3"});
+    server.starred = {"bad", "n1"};
+    EXPECT_TRUE(QCoro::waitFor(client->updateStarredSongs({"n2"})));
+    EXPECT_EQ(server.starred, QStringList{"n2"});
 }
 
 TEST_F(NavidromeClientTest, OlderServersDescribeLess) {

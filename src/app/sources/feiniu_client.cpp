@@ -355,11 +355,15 @@ QCoro::Task<std::optional<SongList>> FeiniuClient::getStarredSongs() {
 
 QCoro::Task<bool> FeiniuClient::updateStarredSongs(QStringList ids) {
     auto self = keepAlive();
-    const auto starred = co_await getStarredSongs();
+    // The server's own entries: one that makes no song here is still a favourite there.
+    const auto starred = co_await _list(QStringLiteral("/favorite-track/list"));
     if (!starred)
         co_return false;
     QStringList current;
-    for (const SongPtr& song : *starred) current.append(song->id);
+    for (const QJsonValue& item : *starred) {
+        if (const auto id = jsonText(item.toObject().value("guid")))
+            current.append(*id);
+    }
     const ListChange change = differenceOf(current, ids);
     for (const QString& id : change.removed) {
         const QJsonObject body{{"trackGUID", id}};

@@ -236,12 +236,16 @@ QCoro::Task<bool> NavidromeClient::sendBatches(QString path, HttpQuery fixed, QS
 
 QCoro::Task<bool> NavidromeClient::updatePlaylistSongs(QString id, QStringList ids) {
     auto self = keepAlive();
-    // Subsonic edits playlists by position: empty it from the end, then fill it.
-    const auto current = co_await getPlaylistSongs(id);
+    // Subsonic edits playlists by position: empty it from the end, then fill it. Every
+    // entry of the server counts, also one that makes no song here.
+    const HttpQuery query{{"id", id}};
+    const auto current = co_await safeRequest(QStringLiteral("/rest/getPlaylist.view"), query);
     if (!current)
         co_return false;
+    const qsizetype count =
+        normalize(current->object().value("playlist").toObject().value("entry")).value_or(QJsonArray()).size();
     QStringList positions;
-    for (qsizetype i = current->size() - 1; i >= 0; --i) positions.append(QString::number(i));
+    for (qsizetype i = count - 1; i >= 0; --i) positions.append(QString::number(i));
     const QString path = QStringLiteral("/rest/updatePlaylist.view");
     const HttpQuery playlist{{"playlistId", id}};
     if (!co_await sendBatches(path, playlist, QStringLiteral("songIndexToRemove"), positions))
