@@ -419,7 +419,9 @@ QCoro::Task<bool> FeiniuClient::downloadSong(QString id, QString savePath) {
         saved = co_await HttpClient::saveStream(std::move(saved), savePath, true);
     if (saved.ok())
         co_return true;
-    logger().output(QStringLiteral("[FeiniuClient] Download failed: ") + errorText(*saved.error));
+    // An empty or short body is a plain "no": nothing failed that a log line could explain.
+    if (saved.error->kind != HttpError::Kind::incompleteBody)
+        logger().output(QStringLiteral("[FeiniuClient] Download failed: ") + errorText(*saved.error));
     co_return false;
 }
 

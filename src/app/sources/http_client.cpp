@@ -48,6 +48,8 @@ QString HttpError::kindName() const {
             return QStringLiteral("fileError");
         case Kind::unexpectedText:
             return QStringLiteral("unexpectedText");
+        case Kind::incompleteBody:
+            return QStringLiteral("incompleteBody");
         case Kind::cancelled:
             return QStringLiteral("cancelled");
         case Kind::unknown:
@@ -655,17 +657,20 @@ QCoro::Task<HttpResponse> saveStreamTo(HttpResponse response, QString savePath, 
             co_return fail(HttpError::Kind::fileError, file.errorString());
         written += chunk.size();
     }
-    if (stream->error()) {
+    bool lengthOk = false;
+    const qint64 announced = response.header("content-length").trimmed().toLongLong(&lengthOk);
+    const bool cutShort = lengthOk && written < announced;
+    // A connection closed before the announced length is a short body, not a fault of
+    // the transfer as such.
+    if (stream->error() && !(cutShort && stream->error()->kind == HttpError::Kind::connectionError)) {
         response.error = stream->error();
         co_return response;
     }
-    bool lengthOk = false;
-    const qint64 announced = response.header("content-length").trimmed().toLongLong(&lengthOk);
     if (lengthOk && announced != written)
-        co_return fail(HttpError::Kind::connectionError,
+        co_return fail(HttpError::Kind::incompleteBody,
                        QStringLiteral("The body ended after %1 of %2 bytes").arg(written).arg(announced));
     if (rejectTextBody && written == 0)
-        co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Empty response"));
+        co_return fail(HttpError::Kind::incompleteBody, QStringLiteral("Empty response"));
     if (!file.commit())
         co_return fail(HttpError::Kind::fileError, file.errorString());
     co_return response;

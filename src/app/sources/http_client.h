@@ -67,6 +67,7 @@ struct HttpError {
         decodeError,     // a body declared as JSON that is not JSON
         fileError,       // a download could not be written
         unexpectedText,  // a download whose body is a text answer, not a file
+        incompleteBody,  // a download whose body is empty or shorter or longer than announced
         cancelled,
         unknown,
     };
@@ -187,10 +188,10 @@ public:
     QCoro::Task<HttpResponse> head(const QString& path, const HttpHeaders& headers = {});
     // Streams the body of the answer into `savePath` (parent directories created). The
     // file appears only when the whole body arrived: status accepted, no transfer error,
-    // and as many bytes as "content-length" announced. With `rejectTextBody` the body must
-    // be a media file: an empty body, a JSON, XML or text/* content type, or first bytes
-    // that look like a text answer ("{", "[" or "<" after white space) fail with
-    // unexpectedText. The response carries no body.
+    // and as many bytes as "content-length" announced (else incompleteBody). With
+    // `rejectTextBody` the body must be a media file: a JSON, XML or text/* content type,
+    // or first bytes that look like a text answer ("{", "[" or "<" after white space) fail
+    // with unexpectedText, an empty body with incompleteBody. The response carries no body.
     QCoro::Task<HttpResponse> download(HttpRequest request, const QString& savePath, bool rejectTextBody = false);
     // The same for a stream response already at hand (its body not yet read).
     static QCoro::Task<HttpResponse> saveStream(HttpResponse response, const QString& savePath,
