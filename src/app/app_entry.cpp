@@ -3,7 +3,9 @@
 #include "host_api.h"
 #include "core/logger.h"
 #include "service_wiring.h"
+#include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
+#include "shell/sdl_gamepad_source.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -20,8 +22,13 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     logger().initSync();
     connectServices();
     L10n::registerQmlType();
+    GamepadInputLayer::registerQmlTypes();
 
     QQuickView* window = context->mainWindow;
+    // Without SDL or a controller the program runs on; the source logs why.
+    auto* gamepad = new SdlGamepadSource(window);
+    gamepad->start();
+    GamepadInputLayer::setDefaultSource(gamepad);
     window->setTitle(QStringLiteral("Vestrel"));
     window->setMinimumSize(QSize(1050, 700));
     window->resize(1050, 700);
