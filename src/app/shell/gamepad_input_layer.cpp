@@ -184,8 +184,7 @@ bool GamepadInputLayer::deliver(Gamepad::Intent intent) {
     }
 
     if (intent == Gamepad::Dismiss) {
-        if (popTopRoute)
-            popTopRoute();
+        emit popRouteRequested();
         return true;
     }
     // An interceptor may have moved the focus and let the intent go on from there.

@@ -9,8 +9,9 @@
 //      so that a controller alone can always leave a field.
 //   3. Interceptors: every item from the target up that has a `Gamepad.onIntentReceived`
 //      handler, innermost first, may consume the intent.
-//   4. Global rule: from the first intent on, focus highlights always show; dismiss pops the
-//      top route of the application navigator when it has one to pop, and ends there.
+//   4. Global rule: from the first intent on, focus highlights always show; dismiss asks for
+//      the top route of the application navigator to be popped (`popRouteRequested`), and
+//      ends there.
 //   5. Carry out: activate presses the focused control; focus moves go to the nearest
 //      focusable item in their direction (never while a text field has focus); scrolls move
 //      the nearest scrollable by one line.
@@ -25,8 +26,6 @@
 #include <QPointer>
 #include <QQuickItem>
 
-#include <functional>
-
 namespace vestrel {
 
 class GamepadSource;
@@ -37,10 +36,6 @@ class GamepadInputLayer : public QQuickItem {
 public:
     // One scroll step, in pixels.
     static constexpr double kScrollLine = 50;
-
-    // Filled by whoever owns the application navigator: pops its top route (a dialog, sheet
-    // or pushed page; never the root page) when one can be popped, and says whether it did.
-    static inline std::function<bool()> popTopRoute;
 
     explicit GamepadInputLayer(QQuickItem* parent = nullptr);
     ~GamepadInputLayer() override;
@@ -59,6 +54,9 @@ public:
 signals:
     // Every intent that reaches the layer, before anything takes it.
     void intentDelivered(vestrel::Gamepad::Intent intent);
+    // Whoever owns the application navigator pops its top route (a dialog, sheet or pushed
+    // page; never the root page) when it has one to pop.
+    void popRouteRequested();
 
 protected:
     void componentComplete() override;
