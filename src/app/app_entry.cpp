@@ -32,6 +32,9 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     window->setTitle(QStringLiteral("Vestrel"));
     window->setMinimumSize(QSize(1050, 700));
     window->resize(1050, 700);
+    // Qt 6.4 does not look for modules in the resources by itself; the QML files of module
+    // Vestrel in subfolders are found through it.
+    window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/qml/Main.qml")));
     if (window->status() == QQuickView::Error)
         return 3;

@@ -55,7 +55,10 @@ Item {
         Button { objectName: "off"; x: 110; y: 180; width: 80; height: 40; enabled: false }
         Button { objectName: "ghost"; x: 20; y: 180; width: 80; height: 40; opacity: 0 }
         Button { objectName: "wide"; x: 20; y: 240; width: 260; height: 40 }
-        Button { objectName: "side"; x: 400; y: 70; width: 80; height: 40 }
+        Button {
+            objectName: "side"; x: 400; y: 70; width: 80; height: 40
+            FocusHighlight { objectName: "sideHighlight" }
+        }
         Button { objectName: "check"; x: 400; y: 20; width: 80; height: 40; checkable: true }
 
         Flickable {
@@ -128,6 +131,7 @@ protected:
         file.write(kScreen);
         file.close();
         view = std::make_unique<QQuickView>();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         view->setSource(QUrl::fromLocalFile(file.fileName()));
         ASSERT_EQ(view->status(), QQuickView::Ready) << view->errors().value(0).toString().toStdString();
         view->show();
@@ -247,6 +251,24 @@ TEST_F(GamepadInputLayerTest, ControllerAndKeysMoveFocusActivateAndDismiss) {
     QTest::keyClick(view.get(), Qt::Key_Escape);
     EXPECT_EQ(pops, 2);
     EXPECT_EQ(focusedName(), "check");
+}
+
+TEST_F(GamepadInputLayerTest, AfterAnyIntentFocusHighlightsShowAlsoForMouseFocus) {
+    Gamepad::setAlwaysHighlightFocus(false);
+    auto* highlight = item("sideHighlight");
+    item("side")->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(highlight->isVisible());
+    focus("b0");
+    EXPECT_FALSE(highlight->isVisible());
+    item("side")->forceActiveFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(highlight->isVisible());
+    press(B::X);
+    EXPECT_FALSE(highlight->isVisible());
+    press(B::A);
+    EXPECT_TRUE(highlight->isVisible());
+    focus("b0");
+    item("side")->forceActiveFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(highlight->isVisible());
 }
 
 TEST_F(GamepadInputLayerTest, DismissInATextFieldLeavesTheFieldAndEndsThere) {
