@@ -7,6 +7,7 @@
 #include "shell/spatial_focus.h"
 
 #include "qt_printers.h"
+#include "scoped_value.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -109,17 +110,6 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
     }
     return nullptr;
 }
-
-struct RepeatTiming {
-    RepeatTiming() {
-        GamepadIntentMapper::firstRepeatDelay = 40ms;
-        GamepadIntentMapper::repeatInterval = 20ms;
-    }
-    ~RepeatTiming() {
-        GamepadIntentMapper::firstRepeatDelay = 700ms;
-        GamepadIntentMapper::repeatInterval = 200ms;
-    }
-};
 
 class GamepadInputLayerTest : public ::testing::Test {
 protected:
@@ -342,7 +332,8 @@ TEST_F(GamepadInputLayerTest, ScrollsTheNearestListAndBringsFocusedRowsIntoView)
 }
 
 TEST_F(GamepadInputLayerTest, HeldInputRepeatsUntilItsControllerIsRemoved) {
-    RepeatTiming timing;
+    ScopedValue firstDelay(GamepadIntentMapper::firstRepeatDelay, 40ms);
+    ScopedValue interval(GamepadIntentMapper::repeatInterval, 20ms);
     QSignalSpy delivered(layer, &GamepadInputLayer::intentDelivered);
     emit source.eventReceived(E::added(4));
     focus("b0");

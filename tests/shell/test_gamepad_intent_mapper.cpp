@@ -3,6 +3,8 @@
 
 #include "shell/gamepad_intent_mapper.h"
 
+#include "scoped_value.h"
+
 #include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,16 +20,12 @@ using E = GamepadEvent;
 
 namespace {
 
-// Sets the repeat timing for one test and restores it afterwards.
+// The repeat timing for one test.
 struct RepeatTiming {
-    RepeatTiming(std::chrono::milliseconds first, std::chrono::milliseconds interval) {
-        GamepadIntentMapper::firstRepeatDelay = first;
-        GamepadIntentMapper::repeatInterval = interval;
-    }
-    ~RepeatTiming() {
-        GamepadIntentMapper::firstRepeatDelay = 700ms;
-        GamepadIntentMapper::repeatInterval = 200ms;
-    }
+    RepeatTiming(std::chrono::milliseconds firstDelay, std::chrono::milliseconds interval)
+        : m_firstDelay(GamepadIntentMapper::firstRepeatDelay, firstDelay),
+          m_interval(GamepadIntentMapper::repeatInterval, interval) {}
+    ScopedValue<std::chrono::milliseconds> m_firstDelay, m_interval;
 };
 
 // Every intent the mapper fires, with when it fired.

@@ -4,6 +4,8 @@
 #include "core/logger.h"
 #include "shell/sdl_gamepad_source.h"
 
+#include "scoped_value.h"
+
 #include <QTest>
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,23 +18,9 @@ using namespace vestrel;
 using namespace std::chrono_literals;
 using Kind = GamepadEvent::Kind;
 
-namespace {
-
-struct FastPolling {
-    FastPolling() {
-        SdlGamepadSource::activePollInterval = 5ms;
-        SdlGamepadSource::idlePollInterval = 10ms;
-    }
-    ~FastPolling() {
-        SdlGamepadSource::activePollInterval = 16ms;
-        SdlGamepadSource::idlePollInterval = 1000ms;
-    }
-};
-
-}  // namespace
-
 TEST(SdlGamepadSource, ReportsAVirtualControllerPluggedInUsedAndUnplugged) {
-    FastPolling polling;
+    ScopedValue activePolling(SdlGamepadSource::activePollInterval, 5ms);
+    ScopedValue idlePolling(SdlGamepadSource::idlePollInterval, 10ms);
     SdlGamepadSource source;
     std::vector<GamepadEvent> events;
     QObject::connect(&source, &GamepadSource::eventReceived,
