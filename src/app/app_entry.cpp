@@ -5,6 +5,7 @@
 #include "service_wiring.h"
 #include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
+#include "shell/native_menu.h"
 #include "shell/sdl_gamepad_source.h"
 
 #include <QGuiApplication>
@@ -23,6 +24,7 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     connectServices();
     L10n::registerQmlType();
     GamepadInputLayer::registerQmlTypes();
+    NativeMenu::setChannel(context->channels.value(QString::fromLatin1(kMenuChannel)));
 
     QQuickView* window = context->mainWindow;
     // Without SDL or a controller the program runs on; the source logs why.
