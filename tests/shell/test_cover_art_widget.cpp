@@ -5,6 +5,7 @@
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
+#include "core/logger.h"
 #include "core/path_utils.h"
 #include "shell/cover_art_source.h"
 #include "shell/cover_image_provider.h"
@@ -130,6 +131,7 @@ TEST_F(CoverArtView, MusicNoteWithoutAPicture) {
     EXPECT_EQ(content(undecodable), kImage);
     EXPECT_TRUE(QTest::qWaitFor([undecodable] { return undecodable->property("showsMusicNote").toBool(); }, 5000))
         << "a cache file that cannot be decoded shows the music note";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logger().logText().contains(broken->filePath + " not shown"); }, 5000));
 }
 
 TEST_F(CoverArtView, ARewrittenPictureOrAClearedCacheGivesANewImage) {

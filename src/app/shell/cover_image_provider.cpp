@@ -1,11 +1,13 @@
 #include "shell/cover_image_provider.h"
 
+#include "core/logger.h"
 #include "shell/picture_decoder.h"
 #include "shell/picture_loader.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
 #include <QRunnable>
+#include <QSet>
 #include <QThread>
 
 #include <memory>
@@ -18,6 +20,16 @@ namespace {
 QString pathOfId(const QString& id) {
     const QString encoded = id.section(QLatin1Char('/'), 2);
     return QString::fromUtf8(QByteArray::fromHex(encoded.toLatin1()));
+}
+
+// On the UI thread: one log line per file that a view could not show, however many views
+// ask for it.
+void logFailureOnce(const QString& path, const QString& error) {
+    static QSet<QString> logged;
+    if (logged.contains(path))
+        return;
+    logged.insert(path);
+    logger().output(QStringLiteral("Cover ") + path + QStringLiteral(" not shown: ") + error);
 }
 
 }  // namespace
@@ -41,6 +53,11 @@ public:
         const int width = m_requestedSize.width();
         const DecodeSize size = width > 0 ? DecodeSize::width(width) : DecodeSize::original();
         DecodedPicture decoded = decodePictureFile(m_path, size);
+        if (decoded.image.isNull() && QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [path = m_path, error = decoded.error] { logFailureOnce(path, error); },
+                Qt::QueuedConnection);
+        }
         emit done(decoded.image, decoded.error);
     }
 
