@@ -5,6 +5,7 @@
 #include "library/library_services.h"
 #include "lyrics/lyrics_loader.h"
 #include "settings/client_factories.h"
+#include "shell/colors_and_pictures.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 
@@ -91,6 +92,8 @@ void connectServices() {
     LyricSourceHooks& lyrics = lyricSourceHooks();
     lyrics.getLyricsById = lyricsOfCurrentClient;
     lyrics.webDavDownload = libraryServices().webDavDownload;
+
+    installColorsAndPictures();
 }
 
 }  // namespace vestrel
