@@ -1,5 +1,7 @@
 #include "core/atomic_file.h"
 
+#include "core/app_globals.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,15 +9,37 @@
 
 namespace vestrel {
 
+bool makePrivatePath(const QString& dir) {
+    const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
+    if (QFileInfo(clean).isDir())
+        return true;
+    const QString parent = QFileInfo(clean).absolutePath();
+    if (parent != clean && !makePrivatePath(parent))
+        return false;
+    // Another writer may have made it meanwhile; what counts is that it exists.
+    return QDir().mkdir(clean, kPrivateDirMode) || QFileInfo(clean).isDir();
+}
+
+void makeAppSupportDirPrivate() {
+    const QString dir = appSupportDir();
+    if (!makePrivatePath(dir))
+        return;
+    if (QFile::permissions(dir) != kPrivateDirMode)
+        QFile::setPermissions(dir, kPrivateDirMode);
+}
+
 bool writeFileAtomically(const QString& path, const QByteArray& data, QString* error) {
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    if (!makePrivatePath(info.absolutePath())) {
         if (error)
             *error = QStringLiteral("cannot create directory ") + info.absolutePath();
         return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    // The temporary file is made private before any byte reaches it; the rename keeps
+    // its mode, so a file that was readable by others becomes private too.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFileMode) ||
+        file.write(data) != data.size() || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;
@@ -24,9 +48,10 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
 }
 
 bool keepCorruptCopy(const QString& path) {
-    const QString target = path + QStringLiteral(".corrupt");
-    QFile::remove(target);
-    return QFile::copy(path, target);
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    return writeFileAtomically(path + QStringLiteral(".corrupt"), source.readAll());
 }
 
 }  // namespace vestrel
