@@ -2,8 +2,10 @@
 // older versions' files.
 
 #include "center_message_recorder.h"
+#include "damaged_database.h"
 #include "fake_stream_client.h"
 #include "temp_app_dir.h"
+#include "unreadable_file.h"
 
 #include "core/app_globals.h"
 #include "collections/history.h"
@@ -274,6 +276,26 @@ TEST_F(LoaderRuns, InitOnAFirstStartMakesAnEmptyLibraryOfTheConfiguredSource) {
 }
 
 class LegacyVersionData : public test::TempAppDir {};
+
+TEST_F(LegacyVersionData, AnUnreadableVersionFileIsLeftAsItIsAndNothingMigrated) {
+    const QString versionFile = path("version.json");
+    test::writeAll(versionFile, "\"4.0.0\"");
+    const QString playlists = getPlaylistConfigPath(SourceType::local) + "/vestrel_playlists.json";
+    test::writeAll(playlists, R"(["Favorite","Road"])");
+    isFirstLaunch() = true;
+    const qsizetype logBefore = logger().logText().size();
+    {
+        test::UnreadableFile locked(versionFile);
+        if (!locked.holds())
+            GTEST_SKIP() << "files cannot be made unreadable here";
+        Loader::_handleLegacyVersionData();
+    }
+    EXPECT_FALSE(isFirstLaunch());
+    EXPECT_EQ(test::readAll(versionFile), "\"4.0.0\"");  // so a later start still migrates
+    EXPECT_FALSE(QFileInfo::exists(versionFile + ".corrupt"));
+    EXPECT_EQ(test::readAll(playlists), R"(["Favorite","Road"])");
+    EXPECT_TRUE(logger().logText().mid(logBefore).contains("Could not read " + versionFile));
+}
 
 TEST_F(LegacyVersionData, MigratesByStoredVersion) {
     struct Case {
