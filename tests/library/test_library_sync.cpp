@@ -5,6 +5,7 @@
 #include "await_task.h"
 #include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
+#include "unreadable_file.h"
 
 #include "core/app_globals.h"
 #include "library/folder.h"
@@ -25,6 +26,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +318,83 @@ TEST_F(SyncTest, FoldersChangedDuringTheScanLeaveTheRunningSyncWhole) {
     EXPECT_EQ(songs, (QStringList{"a.mp3", "b.mp3"}));
     ASSERT_EQ(library->folderList.size(), 1);
     EXPECT_EQ(names(library->folderList[0]->songs), (QStringList{"a.mp3"}));
+}
+
+TEST_F(SyncTest, ATableRewriteCutShortLeavesFolderFilesThatAgreeWithEitherTable) {
+    touch("a.mp3");
+    touch("b.mp3");
+    auto library = newLibrary({music});
+    awaitTask(library->sync());
+    QFile::remove(music + "/b.mp3");
+    touch("c.mp3");
+
+    // The rewrite of the table fails as a kill before its commit would leave it.
+    const auto withRawFile = [&](const QString& sql) {
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            raw.setDatabaseName(path("local/metadata.db"));
+            ASSERT_TRUE(raw.open());
+            QSqlQuery query(raw);
+            ASSERT_TRUE(query.exec(sql)) << sql.toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    };
+    withRawFile("CREATE TRIGGER cut BEFORE DELETE ON metadata_items BEGIN SELECT RAISE(ABORT, 'cut short'); END");
+    EXPECT_THROW(awaitTask(library->sync()), DatabaseException);
+    EXPECT_EQ(tableNames(*library), (QStringList{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(savedNames(*library->folderList[0]), (QStringList{"a.mp3", "c.mp3", "b.mp3"}));
+
+    // The next start shows in the folder exactly the songs of the library.
+    auto next = std::make_shared<Library>();
+    setLibrary(next);
+    awaitTask(next->load());
+    EXPECT_EQ(names(next->songList), (QStringList{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(names(next->folderList[0]->songs), (QStringList{"a.mp3", "b.mp3"}));
+
+    // A sync that completes leaves the new songs in both.
+    withRawFile("DROP TRIGGER cut");
+    awaitTask(next->sync());
+    EXPECT_EQ(tableNames(*next), (QStringList{"a.mp3", "c.mp3"}));
+    EXPECT_EQ(savedNames(*next->folderList[0]), (QStringList{"a.mp3", "c.mp3"}));
+}
+
+TEST_F(SyncTest, UnreadableFolderFilesAreLeftAloneAndAnUnreadableFolderListStopsTheSync) {
+    touch("a.mp3");
+    touch("b.mp3");
+    auto library = newLibrary({music});
+    awaitTask(library->sync());
+    const FolderPtr folder = library->folderList[0];
+    folder->songs = {library->songMap.value(id("b.mp3")), library->songMap.value(id("a.mp3"))};
+    awaitTask(folder->update());
+    const QByteArray order = readAll(folder->_songIdListFile);
+    const QString listFile = *library->folderIdListFile;
+    const QByteArray folders = readAll(listFile);
+    touch("c.mp3");
+    {
+        UnreadableFile locked(folder->_songIdListFile);
+        if (!locked.holds())
+            GTEST_SKIP() << "files cannot be made unreadable here";
+        awaitTask(library->sync());  // the folder shows the scan, its file keeps the order
+        EXPECT_EQ(names(folder->songs), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
+        awaitTask(folder->update());
+        folder->shuffle();
+    }
+    EXPECT_EQ(readAll(folder->_songIdListFile), order);
+
+    // Without its folder list a library cannot tell which songs are gone: its sync stops
+    // with the library kept, and the list is not replaced.
+    auto next = std::make_shared<Library>();
+    setLibrary(next);
+    {
+        UnreadableFile locked(listFile);
+        awaitTask(next->load());
+        EXPECT_EQ(next->songList.size(), 3);
+        EXPECT_THROW(awaitTask(next->sync()), LibrarySyncError);
+        EXPECT_EQ(next->songList.size(), 3);
+        EXPECT_FALSE(awaitTask(next->updateFolders({music, path("other")})));
+    }
+    EXPECT_EQ(readAll(listFile), folders);
+    EXPECT_EQ(tableNames(*next).size(), 3);
 }
 
 TEST_F(SyncTest, AShuffleOfAFolderNotReadyLeavesItsSavedOrder) {
