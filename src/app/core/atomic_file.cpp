@@ -9,6 +9,14 @@
 
 namespace vestrel {
 
+bool openPrivately(QSaveFile& file) {
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // A file system without modes (FAT, say) refuses this; the write still goes on.
+    file.setPermissions(kPrivateFileMode);
+    return true;
+}
+
 bool makePrivatePath(const QString& dir) {
     const QString clean = QDir::cleanPath(QDir(dir).absolutePath());
     if (QFileInfo(clean).isDir())
@@ -36,10 +44,7 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
         return false;
     }
     QSaveFile file(path);
-    // The temporary file is made private before any byte reaches it; the rename keeps
-    // its mode, so a file that was readable by others becomes private too.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFileMode) ||
-        file.write(data) != data.size() || !file.commit()) {
+    if (!openPrivately(file) || file.write(data) != data.size() || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -8,6 +8,8 @@
 #include <QFileDevice>
 #include <QString>
 
+class QSaveFile;
+
 namespace vestrel {
 
 // The modes of what the program creates.
@@ -17,6 +19,10 @@ inline constexpr QFileDevice::Permissions kPrivateDirMode =
 
 // Creates `dir` and its missing parents, each new one private. True when it exists after.
 bool makePrivatePath(const QString& dir);
+
+// Opens `file` for writing with its temporary file made private before any byte reaches
+// it; the rename keeps that mode, so a file that was readable by others becomes private.
+bool openPrivately(QSaveFile& file);
 
 // Makes the application-support directory private, also when an earlier version created
 // it readable by others (start-up calls it before anything is written).

@@ -614,7 +614,7 @@ QCoro::Task<HttpResponse> saveStreamTo(HttpResponse response, QString savePath, 
     if (!makePrivatePath(QFileInfo(savePath).absolutePath()))
         co_return fail(HttpError::Kind::fileError, QStringLiteral("Cannot create the folder of the file"));
     QSaveFile file(savePath);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kPrivateFileMode))
+    if (!openPrivately(file))
         co_return fail(HttpError::Kind::fileError, file.errorString());
     qint64 written = 0;
     for (;;) {
