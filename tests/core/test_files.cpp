@@ -160,29 +160,51 @@ TEST_F(PrivateFiles, DirectoriesAndFilesArePrivateFromTheFirstWrite) {
         EXPECT_EQ(modeOf(dir), 0700u) << dir.toStdString();
     EXPECT_EQ(modeOf(data + "/local/playlist_config/a.json"), 0600u);
 
-    // A file an earlier version left readable by others is private after its next write,
-    // and so is a copy kept aside.
+    // A copy kept aside is new, so private too.
     const QString old = data + "/setting.json";
     test::writeAll(old, "{");
-    QFile::setPermissions(old, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     ASSERT_TRUE(keepCorruptCopy(old));
     EXPECT_EQ(modeOf(old + ".corrupt"), 0600u);
-    ASSERT_TRUE(writeFileAtomically(old, "{}"));
-    EXPECT_EQ(modeOf(old), 0600u);
 
     Logger log;
     log.initSync();
     EXPECT_EQ(modeOf(data + "/logs"), 0700u);
     EXPECT_EQ(modeOf(log.filePath()), 0600u);
+
+    // A file that exists keeps its mode (a song whose tags are rewritten), and outside the
+    // data directory nothing new is made private.
+    const QString song = path("music/a.mp3");
+    test::writeAll(song, "old");
+    ASSERT_EQ(modeOf(song), 0644u);
+    ASSERT_TRUE(writeFileAtomically(song, "new"));
+    EXPECT_EQ(modeOf(song), 0644u);
+    ASSERT_TRUE(writeFileAtomically(path("music/new/b.mp3"), "new"));
+    EXPECT_EQ(modeOf(path("music/new")), 0755u);
+    EXPECT_EQ(modeOf(path("music/new/b.mp3")), 0644u);
 }
 
-TEST_F(PrivateFiles, StartUpMakesAnOpenDataDirectoryPrivate) {
+TEST_F(PrivateFiles, StartUpClosesWhatAnEarlierVersionLeftOpenOnce) {
+    // As an earlier version left it: everything readable by others.
     const QString data = appSupportDir();
-    ASSERT_TRUE(QDir().mkpath(data));
-    QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                    QFileDevice::ReadOther | QFileDevice::ExeOther);
+    test::writeAll(data + "/config.json", "{}");
+    test::writeAll(data + "/local/caches/song", "x");
+    for (const QString& dir : {data, data + "/local", data + "/local/caches"})
+        ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
+    const QString outside = path("music.mp3");
+    test::writeAll(outside, "x");
+    ASSERT_TRUE(QFile::link(outside, data + "/link.mp3"));
+
     makeAppSupportDirPrivate();
-    EXPECT_EQ(modeOf(data), 0700u);
+    for (const QString& dir : {data, data + "/local", data + "/local/caches"})
+        EXPECT_EQ(modeOf(dir), 0700u) << dir.toStdString();
+    EXPECT_EQ(modeOf(data + "/config.json"), 0600u);
+    EXPECT_EQ(modeOf(data + "/local/caches/song"), 0600u);
+    EXPECT_EQ(modeOf(outside), 0644u);  // a link is not followed
+
+    // Once private, later starts walk nothing: a file opened since stays as it is.
+    ASSERT_EQ(::chmod(QFile::encodeName(data + "/config.json").constData(), 0644), 0);
+    makeAppSupportDirPrivate();
+    EXPECT_EQ(modeOf(data + "/config.json"), 0644u);
 }
 
 class LoggerFormat : public test::TempAppDir {};

@@ -32,7 +32,7 @@ QCoro::Task<> Logger::init() {
 void Logger::initSync() {
     const QDateTime now = QDateTime::currentDateTime();
     m_file = appSupportDir() + QStringLiteral("/logs/") + fileNameFor(now);
-    makePrivatePath(QFileInfo(m_file).absolutePath());
+    makeDirectories(QFileInfo(m_file).absolutePath());
     output(QStringLiteral("App init"));
 }
 

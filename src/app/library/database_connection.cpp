@@ -105,7 +105,7 @@ private:
     void openFile() {
         // SQLite would create the file readable by others, and its journals take the
         // file's mode: an empty file is a new database to it, so it starts private.
-        makePrivatePath(QFileInfo(m_path).absolutePath());
+        makeDirectories(QFileInfo(m_path).absolutePath());
         if (!QFileInfo::exists(m_path)) {
             QFile file(m_path);
             file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFileMode);

@@ -377,7 +377,7 @@ QCoro::Task<> Library::tryAddCache(SongPtr song) {
     const QString id = song->id;
     const QString cachePath = *song->cachePath;
     const QString temporary = cachePath + QStringLiteral(".part");
-    makePrivatePath(QFileInfo(cachePath).absolutePath());
+    makeDirectories(QFileInfo(cachePath).absolutePath());
 
     bool ok = false;
     callService(libraryServices().beginBackgroundTask);

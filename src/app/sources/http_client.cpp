@@ -611,7 +611,7 @@ QCoro::Task<HttpResponse> saveStreamTo(HttpResponse response, QString savePath, 
     };
     if (rejectTextBody && isTextContentType(response.contentType()))
         co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Unexpected text response"));
-    if (!makePrivatePath(QFileInfo(savePath).absolutePath()))
+    if (!makeDirectories(QFileInfo(savePath).absolutePath()))
         co_return fail(HttpError::Kind::fileError, QStringLiteral("Cannot create the folder of the file"));
     QSaveFile file(savePath);
     if (!openPrivately(file))
