@@ -1,5 +1,6 @@
 #include "service_wiring.h"
 
+#include "collections/artist_album_manager.h"
 #include "library/library.h"
 #include "library/library_services.h"
 #include "lyrics/lyrics_loader.h"
@@ -83,6 +84,9 @@ void connectServices() {
         return current ? &current->songMap : nullptr;
     };
     libraryServices().streamDownloadSong = downloadWithCurrentStreamClient;
+
+    // Every song list's artist sort orders an artist's albums by the index's years.
+    songSortHooks().albums = [](const QString& title) { return artistAlbumManager().albumSortEntry(title); };
 
     LyricSourceHooks& lyrics = lyricSourceHooks();
     lyrics.getLyricsById = lyricsOfCurrentClient;

@@ -4,11 +4,14 @@
 #include "fake_subsonic_server.h"
 #include "temp_app_dir.h"
 
+#include "collections/artist_album_manager.h"
+#include "core/app_globals.h"
 #include "library/library_services.h"
 #include "lyrics/lyrics_loader.h"
 #include "service_wiring.h"
 #include "settings/client_factories.h"
 #include "sources/stream_client.h"
+#include "songs/song_sort.h"
 #include "sources/web_dav_client.h"
 
 #include <QCoro/QCoroTask>
@@ -50,4 +53,20 @@ TEST_F(ServiceWiring, HooksFollowTheCurrentClients) {
     webDavClient() = clientFactories().createWebDavClient(dav);
     ASSERT_TRUE(webDavClient());
     EXPECT_EQ(clientFactories().webDavCredentials(*webDavClient()), dav);
+}
+
+TEST_F(ServiceWiring, SongListsSortByTheAlbumYearsOfTheIndex) {
+    connectServices();
+    setSourceType(SourceType::local);
+    SongList list;
+    for (const auto& [album, year] : {std::pair{"Aaa", 2005}, std::pair{"Bbb", 1999}}) {
+        const QString id = path(QStringLiteral("%1.mp3").arg(QLatin1String(album)));
+        list.append(std::make_shared<MyAudioMetadata>(SongTags{.artist = "X", .album = album, .year = year}, id,
+                                                      MyAudioMetadataOptions{.path = id}));
+    }
+    artistAlbumManager().classify(list);
+    SongList sorted = list;
+    sortSongList(artistAscending, sorted);
+    artistAlbumManager().clear();
+    EXPECT_EQ(sorted, (SongList{list[1], list[0]}));
 }
