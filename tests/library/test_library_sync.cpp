@@ -121,10 +121,8 @@ protected:
         return out;
     }
 
-    // A folder saved in the order b, a gets `change` while it is not ready: at the next
-    // start before it has read its list, and during a sync while its list is emptied for
-    // the rebuild. Its saved order survives both.
-    void expectAChangeWhileNotReadyLeavesTheSavedOrder(const std::function<void(Folder&)>& change) {
+    // A library of the songs a and b, synced, whose folder the user ordered b, a.
+    std::shared_ptr<Library> librarySavedInTheOrderBA() {
         touch("a.mp3");
         touch("b.mp3");
         auto library = newLibrary({music});
@@ -132,6 +130,15 @@ protected:
         const FolderPtr folder = library->folderList[0];
         folder->songs = {library->songMap.value(id("b.mp3")), library->songMap.value(id("a.mp3"))};
         awaitTask(folder->update());
+        return library;
+    }
+
+    // A folder saved in the order b, a gets `change` while it is not ready: at the next
+    // start before it has read its list, and during a sync while its list is emptied for
+    // the rebuild. Its saved order survives both.
+    void expectAChangeWhileNotReadyLeavesTheSavedOrder(const std::function<void(Folder&)>& change) {
+        const auto library = librarySavedInTheOrderBA();
+        const FolderPtr folder = library->folderList[0];
 
         auto next = std::make_shared<Library>();
         awaitTask(next->initFolders());
@@ -361,13 +368,8 @@ TEST_F(SyncTest, ATableRewriteCutShortLeavesFolderFilesThatAgreeWithEitherTable)
 }
 
 TEST_F(SyncTest, UnreadableFolderFilesAreLeftAloneAndAnUnreadableFolderListStopsTheSync) {
-    touch("a.mp3");
-    touch("b.mp3");
-    auto library = newLibrary({music});
-    awaitTask(library->sync());
+    const auto library = librarySavedInTheOrderBA();
     const FolderPtr folder = library->folderList[0];
-    folder->songs = {library->songMap.value(id("b.mp3")), library->songMap.value(id("a.mp3"))};
-    awaitTask(folder->update());
     const QByteArray order = readAll(folder->_songIdListFile);
     const QString listFile = *library->folderIdListFile;
     const QByteArray folders = readAll(listFile);
