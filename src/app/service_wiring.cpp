@@ -1,11 +1,16 @@
 #include "service_wiring.h"
 
+#include "collections/artist_album_manager.h"
 #include "library/library.h"
 #include "library/library_hooks.h"
 #include "library/library_services.h"
 #include "lyrics/lyrics_loader.h"
 #include "settings/client_factories.h"
+#include "settings/view_state.h"
+#include "shell/color_manager.h"
+#include "shell/colors_and_pictures.h"
 #include "shell/layers_manager.h"
+#include "shell/picture_loader.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 
@@ -86,9 +91,14 @@ void connectServices() {
     };
     libraryServices().streamDownloadSong = downloadWithCurrentStreamClient;
 
+    // Every song list's artist sort orders an artist's albums by the index's years.
+    songSortHooks().albums = [](const QString& title) { return artistAlbumManager().albumSortEntry(title); };
+
     LyricSourceHooks& lyrics = lyricSourceHooks();
     lyrics.getLyricsById = lyricsOfCurrentClient;
     lyrics.webDavDownload = libraryServices().webDavDownload;
+
+    installColorsAndPictures();
 
     // The layers manager is made on first use, when one of these runs.
     LibraryHooks& hooks = libraryHooks();
@@ -97,6 +107,14 @@ void connectServices() {
     hooks.clearArtistAlbum = [] { layersManager().clearArtistAlbum(); };
     services.updateBackground = [] { layersManager().updateBackground(); };
     services.removeLayerIfNeed = [](const Folder& folder) { layersManager().removeLayerIfNeed(folder); };
+    hooks.isNormalViewMode = [] { return viewModeNotifier().value() == ViewMode::normal; };
+    LayersHooks& layers = layersHooks();
+    layers.computeColor = computeColor;
+    // The colour manager takes the colour from the picture, which computeColor has just set;
+    // in the light and dark themes the four colours it recomputes keep their values.
+    layers.setPageBackground = [](const PicturePtr& picture, const QColor&, bool) {
+        colorManager().updateBigPictureRelatedColors(picture);
+    };
 }
 
 }  // namespace vestrel

@@ -12,6 +12,7 @@
 #include "library/folder.h"
 #include "library/library.h"
 #include "settings/theme_state.h"
+#include "settings/view_state.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
 
@@ -53,6 +54,7 @@ public:
             flag->setValue(true);
         sidebarHighlighLabel().setValue(QString());
         mainPageThemeNotifier().setValue(ThemeType::vivid);
+        viewModeNotifier().setValue(ViewMode::normal);
         playlistManager().reset();
         test::awaitTask(playlistManager().load(SongMap()));
         manager = std::make_unique<LayersManager>();
@@ -202,7 +204,7 @@ const LayerCase kLayerCases[] = {
      "songs", "songs", {}, {}},
     {"BigPictureOpensNothing",
      [](Layers& t) {
-         layersHooks().isBigPictureMode = [] { return true; };
+         viewModeNotifier().setValue(ViewMode::bigPicture);
          t.push("folders", Layers::folder("/m"));
      },
      "", "folders", {}, {}},
@@ -512,7 +514,7 @@ TEST_F(Background, OtherThemesSetTheBackgroundWithoutRecolouring) {
 TEST_F(Background, NothingChangesInTheBigPictureForm) {
     manager->switchRootLayer("songs");
     settleBackground();
-    layersHooks().isBigPictureMode = [] { return true; };
+    viewModeNotifier().setValue(ViewMode::bigPicture);
     library().songList.removeFirst();
     test::awaitTask(manager->updateBackground());
     EXPECT_EQ(shown.size(), 1);

@@ -5,6 +5,7 @@
 #include "library/library.h"
 #include "library/library_services.h"
 #include "settings/theme_state.h"
+#include "settings/view_state.h"
 #include "shell/page_routes.h"
 
 #include <QCoro/QCoroTimer>
@@ -134,10 +135,7 @@ QCoro::Task<QColor> colorOf(PicturePtr picture) {
     co_return picture && picture->averageColor ? *picture->averageColor : QColor::fromRgba(MyPicture::kGrey);
 }
 
-bool isBigPicture() {
-    const auto& bigPicture = layersHooks().isBigPictureMode;
-    return bigPicture && bigPicture();
-}
+bool isBigPicture() { return viewModeNotifier().value() == ViewMode::bigPicture; }
 
 // The stored start page named a playlist that is gone: "songs" from now on.
 void repairSidebarDefault(const QString& staleKey) {

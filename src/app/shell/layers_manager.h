@@ -34,8 +34,6 @@ namespace vestrel {
 // What the layers manager asks of parts that are wired in at start-up; every slot left empty
 // counts as "no such part".
 struct LayersHooks {
-    // Window: the big-picture form shows. Empty counts as no.
-    std::function<bool()> isBigPictureMode;
     // Playback engine: the picture of the current song; none when nothing plays.
     std::function<PicturePtr()> currentSongPicture;
     // Picture loader: the picture's average colour, loading the picture first when needed;
