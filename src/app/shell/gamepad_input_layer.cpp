@@ -1,6 +1,7 @@
 #include "shell/gamepad_input_layer.h"
 
 #include "shell/gamepad_source.h"
+#include "shell/qml_module_types.h"
 #include "shell/spatial_focus.h"
 
 #include <QKeyEvent>
@@ -82,6 +83,7 @@ GamepadInputLayer::~GamepadInputLayer() {
 
 void GamepadInputLayer::registerQmlTypes() {
     static const bool registered = [] {
+        registerDeclaredQmlTypes();
         qmlRegisterType<GamepadInputLayer>("Vestrel", 1, 0, "GamepadInputLayer");
         qmlRegisterUncreatableType<Gamepad>("Vestrel", 1, 0, "Gamepad",
                                             QStringLiteral("Gamepad is an attached object"));

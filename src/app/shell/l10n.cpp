@@ -1,6 +1,7 @@
 #include "shell/l10n.h"
 
 #include "core/app_globals.h"
+#include "shell/qml_module_types.h"
 
 #include <QQmlEngine>
 
@@ -30,6 +31,7 @@ void L10n::registerQmlType() {
     // Registered by hand: the QML type registration generated for the module includes a
     // header by its bare name, which does not resolve for headers in a subfolder.
     static const bool registered = [] {
+        registerDeclaredQmlTypes();
         qmlRegisterSingletonInstance("Vestrel", 1, 0, "L10n", &instance());
         return true;
     }();
