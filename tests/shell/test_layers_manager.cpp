@@ -57,7 +57,7 @@ public:
         viewModeNotifier().setValue(ViewMode::normal);
         playlistManager().reset();
         test::awaitTask(playlistManager().load(SongMap()));
-        manager = std::make_unique<LayersManager>();
+        manager = std::make_unique<LayersManager>(playlistManager());
     }
     void TearDown() override {
         manager.reset();

@@ -1,5 +1,7 @@
 #include "shell/layer.h"
 
+#include "songs/picture_handle.h"
+
 #include <QQmlEngine>
 
 namespace vestrel {
@@ -40,7 +42,9 @@ bool LayerInfo::update(PicturePtr picture, const QColor& color) {
     return true;
 }
 
-void LayerInfo::reset() { update(nullptr, QColor::fromRgba(MyPicture::kGrey)); }
+QVariant LayerInfo::pictureHandle() const {
+    return m_picture ? QVariant::fromValue(PictureHandle(m_picture)) : QVariant();
+}
 
 Layer::Layer(Kind kind, QString rootKey, bool isRootLayer, bool fromHome, LayerItem item)
     : m_kind(kind),

@@ -31,6 +31,8 @@ class LayerInfo : public QObject {
     QML_UNCREATABLE("made with its layer")
     Q_PROPERTY(QColor color READ color NOTIFY infoChanged)
     Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY infoChanged)
+    // A PictureHandle for the cover view; undefined without a picture.
+    Q_PROPERTY(QVariant picture READ pictureHandle NOTIFY infoChanged)
     Q_PROPERTY(vestrel::ValueNotifier* infoVersionNotifier READ infoVersionNotifierObject CONSTANT)
 
 public:
@@ -46,14 +48,13 @@ public:
     // Takes the picture and colour unless it already holds that very picture and an equal
     // colour; true when something changed.
     bool update(PicturePtr picture, const QColor& color);
-    // Back to no picture and grey, as a layer that was never given a background.
-    void reset();
 
 signals:
     void infoChanged();
 
 private:
     ValueNotifier* infoVersionNotifierObject() { return &infoVersionNotifier; }
+    QVariant pictureHandle() const;
 
     PicturePtr m_picture;
     QColor m_color;

@@ -201,14 +201,14 @@ QHash<int, QByteArray> RootLayerModel::roleNames() const { return {{Qt::UserRole
 
 // ---- LayersManager ----
 
-LayersManager::LayersManager(QObject* parent) : QObject(parent) {
-    playlistManager().updateNotifier.listen(this, [this] { checkPinnedLayers(); });
+LayersManager::LayersManager(PlaylistManager& playlists, QObject* parent) : QObject(parent), m_playlists(playlists) {
+    m_playlists.updateNotifier.listen(this, [this] { checkPinnedLayers(); });
 }
 
 LayersManager::~LayersManager() = default;
 
 LayersManager& layersManager() {
-    static auto* manager = new LayersManager();
+    static auto* manager = new LayersManager(playlistManager());
     return *manager;
 }
 
@@ -249,6 +249,13 @@ Notifier<bool>* LayersManager::visibleNotifierOf(const QString& rootKey) {
     return nullptr;
 }
 
+ValueNotifier* LayersManager::visibleNotifier(const QString& rootKey) const {
+    Notifier<bool>* flag = visibleNotifierOf(rootKey);
+    if (flag)
+        QQmlEngine::setObjectOwnership(flag, QQmlEngine::CppOwnership);
+    return flag;
+}
+
 void LayersManager::raiseLayersVersion() { layersVersionNotifier.setValue(layersVersionNotifier.value() + 1); }
 
 LayerPtr LayersManager::getRootLayer(const QString& key) {
@@ -259,10 +266,10 @@ LayerPtr LayersManager::getRootLayer(const QString& key) {
         layer = makeLayer(*kind, key, true, false);
     } else {
         const QString name = key.mid(1);
-        PlaylistPtr playlist = playlistManager().getPlaylistByName(name);
+        PlaylistPtr playlist = m_playlists.getPlaylistByName(name);
         if (playlist && playlist->name != name)
             playlist = nullptr;
-        if (!playlist && playlistManager().isReady)
+        if (!playlist && m_playlists.isReady)
             return nullptr;
         layer = makeLayer(Layer::Kind::singlePlaylist, key, true, false, playlist);
     }
@@ -467,7 +474,7 @@ QCoro::Task<> LayersManager::clearAll() {
 }
 
 void LayersManager::checkPinnedLayers() {
-    const PlaylistManager& playlists = playlistManager();
+    const PlaylistManager& playlists = m_playlists;
     if (!playlists.isReady)
         return;
     bool dropped = false;

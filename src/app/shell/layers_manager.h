@@ -100,9 +100,9 @@ public:
     static inline std::chrono::milliseconds pushDetailIfNeedDelay{500};
     static inline std::chrono::milliseconds removeLayerDelay{500};
 
-    // Follows the playlists: a pinned root whose playlist is gone when they are read falls
-    // back to "songs".
-    explicit LayersManager(QObject* parent = nullptr);
+    // Follows `playlists`: a pinned root whose playlist is gone when they are read falls
+    // back to "songs". (Not default-constructible, so that QML takes the one instance.)
+    explicit LayersManager(PlaylistManager& playlists, QObject* parent = nullptr);
     ~LayersManager() override;
 
     static LayersManager* create(QQmlEngine* engine, QJSEngine* scriptEngine);
@@ -171,9 +171,8 @@ public:
     // The details of a root as the routes hold them (LayerRef values), bottom first.
     Q_INVOKABLE QVariantList detailStack(vestrel::Layer* root) const;
     Q_INVOKABLE vestrel::NavigatorKey* navigatorKey(const QString& rootKey) const { return navigatorKeyOf(rootKey); }
-    Q_INVOKABLE vestrel::ValueNotifier* visibleNotifier(const QString& rootKey) const {
-        return visibleNotifierOf(rootKey);
-    }
+    // Process-wide values: handed to QML without passing their ownership.
+    Q_INVOKABLE vestrel::ValueNotifier* visibleNotifier(const QString& rootKey) const;
     // A detail page's back button: popDetail of its root, without waiting.
     Q_INVOKABLE void closeDetail(const QString& rootKey);
     // The settings pages open "about", "license" or "font_picker" this way.
@@ -205,6 +204,8 @@ private:
     // Binds the pinned roots to the playlists just read and drops those whose playlist is
     // gone.
     void checkPinnedLayers();
+
+    PlaylistManager& m_playlists;
     // The page-visible flags as the stacks are now, after the next frame.
     void scheduleVisibleFlags();
     void refreshVisibleFlags();

@@ -1,0 +1,327 @@
+// The routes and navigation frames in a real (offscreen) window, with shortened
+// transitions: detail pages slide in or show at once by the window's width, close through
+// their back button or the mouse's back button, and always agree with the manager's detail
+// stack; root pages stay built while another shows; the lyrics route's two lengths and the
+// hiding of the routes below it.
+
+#include "await_task.h"
+#include "temp_app_dir.h"
+
+#include "collections/artist_album_manager.h"
+#include "collections/playlist.h"
+#include "core/app_globals.h"
+#include "settings/view_state.h"
+#include "shell/cover_image_provider.h"
+#include "shell/l10n.h"
+#include "shell/layers_manager.h"
+#include "shell/page_routes.h"
+
+#include <QElapsedTimer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <memory>
+
+using namespace vestrel;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kDetailMs = 150;
+
+class Routes : public test::TempAppDir {
+protected:
+    void SetUp() override {
+        TempAppDir::SetUp();
+        setSourceType(SourceType::local);
+        viewModeNotifier().setValue(ViewMode::normal);
+        PageRoutes::detailRouteDuration = std::chrono::milliseconds(kDetailMs);
+        PageRoutes::lyricsRouteForwardDuration = 240ms;
+        PageRoutes::lyricsRouteReverseDuration = 120ms;
+        LayersManager::pushDetailIfNeedDelay = 10ms;
+    }
+    void TearDown() override {
+        view->setSource(QUrl());
+        test::awaitTask(layersManager().clearAll());
+        QTest::qWait(20);
+    }
+    // One window for the whole suite: the text table's singleton serves one engine only.
+    static void SetUpTestSuite() {
+        L10n::registerQmlType();
+        view = new QQuickView();
+        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        registerCoverImageProvider(view->engine());
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+    }
+    static void TearDownTestSuite() {
+        delete view;
+        view = nullptr;
+    }
+
+    // The window, `width` wide, showing `qml`.
+    void show(int width, const QByteArray& qml = "import QtQuick\nimport Vestrel\nRootLayerStack {}\n") {
+        const QString file = path(QStringLiteral("routes_test.qml"));
+        test::writeAll(file, qml);
+        view->setSource(QUrl::fromLocalFile(file));
+        ASSERT_EQ(view->status(), QQuickView::Ready);
+        view->resize(width, 600);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->rootObject()->width() == width; }));
+    }
+
+    // The first item of that name in the visual tree below `from`, or null.
+    static QQuickItem* findIn(QQuickItem* from, const QString& name) {
+        if (!from)
+            return nullptr;
+        for (QQuickItem* child : from->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem* found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem* find(const QString& name) const { return findIn(view->rootObject(), name); }
+    QQuickItem* navigator(const QString& rootKey) const { return find(QStringLiteral("navigator_") + rootKey); }
+    static QList<QQuickItem*> routes(QQuickItem* navigator) {
+        QList<QQuickItem*> items;
+        for (const QVariant& route : navigator->property("routes").toList())
+            items.append(qobject_cast<QQuickItem*>(route.value<QObject*>()));
+        return items;
+    }
+    static int depth(QQuickItem* navigator) { return navigator->property("depth").toInt(); }
+    static double progress(QQuickItem* route) { return route->property("progress").toDouble(); }
+    static bool waitForDepth(QQuickItem* navigator, int wanted) {
+        return QTest::qWaitFor([&] { return depth(navigator) == wanted; }, 3000);
+    }
+    // Waits until the route is fully open and nothing is left closing over the navigator.
+    static bool waitUntilSettled(QQuickItem* navigator) {
+        return QTest::qWaitFor(
+            [&] {
+                const QList<QQuickItem*> shown = routes(navigator);
+                int children = 0;
+                for (QQuickItem* child : navigator->childItems())
+                    children += child->property("progress").isValid() ? 1 : 0;
+                return children == shown.size() && progress(shown.last()) == 1.0;
+            },
+            3000);
+    }
+    // The title shown by the placeholder page of a route.
+    static QString title(QQuickItem* route) {
+        QQuickItem* text = findIn(route, "placeholderTitle");
+        return text ? text->property("text").toString() : QString();
+    }
+    void click(QQuickItem* item) {
+        ASSERT_TRUE(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre.toPoint());
+    }
+    QStringList managerStack(const QString& key) const {
+        QStringList names;
+        if (const LayerPtr root = layersManager().rootLayer(key)) {
+            for (const LayerPtr& layer : layersManager().detailStackOf(root.get()))
+                names.append(layer->name());
+        }
+        return names;
+    }
+    void push(const QString& key, LayerItem item) { layersManager().pushDetail(key, std::move(item)); }
+
+    const ArtistPtr artistA = std::make_shared<Artist>(QStringLiteral("A"));
+    const ArtistPtr artistB = std::make_shared<Artist>(QStringLiteral("B"));
+    static inline QQuickView* view = nullptr;
+};
+
+TEST_F(Routes, InANarrowWindowTheDetailSlidesInFromTheLeftAndItsBackButtonClosesIt) {
+    show(600);
+    layersManager().switchRootLayer("artists");
+    QQuickItem* nav = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (nav = navigator("artists")) != nullptr; }));
+    push("artists", artistA);
+    ASSERT_EQ(depth(nav), 2);
+    QQuickItem* route = routes(nav).last();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress(route) > 0.1; }, 2000));
+    if (progress(route) < 0.9) {
+        EXPECT_LT(route->property("pageX").toDouble(), 0) << "still sliding in from the left";
+    }
+    ASSERT_TRUE(waitUntilSettled(nav));
+    EXPECT_EQ(route->property("pageX").toDouble(), 0);
+    EXPECT_EQ(title(route), "A");
+    EXPECT_TRUE(QTest::qWaitFor([] { return !artistsVisibleNotifier().value(); }));
+    EXPECT_FALSE(routes(nav).first()->isVisible()) << "the root page under an opened page is not drawn";
+
+    click(findIn(route, "placeholderBack"));
+    EXPECT_TRUE(waitForDepth(nav, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nav->childItems().size() == 2; }, 3000)) << "the closed route goes";
+    EXPECT_TRUE(managerStack("artists").isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([] { return artistsVisibleNotifier().value(); }));
+    EXPECT_TRUE(routes(nav).first()->isVisible());
+}
+
+TEST_F(Routes, InAWideWindowTheDetailShowsAtOnceOverAnInvisibleRootPage) {
+    show(800);  // exactly 800 is wide
+    layersManager().switchRootLayer("settings");
+    QQuickItem* nav = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (nav = navigator("settings")) != nullptr; }));
+    QQuickItem* rootContent = findIn(nav, "rootPageContent");
+    ASSERT_TRUE(rootContent);
+
+    click(findIn(routes(nav).first(), "placeholderNext"));  // the settings page opens About
+    ASSERT_TRUE(waitForDepth(nav, 2));
+    QQuickItem* about = routes(nav).last();
+    EXPECT_EQ(progress(about), 1.0) << "no transition in a wide window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rootContent->opacity() == 0; }));
+
+    click(findIn(about, "placeholderNext"));  // About opens the licences
+    ASSERT_TRUE(waitForDepth(nav, 3));
+    EXPECT_EQ(managerStack("settings").size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !aboutVisibleNotifier().value(); }));
+
+    click(findIn(routes(nav).last(), "placeholderBack"));
+    ASSERT_TRUE(waitForDepth(nav, 2));
+    EXPECT_EQ(routes(nav).last(), about) << "About shows again";
+    EXPECT_TRUE(QTest::qWaitFor([] { return aboutVisibleNotifier().value(); }));
+    EXPECT_EQ(rootContent->opacity(), 0);
+
+    click(findIn(about, "placeholderBack"));
+    ASSERT_TRUE(waitForDepth(nav, 1));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rootContent->opacity() == 1; }));
+}
+
+TEST_F(Routes, AfterTwoPushesEachBackButtonClosesItsOwnPage) {
+    show(600);
+    layersManager().switchRootLayer("artists");
+    QQuickItem* nav = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (nav = navigator("artists")) != nullptr; }));
+    push("artists", artistA);
+    push("artists", artistB);
+    ASSERT_TRUE(waitUntilSettled(nav));
+    ASSERT_EQ(depth(nav), 3);
+
+    click(findIn(routes(nav).last(), "placeholderBack"));
+    ASSERT_TRUE(waitForDepth(nav, 2));
+    ASSERT_TRUE(waitUntilSettled(nav));
+    EXPECT_EQ(title(routes(nav).last()), "A");
+    EXPECT_EQ(managerStack("artists"), QStringList{"A"});
+
+    click(findIn(routes(nav).last(), "placeholderBack"));
+    EXPECT_TRUE(waitForDepth(nav, 1));
+    EXPECT_TRUE(managerStack("artists").isEmpty());
+}
+
+TEST_F(Routes, APopDuringThePushAndTwoQuickPushesLeaveOneStack) {
+    PageRoutes::detailRouteDuration = 400ms;
+    show(600);
+    layersManager().switchRootLayer("artists");
+    QQuickItem* nav = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (nav = navigator("artists")) != nullptr; }));
+
+    push("artists", artistA);
+    QQuickItem* opening = routes(nav).last();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress(opening) > 0.2; }, 2000));
+    layersManager().closeDetail("artists");
+    ASSERT_TRUE(waitForDepth(nav, 1));
+    const double turnedAt = progress(opening);
+    EXPECT_LT(turnedAt, 1.0) << "the closing starts where the opening stood";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return nav->childItems().size() == 2; }, 3000));
+
+    push("artists", artistA);
+    push("artists", artistB);
+    ASSERT_TRUE(waitUntilSettled(nav));
+    ASSERT_EQ(depth(nav), 3);
+    EXPECT_EQ(title(routes(nav)[1]), "A");
+    EXPECT_EQ(title(routes(nav)[2]), "B");
+    EXPECT_EQ(managerStack("artists"), (QStringList{"A", "B"}));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !artistsVisibleNotifier().value(); }));
+}
+
+TEST_F(Routes, TheMouseBackButtonClosesTheTopPageOnce) {
+    show(600);
+    layersManager().switchRootLayer("artists");
+    QQuickItem* nav = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (nav = navigator("artists")) != nullptr; }));
+    push("artists", artistA);
+    push("artists", artistB);
+    ASSERT_TRUE(waitUntilSettled(nav));
+
+    QTest::mouseClick(view, Qt::BackButton, {}, QPoint(300, 300));
+    ASSERT_TRUE(waitForDepth(nav, 2));
+    QTest::qWait(kDetailMs + 100);
+    EXPECT_EQ(depth(nav), 2) << "the manager does not pop the navigator again";
+    EXPECT_EQ(managerStack("artists"), QStringList{"A"});
+}
+
+TEST_F(Routes, ARootPageBuiltAfterItsDetailWasOpenedShowsTheDetail) {
+    show(1000);
+    layersManager().switchRootLayer("songs");
+    push("artists", artistA);
+    layersManager().switchRootLayer("artists");
+    QQuickItem* nav = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (nav = navigator("artists")) != nullptr; }));
+    EXPECT_EQ(depth(nav), 2);
+    EXPECT_EQ(title(routes(nav).last()), "A");
+}
+
+TEST_F(Routes, RootPagesStayBuiltWhileAnotherShowsAndAreMadeAfreshOnlyWhenDropped) {
+    show(1000);
+    layersManager().switchRootLayer("artists");
+    QQuickItem* artists = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (artists = find("root_artists")) != nullptr; }));
+    QPointer<QQuickItem> kept = artists;
+    layersManager().switchRootLayer("songs");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("root_songs") && find("root_songs")->isVisible(); }));
+    EXPECT_FALSE(artists->isVisible());
+    layersManager().switchRootLayer("artists");
+    EXPECT_EQ(find("root_artists"), kept.data());
+    EXPECT_TRUE(kept->isVisible());
+
+    layersManager().clearArtistAlbum();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return kept.isNull(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find("root_artists") != nullptr; }));
+    EXPECT_TRUE(find("root_artists")->isVisible()) << "the content area does not go blank";
+}
+
+TEST_F(Routes, TheLyricsRouteOpensInItsLongerTimeClosesInItsShorterOneAndHidesTheRoutesBelow) {
+    show(1000, R"(
+import QtQuick
+import Vestrel
+Navigator {
+    id: nav
+    Component { id: first; PageRoute { Rectangle { anchors.fill: parent; color: "white" } } }
+    Component { id: lyrics; DynamicLyricsPageRoute { Rectangle { anchors.fill: parent; color: "black" } } }
+    function openLyrics() { return push(lyrics, {}, false) }
+    Component.onCompleted: push(first, {}, true)
+}
+)");
+    QQuickItem* nav = view->rootObject();
+    QQuickItem* below = routes(nav).first();
+    QVariant route;
+    QElapsedTimer clock;
+    clock.start();
+    QMetaObject::invokeMethod(nav, "openLyrics", Q_RETURN_ARG(QVariant, route));
+    auto* lyrics = qobject_cast<QQuickItem*>(route.value<QObject*>());
+    ASSERT_TRUE(lyrics);
+    EXPECT_TRUE(below->isVisible()) << "drawn while the page fades in";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress(lyrics) == 1.0; }, 3000));
+    EXPECT_GE(clock.elapsed(), 220);
+    EXPECT_DOUBLE_EQ(lyrics->property("pageOpacity").toDouble(), 1.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !below->isVisible(); }));
+
+    QMetaObject::invokeMethod(lyrics, "revealRoutesBelow");
+    EXPECT_TRUE(below->isVisible());
+    QMetaObject::invokeMethod(lyrics, "concealRoutesBelow");
+    EXPECT_FALSE(below->isVisible());
+
+    QPointer<QQuickItem> closing = lyrics;
+    clock.restart();
+    QMetaObject::invokeMethod(nav, "pop", Q_ARG(QVariant, false));
+    EXPECT_TRUE(below->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 3000));
+    EXPECT_GE(clock.elapsed(), 100);
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+}  // namespace
