@@ -15,6 +15,12 @@ ToolButton {
     implicitWidth: 48
     implicitHeight: 48
 
+    background: Rectangle {
+        radius: width / 2
+        color: ColorManager.iconColor.value
+        opacity: leading.down ? 0.16 : (leading.hovered ? 0.08 : 0)
+    }
+
     contentItem: Item {
         // A back arrow: a shaft and two strokes.
         Item {

@@ -17,15 +17,17 @@ Item {
 
     clip: true
 
-    Item {
+    // The picture over its colour; the colour alone when there is no picture.
+    Rectangle {
         id: cover
         anchors.fill: parent
         visible: detailPage.drawsCover
+        color: detailPage.info ? detailPage.info.color : "transparent"
 
         CoverArtWidget {
             anchors.fill: parent
+            visible: detailPage.info !== null && detailPage.info.hasPicture
             picture: detailPage.info ? detailPage.info.picture : undefined
-            color: detailPage.info ? detailPage.info.color : "transparent"
         }
     }
 
