@@ -2,6 +2,7 @@
 
 #include "host_api.h"
 #include "core/logger.h"
+#include "playback/my_audio_handler.h"
 #include "service_wiring.h"
 #include "shell/l10n.h"
 
@@ -20,6 +21,7 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     logger().initSync();
     connectServices();
     L10n::registerQmlType();
+    MyAudioHandler::registerQmlType();
 
     QQuickView* window = context->mainWindow;
     window->setTitle(QStringLiteral("Vestrel"));

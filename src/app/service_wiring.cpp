@@ -1,8 +1,10 @@
 #include "service_wiring.h"
 
 #include "library/library.h"
+#include "library/library_hooks.h"
 #include "library/library_services.h"
 #include "lyrics/lyrics_loader.h"
+#include "playback/my_audio_handler.h"
 #include "settings/client_factories.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
@@ -87,6 +89,12 @@ void connectServices() {
     LyricSourceHooks& lyrics = lyricSourceHooks();
     lyrics.getLyricsById = lyricsOfCurrentClient;
     lyrics.webDavDownload = libraryServices().webDavDownload;
+
+    // The playback engine is made on first use, so wiring it creates no player yet.
+    LibraryHooks& hooks = libraryHooks();
+    hooks.loadPlaybackStates = [] { audioHandler().loadStates(); };
+    hooks.syncPlayQueue = [] { audioHandler().sync(); };
+    hooks.justClearPlayQueue = [] { audioHandler().justClear(); };
 }
 
 }  // namespace vestrel
