@@ -213,6 +213,7 @@ TEST_F(Queue, ReverseDeleteAndClear) {
         co_return;
     };
     run(engine->clear());
+    engine->flushStateFiles();
     EXPECT_EQ(colored, QList<SongPtr>{nullptr});
     EXPECT_EQ(player->calls.last(), "stop");
     EXPECT_EQ(engine->currentSongNotifier.value(), nullptr);
@@ -223,12 +224,15 @@ TEST_F(Queue, ReverseDeleteAndClear) {
     QFile::remove(engine->_playQueueState);
     player->calls.clear();
     run(engine->clear());
+    engine->flushStateFiles();
     EXPECT_EQ(player->calls, QStringList{"stop"});
     EXPECT_TRUE(QFile::exists(engine->_playQueueState));
     queued();
+    engine->flushStateFiles();
     QFile::remove(engine->_playQueueState);
     QFile::remove(engine->_playState);
     engine->justClear();
+    engine->flushStateFiles();
     EXPECT_TRUE(engine->playQueue.isEmpty());
     EXPECT_FALSE(engine->isPlayingNotifier.value());
     EXPECT_FALSE(QFile::exists(engine->_playQueueState) || QFile::exists(engine->_playState));

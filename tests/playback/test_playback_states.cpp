@@ -6,6 +6,7 @@
 #include "core/logger.h"
 #include "playback/equalizer.h"
 #include "playback/playback_hooks.h"
+#include "playback/playback_state_files.h"
 #include "settings/playback_settings.h"
 
 #include <QDir>
@@ -175,6 +176,37 @@ TEST_F(States, EachBadFileFallsBackAloneAndIsKeptAside) {
             EXPECT_TRUE(QFileInfo(spoiled).isDir());  // an unreadable file is left alone
         }
     }
+}
+
+TEST(StateFileFormats, QueueIdsSurviveEveryCharacter) {
+    const QStringList ids{"/m/a\"b", "/m/back\\slash", "/m/tab\there\n\u0001", "/m/中文歌.flac",
+                          QString("/m/emoji ") + QString::fromUcs4(U"\U0001F600"), QString("/m/lone ") + QChar(0xD800)};
+    SongList songs;
+    for (const QString& id : ids)
+        songs.append(std::make_shared<MyAudioMetadata>(SongTags{}, id, MyAudioMetadata::Options{.path = id}));
+    const QByteArray json = encodePlayQueueState({songs[3]}, songs);
+    QString error;
+    const std::optional<PlayQueueState> read = decodePlayQueueState(json, &error);
+    ASSERT_TRUE(read) << error.toStdString();
+    QStringList expected = ids;
+    expected.last() = QString("/m/lone ") + QChar(0xFFFD);
+    EXPECT_EQ(read->playQueue, expected);
+    EXPECT_EQ(read->playQueueTmp, QStringList{ids[3]});
+    for (const QByteArray& bad : {QByteArray("[]"), QByteArray("{\"playQueue\":\"x\"}"), QByteArray("{\"playQueue\":[1]}")})
+        EXPECT_FALSE(decodePlayQueueState(bad));
+}
+
+TEST_F(States, QueueWritesLandInOrderAndTheLastOneWins) {
+    run(engine->loadStates());
+    const SongList songs = addSongs(50);
+    for (int n = 1; n <= songs.size(); ++n) {
+        engine->playQueue = songs.mid(0, n);
+        engine->_savePlayQueueState();
+    }
+    engine->flushStateFiles();
+    const auto read = decodePlayQueueState(readAll(engine->_playQueueState));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->playQueue.size(), 50);
 }
 
 TEST(EqualizerRules, FilterText) {

@@ -16,6 +16,7 @@
 #include "sources/web_dav_client.h"
 
 #include <QCoro/QCoroTimer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QQmlEngine>
 
@@ -57,6 +58,8 @@ MyAudioHandler::MyAudioHandler(std::unique_ptr<MediaPlayer> player, QObject* par
 
     connect(&equalizer, &Equalizer::applyRequested, this, [this] { applyEqualizer(); });
     connect(&_positionTimer, &QTimer::timeout, this, [this] { _writePosition(getPosition()); });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &MyAudioHandler::flushStateFiles);
 }
 
 MyAudioHandler::~MyAudioHandler() = default;

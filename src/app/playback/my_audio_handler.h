@@ -15,6 +15,7 @@
 #include "playback/equalizer.h"
 #include "playback/media_player.h"
 #include "playback/song_handle.h"
+#include "playback/state_file_writer.h"
 #include "songs/my_audio_metadata.h"
 
 #include <QCoro/QCoroTask>
@@ -162,8 +163,11 @@ public:
 
     // ----- State files -----
     void savePlayState();
+    // Written in the background (a queue may hold 100,000 songs); flushStateFiles waits
+    // for it.
     void _savePlayQueueState();
     void saveAllStates();
+    void flushStateFiles();
     QCoro::Task<> loadStates();
     void _prepare();
     void _loadPlayState();
@@ -225,6 +229,7 @@ private:
     SongListModel m_queueModel;
     quint64 _loadGeneration = 0;
     int _failuresInRow = 0;
+    StateFileWriter _stateWriter{this};
 };
 
 // The process-wide engine, created with the libmpv player on first use.

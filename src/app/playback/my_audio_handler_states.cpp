@@ -24,8 +24,14 @@ void MyAudioHandler::savePlayState() {
 void MyAudioHandler::_savePlayQueueState() {
     if (_playQueueState.isEmpty())
         return;
-    writeStateFile(_playQueueState, encodePlayQueueState(playQueueTmp, playQueue));
+    // Copies of the lists (shared until the queue changes again); the writer only reads
+    // them and the ids of their records.
+    _stateWriter.write(_playQueueState, [tmp = playQueueTmp, queue = playQueue] {
+        return encodePlayQueueState(tmp, queue);
+    });
 }
+
+void MyAudioHandler::flushStateFiles() { _stateWriter.flush(); }
 
 void MyAudioHandler::saveAllStates() {
     _savePlayQueueState();
@@ -54,7 +60,7 @@ void MyAudioHandler::_prepare() {
     _equalizerState = appSupportDir() + QStringLiteral("/equalizer_state.json");
     // A source used for the first time starts from the values of the moment.
     if (!QFile::exists(_playQueueState))
-        _savePlayQueueState();
+        writeStateFile(_playQueueState, encodePlayQueueState(playQueueTmp, playQueue));
     if (!QFile::exists(_playState))
         savePlayState();
     if (!QFile::exists(_equalizerState))
@@ -81,6 +87,7 @@ void MyAudioHandler::_loadPlayState() {
 }
 
 void MyAudioHandler::_loadPlayQueueState() {
+    flushStateFiles();
     const std::optional<QByteArray> bytes = readStateFile(_playQueueState);
     if (!bytes)
         return;

@@ -19,34 +19,74 @@ namespace {
 
 constexpr double kMaxGain = 12.0;
 
-// A song id as a JSON string, written by hand: the queue may hold 100,000 of them.
-void appendJsonString(QByteArray& out, const QString& text) {
+// Writes `text` as a JSON string at `out` (room for 6 bytes per UTF-16 unit plus the
+// quotes) and returns the end. Written by hand: the queue may hold 100,000 ids, and a
+// conversion per id costs more than the whole rest of a save.
+char* writeJsonString(char* out, QStringView text) {
     static constexpr char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    out += '"';
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        } else {
-            out += c;
+    *out++ = '"';
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char32_t c = s[i];
+        if (c < 0x80) {
+            if (c == '"' || c == '\\') {
+                *out++ = '\\';
+                *out++ = char(c);
+            } else if (c < 0x20) {
+                *out++ = '\\';
+                *out++ = 'u';
+                *out++ = '0';
+                *out++ = '0';
+                *out++ = hex[c >> 4];
+                *out++ = hex[c & 0xF];
+            } else {
+                *out++ = char(c);
+            }
+            continue;
         }
+        char32_t code = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1]))
+            code = QChar::surrogateToUcs4(char16_t(c), s[++i]);
+        else if (QChar::isSurrogate(c))
+            code = 0xFFFD;  // a lone surrogate, as QString::toUtf8 writes it
+        if (code < 0x800) {
+            *out++ = char(0xC0 | (code >> 6));
+        } else if (code < 0x10000) {
+            *out++ = char(0xE0 | (code >> 12));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+        } else {
+            *out++ = char(0xF0 | (code >> 18));
+            *out++ = char(0x80 | ((code >> 12) & 0x3F));
+            *out++ = char(0x80 | ((code >> 6) & 0x3F));
+        }
+        *out++ = char(0x80 | (code & 0x3F));
     }
-    out += '"';
+    *out++ = '"';
+    return out;
 }
 
 void appendIdList(QByteArray& out, const SongList& songs) {
     out += '[';
-    for (qsizetype i = 0; i < songs.size(); ++i) {
+    qsizetype end = out.size();
+    const qsizetype count = songs.size();
+    // The records and their ids lie all over the heap: fetch them a little ahead.
+    constexpr qsizetype ahead = 8;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i + 2 * ahead < count)
+            __builtin_prefetch(songs[i + 2 * ahead].get());
+        if (i + ahead < count)
+            __builtin_prefetch(songs[i + ahead]->id.constData());
+        const QString& id = songs[i]->id;
+        const qsizetype room = end + id.size() * 6 + 3;
+        if (out.size() < room)
+            out.resize(std::max(room, out.size() * 2));
+        char* p = out.data() + end;
         if (i > 0)
-            out += ',';
-        appendJsonString(out, songs[i]->id);
+            *p++ = ',';
+        end = writeJsonString(p, id) - out.data();
     }
+    out.resize(end);
     out += ']';
 }
 
@@ -144,9 +184,7 @@ std::optional<PlayState> decodePlayState(const QByteArray& json, QString* error)
 }
 
 QByteArray encodePlayQueueState(const SongList& playQueueTmp, const SongList& playQueue) {
-    QByteArray out;
-    out.reserve((playQueueTmp.size() + playQueue.size()) * 64 + 40);
-    out += "{\"playQueueTmp\":";
+    QByteArray out = "{\"playQueueTmp\":";
     appendIdList(out, playQueueTmp);
     out += ",\"playQueue\":";
     appendIdList(out, playQueue);
