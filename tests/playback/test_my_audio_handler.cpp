@@ -9,6 +9,7 @@
 #include "collections/history.h"
 #include "collections/loader.h"
 #include "core/logger.h"
+#include "settings/playback_settings.h"
 #include "settings/client_factories.h"
 #include "sources/web_dav_client.h"
 
@@ -310,6 +311,37 @@ TEST_F(Engine, FailedSongsAreReportedOnceEachAndThreeInARowStopPlayback) {
     EXPECT_TRUE(waitUntil([&] { return !engine->isPlayingNotifier.value(); }));
     EXPECT_EQ(engine->currentIndex, 1);  // fine, gone1, gone2
     EXPECT_TRUE(logSince(logStart).contains("[fine] unrecognized file format"));
+}
+
+TEST_F(Engine, TheLyricLineFollowsThePositionAndReachesTheNowPlayingDisplay) {
+    const SongPtr song = addSong("sung");
+    song->tags.lyrics = "[00:01.00]one\n[00:02.00]two\n[00:03.00]three";
+    engine->playQueue = {song};
+    engine->currentIndex = 0;
+    run(engine->load());
+    QList<std::optional<QString>> titles;
+    QObject::connect(engine.get(), &MyAudioHandler::serviceMediaItemUpdated,
+                     [&](SongPtr, std::optional<QString> lyric) { titles.append(lyric); });
+
+    player->setTimes(1500ms, 10s);
+    EXPECT_EQ(engine->currentLyricsIndexNotifier().value(), 0);
+    EXPECT_TRUE(titles.isEmpty());  // the setting is off
+
+    controlCenterLyricsNotifier().setValue(true);
+    song->lyricsTimeOffset = 600;  // the lyrics run ahead: 2.1 s
+    player->setTimes(1500ms, 10s);
+    EXPECT_EQ(engine->currentLyricsIndexNotifier().value(), 1);
+    player->setTimes(300ms, 10s);  // before the first line: the title again
+    EXPECT_EQ(titles, (QList<std::optional<QString>>{"two", std::nullopt}));
+
+    engine->isTrackLoading = true;  // the line stands still while a song loads
+    player->setTimes(2900ms, 10s);
+    EXPECT_EQ(engine->currentLyricsIndexNotifier().value(), -1);
+    engine->isTrackLoading = false;
+    player->setTimes(2900ms, 10s);
+    EXPECT_EQ(engine->currentLyricsIndexNotifier().value(), 2);
+    run(engine->load());
+    EXPECT_EQ(engine->currentLyricsIndexNotifier().value(), -1);
 }
 
 TEST_F(Engine, PlayerErrorsAreLogged) {
