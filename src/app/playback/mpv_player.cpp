@@ -123,26 +123,24 @@ bool MpvPlayer::isPlaybackError(const QString& prefix, const QString& text) {
     return prefixes.contains(prefix) || (prefix == QLatin1String("ffmpeg") && text.startsWith(QLatin1String("tcp:")));
 }
 
-MpvPlayer::ReplyAwaiter MpvPlayer::awaitReply(int sendResult, quint64 id) {
-    return ReplyAwaiter{this, sendResult < 0 ? 0 : id, sendResult};
-}
-
-QCoro::Task<int> MpvPlayer::command(const char* name, const char* arg1, const char* arg2) {
+MpvPlayer::Sent MpvPlayer::sendCommand(const char* name, const char* arg1, const char* arg2) {
     if (!m_mpv)
-        co_return MPV_ERROR_UNINITIALIZED;
+        return {MPV_ERROR_UNINITIALIZED, 0};
     const char* args[] = {name, arg1, arg2, nullptr};
     const quint64 id = m_nextReply++;
-    const int sent = mpv_command_async(m_mpv, id, args);
-    co_return co_await awaitReply(sent, id);
+    return {mpv_command_async(m_mpv, id, args), id};
 }
 
-QCoro::Task<int> MpvPlayer::setString(const char* name, const char* value) {
+MpvPlayer::Sent MpvPlayer::sendString(const char* name, const char* value) {
     if (!m_mpv)
-        co_return MPV_ERROR_UNINITIALIZED;
+        return {MPV_ERROR_UNINITIALIZED, 0};
     const quint64 id = m_nextReply++;
     const char* text = value;
-    const int sent = mpv_set_property_async(m_mpv, id, name, MPV_FORMAT_STRING, &text);
-    co_return co_await awaitReply(sent, id);
+    return {mpv_set_property_async(m_mpv, id, name, MPV_FORMAT_STRING, &text), id};
+}
+
+MpvPlayer::ReplyAwaiter MpvPlayer::reply(Sent sent) {
+    return ReplyAwaiter{this, sent.sendResult < 0 ? 0 : sent.id, sent.sendResult};
 }
 
 QCoro::Task<bool> MpvPlayer::open(QString address, HttpHeaders headers, std::optional<milliseconds> start,
@@ -150,35 +148,47 @@ QCoro::Task<bool> MpvPlayer::open(QString address, HttpHeaders headers, std::opt
     m_pending = PendingFile{address, std::move(headers), start};
     m_completed = false;
     m_toldToPlay = play;
-    co_await command("stop");
-    co_await command("playlist-clear");
-    co_await command("playlist-play-index", "none");
-    co_await setString("pause", "yes");
     const QByteArray target = address.toUtf8();
-    const int loaded = co_await command("loadfile", target.constData(), "append");
-    if (loaded < 0) {
-        logger().output(QStringLiteral("player error: ") + QLatin1String(mpv_error_string(loaded)));
-        co_return false;
-    }
-    if (play)
-        co_await setString("pause", "no");
-    const int selected = co_await setString("playlist-pos", "0");
-    co_return selected >= 0;
+    const Sent stopped = sendCommand("stop");
+    const Sent cleared = sendCommand("playlist-clear");
+    const Sent unselected = sendCommand("playlist-play-index", "none");
+    const Sent paused = sendString("pause", "yes");
+    const Sent loaded = sendCommand("loadfile", target.constData(), "append");
+    const Sent resumed = play ? sendString("pause", "no") : Sent{0, 0};
+    const Sent selected = sendString("playlist-pos", "0");
+    co_await reply(stopped);
+    co_await reply(cleared);
+    co_await reply(unselected);
+    co_await reply(paused);
+    const int loadResult = co_await reply(loaded);
+    co_await reply(resumed);
+    const int selectResult = co_await reply(selected);
+    if (loadResult < 0)
+        logger().output(QStringLiteral("player error: ") + QLatin1String(mpv_error_string(loadResult)));
+    co_return loadResult >= 0 && selectResult >= 0;
 }
 
 QCoro::Task<> MpvPlayer::play() {
     m_toldToPlay = true;
     if (m_completed) {
+        // The track stands at its end: from the beginning.
         m_completed = false;
-        co_await command("seek", "0", "absolute");
-        co_await setString("playlist-pos", "0");
+        const Sent rewound = sendCommand("seek", "0", "absolute");
+        const Sent selected = sendString("playlist-pos", "0");
+        const Sent resumed = sendString("pause", "no");
+        co_await reply(rewound);
+        co_await reply(selected);
+        co_await reply(resumed);
+        co_return;
     }
-    co_await setString("pause", "no");
+    const Sent resumed = sendString("pause", "no");
+    co_await reply(resumed);
 }
 
 QCoro::Task<> MpvPlayer::pause() {
     m_toldToPlay = false;
-    co_await setString("pause", "yes");
+    const Sent paused = sendString("pause", "yes");
+    co_await reply(paused);
 }
 
 QCoro::Task<> MpvPlayer::stop() {
@@ -187,27 +197,32 @@ QCoro::Task<> MpvPlayer::stop() {
     m_pending.reset();
     setPosition(microseconds(0));
     setDuration(microseconds(0));
-    co_await command("stop");
-    co_await command("playlist-clear");
-    co_await command("playlist-play-index", "none");
+    const Sent stopped = sendCommand("stop");
+    const Sent cleared = sendCommand("playlist-clear");
+    const Sent unselected = sendCommand("playlist-play-index", "none");
+    co_await reply(stopped);
+    co_await reply(cleared);
+    co_await reply(unselected);
 }
 
 QCoro::Task<> MpvPlayer::seek(milliseconds position) {
     m_completed = false;
     const QByteArray seconds = QByteArray::number(double(position.count()) / 1000.0, 'f', 4);
-    const int result = co_await command("seek", seconds.constData(), "absolute");
-    if (result >= 0)
+    const Sent sought = sendCommand("seek", seconds.constData(), "absolute");
+    if (co_await reply(sought) >= 0)
         setPosition(position);
 }
 
 QCoro::Task<> MpvPlayer::setVolume(double volume) {
     const QByteArray text = QByteArray::number(volume, 'f', 3);
-    co_await setString("volume", text.constData());
+    const Sent set = sendString("volume", text.constData());
+    co_await reply(set);
 }
 
 QCoro::Task<bool> MpvPlayer::setAudioFilter(QString filter) {
     const QByteArray text = filter.toUtf8();
-    const int result = co_await setString("af", text.constData());
+    const Sent set = sendString("af", text.constData());
+    const int result = co_await reply(set);
     if (result < 0)
         logger().output(QStringLiteral("player error: audio filter rejected: ") +
                         QLatin1String(mpv_error_string(result)));

@@ -59,13 +59,18 @@ private:
         std::optional<std::chrono::milliseconds> start;
     };
 
-    // Sends a command or a property write and awaits libmpv's answer (0 or a libmpv
-    // error code). Arguments are copied before the call returns.
-    // Callers pass plain pointers (never temporaries), which stay valid until the
-    // request is sent, before the first suspension.
-    QCoro::Task<int> command(const char* name, const char* arg1 = nullptr, const char* arg2 = nullptr);
-    QCoro::Task<int> setString(const char* name, const char* value);
-    ReplyAwaiter awaitReply(int sendResult, quint64 id);
+    // A request handed to libmpv: its reply id, or the error when it was not taken.
+    struct Sent {
+        int sendResult;
+        quint64 id;
+    };
+    // Requests go out at once, without waiting, so that the requests of one operation
+    // reach libmpv together and in order even when operations overlap; their answers
+    // (0 or a libmpv error code) are awaited with `reply`. Every request must be awaited.
+    // Arguments are copied before these return.
+    Sent sendCommand(const char* name, const char* arg1 = nullptr, const char* arg2 = nullptr);
+    Sent sendString(const char* name, const char* value);
+    ReplyAwaiter reply(Sent sent);
 
     // Reads every pending event of libmpv; queued by the wakeup callback.
     Q_INVOKABLE void drainEvents();
