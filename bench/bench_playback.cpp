@@ -94,47 +94,14 @@ void BM_RestoreSavedQueue(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreSavedQueue)->Unit(benchmark::kMillisecond);
 
-// The parts of the above, for finding where the time goes.
-void BM_EncodeQueue(benchmark::State& state) {
+// What the background writer does for each save of such a queue (both lists).
+void BM_EncodeQueueFile(benchmark::State& state) {
     engine();
     const SongList songs = library().songList;
     for (auto _ : state)
         benchmark::DoNotOptimize(encodePlayQueueState(songs, songs));
 }
-BENCHMARK(BM_EncodeQueue)->Unit(benchmark::kMillisecond);
-
-void BM_WriteQueueFile(benchmark::State& state) {
-    MyAudioHandler& handler = engine();
-    const QByteArray bytes = encodePlayQueueState(library().songList, library().songList);
-    for (auto _ : state)
-        writeStateFile(handler._playQueueState, bytes);
-}
-BENCHMARK(BM_WriteQueueFile)->Unit(benchmark::kMillisecond);
-
-void BM_DecodeQueue(benchmark::State& state) {
-    const QByteArray bytes = encodePlayQueueState(library().songList, library().songList);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(decodePlayQueueState(bytes));
-}
-BENCHMARK(BM_DecodeQueue)->Unit(benchmark::kMillisecond);
-
-void BM_SetPlayQueueWithoutSaving(benchmark::State& state) {
-    MyAudioHandler& handler = engine();
-    const SongList songs = library().songList;
-    const QString saved = handler._playQueueState;
-    handler._playQueueState.clear();
-    for (auto _ : state)
-        QCoro::waitFor(handler.setPlayQueue(songs, 1));
-    handler._playQueueState = saved;
-}
-BENCHMARK(BM_SetPlayQueueWithoutSaving)->Unit(benchmark::kMillisecond);
-
-void BM_LoadOneSong(benchmark::State& state) {
-    MyAudioHandler& handler = engine();
-    for (auto _ : state)
-        QCoro::waitFor(handler.load());
-}
-BENCHMARK(BM_LoadOneSong)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeQueueFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "lyrics/lyric_index_tracker.h"
 #include "playback/equalizer.h"
 #include "playback/media_player.h"
+#include "playback/play_queue_logic.h"
 #include "playback/song_handle.h"
 #include "playback/state_file_writer.h"
 #include "songs/my_audio_metadata.h"
@@ -224,6 +225,11 @@ private:
     void _reportFailure(const SongPtr& song, const QString& error);
     QCoro::Task<bool> _open(SongPtr song, std::optional<milliseconds> start, QString* error);
     void _startPositionTimer();
+    // No queue, no backup, no current song (grey cover colour); loads on their way stop.
+    void _emptyQueue();
+    // After a queue rule ran: the new current index, and a new song joins the backup
+    // when the queue counts as shuffled.
+    bool _applyInsert(const std::optional<QueueInsertResult>& result, const SongPtr& song);
 
     std::unique_ptr<MediaPlayer> _player;
     SongListModel m_queueModel;

@@ -56,18 +56,14 @@ QCoro::Task<> MyAudioHandler::setPlayQueue(SongList songs, int mode, std::option
 }
 
 bool MyAudioHandler::add2Last(const SongPtr& song) {
-    const std::optional<QueueInsertResult> result = PlayQueueLogic::add2Last(playQueue, currentIndex, song);
-    if (!result)
-        return false;
-    currentIndex = result->currentIndex;
-    if (result->added && isShuffled())
-        playQueueTmp.append(song);
-    notifyPlayQueueChanged();
-    return true;
+    return _applyInsert(PlayQueueLogic::add2Last(playQueue, currentIndex, song), song);
 }
 
 bool MyAudioHandler::insert2Next(const SongPtr& song) {
-    const std::optional<QueueInsertResult> result = PlayQueueLogic::insert2Next(playQueue, currentIndex, song);
+    return _applyInsert(PlayQueueLogic::insert2Next(playQueue, currentIndex, song), song);
+}
+
+bool MyAudioHandler::_applyInsert(const std::optional<QueueInsertResult>& result, const SongPtr& song) {
     if (!result)
         return false;
     currentIndex = result->currentIndex;
@@ -133,27 +129,24 @@ void MyAudioHandler::deleteAt(int index) {
 }
 
 QCoro::Task<> MyAudioHandler::clear() {
-    // A load still on its way must not bring its song back.
-    ++_loadGeneration;
-    isTrackLoading = false;
     stop();
-    playQueue.clear();
-    playQueueTmp.clear();
-    currentIndex = -1;
-    currentSongNotifier.setValue(nullptr);
-    resetCoverColor();
-    notifyPlayQueueChanged();
+    _emptyQueue();
     saveAllStates();
     co_return;
 }
 
 void MyAudioHandler::justClear() {
-    ++_loadGeneration;
-    isTrackLoading = false;
     _player->stop();
     updateIsPlaying(false);
     updatePlaybackState(std::nullopt, true);
     _positionTimer.stop();
+    _emptyQueue();
+}
+
+void MyAudioHandler::_emptyQueue() {
+    // A load still on its way must not bring its song back.
+    ++_loadGeneration;
+    isTrackLoading = false;
     playQueue.clear();
     playQueueTmp.clear();
     currentIndex = -1;

@@ -18,7 +18,7 @@ void MyAudioHandler::savePlayState() {
     if (_playState.isEmpty())
         return;
     const PlayState state{currentIndex, playModeNotifier.value(), tmpPlayMode, volumeNotifier.value()};
-    writeStateFile(_playState, encodePlayState(state));
+    writeJsonText(_playState, encodePlayState(state));
 }
 
 void MyAudioHandler::_savePlayQueueState() {
@@ -60,7 +60,7 @@ void MyAudioHandler::_prepare() {
     _equalizerState = appSupportDir() + QStringLiteral("/equalizer_state.json");
     // A source used for the first time starts from the values of the moment.
     if (!QFile::exists(_playQueueState))
-        writeStateFile(_playQueueState, encodePlayQueueState(playQueueTmp, playQueue));
+        writeJsonText(_playQueueState, encodePlayQueueState(playQueueTmp, playQueue));
     if (!QFile::exists(_playState))
         savePlayState();
     if (!QFile::exists(_equalizerState))
@@ -164,7 +164,7 @@ QCoro::Task<> MyAudioHandler::applyEqualizer() {
 
 void MyAudioHandler::saveEqualizerState() {
     if (!_equalizerState.isEmpty())
-        writeStateFile(_equalizerState, encodeEqualizerGains(equalizer.gains));
+        writeJsonText(_equalizerState, encodeEqualizerGains(equalizer.gains));
 }
 
 }  // namespace vestrel

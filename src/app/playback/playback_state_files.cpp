@@ -3,6 +3,7 @@
 #include "core/atomic_file.h"
 #include "core/logger.h"
 #include "core/ordered_json.h"
+#include "core/path_utils.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -263,18 +264,10 @@ std::optional<QByteArray> readStateFile(const QString& path) {
     return bytes;
 }
 
-bool writeStateFile(const QString& path, const QByteArray& bytes) {
-    QString error;
-    if (writeFileAtomically(path, bytes, &error))
-        return true;
-    logger().output(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + error);
-    return false;
-}
-
 void replaceCorruptStateFile(const QString& path, const QString& why, const QByteArray& replacement) {
     logger().output(QStringLiteral("Corrupted JSON file ") + path + QStringLiteral(", resetting: ") + why);
     keepCorruptCopy(path);
-    writeStateFile(path, replacement);
+    writeJsonText(path, replacement);
 }
 
 }  // namespace vestrel

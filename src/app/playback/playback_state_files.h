@@ -1,9 +1,9 @@
 #pragma once
 // The formats of the playback state files: the play queue with its shuffle backup, the
-// play state (index, modes, volume), the position and the equalizer gains. Reading and
-// writing goes through the helpers at the end: writes are atomic, a file that does not
-// parse is kept aside as "<name>.corrupt" before it is replaced, and an I/O error never
-// replaces anything.
+// play state (index, modes, volume), the position and the equalizer gains. They are read
+// with the helpers at the end and written with writeJsonText (core/path_utils.h): writes
+// are atomic, a file that does not parse is kept aside as "<name>.corrupt" before it is
+// replaced, and an I/O error never replaces anything.
 
 #include "songs/my_audio_metadata.h"
 
@@ -58,8 +58,6 @@ std::optional<EqualizerGains> decodeEqualizerGains(const QByteArray& json, QStri
 // The bytes of a state file; none when it is missing or cannot be read (an I/O error is
 // logged).
 std::optional<QByteArray> readStateFile(const QString& path);
-// Writes atomically; a failure is logged.
-bool writeStateFile(const QString& path, const QByteArray& bytes);
 // A file that did not parse: logged, kept aside as "<path>.corrupt" and replaced by
 // `replacement`.
 void replaceCorruptStateFile(const QString& path, const QString& why, const QByteArray& replacement);
