@@ -47,15 +47,16 @@ protected:
     int loaded = 0;
 };
 
-TEST_F(Mpv, PlayerOpensSeeksAndTakesTheEqualizer) {
+TEST_F(Mpv, PlayerOpensAtAStartSeeksAndTakesTheEqualizer) {
     MpvPlayer player;
     bool ready = false;
     QObject::connect(&player, &MediaPlayer::fileLoaded, [&] { ready = true; });
     const QString file = fixturePath("audio/tagged.mp3");
     const HttpHeaders none;
-    const std::optional<std::chrono::milliseconds> start;
+    const std::optional<std::chrono::milliseconds> start = 300ms;
     ASSERT_TRUE(QCoro::waitFor(player.open(file, none, start, false)));
     ASSERT_TRUE(waitUntil([&] { return ready && player.duration() > 0us; }));
+    EXPECT_TRUE(waitUntil([&] { return std::chrono::abs(player.position() - 300ms) < 50ms; }));
     QCoro::waitFor(player.seek(500ms));
     EXPECT_TRUE(waitUntil([&] { return std::chrono::abs(player.position() - 500ms) < 50ms; }));
     EXPECT_TRUE(QCoro::waitFor(player.setAudioFilter(Equalizer::filterText({6, 0, 0, 0, 0, 0, 0, 0, 0, -12}))));

@@ -146,6 +146,7 @@ MpvPlayer::ReplyAwaiter MpvPlayer::reply(Sent sent) {
 QCoro::Task<bool> MpvPlayer::open(QString address, HttpHeaders headers, std::optional<milliseconds> start,
                                   bool play) {
     m_pending = PendingFile{address, std::move(headers), start};
+    m_isOpen = true;
     m_completed = false;
     m_toldToPlay = play;
     const QByteArray target = address.toUtf8();
@@ -195,6 +196,7 @@ QCoro::Task<> MpvPlayer::stop() {
     m_toldToPlay = false;
     m_completed = false;
     m_pending.reset();
+    m_isOpen = false;
     setPosition(microseconds(0));
     setDuration(microseconds(0));
     const Sent stopped = sendCommand("stop");
@@ -273,7 +275,8 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* property = static_cast<const mpv_event_property*>(event.data);
         const QByteArray name(property->name);
-        const bool has = property->format != MPV_FORMAT_NONE && property->data;
+        // Reports of a track already stopped may still arrive: after a stop both read 0.
+        const bool has = property->format != MPV_FORMAT_NONE && property->data && m_isOpen;
         if (name == "time-pos") {
             setPosition(has ? secondsToMicros(*static_cast<const double*>(property->data)) : microseconds(0));
         } else if (name == "duration") {

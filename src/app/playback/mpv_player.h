@@ -87,6 +87,7 @@ private:
     std::optional<PendingFile> m_pending;
     std::chrono::microseconds m_position{0};
     std::chrono::microseconds m_duration{0};
+    bool m_isOpen = false;  // from open until stop
     bool m_toldToPlay = false;
     bool m_completed = false;
     bool m_eofReached = false;
