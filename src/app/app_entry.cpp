@@ -22,6 +22,8 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     L10n::registerQmlType();
 
     QQuickView* window = context->mainWindow;
+    // The module's QML files live in App's resources; Qt 6.4 does not look there itself.
+    window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     window->setTitle(QStringLiteral("Vestrel"));
     window->setMinimumSize(QSize(1050, 700));
     window->resize(1050, 700);

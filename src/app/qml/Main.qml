@@ -13,4 +13,8 @@ Rectangle {
         font.pixelSize: 32
         font.bold: true
     }
+
+    CenterOverlayLayer {
+        anchors.fill: parent
+    }
 }

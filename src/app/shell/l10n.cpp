@@ -4,6 +4,9 @@
 
 #include <QQmlEngine>
 
+// Generated with the QML module: registers every QML_ELEMENT class of App.
+void qml_register_types_Vestrel();
+
 namespace vestrel {
 
 namespace {
@@ -29,7 +32,10 @@ L10n& L10n::instance() {
 void L10n::registerQmlType() {
     // Registered by hand: the QML type registration generated for the module includes a
     // header by its bare name, which does not resolve for headers in a subfolder.
+    // The module's own classes are registered here too, explicitly: once a type of
+    // "Vestrel" exists, the engine no longer registers the module's classes by itself.
     static const bool registered = [] {
+        qml_register_types_Vestrel();
         qmlRegisterSingletonInstance("Vestrel", 1, 0, "L10n", &instance());
         return true;
     }();
