@@ -32,4 +32,6 @@ Notifier<QString>& localeNotifier() {
     return *notifier;
 }
 
+VESTREL_DEFINE_NOTIFIER(ViewMode, viewModeNotifier, ViewMode::normal)
+
 }  // namespace vestrel

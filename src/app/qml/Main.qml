@@ -5,13 +5,24 @@ Rectangle {
     id: root
     color: "#FF202124"
 
-    Text {
-        objectName: "programName"
-        anchors.centerIn: parent
-        text: L10n.text.vestrel
-        color: "white"
-        font.pixelSize: 32
-        font.bold: true
+    // The pages; the dialogs blur what is drawn here.
+    Item {
+        id: pages
+        anchors.fill: parent
+
+        Text {
+            objectName: "programName"
+            anchors.centerIn: parent
+            text: L10n.text.vestrel
+            color: "white"
+            font.pixelSize: 32
+            font.bold: true
+        }
+    }
+
+    DialogLayer {
+        anchors.fill: parent
+        backdropSource: pages
     }
 
     CenterOverlayLayer {

@@ -36,7 +36,12 @@ void L10n::registerQmlType() {
     // "Vestrel" exists, the engine no longer registers the module's classes by itself.
     static const bool registered = [] {
         qml_register_types_Vestrel();
-        qmlRegisterSingletonInstance("Vestrel", 1, 0, "L10n", &instance());
+        // One process-wide instance for every engine (tests build several).
+        qmlRegisterSingletonType<L10n>("Vestrel", 1, 0, "L10n", [](QQmlEngine*, QJSEngine*) -> QObject* {
+            L10n* l10n = &instance();
+            QJSEngine::setObjectOwnership(l10n, QJSEngine::CppOwnership);
+            return l10n;
+        });
         return true;
     }();
     Q_UNUSED(registered);
