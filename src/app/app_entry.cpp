@@ -4,8 +4,8 @@
 #include "core/logger.h"
 #include "service_wiring.h"
 #include "shell/l10n.h"
+#include "shell/main_window.h"
 
-#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QUrl>
@@ -24,17 +24,9 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     QQuickView* window = context->mainWindow;
     // The module's QML files live in App's resources; Qt 6.4 does not look there itself.
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-    window->setTitle(QStringLiteral("Vestrel"));
-    window->setMinimumSize(QSize(1050, 700));
-    window->resize(1050, 700);
     window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/qml/Main.qml")));
     if (window->status() == QQuickView::Error)
         return 3;
-    // Until the close action of the window exists, closing the window ends the run.
-    QObject::connect(window, &QQuickView::visibleChanged, window, [](bool visible) {
-        if (!visible)
-            QGuiApplication::quit();
-    });
-    window->show();
+    setupWindow(window);
     return 0;
 }

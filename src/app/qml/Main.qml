@@ -10,6 +10,12 @@ Rectangle {
         id: pages
         anchors.fill: parent
 
+        WindowMoveArea {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 40
+        }
+
         Text {
             objectName: "programName"
             anchors.centerIn: parent
@@ -26,6 +32,10 @@ Rectangle {
     }
 
     CenterOverlayLayer {
+        anchors.fill: parent
+    }
+
+    WindowResizeEdges {
         anchors.fill: parent
     }
 }
