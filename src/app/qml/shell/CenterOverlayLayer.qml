@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Vestrel
 
 // Centred messages and the loading spinner, above every page and dialog.
@@ -17,13 +16,11 @@ Item {
         preventStealing: true
         onWheel: wheel => wheel.accepted = true
 
-        BusyIndicator {
+        LoadingSpinner {
             objectName: "loadingSpinner"
             anchors.centerIn: parent
-            width: 48
-            height: 48
             running: CenterOverlay.loading
-            palette.dark: DialogColors.iconColor
+            color: DialogColors.iconColor
         }
     }
 
