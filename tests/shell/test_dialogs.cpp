@@ -141,6 +141,14 @@ TEST_F(DialogsTest, AnyContentClosesWithItsValueAndQmlCanAwaitToo) {
     EXPECT_EQ((*result)->toMap().value("picked").toString(), "blue");
     EXPECT_TRUE(allClosed());
 
+    // Content that cannot be built closes the dialog at once, without a value.
+    result.reset();
+    const QUrl missing(QStringLiteral("qrc:/qt/qml/Vestrel/qml/NoSuchContent.qml"));
+    auto broken = keepResult(showAnimationDialog(missing), &result);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 1000));
+    EXPECT_FALSE(result->has_value());
+    EXPECT_TRUE(allClosed());
+
     // From QML: the same dialog as a task whose `then` gets the choice.
     QMetaObject::invokeMethod(view.root(), "confirmFromQml", Q_ARG(QVariant, QStringLiteral("Clear")));
     QQuickItem* panel = openPanel();

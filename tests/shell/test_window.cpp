@@ -36,6 +36,7 @@ protected:
         MyWindowListener::miniSnapDelay = 20ms;
         MyWindowListener::miniOverlayHideDelay = 20ms;
         viewModeNotifier().setValue(ViewMode::normal);
+        isMaximizedNotifier().setValue(false);
         file = path("window_config.json");
     }
     void TearDown() override {
@@ -263,10 +264,11 @@ TEST_F(WindowConfigTest, ClosingFollowsTheCloseAction) {
     exitOnCloseNotifier().setValue(false);
 }
 
-TEST_F(WindowConfigTest, SetupPutsALostWindowOnAScreenWithItsTitle) {
+TEST_F(WindowConfigTest, SetupPutsALostWindowOnAScreenWithItsTitleAndMaximisesItLater) {
     localeNotifier().setValue(QStringLiteral("en"));
-    MainWindow::positionRecordDelay = 10ms;
-    test::writeAll(file, R"({"mainPosition":{"dx":50000.0,"dy":-40000.0},"mainSize":{"width":1100.0,"height":720.0}})");
+    MainWindow::maximizeDelay = 30ms;
+    test::writeAll(file, R"({"mainMaximized":true,"mainPosition":{"dx":50000.0,"dy":-40000.0},)"
+                         R"("mainSize":{"width":1100.0,"height":720.0}})");
     QQuickView window;
     setupWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -282,6 +284,13 @@ TEST_F(WindowConfigTest, SetupPutsALostWindowOnAScreenWithItsTitle) {
     localeNotifier().setValue(QStringLiteral("zh"));
     EXPECT_EQ(window.title(), QString::fromUtf8("岚汀"));
     localeNotifier().setValue(QStringLiteral("en"));
+
+    // A window that was maximised opens at its size and is maximised a moment after its
+    // first frame, which the maximised observable follows like a user's maximise.
+    EXPECT_FALSE(window.windowStates().testFlag(Qt::WindowMaximized));
+    ASSERT_TRUE(QTest::qWaitFor([] { return isMaximizedNotifier().value(); }, 2000));
+    EXPECT_TRUE(window.windowStates().testFlag(Qt::WindowMaximized));
+    MainWindow::maximizeDelay = 500ms;
 
     // The close button asks; it does not close by itself.
     exitOnCloseNotifier().setValue(false);

@@ -28,7 +28,8 @@ FocusScope {
     Component.onCompleted: {
         buildContent()
         forceActiveFocus()
-        opening.start()
+        if (!request.closing)
+            opening.start()
     }
 
     function buildContent() {
