@@ -3,8 +3,11 @@
 #include "host_api.h"
 #include "core/logger.h"
 #include "service_wiring.h"
+#include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
 #include "shell/main_window.h"
+#include "shell/native_menu.h"
+#include "shell/sdl_gamepad_source.h"
 
 #include <QQmlEngine>
 #include <QQuickView>
@@ -20,13 +23,21 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     logger().initSync();
     connectServices();
     L10n::registerQmlType();
+    GamepadInputLayer::registerQmlTypes();
+    NativeMenu::setChannel(context->channels.value(QString::fromLatin1(kMenuChannel)));
 
     QQuickView* window = context->mainWindow;
-    // The module's QML files live in App's resources; Qt 6.4 does not look there itself.
+    // Without SDL or a controller the program runs on; the source logs why.
+    auto* gamepad = new SdlGamepadSource(window);
+    gamepad->start();
+    GamepadInputLayer::setDefaultSource(gamepad);
+    // Qt 6.4 does not look for modules in the resources by itself; the QML files of module
+    // Vestrel in subfolders are found through it.
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/qml/Main.qml")));
     if (window->status() == QQuickView::Error)
         return 3;
+    // Title, geometry, limits and the close action; shows the window.
     setupWindow(window);
     return 0;
 }

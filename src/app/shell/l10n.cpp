@@ -30,10 +30,8 @@ L10n& L10n::instance() {
 }
 
 void L10n::registerQmlType() {
-    // Registered by hand: the QML type registration generated for the module includes a
-    // header by its bare name, which does not resolve for headers in a subfolder.
-    // The module's own classes are registered here too, explicitly: once a type of
-    // "Vestrel" exists, the engine no longer registers the module's classes by itself.
+    // The module's QML_ELEMENT classes are registered here, explicitly: once any type of
+    // "Vestrel" is registered by hand, the engine no longer registers them by itself.
     static const bool registered = [] {
         qml_register_types_Vestrel();
         // One process-wide instance for every engine (tests build several).
