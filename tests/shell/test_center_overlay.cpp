@@ -4,6 +4,7 @@
 
 #include "core/center_message.h"
 #include "qml_test_view.h"
+#include "scoped_value.h"
 #include "shell/center_overlay.h"
 
 #include <QTest>
@@ -22,13 +23,10 @@ CenterMessages::Clock::time_point fakeNow() { return g_now; }
 class CenterOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CenterMessages::now = &fakeNow;
-        CenterMessages::throttle = 2000ms;
         centerMessages().lastCenterMessageTime.reset();
         overlay = &CenterOverlay::instance();
     }
     void TearDown() override {
-        CenterMessages::now = &CenterMessages::Clock::now;
         centerMessages().lastCenterMessageTime.reset();
         EXPECT_TRUE(QTest::qWaitFor([this] { return overlay->rowCount() == 0; }, 2000));
         while (centerMessages().isLoading())
@@ -39,6 +37,8 @@ protected:
         g_now = CenterMessages::Clock::time_point(100s) + at;
         showCenterMessage(text, durationMs);
     }
+    ScopedValue<CenterMessages::Clock::time_point (*)()> clock{CenterMessages::now, &fakeNow};
+    ScopedValue<std::chrono::milliseconds> throttle{CenterMessages::throttle, 2000ms};
     CenterOverlay* overlay = nullptr;
 };
 

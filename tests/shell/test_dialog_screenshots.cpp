@@ -7,6 +7,7 @@
 #include "core/app_globals.h"
 #include "core/center_message.h"
 #include "qml_test_view.h"
+#include "scoped_value.h"
 #include "shell/dialogs.h"
 
 #include <QDir>
@@ -78,13 +79,9 @@ class Screenshots : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         localeNotifier().setValue(QString::fromLatin1(GetParam()));
-        Dialogs::transitionDuration = 20ms;
         ASSERT_TRUE(view.ok());
     }
-    void TearDown() override {
-        Dialogs::transitionDuration = 300ms;
-        localeNotifier().setValue(QStringLiteral("en"));
-    }
+    void TearDown() override { localeNotifier().setValue(QStringLiteral("en")); }
 
     void save(const QString& name, int settleMs = 60) {
         // Let the effects settle on a fresh frame before the grab.
@@ -124,6 +121,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([this] { return view.find("animatedDialog") == nullptr; }, 2000));
     }
 
+    ScopedValue<std::chrono::milliseconds> fastTransition{Dialogs::transitionDuration, 20ms};
     test::QmlTestView view{kWindow, 1050, 700};
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/app_globals.h"
 #include "qml_test_view.h"
+#include "scoped_value.h"
 #include "shell/dialog_panel_motion.h"
 #include "shell/dialogs.h"
 
@@ -38,11 +39,7 @@ QCoro::Task<> keepResult(QCoro::Task<T> task, std::optional<T>* result) {
 
 class DialogsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Dialogs::transitionDuration = 20ms;
-        ASSERT_TRUE(view.ok());
-    }
-    void TearDown() override { Dialogs::transitionDuration = 300ms; }
+    void SetUp() override { ASSERT_TRUE(view.ok()); }
 
     // Waits until the dialog's panel is up and fully open.
     QQuickItem* openPanel() {
@@ -62,6 +59,7 @@ protected:
         view.clickAt(QPointF(topLeft.x() / 2, topLeft.y() / 2));
     }
 
+    ScopedValue<std::chrono::milliseconds> fastTransition{Dialogs::transitionDuration, 20ms};
     test::QmlTestView view{kWindow};
 };
 

@@ -9,6 +9,7 @@
 #include "shell/main_window.h"
 #include "shell/my_window_listener.h"
 #include "shell/window_values.h"
+#include "scoped_value.h"
 #include "temp_app_dir.h"
 
 #include <QGuiApplication>
@@ -32,19 +33,11 @@ class WindowConfigTest : public test::TempAppDir {
 protected:
     void SetUp() override {
         TempAppDir::SetUp();
-        MyWindowListener::saveDelay = 40ms;
-        MyWindowListener::miniSnapDelay = 20ms;
-        MyWindowListener::miniOverlayHideDelay = 20ms;
         viewModeNotifier().setValue(ViewMode::normal);
         isMaximizedNotifier().setValue(false);
         file = path("window_config.json");
     }
-    void TearDown() override {
-        MyWindowListener::saveDelay = 250ms;
-        MyWindowListener::miniSnapDelay = 100ms;
-        MyWindowListener::miniOverlayHideDelay = 1000ms;
-        viewModeNotifier().setValue(ViewMode::normal);
-    }
+    void TearDown() override { viewModeNotifier().setValue(ViewMode::normal); }
     // A listener over `content` (none: no file yet).
     std::unique_ptr<MyWindowListener> listenerOver(const std::optional<QByteArray>& content) {
         if (content)
@@ -52,6 +45,9 @@ protected:
         return std::make_unique<MyWindowListener>(file);
     }
     QString file;
+    ScopedValue<std::chrono::milliseconds> fastSave{MyWindowListener::saveDelay, 40ms};
+    ScopedValue<std::chrono::milliseconds> fastSnap{MyWindowListener::miniSnapDelay, 20ms};
+    ScopedValue<std::chrono::milliseconds> fastHide{MyWindowListener::miniOverlayHideDelay, 20ms};
 };
 
 }  // namespace
@@ -266,7 +262,7 @@ TEST_F(WindowConfigTest, ClosingFollowsTheCloseAction) {
 
 TEST_F(WindowConfigTest, SetupPutsALostWindowOnAScreenWithItsTitleAndMaximisesItLater) {
     localeNotifier().setValue(QStringLiteral("en"));
-    MainWindow::maximizeDelay = 30ms;
+    ScopedValue fastMaximize(MainWindow::maximizeDelay, 30ms);
     test::writeAll(file, R"({"mainMaximized":true,"mainPosition":{"dx":50000.0,"dy":-40000.0},)"
                          R"("mainSize":{"width":1100.0,"height":720.0}})");
     QQuickView window;
@@ -290,7 +286,6 @@ TEST_F(WindowConfigTest, SetupPutsALostWindowOnAScreenWithItsTitleAndMaximisesIt
     EXPECT_FALSE(window.windowStates().testFlag(Qt::WindowMaximized));
     ASSERT_TRUE(QTest::qWaitFor([] { return isMaximizedNotifier().value(); }, 2000));
     EXPECT_TRUE(window.windowStates().testFlag(Qt::WindowMaximized));
-    MainWindow::maximizeDelay = 500ms;
 
     // The close button asks; it does not close by itself.
     exitOnCloseNotifier().setValue(false);
