@@ -6,7 +6,7 @@
 
 #include "core/app_globals.h"
 #include "core/center_message.h"
-#include "qml_test_view.h"
+#include "dialog_driver.h"
 #include "scoped_value.h"
 #include "shell/dialogs.h"
 
@@ -61,11 +61,6 @@ QString screenshotDir() {
     return QDir(dir).absolutePath();
 }
 
-template <typename T>
-QCoro::Task<> keepResult(QCoro::Task<T> task, std::optional<T>* result) {
-    *result = co_await task;
-}
-
 void collectTexts(QQuickItem* item, QList<QQuickItem*>* texts) {
     if (!item->isVisible())
         return;
@@ -109,16 +104,10 @@ protected:
         }
     }
 
-    QQuickItem* openPanel() {
-        QQuickItem* dialog = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return (dialog = view.find("animatedDialog")) && dialog->property("t").toDouble() == 1.0; }, 2000));
-        return view.find("dialogPanel");
-    }
+    QQuickItem* openPanel() { return test::waitForOpenDialogPanel(view); }
     void closeAll() {
-        if (QQuickItem* panel = view.find("dialogPanel"))
-            view.clickAt(panel->mapToScene(QPointF(-20, -20)));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return view.find("animatedDialog") == nullptr; }, 2000));
+        test::tapOutsideDialogPanel(view, view.find("dialogPanel"));
+        EXPECT_TRUE(test::waitUntilDialogsGone(view));
     }
 
     ScopedValue<std::chrono::milliseconds> fastTransition{Dialogs::transitionDuration, 20ms};
@@ -131,7 +120,7 @@ TEST_P(Screenshots, Dialogs) {
     const bool zh = QString::fromLatin1(GetParam()) == "zh";
     std::optional<bool> confirmed;
     const QString title = zh ? QString::fromUtf8("删除播放列表") : QStringLiteral("Delete playlist");
-    auto confirm = keepResult(showConfirmDialog(title), &confirmed);
+    auto confirm = test::keepResult(showConfirmDialog(title), &confirmed);
     QQuickItem* panel = openPanel();
     expectInside(panel);
     save(QStringLiteral("confirm_dialog"));
@@ -139,7 +128,7 @@ TEST_P(Screenshots, Dialogs) {
 
     std::optional<QString> typed;
     const QString inputTitle = zh ? QString::fromUtf8("新建播放列表") : QStringLiteral("Create Playlist");
-    auto input = keepResult(getInputTextDialog(inputTitle), &typed);
+    auto input = test::keepResult(getInputTextDialog(inputTitle), &typed);
     panel = openPanel();
     const QString text = zh ? QString::fromUtf8("周末的歌") : QStringLiteral("Weekend songs");
     QQuickItem* field = view.find("customTextField");

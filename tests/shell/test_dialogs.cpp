@@ -3,7 +3,7 @@
 // a real Qt Quick window as a user would: clicks on the buttons, typing, a tap outside.
 
 #include "core/app_globals.h"
-#include "qml_test_view.h"
+#include "dialog_driver.h"
 #include "scoped_value.h"
 #include "shell/dialog_panel_motion.h"
 #include "shell/dialogs.h"
@@ -31,33 +31,13 @@ const QByteArray kWindow = R"(
         }
     })";
 
-// Runs `task` to completion in the background and keeps its result.
-template <typename T>
-QCoro::Task<> keepResult(QCoro::Task<T> task, std::optional<T>* result) {
-    *result = co_await task;
-}
-
 class DialogsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(view.ok()); }
 
-    // Waits until the dialog's panel is up and fully open.
-    QQuickItem* openPanel() {
-        QQuickItem* dialog = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return (dialog = view.find("animatedDialog")) && dialog->property("t").toDouble() == 1.0; }, 2000));
-        return view.find("dialogPanel");
-    }
-    // Waits until the dialog and its closing transition are gone.
-    bool allClosed() {
-        return QTest::qWaitFor([] { return Dialogs::instance().rowCount() == 0; }, 2000) &&
-               QTest::qWaitFor([this] { return view.find("animatedDialog") == nullptr; }, 2000);
-    }
-    void tapOutside(QQuickItem* panel) {
-        ASSERT_NE(panel, nullptr);
-        const QPointF topLeft = panel->mapToScene(QPointF(0, 0));
-        view.clickAt(QPointF(topLeft.x() / 2, topLeft.y() / 2));
-    }
+    QQuickItem* openPanel() { return test::waitForOpenDialogPanel(view); }
+    bool allClosed() { return test::waitUntilDialogsGone(view); }
+    void tapOutside(const QQuickItem* panel) { test::tapOutsideDialogPanel(view, panel); }
 
     ScopedValue<std::chrono::milliseconds> fastTransition{Dialogs::transitionDuration, 20ms};
     test::QmlTestView view{kWindow};
@@ -73,7 +53,7 @@ TEST_F(DialogsTest, ConfirmResolvesWithTheChoice) {
     for (const Case& c : {Case{"confirmButton", true}, Case{"cancelButton", false}, Case{"", false}}) {
         SCOPED_TRACE(c.press);
         std::optional<bool> result;
-        auto running = keepResult(showConfirmDialog(QStringLiteral("Delete playlist")), &result);
+        auto running = test::keepResult(showConfirmDialog(QStringLiteral("Delete playlist")), &result);
         QQuickItem* panel = openPanel();
         ASSERT_NE(panel, nullptr);
         EXPECT_FALSE(result.has_value());
@@ -99,7 +79,7 @@ TEST_F(DialogsTest, InputGivesTheTextAsTypedOrNothing) {
     for (const Case& c : {Case{"  My list ", true, "  My list "}, Case{"", true, ""}, Case{"typed", false, ""}}) {
         SCOPED_TRACE(c.typed);
         std::optional<QString> result;
-        auto running = keepResult(getInputTextDialog(QStringLiteral("Create Playlist")), &result);
+        auto running = test::keepResult(getInputTextDialog(QStringLiteral("Create Playlist")), &result);
         QQuickItem* panel = openPanel();
         ASSERT_NE(panel, nullptr);
         // The field has the focus as the dialog opens: typing goes straight into it.
@@ -131,7 +111,7 @@ TEST_F(DialogsTest, AnyContentClosesWithItsValueAndQmlCanAwaitToo) {
 
     std::optional<std::optional<QVariant>> result;
     QVariantMap properties{{QStringLiteral("word"), QStringLiteral("blue")}};
-    auto running = keepResult(showAnimationDialog(&content, properties), &result);
+    auto running = test::keepResult(showAnimationDialog(&content, properties), &result);
     openPanel();
     view.click(view.find("pick"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 1000));
@@ -142,7 +122,7 @@ TEST_F(DialogsTest, AnyContentClosesWithItsValueAndQmlCanAwaitToo) {
     // Content that cannot be built closes the dialog at once, without a value.
     result.reset();
     const QUrl missing(QStringLiteral("qrc:/qt/qml/Vestrel/qml/NoSuchContent.qml"));
-    auto broken = keepResult(showAnimationDialog(missing), &result);
+    auto broken = test::keepResult(showAnimationDialog(missing), &result);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 1000));
     EXPECT_FALSE(result->has_value());
     EXPECT_TRUE(allClosed());
@@ -159,7 +139,7 @@ TEST_F(DialogsTest, AnyContentClosesWithItsValueAndQmlCanAwaitToo) {
 TEST_F(DialogsTest, CancelTakesTheFocusInTheBigPictureForm) {
     viewModeNotifier().setValue(ViewMode::bigPicture);
     std::optional<bool> result;
-    auto running = keepResult(showConfirmDialog(QStringLiteral("Leave")), &result);
+    auto running = test::keepResult(showConfirmDialog(QStringLiteral("Leave")), &result);
     openPanel();
     viewModeNotifier().setValue(ViewMode::normal);
     // The activate key right after the dialog opens chooses Cancel.
@@ -172,7 +152,7 @@ TEST_F(DialogsTest, CancelTakesTheFocusInTheBigPictureForm) {
 TEST(DialogsWithoutWindow, CloseAtOnceWithoutAValue) {
     ASSERT_FALSE(Dialogs::instance().hasLayer());
     std::optional<bool> result;
-    auto running = keepResult(showConfirmDialog(QStringLiteral("Nowhere")), &result);
+    auto running = test::keepResult(showConfirmDialog(QStringLiteral("Nowhere")), &result);
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(*result);
 }

@@ -38,6 +38,15 @@ protected:
         file = path("window_config.json");
     }
     void TearDown() override { viewModeNotifier().setValue(ViewMode::normal); }
+    // A shown window at `geometry` that `listener` follows.
+    static std::unique_ptr<QQuickView> followedWindow(MyWindowListener& listener, const QRect& geometry) {
+        auto window = std::make_unique<QQuickView>();
+        window->setGeometry(geometry);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        listener.attach(window.get());
+        return window;
+    }
     // A listener over `content` (none: no file yet).
     std::unique_ptr<MyWindowListener> listenerOver(const std::optional<QByteArray>& content) {
         if (content)
@@ -149,11 +158,8 @@ TEST(PlaceOnScreens, MovesALostWindowOntoTheNearestScreenAndShrinksAnOversizedOn
 
 TEST_F(WindowConfigTest, AMoveOrResizeIsWrittenOnceAfterTheLastChange) {
     auto listener = listenerOver(std::nullopt);
-    QQuickView window;
-    window.setGeometry(10, 10, 600, 400);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    listener->attach(&window);
+    const auto shown = followedWindow(*listener, QRect(10, 10, 600, 400));
+    QQuickView& window = *shown;
     QSignalSpy saved(listener.get(), &MyWindowListener::configSaved);
 
     // A drag: many moves, each sooner than the save delay after the one before.
@@ -184,11 +190,8 @@ TEST_F(WindowConfigTest, AMoveOrResizeIsWrittenOnceAfterTheLastChange) {
 TEST_F(WindowConfigTest, AMiniWindowALittleTallerThanItsMainAreaSnapsBack) {
     auto listener = listenerOver(R"({"miniViewMainHeight":325})");
     viewModeNotifier().setValue(ViewMode::mini);
-    QQuickView window;
-    window.setGeometry(10, 10, 325, 325);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    listener->attach(&window);
+    const auto shown = followedWindow(*listener, QRect(10, 10, 325, 325));
+    QQuickView& window = *shown;
     miniModeDisplayOverlayNotifier().setValue(true);
 
     QSignalSpy heights(&window, &QWindow::heightChanged);
@@ -208,11 +211,8 @@ TEST_F(WindowConfigTest, AMiniWindowALittleTallerThanItsMainAreaSnapsBack) {
 
 TEST_F(WindowConfigTest, MaximisingIsRememberedAndShown) {
     auto listener = listenerOver(std::nullopt);
-    QQuickView window;
-    window.setGeometry(10, 10, 600, 400);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    listener->attach(&window);
+    const auto shown = followedWindow(*listener, QRect(10, 10, 600, 400));
+    QQuickView& window = *shown;
     QSignalSpy saved(listener.get(), &MyWindowListener::configSaved);
 
     window.showMaximized();

@@ -2,8 +2,8 @@
 
 #include "core/center_message.h"
 #include "settings/shell_settings.h"
+#include "shell/qml_singleton.h"
 
-#include <QJSEngine>
 #include <QQmlEngine>
 #include <QTimer>
 
@@ -20,11 +20,7 @@ CenterOverlay& CenterOverlay::instance() {
     return *overlay;
 }
 
-CenterOverlay* CenterOverlay::create(QQmlEngine*, QJSEngine*) {
-    CenterOverlay* overlay = &instance();
-    QJSEngine::setObjectOwnership(overlay, QJSEngine::CppOwnership);
-    return overlay;
-}
+CenterOverlay* CenterOverlay::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
 
 bool CenterOverlay::loading() const { return centerMessages().isLoading(); }
 

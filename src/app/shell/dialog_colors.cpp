@@ -1,6 +1,6 @@
 #include "shell/dialog_colors.h"
 
-#include <QJSEngine>
+#include "shell/qml_singleton.h"
 
 namespace vestrel {
 
@@ -9,10 +9,6 @@ DialogColors& DialogColors::instance() {
     return *colors;
 }
 
-DialogColors* DialogColors::create(QQmlEngine*, QJSEngine*) {
-    DialogColors* colors = &instance();
-    QJSEngine::setObjectOwnership(colors, QJSEngine::CppOwnership);
-    return colors;
-}
+DialogColors* DialogColors::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
 
 }  // namespace vestrel

@@ -2,10 +2,10 @@
 
 #include "core/app_globals.h"
 #include "core/logger.h"
+#include "shell/qml_singleton.h"
 
 #include <QCoro/QCoroQml>
 #include <QCoro/QCoroSignal>
-#include <QJSEngine>
 #include <QQmlComponent>
 
 namespace vestrel {
@@ -41,11 +41,7 @@ Dialogs& Dialogs::instance() {
     return *dialogs;
 }
 
-Dialogs* Dialogs::create(QQmlEngine*, QJSEngine*) {
-    Dialogs* dialogs = &instance();
-    QJSEngine::setObjectOwnership(dialogs, QJSEngine::CppOwnership);
-    return dialogs;
-}
+Dialogs* Dialogs::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
 
 void Dialogs::attachLayer(QObject* layer) { m_layer = layer; }
 

@@ -1,6 +1,7 @@
 #include "shell/l10n.h"
 
 #include "core/app_globals.h"
+#include "shell/qml_singleton.h"
 
 #include <QQmlEngine>
 
@@ -35,11 +36,8 @@ void L10n::registerQmlType() {
     static const bool registered = [] {
         qml_register_types_Vestrel();
         // One process-wide instance for every engine (tests build several).
-        qmlRegisterSingletonType<L10n>("Vestrel", 1, 0, "L10n", [](QQmlEngine*, QJSEngine*) -> QObject* {
-            L10n* l10n = &instance();
-            QJSEngine::setObjectOwnership(l10n, QJSEngine::CppOwnership);
-            return l10n;
-        });
+        qmlRegisterSingletonType<L10n>("Vestrel", 1, 0, "L10n",
+                                       [](QQmlEngine*, QJSEngine*) -> QObject* { return shareWithQml(instance()); });
         return true;
     }();
     Q_UNUSED(registered);

@@ -3,12 +3,12 @@
 #include "core/logger.h"
 #include "shell/l10n.h"
 #include "shell/my_window_listener.h"
+#include "shell/qml_singleton.h"
 #include "shell/window_values.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QJSEngine>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
@@ -26,11 +26,7 @@ MainWindow& MainWindow::instance() {
     return *window;
 }
 
-MainWindow* MainWindow::create(QQmlEngine*, QJSEngine*) {
-    MainWindow* window = &instance();
-    QJSEngine::setObjectOwnership(window, QJSEngine::CppOwnership);
-    return window;
-}
+MainWindow* MainWindow::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
 
 bool MainWindow::maximized() const { return isMaximizedNotifier().value(); }
 
