@@ -7,6 +7,7 @@
 #include "scoped_value.h"
 #include "shell/dialog_panel_motion.h"
 #include "shell/dialogs.h"
+#include "shell/gamepad_input_layer.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -22,7 +23,9 @@ namespace {
 const QByteArray kWindow = R"(
     import QtQuick
     import Vestrel
-    Item {
+    GamepadInputLayer {
+        objectName: "inputLayer"
+        focus: true
         Rectangle { id: pages; anchors.fill: parent; color: "#202124" }
         DialogLayer { anchors.fill: parent; backdropSource: pages }
         property var qmlResult: "pending"
@@ -136,16 +139,33 @@ TEST_F(DialogsTest, AnyContentClosesWithItsValueAndQmlCanAwaitToo) {
     EXPECT_TRUE(allClosed());
 }
 
-TEST_F(DialogsTest, CancelTakesTheFocusInTheBigPictureForm) {
+TEST_F(DialogsTest, GamepadAndKeysActOnTheDialog) {
+    auto* layer = qobject_cast<GamepadInputLayer*>(view.find("inputLayer"));
+    ASSERT_NE(layer, nullptr);
+
+    // In the big-picture form the focus starts on Cancel: activate right away chooses it.
     viewModeNotifier().setValue(ViewMode::bigPicture);
     std::optional<bool> result;
-    auto running = test::keepResult(showConfirmDialog(QStringLiteral("Leave")), &result);
-    openPanel();
+    auto first = test::keepResult(showConfirmDialog(QStringLiteral("Leave")), &result);
+    test::waitForOpenDialogPanel(view);
     viewModeNotifier().setValue(ViewMode::normal);
-    // The activate key right after the dialog opens chooses Cancel.
-    QTest::keyClick(&view.window(), Qt::Key_Return);
+    layer->deliver(Gamepad::Activate);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 1000));
     EXPECT_FALSE(*result);
+    EXPECT_TRUE(allClosed());
+
+    // Dismiss (a controller's back button, or Escape) closes a dialog without a value;
+    // inside the text field it first leaves the field.
+    std::optional<QString> text;
+    auto second = test::keepResult(getInputTextDialog(QStringLiteral("Rename")), &text);
+    test::waitForOpenDialogPanel(view);
+    QTest::keyClick(&view.window(), 'x');
+    QTest::keyClick(&view.window(), Qt::Key_Escape);
+    EXPECT_FALSE(view.find("customTextField")->hasActiveFocus());
+    EXPECT_FALSE(text.has_value());
+    layer->deliver(Gamepad::Dismiss);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text.has_value(); }, 1000));
+    EXPECT_EQ(*text, QString());
     EXPECT_TRUE(allClosed());
 }
 

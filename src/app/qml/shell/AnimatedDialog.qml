@@ -23,7 +23,14 @@ FocusScope {
     opacity: fadeT
     focus: true
 
-    Keys.onEscapePressed: request.dismiss()
+    // Gamepad and keyboard focus moves stay inside the dialog; a dismiss closes it.
+    Gamepad.focusBoundary: true
+    Gamepad.onIntentReceived: event => {
+        if (event.intent === Gamepad.Dismiss) {
+            request.dismiss()
+            event.accepted = true
+        }
+    }
 
     Component.onCompleted: {
         buildContent()
@@ -46,10 +53,13 @@ FocusScope {
             request.dismiss()
     }
 
+    // The way back takes as long as the way in got.
+    property int closingMs: Dialogs.transitionMs
     Connections {
         target: dialog.request
         function onClosingChanged() {
             opening.stop()
+            dialog.closingMs = Math.round(Dialogs.transitionMs * dialog.t)
             closing.start()
         }
     }
@@ -67,16 +77,16 @@ FocusScope {
         }
     }
 
-    // Played from wherever the opening got to, so it takes as long as the way back.
+    // Played from wherever the opening got to.
     ParallelAnimation {
         id: closing
-        NumberAnimation { target: dialog; property: "t"; to: 0; duration: Dialogs.transitionMs * dialog.t }
+        NumberAnimation { target: dialog; property: "t"; to: 0; duration: dialog.closingMs }
         NumberAnimation {
-            target: dialog; property: "fadeT"; to: 0; duration: Dialogs.transitionMs * dialog.t
+            target: dialog; property: "fadeT"; to: 0; duration: dialog.closingMs
             easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0.0, 1.0, 1.0, 1.0, 1.0]
         }
         NumberAnimation {
-            target: dialog; property: "slideT"; to: 0; duration: Dialogs.transitionMs * dialog.t
+            target: dialog; property: "slideT"; to: 0; duration: dialog.closingMs
             easing.type: Easing.Bezier; easing.bezierCurve: [0.645, 0.045, 0.355, 1.0, 1.0, 1.0]
         }
         onFinished: dialog.request.closed()

@@ -47,16 +47,12 @@ Item {
                 focus: root.cancelFocused
                 Component.onCompleted: if (root.cancelFocused) forceActiveFocus()
                 onClicked: root.dialog.close(false)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
             }
             RaisedButton {
                 objectName: "confirmButton"
                 text: L10n.text.confirm
                 foregroundColor: DialogColors.warningColor
                 onClicked: root.dialog.close(true)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
             }
         }
     }
