@@ -3,6 +3,7 @@
 #include "host_api.h"
 #include "core/logger.h"
 #include "service_wiring.h"
+#include "shell/cover_image_provider.h"
 #include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
 #include "shell/main_window.h"
@@ -27,6 +28,7 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     NativeMenu::setChannel(context->channels.value(QString::fromLatin1(kMenuChannel)));
 
     QQuickView* window = context->mainWindow;
+    registerCoverImageProvider(window->engine());
     // Without SDL or a controller the program runs on; the source logs why.
     auto* gamepad = new SdlGamepadSource(window);
     gamepad->start();

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <unistd.h>
+
 using namespace vestrel;
 using namespace std::chrono_literals;
 
@@ -74,6 +76,14 @@ TEST_F(JsonFiles, GoodContentIsReturnedAndLeftAlone) {
     ASSERT_EQ(array.size(), 2);
     EXPECT_EQ(array[0].toString(), "b");
     EXPECT_EQ(test::readAll(map), R"({"sort": 3, "name": "歌"})");
+
+    // A write puts a new file in place instead of rewriting the old one: a hard link to
+    // the old file keeps the old content.
+    const QString old = path("a/map.old");
+    ASSERT_EQ(::link(QFile::encodeName(map).constData(), QFile::encodeName(old).constData()), 0);
+    ASSERT_TRUE(writeJsonFile(map, QJsonObject{{"sort", 4}}));
+    EXPECT_EQ(QCoro::waitFor(readJsonMapFile(map)).value("sort").toInt(), 4);
+    EXPECT_EQ(test::readAll(old), R"({"sort": 3, "name": "歌"})");
 }
 
 TEST_F(JsonFiles, UnreadableFileIsNeverOverwritten) {

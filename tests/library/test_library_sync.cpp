@@ -3,6 +3,7 @@
 
 #include "audio_fixtures.h"
 #include "await_task.h"
+#include "fake_subsonic_server.h"
 #include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
 
@@ -14,6 +15,7 @@
 #include "songs/my_picture.h"
 #include "settings/client_factories.h"
 #include "settings/folder_scan_setting.h"
+#include "sources/navidrome_client.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 #include "service_wiring.h"
@@ -521,6 +523,29 @@ TEST_F(StreamSyncTest, AFailedCountOrPageKeepsTheOldLibraryAndTable) {
     awaitTask(library->sync());
     EXPECT_TRUE(library->songList.isEmpty());
     EXPECT_EQ(awaitTask(library->db.countRows()), 0);
+}
+
+TEST_F(StreamSyncTest, AServerThatCountsNothingIsPagedUntilAShortPage) {
+    // A Subsonic server of API 1.10 reports a scan count of 0 while it holds 2500 songs.
+    FakeSubsonicServer server;
+    server.api110 = true;
+    ASSERT_TRUE(server.start());
+    for (int i = 0; i < 2500; ++i)
+        server.songs.append(FakeSubsonicServer::song(QStringLiteral("n%1").arg(i), QStringLiteral("Song %1").arg(i)));
+    setSourceType(SourceType::navidrome);
+    streamClient() = std::make_shared<NavidromeClient>(server.url(), server.user, server.password);
+    auto library = std::make_shared<Library>();
+    setLibrary(library);
+    awaitTask(library->sync());
+    ASSERT_EQ(library->songList.size(), 2500);
+    EXPECT_EQ(library->songList.last()->id, "n2499");
+    EXPECT_EQ(awaitTask(library->db.countRows()), 2500);
+    QStringList offsets;
+    for (const RecordedRequest& r : server.http.requests()) {
+        if (r.path == "/rest/search3.view")
+            offsets.append(r.queryValue("songOffset"));
+    }
+    EXPECT_EQ(offsets, (QStringList{"0", "1000", "2000"}));
 }
 
 TEST_F(StreamSyncTest, RepeatedIdsAreSkippedAndEveryRecordIsNew) {

@@ -2,7 +2,7 @@
 // closes them; the standard dialogs map "none" to false and to the empty text. Driven in
 // a real Qt Quick window as a user would: clicks on the buttons, typing, a tap outside.
 
-#include "core/app_globals.h"
+#include "settings/view_state.h"
 #include "dialog_driver.h"
 #include "scoped_value.h"
 #include "shell/dialog_panel_motion.h"

@@ -6,6 +6,7 @@
 #include "core/app_globals.h"
 #include "core/logger.h"
 #include "settings/setting.h"
+#include "settings/view_state.h"
 #include "shell/main_window.h"
 #include "shell/my_window_listener.h"
 #include "shell/window_values.h"

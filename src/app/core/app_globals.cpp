@@ -32,6 +32,4 @@ Notifier<QString>& localeNotifier() {
     return *notifier;
 }
 
-VESTREL_DEFINE_NOTIFIER(ViewMode, viewModeNotifier, ViewMode::normal)
-
 }  // namespace vestrel

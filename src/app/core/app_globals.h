@@ -23,9 +23,4 @@ void setSourceType(SourceType type);
 // The chosen language as a language code ("en", "zh"); empty means follow the system.
 Notifier<QString>& localeNotifier();
 
-// The form the window shows: the normal frames, the mini player or the big-picture form.
-enum class ViewMode { normal, mini, bigPicture };
-// The active form; normal at start.
-Notifier<ViewMode>& viewModeNotifier();
-
 }  // namespace vestrel

@@ -7,7 +7,8 @@
 // record keeps the play count, last-played time and lyric offset of the old one.
 //
 // Streaming sources: the song count, then pages of 1000 (at most six in flight), put
-// together strictly in page order into a new list. Only when the count and every page
+// together strictly in page order into a new list; without a count, pages one after
+// another until one comes back short. Only when the count and every page
 // arrived does the new list replace the library, with the table rewritten in one
 // transaction; otherwise the library and its table stay as they were.
 
@@ -394,13 +395,25 @@ QCoro::Task<> Library::_syncStream() {
         SongMapForBuilders builders(&run->newMap);
         const int count = co_await run->client->getSongCount();
         if (count <= 0) {
-            // Clients answer 0 for a failed count too: an empty first page tells an empty
-            // server from one that did not answer.
-            std::optional<SongList> first = co_await run->client->getSongs(syncPageSize, 0);
-            if (!first)
-                failure = QStringLiteral("the song count could not be fetched");
-            else if (!first->isEmpty())
-                failure = QStringLiteral("the server sent no song count");
+            // Clients answer 0 for a failed count, and servers of older API versions count
+            // nothing: the pages are fetched one after another until one comes back short.
+            // An empty first page is an empty server.
+            for (int page = 0;; ++page) {
+                std::optional<SongList> songs =
+                    co_await run->client->getSongs(syncPageSize, page * syncPageSize);
+                if (!songs) {
+                    failure = page == 0 ? QStringLiteral("neither the song count nor the first page could be fetched")
+                                        : QStringLiteral("page %1 could not be fetched").arg(page);
+                    break;
+                }
+                const bool last = songs->size() < syncPageSize;
+                const qsizetype before = run->newList.size();
+                run->pending[page] = std::move(*songs);
+                appendReadyPages(*run);
+                // A server that ignores the offset would send its first page for ever.
+                if (last || run->newList.size() == before)
+                    break;
+            }
         } else {
             TaskPool pool;
             for (int page = 0; qint64(page) * syncPageSize < count; ++page)

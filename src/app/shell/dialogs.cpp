@@ -1,7 +1,7 @@
 #include "shell/dialogs.h"
 
-#include "core/app_globals.h"
 #include "core/logger.h"
+#include "settings/view_state.h"
 #include "shell/qml_singleton.h"
 
 #include <QCoro/QCoroQml>

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "core/app_globals.h"
 #include "core/logger.h"
 #include "shell/l10n.h"
 #include "shell/my_window_listener.h"

@@ -4,7 +4,7 @@
 // it at start-up from the remembered geometry and shows it. QML sees the singleton
 // `MainWindow`.
 
-#include "core/app_globals.h"
+#include "settings/view_state.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,9 +3,9 @@
 #include "core/atomic_file.h"
 #include "core/logger.h"
 #include "core/ordered_json.h"
-#include "core/app_globals.h"
 #include "core/path_utils.h"
 #include "settings/setting.h"
+#include "settings/view_state.h"
 #include "shell/window_values.h"
 
 #include <QCloseEvent>
