@@ -4,10 +4,13 @@
 // blur and the rounded clipping draw. The checks are what a user must be able to see:
 // every text inside its panel and the panel inside the window.
 
+#include "collections/loader.h"
 #include "core/app_globals.h"
 #include "core/center_message.h"
 #include "dialog_driver.h"
 #include "scoped_value.h"
+#include "settings/theme_state.h"
+#include "shell/color_manager.h"
 #include "shell/dialogs.h"
 
 #include <QDir>
@@ -170,6 +173,25 @@ TEST_P(Screenshots, MessagesAndLoading) {
         save(QStringLiteral("loading"), 700);  // the spinner's arc at its longest
     }
     EXPECT_EQ(view.find("loadingSpinner"), nullptr);
+}
+
+// The dialogs take the theme colours of the main pages once the first launch is over.
+TEST_P(Screenshots, ThemedDialogs) {
+    if (QString::fromLatin1(GetParam()) != "en")
+        GTEST_SKIP() << "one language is enough for the colours";
+    ScopedValue firstLaunch(isFirstLaunch(), false);
+    for (const ThemeType theme : {ThemeType::vivid, ThemeType::light, ThemeType::dark}) {
+        const QString name = themeTypeName(theme);
+        SCOPED_TRACE(name.toStdString());
+        mainPageThemeNotifier().setValue(theme);
+        colorManager().updateColors();
+        std::optional<bool> confirmed;
+        auto confirm = test::keepResult(showConfirmDialog(QStringLiteral("Delete playlist")), &confirmed);
+        expectInside(openPanel());
+        save(QStringLiteral("confirm_dialog_") + name);
+        closeAll();
+    }
+    mainPageThemeNotifier().setValue(ThemeType::vivid);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Screenshots, ::testing::Values("en", "zh"));
