@@ -1,6 +1,7 @@
 // App's entry point, called by the host once its window and QML engine exist.
 
 #include "host_api.h"
+#include "core/atomic_file.h"
 #include "core/logger.h"
 #include "service_wiring.h"
 #include "shell/cover_image_provider.h"
@@ -21,6 +22,7 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     if (!context || context->apiVersion != kHostApiVersion || !context->mainWindow)
         return 2;
 
+    makeAppSupportDirPrivate();  // before the first file is written
     logger().initSync();
     connectServices();
     L10n::registerQmlType();

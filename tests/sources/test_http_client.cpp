@@ -317,6 +317,7 @@ TEST_F(HttpDownload, WritesOnlyWholeFiles) {
     auto ok = QCoro::waitFor(client.download(requestFor("/song"), target, true));
     ASSERT_TRUE(ok.ok()) << ok.error->message.toStdString();
     EXPECT_EQ(readAll(target), audio);
+    EXPECT_FALSE(QFile::permissions(target) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));  // private
     EXPECT_EQ(server.requests()[0].header("accept-encoding"), "identity");
 
     for (const char* failing : {"/short", "/error", "/missing", "/never", "/mislabelled"}) {

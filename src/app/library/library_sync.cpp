@@ -280,6 +280,11 @@ QCoro::Task<SongPtr> Library::_parseMetadataIfNeed(QString id, QString path, QDa
 
 QCoro::Task<> Library::_syncFolders() {
     auto self = keepAlive();
+    if (_folderListUnreadable) {
+        const QString why = QStringLiteral("the music folder list could not be read");
+        logger().output(QStringLiteral("Library sync stopped, the library is kept: ") + why);
+        throw LibrarySyncError(why);
+    }
     isSynced = false;
     // The run works on the folders it started with: `updateFolders` may replace the list
     // while the run waits.
@@ -364,13 +369,26 @@ QCoro::Task<> Library::_syncFolders() {
         else
             it = songMap.erase(it);
     }
+    // The folders' files and the table are written in an order that a kill cannot leave
+    // disagreeing: first every file lists the songs of both the old and the new library,
+    // then the table is rewritten, then the files keep only the new songs.
     for (const FolderPtr& folder : folders) {
-        co_await folder->sync(songMap);
+        co_await folder->rebuildFromScan(songMap);
         folder->fileAndModified.clear();
     }
     // The rewrite stores the new list; when nothing changed the table already holds it.
-    if (changed || !_tableMatchesList)
-        co_await _saveMetadata();
+    std::exception_ptr tableFailure;
+    try {
+        if (changed || !_tableMatchesList)
+            co_await _saveMetadata();
+    } catch (...) {
+        tableFailure = std::current_exception();
+    }
+    // The old table stays when its rewrite failed, and so do the files that match it.
+    for (const FolderPtr& folder : folders)
+        co_await folder->finishSync(!tableFailure);
+    if (tableFailure)
+        std::rethrow_exception(tableFailure);
     isSynced = true;
     _syncNotify();
 }
@@ -438,7 +456,7 @@ QCoro::Task<> Library::_syncStream() {
         rows.append(MyAudioMetadataMapper::toCompanion(*song));
     try {
         _tableMatchesList = false;
-        co_await db.replaceAll(std::move(rows));
+        co_await replaceTable(std::move(rows));
         _tableMatchesList = true;
     } catch (...) {
         const QString why = errorText(std::current_exception());

@@ -116,7 +116,7 @@ QCoro::Task<bool> downloadSidecar(const QString& cachePath, const QString& remot
     const auto download = lyricSourceHooks().webDavDownload;
     if (!download)
         co_return false;
-    QDir().mkpath(QFileInfo(cachePath).absolutePath());
+    makeDirectories(QFileInfo(cachePath).absolutePath());
     const QString partPath = cachePath + QStringLiteral(".part");
     QFile::remove(partPath);
     const bool ok = co_await download(partPath, remotePath);

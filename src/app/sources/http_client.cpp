@@ -1,5 +1,7 @@
 #include "sources/http_client.h"
 
+#include "core/atomic_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -641,10 +643,10 @@ QCoro::Task<HttpResponse> saveStreamTo(HttpResponse response, QString savePath, 
     };
     if (rejectTextBody && isTextContentType(response.contentType()))
         co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Unexpected text response"));
-    if (!QDir().mkpath(QFileInfo(savePath).absolutePath()))
+    if (!makeDirectories(QFileInfo(savePath).absolutePath()))
         co_return fail(HttpError::Kind::fileError, QStringLiteral("Cannot create the folder of the file"));
     QSaveFile file(savePath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openPrivately(file))
         co_return fail(HttpError::Kind::fileError, file.errorString());
     qint64 written = 0;
     for (;;) {
