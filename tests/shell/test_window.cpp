@@ -12,6 +12,7 @@
 #include "shell/window_values.h"
 #include "scoped_value.h"
 #include "temp_app_dir.h"
+#include "unreadable_file.h"
 
 #include <QGuiApplication>
 #include <QQuickView>
@@ -132,6 +133,23 @@ TEST_F(WindowConfigTest, ADamagedFileIsKeptAsideAndGivesTheDefaults) {
         EXPECT_EQ(listener->toJson(), kDefaultsJson);
         EXPECT_TRUE(logger().logText().contains("Corrupted window config " + file));
     }
+}
+
+TEST_F(WindowConfigTest, AnUnreadableFileGivesTheDefaultsAndIsLeftAlone) {
+    const QByteArray kept = R"({"mainSize":{"width":1400.0,"height":900.0}})";
+    test::writeAll(file, kept);
+    {
+        test::UnreadableFile locked(file);
+        if (!locked.holds())
+            GTEST_SKIP() << "this process can read any file";
+        auto listener = listenerOver(std::nullopt);
+        EXPECT_EQ(mainSize(), QSizeF(1050, 700));
+        mainSize() = QSizeF(1200, 800);
+        listener->saveConfig();
+        EXPECT_FALSE(listener->flushPendingSave());  // never written over for this run
+    }
+    EXPECT_EQ(test::readAll(file), kept);
+    EXPECT_FALSE(QFile::exists(file + ".corrupt"));
 }
 
 TEST(PlaceOnScreens, MovesALostWindowOntoTheNearestScreenAndShrinksAnOversizedOne) {
