@@ -5,6 +5,8 @@
 #include "library/library_hooks.h"
 #include "library/library_services.h"
 #include "lyrics/lyrics_loader.h"
+#include "playback/my_audio_handler.h"
+#include "playback/playback_hooks.h"
 #include "settings/client_factories.h"
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
@@ -98,17 +100,36 @@ void connectServices() {
     lyrics.getLyricsById = lyricsOfCurrentClient;
     lyrics.webDavDownload = libraryServices().webDavDownload;
 
+    // The playback engine is made on first use, so wiring it creates no player yet.
+    LibraryHooks& hooks = libraryHooks();
+    hooks.loadPlaybackStates = [] { audioHandler().loadStates(); };
+    hooks.syncPlayQueue = [] { audioHandler().sync(); };
+    hooks.justClearPlayQueue = [] { audioHandler().justClear(); };
+
     installColorsAndPictures();
 
+    PlaybackHooks& playback = playbackHooks();
+    playback.updateSongColors = updateSongColors;
+    playback.currentSongChanged = [](SongPtr song) {
+        // The big-picture form takes its background from the playing song.
+        if (viewModeNotifier().value() == ViewMode::bigPicture)
+            colorManager().updateBigPictureRelatedColors(song ? song->picture : nullptr);
+        else
+            callService(libraryServices().updateBackground);
+    };
+
     // The layers manager is made on first use, when one of these runs.
-    LibraryHooks& hooks = libraryHooks();
     hooks.switchRootLayer = [](const QString& key) { layersManager().switchRootLayer(key); };
     hooks.clearDataLayers = [] { layersManager().clearDataLayers(); };
     hooks.clearArtistAlbum = [] { layersManager().clearArtistAlbum(); };
+    hooks.isNormalViewMode = [] { return viewModeNotifier().value() == ViewMode::normal; };
     services.updateBackground = [] { layersManager().updateBackground(); };
     services.removeLayerIfNeed = [](const Folder& folder) { layersManager().removeLayerIfNeed(folder); };
-    hooks.isNormalViewMode = [] { return viewModeNotifier().value() == ViewMode::normal; };
     LayersHooks& layers = layersHooks();
+    layers.currentSongPicture = []() -> PicturePtr {
+        const SongPtr& song = audioHandler().currentSongNotifier.value();
+        return song ? song->picture : nullptr;
+    };
     layers.computeColor = computeColor;
     // The colour manager takes the colour from the picture, which computeColor has just set;
     // in the light and dark themes the four colours it recomputes keep their values.

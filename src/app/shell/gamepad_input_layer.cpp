@@ -1,7 +1,6 @@
 #include "shell/gamepad_input_layer.h"
 
 #include "shell/gamepad_source.h"
-#include "shell/qml_module_types.h"
 #include "shell/spatial_focus.h"
 
 #include <QKeyEvent>
@@ -83,7 +82,6 @@ GamepadInputLayer::~GamepadInputLayer() {
 
 void GamepadInputLayer::registerQmlTypes() {
     static const bool registered = [] {
-        registerDeclaredQmlTypes();
         qmlRegisterType<GamepadInputLayer>("Vestrel", 1, 0, "GamepadInputLayer");
         qmlRegisterUncreatableType<Gamepad>("Vestrel", 1, 0, "Gamepad",
                                             QStringLiteral("Gamepad is an attached object"));

@@ -7,6 +7,7 @@
 #include "settings/theme_state.h"
 #include "settings/view_state.h"
 #include "shell/page_routes.h"
+#include "shell/qml_singleton.h"
 
 #include <QCoro/QCoroTimer>
 #include <QQmlEngine>
@@ -213,8 +214,7 @@ LayersManager& layersManager() {
 }
 
 LayersManager* LayersManager::create(QQmlEngine*, QJSEngine*) {
-    QQmlEngine::setObjectOwnership(&layersManager(), QQmlEngine::CppOwnership);
-    return &layersManager();
+    return shareWithQml(layersManager());
 }
 
 NavigatorKey* LayersManager::navigatorKeyOf(const QString& rootKey) {

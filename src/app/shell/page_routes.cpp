@@ -1,9 +1,9 @@
 #include "shell/page_routes.h"
 
 #include "settings/view_settings.h"
+#include "shell/qml_singleton.h"
 
 #include <QGuiApplication>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -19,8 +19,7 @@ PageRoutes& PageRoutes::instance() {
 }
 
 PageRoutes* PageRoutes::create(QQmlEngine*, QJSEngine*) {
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
+    return shareWithQml(instance());
 }
 
 void PageRoutes::openDrawer() { emit drawerRequested(endDrawerNotifier().value()); }
