@@ -5,21 +5,18 @@
 // hiding of the routes below it.
 
 #include "await_task.h"
+#include "qml_test_view.h"
 #include "temp_app_dir.h"
 
 #include "collections/artist_album_manager.h"
 #include "collections/playlist.h"
 #include "core/app_globals.h"
 #include "settings/view_state.h"
-#include "shell/cover_image_provider.h"
-#include "shell/l10n.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
 
 #include <QElapsedTimer>
-#include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTest>
 
 #include <memory>
@@ -44,33 +41,15 @@ protected:
         LayersManager::pushDetailIfNeedDelay = 10ms;
     }
     void TearDown() override {
-        view->setSource(QUrl());
+        view.reset();
         test::awaitTask(layersManager().clearAll());
         QTest::qWait(20);
     }
-    // One window for the whole suite: the text table's singleton serves one engine only.
-    static void SetUpTestSuite() {
-        L10n::registerQmlType();
-        view = new QQuickView();
-        view->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        registerCoverImageProvider(view->engine());
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-    }
-    static void TearDownTestSuite() {
-        delete view;
-        view = nullptr;
-    }
 
-    // The window, `width` wide, showing `qml`.
+    // A window `width` wide showing `qml`.
     void show(int width, const QByteArray& qml = "import QtQuick\nimport Vestrel\nRootLayerStack {}\n") {
-        const QString file = path(QStringLiteral("routes_test.qml"));
-        test::writeAll(file, qml);
-        view->setSource(QUrl::fromLocalFile(file));
-        ASSERT_EQ(view->status(), QQuickView::Ready);
-        view->resize(width, 600);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->rootObject()->width() == width; }));
+        view = std::make_unique<test::QmlTestView>(qml, width, 600);
+        ASSERT_TRUE(view->ok());
     }
 
     // The first item of that name in the visual tree below `from`, or null.
@@ -85,7 +64,7 @@ protected:
         }
         return nullptr;
     }
-    QQuickItem* find(const QString& name) const { return findIn(view->rootObject(), name); }
+    QQuickItem* find(const QString& name) const { return view->find(name); }
     QQuickItem* navigator(const QString& rootKey) const { return find(QStringLiteral("navigator_") + rootKey); }
     static QList<QQuickItem*> routes(QQuickItem* navigator) {
         QList<QQuickItem*> items;
@@ -115,11 +94,7 @@ protected:
         QQuickItem* text = findIn(route, "placeholderTitle");
         return text ? text->property("text").toString() : QString();
     }
-    void click(QQuickItem* item) {
-        ASSERT_TRUE(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(view, Qt::LeftButton, {}, centre.toPoint());
-    }
+    void click(QQuickItem* item) { view->click(item); }
     QStringList managerStack(const QString& key) const {
         QStringList names;
         if (const LayerPtr root = layersManager().rootLayer(key)) {
@@ -132,7 +107,7 @@ protected:
 
     const ArtistPtr artistA = std::make_shared<Artist>(QStringLiteral("A"));
     const ArtistPtr artistB = std::make_shared<Artist>(QStringLiteral("B"));
-    static inline QQuickView* view = nullptr;
+    std::unique_ptr<test::QmlTestView> view;
 };
 
 TEST_F(Routes, InANarrowWindowTheDetailSlidesInFromTheLeftAndItsBackButtonClosesIt) {
@@ -247,7 +222,7 @@ TEST_F(Routes, TheMouseBackButtonClosesTheTopPageOnce) {
     push("artists", artistB);
     ASSERT_TRUE(waitUntilSettled(nav));
 
-    QTest::mouseClick(view, Qt::BackButton, {}, QPoint(300, 300));
+    QTest::mouseClick(&view->window(), Qt::BackButton, {}, QPoint(300, 300));
     ASSERT_TRUE(waitForDepth(nav, 2));
     QTest::qWait(kDetailMs + 100);
     EXPECT_EQ(depth(nav), 2) << "the manager does not pop the navigator again";
@@ -296,7 +271,7 @@ Navigator {
     Component.onCompleted: push(first, {}, true)
 }
 )");
-    QQuickItem* nav = view->rootObject();
+    QQuickItem* nav = view->root();
     QQuickItem* below = routes(nav).first();
     QVariant route;
     QElapsedTimer clock;
