@@ -65,6 +65,14 @@ protected:
         return nullptr;
     }
     QQuickItem* find(const QString& name) const { return view->find(name); }
+    // Shows the root page of `key` in a window `width` wide; its navigator, or null.
+    QQuickItem* openRoot(int width, const QString& key) {
+        show(width);
+        layersManager().switchRootLayer(key);
+        QQuickItem* nav = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (nav = navigator(key)) != nullptr; }));
+        return nav;
+    }
     QQuickItem* navigator(const QString& rootKey) const { return find(QStringLiteral("navigator_") + rootKey); }
     static QList<QQuickItem*> routes(QQuickItem* navigator) {
         QList<QQuickItem*> items;
@@ -111,10 +119,8 @@ protected:
 };
 
 TEST_F(Routes, InANarrowWindowTheDetailSlidesInFromTheLeftAndItsBackButtonClosesIt) {
-    show(600);
-    layersManager().switchRootLayer("artists");
-    QQuickItem* nav = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (nav = navigator("artists")) != nullptr; }));
+    QQuickItem* nav = openRoot(600, "artists");
+    ASSERT_TRUE(nav);
     push("artists", artistA);
     ASSERT_EQ(depth(nav), 2);
     QQuickItem* route = routes(nav).last();
@@ -137,10 +143,8 @@ TEST_F(Routes, InANarrowWindowTheDetailSlidesInFromTheLeftAndItsBackButtonCloses
 }
 
 TEST_F(Routes, InAWideWindowTheDetailShowsAtOnceOverAnInvisibleRootPage) {
-    show(800);  // exactly 800 is wide
-    layersManager().switchRootLayer("settings");
-    QQuickItem* nav = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (nav = navigator("settings")) != nullptr; }));
+    QQuickItem* nav = openRoot(800, "settings");  // exactly 800 is wide
+    ASSERT_TRUE(nav);
     QQuickItem* rootContent = findIn(nav, "rootPageContent");
     ASSERT_TRUE(rootContent);
 
@@ -167,10 +171,8 @@ TEST_F(Routes, InAWideWindowTheDetailShowsAtOnceOverAnInvisibleRootPage) {
 }
 
 TEST_F(Routes, AfterTwoPushesEachBackButtonClosesItsOwnPage) {
-    show(600);
-    layersManager().switchRootLayer("artists");
-    QQuickItem* nav = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (nav = navigator("artists")) != nullptr; }));
+    QQuickItem* nav = openRoot(600, "artists");
+    ASSERT_TRUE(nav);
     push("artists", artistA);
     push("artists", artistB);
     ASSERT_TRUE(waitUntilSettled(nav));
@@ -189,10 +191,8 @@ TEST_F(Routes, AfterTwoPushesEachBackButtonClosesItsOwnPage) {
 
 TEST_F(Routes, APopDuringThePushAndTwoQuickPushesLeaveOneStack) {
     PageRoutes::detailRouteDuration = 400ms;
-    show(600);
-    layersManager().switchRootLayer("artists");
-    QQuickItem* nav = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (nav = navigator("artists")) != nullptr; }));
+    QQuickItem* nav = openRoot(600, "artists");
+    ASSERT_TRUE(nav);
 
     push("artists", artistA);
     QQuickItem* opening = routes(nav).last();
@@ -214,10 +214,8 @@ TEST_F(Routes, APopDuringThePushAndTwoQuickPushesLeaveOneStack) {
 }
 
 TEST_F(Routes, TheMouseBackButtonClosesTheTopPageOnce) {
-    show(600);
-    layersManager().switchRootLayer("artists");
-    QQuickItem* nav = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (nav = navigator("artists")) != nullptr; }));
+    QQuickItem* nav = openRoot(600, "artists");
+    ASSERT_TRUE(nav);
     push("artists", artistA);
     push("artists", artistB);
     ASSERT_TRUE(waitUntilSettled(nav));

@@ -217,36 +217,42 @@ LayersManager* LayersManager::create(QQmlEngine*, QJSEngine*) {
     return shareWithQml(layersManager());
 }
 
-NavigatorKey* LayersManager::navigatorKeyOf(const QString& rootKey) {
-    if (rootKey == QLatin1String("home"))
-        return &homeKey();
-    if (rootKey == QLatin1String("artists"))
-        return &artistsKey();
-    if (rootKey == QLatin1String("albums"))
-        return &albumsKey();
-    if (rootKey == QLatin1String("folders"))
-        return &foldersKey();
-    if (rootKey == QLatin1String("playlists"))
-        return &playlistsKey();
-    if (rootKey == kSettings)
-        return &settingsKey();
+namespace {
+
+// The roots that open detail pages, with their navigator key and page-visible flag.
+struct DetailRoot {
+    QLatin1String key;
+    NavigatorKey& (*navigatorKey)();
+    Notifier<bool>& (*visibleNotifier)();
+};
+
+const std::array<DetailRoot, 6> kDetailRoots{{
+    {QLatin1String("home"), homeKey, homeVisibleNotifier},
+    {QLatin1String("artists"), artistsKey, artistsVisibleNotifier},
+    {QLatin1String("albums"), albumsKey, albumsVisibleNotifier},
+    {QLatin1String("folders"), foldersKey, foldersVisibleNotifier},
+    {QLatin1String("playlists"), playlistsKey, playlistsVisibleNotifier},
+    {QLatin1String("settings"), settingsKey, settingsVisibleNotifier},
+}};
+
+const DetailRoot* detailRootOf(const QString& rootKey) {
+    for (const DetailRoot& root : kDetailRoots) {
+        if (rootKey == root.key)
+            return &root;
+    }
     return nullptr;
 }
 
+}  // namespace
+
+NavigatorKey* LayersManager::navigatorKeyOf(const QString& rootKey) {
+    const DetailRoot* root = detailRootOf(rootKey);
+    return root ? &root->navigatorKey() : nullptr;
+}
+
 Notifier<bool>* LayersManager::visibleNotifierOf(const QString& rootKey) {
-    if (rootKey == QLatin1String("home"))
-        return &homeVisibleNotifier();
-    if (rootKey == QLatin1String("artists"))
-        return &artistsVisibleNotifier();
-    if (rootKey == QLatin1String("albums"))
-        return &albumsVisibleNotifier();
-    if (rootKey == QLatin1String("folders"))
-        return &foldersVisibleNotifier();
-    if (rootKey == QLatin1String("playlists"))
-        return &playlistsVisibleNotifier();
-    if (rootKey == kSettings)
-        return &settingsVisibleNotifier();
-    return nullptr;
+    const DetailRoot* root = detailRootOf(rootKey);
+    return root ? &root->visibleNotifier() : nullptr;
 }
 
 ValueNotifier* LayersManager::visibleNotifier(const QString& rootKey) const {
@@ -528,15 +534,13 @@ void LayersManager::detailRoutePoppedByUser(const QString& rootKey) { popDetail(
 void LayersManager::scheduleVisibleFlags() { runAfterNextFrame(this, [this] { refreshVisibleFlags(); }); }
 
 void LayersManager::refreshVisibleFlags() {
-    for (const QLatin1String& key : kDataRootKeys) {
-        const LayerPtr root = rootLayer(key);
-        visibleNotifierOf(key)->setValue(!root || !detailLayerMap.contains(root.get()));
+    for (const DetailRoot& page : kDetailRoots) {
+        const LayerPtr root = rootLayer(page.key);
+        page.visibleNotifier().setValue(!root || !detailLayerMap.contains(root.get()));
     }
-    const LayerPtr settings = rootLayer(kSettings);
-    settingsVisibleNotifier().setValue(!settings || !detailLayerMap.contains(settings.get()));
     // The About page is covered while a page lies on top of it.
     bool aboutCovered = false;
-    if (settings) {
+    if (const LayerPtr settings = rootLayer(kSettings)) {
         const QList<LayerPtr> stack = detailStackOf(settings.get());
         for (qsizetype i = 0; i + 1 < stack.size(); ++i)
             aboutCovered = aboutCovered || stack.at(i)->kind() == Layer::Kind::about;
