@@ -2,7 +2,7 @@
 // transitions: detail pages slide in or show at once by the window's width, close through
 // their back button or the mouse's back button, and always agree with the manager's detail
 // stack; root pages stay built while another shows; the lyrics route's two lengths and the
-// hiding of the routes below it.
+// hiding of the routes below it; the zoom that reaches the page below; a barrier tap.
 
 #include "await_task.h"
 #include "qml_test_view.h"
@@ -38,6 +38,8 @@ protected:
         PageRoutes::detailRouteDuration = std::chrono::milliseconds(kDetailMs);
         PageRoutes::lyricsRouteForwardDuration = 240ms;
         PageRoutes::lyricsRouteReverseDuration = 120ms;
+        PageRoutes::zoomRouteDuration = 150ms;
+        PageRoutes::noSecondaryRouteDuration = 80ms;
         LayersManager::pushDetailIfNeedDelay = 10ms;
     }
     void TearDown() override {
@@ -295,6 +297,46 @@ Navigator {
     ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 3000));
     EXPECT_GE(clock.elapsed(), 100);
     EXPECT_LT(clock.elapsed(), 1000);
+}
+
+TEST_F(Routes, AZoomRouteZoomsThePageBelowAndABarrierTapClosesItsRoute) {
+    show(1000, R"(
+import QtQuick
+import Vestrel
+Navigator {
+    Component { id: first; PageRoute {} }
+    Component { id: zoom; ZoomPageRoute {} }
+    Component {
+        id: sheet
+        NoSecondaryAnimationPageRoute { opaque: false; barrierColor: "#19000000"; barrierDismissible: true }
+    }
+    function openZoom() { return push(zoom, {}, false) }
+    function openSheet() { return push(sheet, {}, false) }
+    Component.onCompleted: push(first, {}, true)
+}
+)");
+    QQuickItem* nav = view->root();
+    QQuickItem* below = routes(nav).first();
+    QQuickItem* belowEffect = findIn(below, "routeBelowEffect");
+    ASSERT_TRUE(belowEffect);
+    QVariant zoom;
+    QMetaObject::invokeMethod(nav, "openZoom", Q_RETURN_ARG(QVariant, zoom));
+    auto* zoomRoute = qobject_cast<QQuickItem*>(zoom.value<QObject*>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress(zoomRoute) == 1.0; }, 3000));
+    EXPECT_DOUBLE_EQ(belowEffect->scale(), 1.05) << "the page below takes part in the zoom";
+    EXPECT_DOUBLE_EQ(zoomRoute->property("pageScale").toDouble(), 1.0);
+
+    QVariant sheet;
+    QMetaObject::invokeMethod(nav, "openSheet", Q_RETURN_ARG(QVariant, sheet));
+    auto* sheetRoute = qobject_cast<QQuickItem*>(sheet.value<QObject*>());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress(sheetRoute) == 1.0; }, 3000));
+    EXPECT_TRUE(zoomRoute->isVisible()) << "a route that is not opaque leaves the one below drawn";
+    EXPECT_DOUBLE_EQ(findIn(zoomRoute, "routeBelowEffect")->scale(), 1.0) << "the sheet moves nothing below";
+    view->click(findIn(sheetRoute, "routeBarrier"));
+    EXPECT_TRUE(waitForDepth(nav, 2));
+
+    QMetaObject::invokeMethod(nav, "pop", Q_ARG(QVariant, false));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return belowEffect->scale() == 1.0 && below->isVisible(); }, 3000));
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ Item {
 
     // The effect of a zoom route pushed over this one.
     Item {
+        objectName: "routeBelowEffect"
         anchors.fill: parent
         scale: route.routeAbove && route.routeAbove.zoomsRouteBelow
                ? 1 + 0.05 * route.routeAbove.animationValue : 1
