@@ -391,7 +391,7 @@ void LayersManager::closeDetailsShowing(const QString& key, const void* record) 
     if (!top)
         return;
     bool relinked = false;
-    for (LayerPtr above = top; above != root;) {
+    for (LayerPtr above = top; above && above != root;) {
         const LayerPtr under = parentLayerMap.value(above.get());
         if (under && under != root && under->showsRecord(record)) {
             parentLayerMap.insert(above.get(), parentLayerMap.take(under.get()));
