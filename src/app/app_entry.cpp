@@ -4,10 +4,14 @@
 #include "core/logger.h"
 #include "service_wiring.h"
 #include "shell/gamepad_input_layer.h"
+#include "shell/host_context.h"
 #include "shell/l10n.h"
+#include "shell/my_tray.h"
 #include "shell/native_menu.h"
 #include "shell/sdl_gamepad_source.h"
+#include "shell/single_instance.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -20,7 +24,15 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     if (!context || context->apiVersion != kHostApiVersion || !context->mainWindow)
         return 2;
 
+    setHostContext(context);
     logger().initSync();
+    if (SingleInstance::start() == SingleInstance::Outcome::anotherInstanceRuns) {
+        // The running instance shows its window; this process ends with code 0 as soon as
+        // the host's event loop runs, without a window of its own.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return 0;
+    }
     connectServices();
     L10n::registerQmlType();
     GamepadInputLayer::registerQmlTypes();
@@ -42,9 +54,20 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
         return 3;
     // Until the close action of the window exists, closing the window ends the run.
     QObject::connect(window, &QQuickView::visibleChanged, window, [](bool visible) {
-        if (!visible)
+        if (!visible) {
+            SingleInstance::end();
             QGuiApplication::quit();
+        }
     });
     window->show();
+
+    TrayActions& tray = trayActions();
+    tray.showWindow = [] { showMainWindow(false); };
+    // Until the exit path of the playback engine exists, Exit releases the lock and quits.
+    tray.exitApp = [] {
+        SingleInstance::end();
+        QGuiApplication::quit();
+    };
+    MyTray::instance()._setupTray();
     return 0;
 }
