@@ -46,7 +46,6 @@ public:
 
     static QString secureKeyOf(SourceType type);
 
-private:
     struct ConnectionFields {
         std::optional<QString>* baseUrl;
         std::optional<QString>* username;
@@ -54,6 +53,8 @@ private:
     };
     // The fields of a streaming kind (navidrome, emby or feiniu).
     ConnectionFields fieldsOf(SourceType type);
+
+private:
     void resetState();
     QCoro::Task<bool> trySecureRemove(const QString& key);
     QCoro::Task<QString> loadPassword(SourceType kind, const QJsonObject& section);
