@@ -1,8 +1,10 @@
 // App's entry point, called by the host once its window and QML engine exist.
 
 #include "host_api.h"
+#include "core/atomic_file.h"
 #include "core/logger.h"
 #include "service_wiring.h"
+#include "shell/cover_image_provider.h"
 #include "shell/gamepad_input_layer.h"
 #include "shell/host_context.h"
 #include "shell/l10n.h"
@@ -25,6 +27,7 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
         return 2;
 
     setHostContext(context);
+    makeAppSupportDirPrivate();  // before the first file is written
     logger().initSync();
     if (SingleInstance::start() == SingleInstance::Outcome::anotherInstanceRuns) {
         // The running instance shows its window; this process ends with code 0 as soon as
@@ -39,6 +42,7 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     NativeMenu::setChannel(context->channels.value(QString::fromLatin1(kMenuChannel)));
 
     QQuickView* window = context->mainWindow;
+    registerCoverImageProvider(window->engine());
     // Without SDL or a controller the program runs on; the source logs why.
     auto* gamepad = new SdlGamepadSource(window);
     gamepad->start();

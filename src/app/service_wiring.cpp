@@ -1,9 +1,11 @@
 #include "service_wiring.h"
 
+#include "collections/artist_album_manager.h"
 #include "library/library.h"
 #include "library/library_services.h"
 #include "lyrics/lyrics_loader.h"
 #include "settings/client_factories.h"
+#include "shell/colors_and_pictures.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 
@@ -84,9 +86,14 @@ void connectServices() {
     };
     libraryServices().streamDownloadSong = downloadWithCurrentStreamClient;
 
+    // Every song list's artist sort orders an artist's albums by the index's years.
+    songSortHooks().albums = [](const QString& title) { return artistAlbumManager().albumSortEntry(title); };
+
     LyricSourceHooks& lyrics = lyricSourceHooks();
     lyrics.getLyricsById = lyricsOfCurrentClient;
     lyrics.webDavDownload = libraryServices().webDavDownload;
+
+    installColorsAndPictures();
 }
 
 }  // namespace vestrel

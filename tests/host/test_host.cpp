@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
@@ -149,6 +150,7 @@ TEST(Host, LoadsAppWhoseMenusTheHostShows) {
     auto* name = window->rootObject()->findChild<QObject*>("programName");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->property("text").toString(), "Vestrel");
+    EXPECT_NE(window->engine()->imageProvider("cover"), nullptr) << "cover views have their image provider";
 
     // App reaches the host's menu through the channel it was given.
     QStringList ran;
