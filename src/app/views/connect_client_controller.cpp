@@ -90,26 +90,16 @@ QString ConnectClientController::urlLabel() const {
     return m_source == SourceType::feiniu ? QStringLiteral("Url/FN ID") : QStringLiteral("Url");
 }
 
-void ConnectClientController::setUrl(const QString& text) {
-    if (m_url != text) {
-        m_url = text;
+void ConnectClientController::setField(QString& field, const QString& text) {
+    if (field != text) {
+        field = text;
         emit fieldsChanged();
     }
 }
 
-void ConnectClientController::setUsername(const QString& text) {
-    if (m_username != text) {
-        m_username = text;
-        emit fieldsChanged();
-    }
-}
-
-void ConnectClientController::setPassword(const QString& text) {
-    if (m_password != text) {
-        m_password = text;
-        emit fieldsChanged();
-    }
-}
+void ConnectClientController::setUrl(const QString& text) { setField(m_url, text); }
+void ConnectClientController::setUsername(const QString& text) { setField(m_username, text); }
+void ConnectClientController::setPassword(const QString& text) { setField(m_password, text); }
 
 void ConnectClientController::loadFields() {
     if (m_source == SourceType::webdav) {

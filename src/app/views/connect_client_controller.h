@@ -78,6 +78,7 @@ signals:
 
 private:
     void loadFields();
+    void setField(QString& field, const QString& text);
     void close();
 
     SourceType m_source = SourceType::webdav;
