@@ -8,13 +8,14 @@
 #include "shell/gamepad_input_layer.h"
 #include "shell/host_context.h"
 #include "shell/l10n.h"
+#include "shell/main_window.h"
 #include "shell/my_tray.h"
+#include "shell/my_window_listener.h"
 #include "shell/native_menu.h"
 #include "shell/sdl_gamepad_source.h"
 #include "shell/single_instance.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QUrl>
@@ -47,31 +48,29 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     auto* gamepad = new SdlGamepadSource(window);
     gamepad->start();
     GamepadInputLayer::setDefaultSource(gamepad);
-    window->setTitle(QStringLiteral("Vestrel"));
-    window->setMinimumSize(QSize(1050, 700));
-    window->resize(1050, 700);
     // Qt 6.4 does not look for modules in the resources by itself; the QML files of module
     // Vestrel in subfolders are found through it.
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/qml/Main.qml")));
     if (window->status() == QQuickView::Error)
         return 3;
-    // Until the close action of the window exists, closing the window ends the run.
-    QObject::connect(window, &QQuickView::visibleChanged, window, [](bool visible) {
-        if (!visible) {
-            SingleInstance::end();
-            QGuiApplication::quit();
-        }
-    });
-    window->show();
+    // Title, geometry, limits and the close action; shows the window.
+    setupWindow(window);
 
+    // Until the exit path of the playback engine exists, ending the program releases the
+    // single-instance lock and quits.
+    const auto exitApp = [] {
+        SingleInstance::end();
+        QCoreApplication::quit();
+    };
+    if (MyWindowListener* listener = myWindowListener()) {
+        listener->exitApp = exitApp;
+        // Without a tray to bring it back, a closed window is minimised instead of hidden.
+        listener->canShowFromTray = [] { return MyTray::instance().canShowWindow(); };
+    }
     TrayActions& tray = trayActions();
     tray.showWindow = [] { showMainWindow(false); };
-    // Until the exit path of the playback engine exists, Exit releases the lock and quits.
-    tray.exitApp = [] {
-        SingleInstance::end();
-        QGuiApplication::quit();
-    };
+    tray.exitApp = exitApp;
     MyTray::instance()._setupTray();
     return 0;
 }
