@@ -8,6 +8,7 @@
 #include "core/app_globals.h"
 #include "core/center_message.h"
 #include "dialog_driver.h"
+#include "screenshot_checks.h"
 #include "scoped_value.h"
 #include "settings/theme_state.h"
 #include "shell/color_manager.h"
@@ -58,21 +59,6 @@ const QByteArray kWindow = R"(
         CenterOverlayLayer { anchors.fill: parent }
     })";
 
-QString screenshotDir() {
-    const QString dir = QStringLiteral(VESTREL_BIN_DIR "/../screenshots");
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
-void collectTexts(QQuickItem* item, QList<QQuickItem*>* texts) {
-    if (!item->isVisible())
-        return;
-    if (item->inherits("QQuickText"))
-        texts->append(item);
-    for (QQuickItem* child : item->childItems())
-        collectTexts(child, texts);
-}
-
 class Screenshots : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -82,30 +68,9 @@ protected:
     void TearDown() override { localeNotifier().setValue(QStringLiteral("en")); }
 
     void save(const QString& name, int settleMs = 60) {
-        // Let the effects settle on a fresh frame before the grab.
-        QTest::qWait(settleMs);
-        const QImage image = view.window().grabWindow();
-        ASSERT_FALSE(image.isNull());
-        const QString file = screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QString::fromLatin1(GetParam()));
-        ASSERT_TRUE(image.save(file)) << file.toStdString();
+        test::saveScreenshot(view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), settleMs);
     }
-
-    // Every text of `panel` lies inside it, and it lies inside the window.
-    void expectInside(QQuickItem* panel) {
-        ASSERT_NE(panel, nullptr);
-        const QRectF window(QPointF(0, 0), QSizeF(view.window().size()));
-        const QRectF box = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
-        EXPECT_TRUE(window.contains(box));
-        QList<QQuickItem*> texts;
-        collectTexts(panel, &texts);
-        EXPECT_FALSE(texts.isEmpty());
-        for (QQuickItem* text : texts) {
-            const QRectF drawn = text->mapRectToScene(
-                QRectF(0, 0, text->property("contentWidth").toReal(), text->property("contentHeight").toReal()));
-            EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn))
-                << text->property("text").toString().toStdString();
-        }
-    }
+    void expectInside(QQuickItem* panel) { test::expectInside(view, panel); }
 
     QQuickItem* openPanel() { return test::waitForOpenDialogPanel(view); }
     void closeAll() {

@@ -148,11 +148,9 @@ QCoro::Task<bool> ManageMusicFoldersController::_isWebdavValid() {
 QCoro::Task<std::optional<QString>> ManageMusicFoldersController::pickWebdavFolder() {
     QPointer<ManageMusicFoldersController> self(this);
     const bool valid = co_await _isWebdavValid();
-    const auto& pick = viewHooks().pickWebdavDirectory;
-    if (!valid || !self || !pick)
+    if (!valid || !self)
         co_return std::nullopt;
-    QCoro::Task<std::optional<QString>> pending = pick();
-    std::optional<QString> picked = co_await std::move(pending);
+    std::optional<QString> picked = co_await pickWebdavDirectoryInDialog();
     if (!self)
         co_return std::nullopt;
     co_return picked;

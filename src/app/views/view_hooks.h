@@ -1,10 +1,11 @@
 #pragma once
-// What the forms of the views ask of parts that start-up connects: the shared dialogs and
-// the playback engine. An empty slot answers "no" (or does nothing), so the forms run, and
-// are tested, without them.
+// How the forms of the views open the shared dialogs, and what they ask of the playback
+// engine. The dialog slots stand in for the real dialogs in tests; left empty, the shared
+// dialogs open. The playback slot is filled by start-up; left empty it does nothing.
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -21,7 +22,13 @@ struct ViewHooks {
 };
 ViewHooks& viewHooks();
 
-// The confirm dialog through its slot; false without one.
+// The content of the WebDAV directory picker's dialog (300 x 350).
+inline const QUrl kWebdavDirPickerContent{QStringLiteral("qrc:/qt/qml/Vestrel/qml/sources/WebdavDirPicker.qml")};
+
+// The confirm dialog (or its stand-in): true only for Confirm.
 QCoro::Task<bool> confirmInDialog(QString title);
+// The WebDAV directory picker in the animated dialog (or its stand-in): the confirmed
+// path, none when the dialog was dismissed.
+QCoro::Task<std::optional<QString>> pickWebdavDirectoryInDialog();
 
 }  // namespace vestrel
