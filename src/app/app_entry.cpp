@@ -3,6 +3,7 @@
 #include "host_api.h"
 #include "core/atomic_file.h"
 #include "core/logger.h"
+#include "playback/my_audio_handler.h"
 #include "service_wiring.h"
 #include "shell/cover_image_provider.h"
 #include "shell/gamepad_input_layer.h"
@@ -39,6 +40,7 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     }
     connectServices();
     L10n::registerQmlType();
+    MyAudioHandler::registerQmlType();
     GamepadInputLayer::registerQmlTypes();
     NativeMenu::setChannel(context->channels.value(QString::fromLatin1(kMenuChannel)));
 
