@@ -59,8 +59,8 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     // Title, geometry, limits and the close action; shows the window.
     setupWindow(window);
 
-    // Until the exit path of the playback engine exists, ending the program releases the
-    // single-instance lock and quits.
+    // Until the exit path with the playback engine's shutdown exists, ending the program
+    // releases the single-instance lock and quits.
     const auto exitApp = [] {
         SingleInstance::end();
         QCoreApplication::quit();
@@ -72,6 +72,9 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     }
     TrayActions& tray = trayActions();
     tray.showWindow = [] { showMainWindow(false); };
+    tray.skipToPrevious = [] { audioHandler().skipToPrevious(); };
+    tray.togglePlay = [] { audioHandler().togglePlay(); };
+    tray.skipToNext = [] { audioHandler().skipToNext(); };
     tray.exitApp = exitApp;
     MyTray::instance()._setupTray();
     return 0;

@@ -1,7 +1,8 @@
 #pragma once
 // How the forms of the views open the shared dialogs, and what they ask of the playback
 // engine. The dialog slots stand in for the real dialogs in tests; left empty, the shared
-// dialogs open. The playback slot is filled by start-up; left empty it does nothing.
+// dialogs open. The playback slot is filled by the start-up wiring (so tests run without a
+// player); left empty it does nothing.
 
 #include <QCoro/QCoroTask>
 #include <QString>
