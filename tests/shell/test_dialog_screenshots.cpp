@@ -25,39 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A page with enough colour and text behind the dialog for the blur to show.
-const QByteArray kWindow = R"(
-    import QtQuick
-    import Vestrel
-    Rectangle {
-        color: "#FF202124"
-        Item {
-            id: pages
-            anchors.fill: parent
-            Rectangle { x: 0; y: 0; width: 220; height: parent.height; color: "#FF2B2D31" }
-            Repeater {
-                model: 8
-                Text {
-                    x: 24; y: 80 + index * 44
-                    text: ["Home", "Songs", "Artists", "Albums", "Folders", "Playlists", "Recently", "Settings"][index]
-                    color: "white"; font.pixelSize: 18
-                }
-            }
-            Grid {
-                x: 260; y: 80; columns: 4; spacing: 24
-                Repeater {
-                    model: 8
-                    Rectangle {
-                        width: 170; height: 170; radius: 8
-                        color: Qt.hsla(index / 8, 0.55, 0.5, 1)
-                        Text { anchors.centerIn: parent; text: "Album " + (index + 1); color: "white"; font.pixelSize: 20 }
-                    }
-                }
-            }
-        }
-        DialogLayer { anchors.fill: parent; backdropSource: pages }
-        CenterOverlayLayer { anchors.fill: parent }
-    })";
 
 class Screenshots : public ::testing::TestWithParam<const char*> {
 protected:
@@ -79,7 +46,7 @@ protected:
     }
 
     ScopedValue<std::chrono::milliseconds> fastTransition{Dialogs::transitionDuration, 20ms};
-    test::QmlTestView view{kWindow, 1050, 700};
+    test::QmlTestView view{test::kScreenshotWindow, 1050, 700};
 };
 
 }  // namespace

@@ -26,25 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray kWindow = R"(
-    import QtQuick
-    import Vestrel
-    Rectangle {
-        color: "#FF202124"
-        Item {
-            id: pages
-            anchors.fill: parent
-            Repeater {
-                model: 6
-                Rectangle {
-                    x: 40 + index * 160; y: 120; width: 140; height: 140; radius: 8
-                    color: Qt.hsla(index / 6, 0.55, 0.5, 1)
-                }
-            }
-        }
-        DialogLayer { anchors.fill: parent; backdropSource: pages }
-    })";
-
 const QUrl kConnectForm{QStringLiteral("qrc:/qt/qml/Vestrel/qml/sources/ConnectClientWidget.qml")};
 const QUrl kFolderManager{QStringLiteral("qrc:/qt/qml/Vestrel/qml/sources/ManageMusicFolders.qml")};
 
@@ -66,7 +47,7 @@ protected:
     void shoot(const QString& name, const QUrl& content, const QVariantMap& properties, int width = 1050,
                const std::function<void(test::QmlTestView&)>& arrange = {}) {
         SCOPED_TRACE(name.toStdString());
-        test::QmlTestView view(kWindow, width, 700);
+        test::QmlTestView view(test::kScreenshotWindow, width, 700);
         ASSERT_TRUE(view.ok());
         std::optional<std::optional<QVariant>> closed;
         auto running = test::keepResult(showAnimationDialog(content, properties), &closed);

@@ -46,7 +46,7 @@ Item {
         property string label
         property Item trailing: null
         width: parent ? parent.width : 0
-        height: 44
+        height: Math.max(44, contentItem.implicitHeight + 12)
         leftPadding: 8
         rightPadding: 8
         contentItem: Text {
@@ -54,7 +54,7 @@ Item {
             color: DialogColors.textColor
             font.pixelSize: 15
             verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
+            wrapMode: Text.Wrap
             rightPadding: option.trailing ? option.trailing.width + 8 : 0
         }
         background: Rectangle {
