@@ -13,6 +13,7 @@
 #include "shell/colors_and_pictures.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
+#include "views/view_hooks.h"
 
 namespace vestrel {
 
@@ -103,6 +104,7 @@ void connectServices() {
     hooks.loadPlaybackStates = [] { audioHandler().loadStates(); };
     hooks.syncPlayQueue = [] { audioHandler().sync(); };
     hooks.justClearPlayQueue = [] { audioHandler().justClear(); };
+    viewHooks().clearPlayQueue = [] { audioHandler().clear(); };
 
     installColorsAndPictures();
     PlaybackHooks& playback = playbackHooks();
