@@ -15,6 +15,7 @@
 #include "shell/picture_loader.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
+#include "views/view_hooks.h"
 
 namespace vestrel {
 
@@ -105,6 +106,7 @@ void connectServices() {
     hooks.loadPlaybackStates = [] { audioHandler().loadStates(); };
     hooks.syncPlayQueue = [] { audioHandler().sync(); };
     hooks.justClearPlayQueue = [] { audioHandler().justClear(); };
+    viewHooks().clearPlayQueue = [] { audioHandler().clear(); };
 
     installColorsAndPictures();
 
