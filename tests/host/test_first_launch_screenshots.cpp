@@ -37,13 +37,16 @@ const QString kFixtureFolder = QStringLiteral(VESTREL_FIXTURES_DIR "/audio");
 
 qsizetype fixtureCount() { return QDir(kFixtureFolder).entryList(QDir::Files).size(); }
 
-// The text of every log file of the data directory.
-QString logText(const QString& appDir) {
+QStringList logFiles(const QString& appDir) {
+    return QDir(appDir + QStringLiteral("/logs")).entryList(QDir::Files, QDir::Name);
+}
+
+// The text of the log files of the data directory that are not in `before`.
+QString logText(const QString& appDir, const QStringList& before) {
     QString text;
-    QDirIterator it(appDir + QStringLiteral("/logs"), QDir::Files);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
+    for (const QString& name : logFiles(appDir)) {
+        QFile file(appDir + QStringLiteral("/logs/") + name);
+        if (!before.contains(name) && file.open(QIODevice::ReadOnly))
             text += QString::fromUtf8(file.readAll());
     }
     return text;
@@ -53,6 +56,9 @@ QString logText(const QString& appDir) {
 // ends it. Returns the log.
 QString runProgramUntil(const QString& dataHome, const QString& line) {
     const QString appDir = dataHome + QStringLiteral("/vestrel");
+    const QStringList before = logFiles(appDir);
+    // Log files are named by the second of the launch.
+    QTest::qWait(1100);
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
@@ -61,12 +67,12 @@ QString runProgramUntil(const QString& dataHome, const QString& line) {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral(VESTREL_BIN_DIR "/vestrel"), {});
     EXPECT_TRUE(process.waitForStarted());
-    const bool reached = QTest::qWaitFor([&] { return logText(appDir).contains(line); }, 30000);
-    EXPECT_TRUE(reached) << "no \"" << line.toStdString() << "\" in " << logText(appDir).toStdString();
+    const bool reached = QTest::qWaitFor([&] { return logText(appDir, before).contains(line); }, 30000);
+    EXPECT_TRUE(reached) << "no \"" << line.toStdString() << "\" in " << logText(appDir, before).toStdString();
     EXPECT_EQ(process.state(), QProcess::Running);
     process.terminate();
     process.waitForFinished(10000);
-    return logText(appDir);
+    return logText(appDir, before);
 }
 
 QQuickItem* waitForItem(QQuickView* window, const QString& name) {
@@ -99,14 +105,14 @@ void saveWindow(QQuickView* window, const QString& name) {
     EXPECT_TRUE(shot.save(test::screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
-QStringList songPathsInDatabase(const QString& file) {
+QStringList songIdsInDatabase(const QString& file) {
     QStringList paths;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("end_to_end_check"));
         db.setDatabaseName(file);
         EXPECT_TRUE(db.open());
         QSqlQuery query(db);
-        EXPECT_TRUE(query.exec(QStringLiteral("SELECT path FROM ") + QLatin1String(MetadataItemsTable::tableName)));
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT id FROM ") + QLatin1String(MetadataItemsTable::tableName)));
         while (query.next())
             paths.append(query.value(0).toString());
     }
@@ -182,7 +188,7 @@ TEST(FirstLaunch, ANewUserAddsAFolderOnTheFirstScreenAndGetsALibrary) {
     EXPECT_FALSE(test::findVisible(window->contentItem(), QStringLiteral("firstLaunchView")));
     EXPECT_EQ(test::readAll(appDir + QStringLiteral("/version.json")), "\"4.6.1\"");
 
-    const QStringList stored = songPathsInDatabase(appDir + QStringLiteral("/local/metadata.db"));
+    const QStringList stored = songIdsInDatabase(appDir + QStringLiteral("/local/metadata.db"));
     EXPECT_EQ(stored.size(), fixtureCount());
     for (const QString& path : stored)
         EXPECT_TRUE(path.startsWith(QDir::cleanPath(kFixtureFolder))) << path.toStdString();
