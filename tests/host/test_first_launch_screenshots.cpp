@@ -184,7 +184,7 @@ TEST(FirstLaunch, ANewUserAddsAFolderOnTheFirstScreenAndGetsALibrary) {
     ASSERT_TRUE(QTest::qWaitFor([] { return !isFirstLaunch() && !isLibraryBusy(); }, 30000));
     EXPECT_EQ(library().songList.size(), fixtureCount());
     // The window turns into the desktop form (its placeholder until the form is built).
-    EXPECT_TRUE(waitForItem(window, QStringLiteral("viewForm")));
+    EXPECT_TRUE(waitForItem(window, QStringLiteral("formPlaceholder")));
     EXPECT_FALSE(test::findVisible(window->contentItem(), QStringLiteral("firstLaunchView")));
     EXPECT_EQ(test::readAll(appDir + QStringLiteral("/version.json")), "\"4.6.1\"");
 

@@ -32,7 +32,10 @@ Item {
         anchors.fill: parent
         active: !sourceChoice.firstLaunch
         readonly property string formName: forms.formName
-        sourceComponent: forms.formComponent(formName) ?? placeholder
+        sourceComponent: {
+            const built = forms.formComponent(formName)
+            return built ? built : placeholder
+        }
     }
 
     Component {
