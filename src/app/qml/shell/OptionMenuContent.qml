@@ -24,6 +24,8 @@ Item {
     readonly property bool songStyle: style === "song"
     readonly property real rowHeight: songStyle ? 40 : 48
     // The dialog is at most 80 % of the window high; the rows scroll when they do not fit.
+    readonly property color textColor: style === "queue" ? ColorManager.specificTextColor : DialogColors.textColor
+    readonly property color iconColor: style === "queue" ? ColorManager.specificIconColor : DialogColors.textColor
     readonly property real maxHeight: (Window.height > 0 ? Window.height : 600) * 0.8
 
     implicitWidth: inSheet ? 0 : (songStyle ? OptionMenus.songOptionsDialogWidth(Window.width) : 300)
@@ -84,7 +86,7 @@ Item {
                     objectName: "optionMenuTitle"
                     width: parent.width
                     text: root.title
-                    color: DialogColors.textColor
+                    color: root.textColor
                     font.pixelSize: 16
                     elide: Text.ElideRight
                     maximumLineCount: 1
@@ -92,7 +94,7 @@ Item {
                 Text {
                     width: parent.width
                     text: root.subtitle
-                    color: DialogColors.textColor
+                    color: root.textColor
                     opacity: 0.7
                     font.pixelSize: 13
                     elide: Text.ElideRight
@@ -105,7 +107,7 @@ Item {
             visible: root.songStyle
             width: parent.width
             height: 0.5
-            color: ColorManager.dividerColor
+            color: ColorManager.dividerColor.value
         }
         Item { visible: root.songStyle; width: 1; height: 5 }
 
@@ -136,13 +138,13 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                         size: 22
                         path: root.iconPaths[row.modelData.icon] || ""
-                        color: DialogColors.iconColor
+                        color: root.iconColor
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: row.availableWidth - 38
                         text: row.modelData.text
-                        color: DialogColors.textColor
+                        color: root.textColor
                         font.pixelSize: 15
                         font.weight: root.songStyle ? Font.Bold : Font.Normal
                         elide: Text.ElideRight

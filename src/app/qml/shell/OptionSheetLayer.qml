@@ -5,16 +5,16 @@ import Vestrel
 // the sheet without a value, and a panel that slides up from the bottom edge and can be
 // dragged down to close it.
 Item {
-    id: layer
+    id: sheetLayer
 
-    Component.onCompleted: OptionSheets.attachLayer(layer)
-    Component.onDestruction: OptionSheets.detachLayer(layer)
+    Component.onCompleted: OptionSheets.attachLayer(sheetLayer)
+    Component.onDestruction: OptionSheets.detachLayer(sheetLayer)
 
     Connections {
         target: OptionSheets
         function onCurrentChanged() {
             if (OptionSheets.current)
-                sheetComponent.createObject(layer, { request: OptionSheets.current })
+                sheetComponent.createObject(sheetLayer, { request: OptionSheets.current })
         }
     }
 
@@ -31,8 +31,8 @@ Item {
             property Item content: null
             property real dragOffset: 0
 
-            width: layer.width
-            height: layer.height
+            width: sheetLayer.width
+            height: sheetLayer.height
             focus: true
 
             Gamepad.focusBoundary: true
