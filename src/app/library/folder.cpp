@@ -26,7 +26,7 @@
 
 namespace vestrel {
 
-const QSet<QString>& _loftySupportedExts() {
+const QSet<QString>& supportedAudioExtensions() {
     static const QSet<QString> exts = {
         QStringLiteral(".mp2"), QStringLiteral(".mp3"), QStringLiteral(".flac"), QStringLiteral(".m4a"),
         QStringLiteral(".m4b"), QStringLiteral(".m4r"), QStringLiteral(".mp4"), QStringLiteral(".aac"),
@@ -131,7 +131,7 @@ public:
                     walk(child);
                 continue;
             }
-            if (!isFile || !_loftySupportedExts().contains(lowerExtension(child)))
+            if (!isFile || !supportedAudioExtensions().contains(lowerExtension(child)))
                 continue;
             struct stat st {};
             if (::stat(QFile::encodeName(child).constData(), &st) != 0)
@@ -209,7 +209,7 @@ QCoro::Task<> Folder::setFileAndModified() {
             throw FolderScanError(QStringLiteral("Cannot list ") + path);
         FileAndModified scanned;
         for (const WebDavFile& entry : *entries) {
-            if (entry.isDir || !_loftySupportedExts().contains(lowerExtension(entry.path)))
+            if (entry.isDir || !supportedAudioExtensions().contains(lowerExtension(entry.path)))
                 continue;
             // A file without a usable time gets the epoch, the same on every scan, so an
             // unchanged file still counts as unchanged.

@@ -20,7 +20,7 @@
 namespace vestrel {
 
 // The 17 extensions that a scan picks up, lower case with the dot.
-const QSet<QString>& _loftySupportedExts();
+const QSet<QString>& supportedAudioExtensions();
 
 // The extension of the last segment of `path`, from its last dot, lower-cased; empty
 // when the name has no dot or only a leading one.
