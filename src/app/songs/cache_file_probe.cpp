@@ -15,7 +15,7 @@ namespace {
 
 struct OpenDir {
     QString path;
-    int fd = -1;
+    int fd = -1;           // -1: the directory was missing when last checked
     qint64 checkedAt = 0;  // monotonic nanoseconds
 };
 
@@ -27,25 +27,27 @@ public:
                 ::close(d.fd);
     }
 
-    // An open descriptor of `path`, or -1 when the directory cannot be opened.
+    // An open descriptor of `path`, or -1 when the directory cannot be opened. A missing
+    // directory is remembered as missing for the recheck interval too, so that the
+    // records of a fresh library do not each try to open it.
     int fdOf(const QString& path) {
         const qint64 now = m_clock.nsecsElapsed();
         for (OpenDir& d : m_dirs) {
-            if (d.fd < 0 || d.path != path)
+            if (d.path != path || d.path.isNull())
                 continue;
             if (now - d.checkedAt < fileProbeRecheckInterval.count())
                 return d.fd;
-            struct stat st {};
-            if (::fstat(d.fd, &st) == 0 && st.st_nlink > 0) {
-                d.checkedAt = now;
-                return d.fd;
+            if (d.fd >= 0) {
+                struct stat st {};
+                if (::fstat(d.fd, &st) == 0 && st.st_nlink > 0) {
+                    d.checkedAt = now;
+                    return d.fd;
+                }
+                ::close(d.fd);  // removed since it was opened
             }
-            ::close(d.fd);  // removed since it was opened
-            d.fd = -1;
+            d = {};
         }
         const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return -1;
         OpenDir& slot = m_dirs[m_next];
         m_next = (m_next + 1) % m_dirs.size();
         if (slot.fd >= 0)
