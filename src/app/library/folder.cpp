@@ -49,32 +49,39 @@ QString lowerExtension(const QString& path) {
 // ---- FileAndModified ----
 
 void FileAndModified::insert(const QString& path, const QDateTime& modified) {
-    auto it = m_times.find(path);
-    if (it != m_times.end()) {
-        it.value() = modified;
+    // One lookup: a new path finds its slot at 0 and gets the position plus one.
+    qsizetype& slot = m_slot[path];
+    if (slot > 0) {
+        m_entries[slot - 1].modified = modified;
         return;
     }
-    // New, or added again after a removal: it goes to the end (an older slot of the
-    // same path is skipped by keys()).
-    m_slot.insert(path, m_order.size());
-    m_order.append(path);
-    m_times.insert(path, modified);
+    m_entries.append({path, modified, true});
+    slot = m_entries.size();
+}
+
+bool FileAndModified::remove(const QString& path) {
+    const auto it = m_slot.constFind(path);
+    if (it == m_slot.constEnd())
+        return false;
+    m_entries[it.value() - 1].held = false;
+    m_slot.erase(it);
+    return true;
+}
+
+QDateTime FileAndModified::value(const QString& path) const {
+    const qsizetype slot = m_slot.value(path);
+    return slot > 0 ? m_entries[slot - 1].modified : QDateTime();
 }
 
 void FileAndModified::clear() {
-    m_order.clear();
+    m_entries.clear();
     m_slot.clear();
-    m_times.clear();
 }
 
 QStringList FileAndModified::keys() const {
     QStringList out;
-    out.reserve(m_times.size());
-    for (qsizetype i = 0; i < m_order.size(); ++i) {
-        const QString& path = m_order[i];
-        if (m_times.contains(path) && m_slot.value(path) == i)
-            out.append(path);
-    }
+    out.reserve(m_slot.size());
+    forEach([&out](const QString& path, const QDateTime&) { out.append(path); });
     return out;
 }
 
@@ -219,18 +226,21 @@ QCoro::Task<> Folder::setFileAndModified() {
         co_return;
     }
     // The walk runs on a pool thread; its error comes back as text and is thrown here.
+    // The result is moved out of the future's keeping: a copy left there (until the event
+    // loop drops it) would share the map, and the first change would copy it whole.
+    using Scan = std::pair<FileAndModified, QString>;
     const QString root = path;
-    QFuture<std::pair<FileAndModified, QString>> future = QtConcurrent::run([root, recursive] {
+    QFuture<std::shared_ptr<Scan>> future = QtConcurrent::run([root, recursive] {
         try {
-            return std::pair(scanLocalFolder(root, recursive), QString());
+            return std::make_shared<Scan>(scanLocalFolder(root, recursive), QString());
         } catch (const FolderScanError& e) {
-            return std::pair(FileAndModified(), QString::fromStdString(e.what()));
+            return std::make_shared<Scan>(FileAndModified(), QString::fromStdString(e.what()));
         }
     });
-    auto [scanned, error] = co_await future;
-    if (!error.isEmpty())
-        throw FolderScanError(error);
-    fileAndModified = std::move(scanned);
+    const std::shared_ptr<Scan> scanned = co_await future;
+    if (!scanned->second.isEmpty())
+        throw FolderScanError(scanned->second);
+    fileAndModified = std::move(scanned->first);
 }
 
 QCoro::Task<> Folder::sync(SongMap songMap) {
@@ -244,12 +254,19 @@ QCoro::Task<> Folder::sync(SongMap songMap) {
         songs.append(it.value());
         fileAndModified.remove(scannedPathOf(*it.value()));
     }
-    for (const QString& scanned : fileAndModified.keys()) {
+    const qsizetype kept = songs.size();
+    fileAndModified.forEach([&](const QString& scanned, const QDateTime&) {
         const auto it = songMap.constFind(songIdOf(scanned));
         if (it != songMap.constEnd())
             songs.append(it.value());
+    });
+    if (kept == saved.size() && songs.size() == kept) {
+        // The saved order holds exactly these songs: nothing to write.
+        updateNotifier.setValue(updateNotifier.value() + 1);
+        callService(libraryServices().updateBackground);
+    } else {
+        co_await storeSongs();
     }
-    co_await storeSongs();
     isReady = true;
     updateNotifier.setValue(updateNotifier.value() + 1);
 }

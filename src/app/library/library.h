@@ -100,8 +100,8 @@ public:
     // from its redirect target or its own address. A failure tells a file that cannot be
     // read from a server that cannot be reached (`TagReadResult::unreachable`).
     QCoro::Task<TagReadResult> _readTags(QString path);
-    // The stored time of `id` is within one whole second of `modified`.
-    bool _isUnchanged(const QString& id, const QDateTime& modified) const;
+    // `old` has a stored time within one whole second of `modified`.
+    static bool _isUnchanged(const SongPtr& old, const QDateTime& modified);
     // The record after a tag read: a new one (taking over the old one's plays and lyric
     // offset), or the old one when the read failed; null for a new file that failed.
     SongPtr _recordFromRead(const QString& id, const QString& path, const QDateTime& modified,

@@ -38,40 +38,6 @@ namespace vestrel {
 
 namespace {
 
-// Scanned path to modification time, in scan order; removal leaves a hole.
-class ScanMap {
-public:
-    void insert(const QString& path, const QDateTime& time) {
-        const auto it = m_index.constFind(path);
-        if (it != m_index.constEnd()) {
-            m_entries[it.value()].second = time;  // keeps its place, takes the later time
-            return;
-        }
-        m_index.insert(path, m_entries.size());
-        m_entries.append({path, time});
-    }
-    std::optional<QDateTime> take(const QString& path) {
-        const auto it = m_index.constFind(path);
-        if (it == m_index.constEnd())
-            return std::nullopt;
-        const qsizetype at = it.value();
-        m_index.erase(it);
-        return m_entries[at].second;
-    }
-    // The entries not taken, in scan order.
-    template <typename F>
-    void forEachLeft(F&& f) const {
-        for (const auto& [path, time] : m_entries) {
-            if (m_index.contains(path))
-                f(path, time);
-        }
-    }
-
-private:
-    QHash<QString, qsizetype> m_index;
-    QList<QPair<QString, QDateTime>> m_entries;
-};
-
 bool isHttpUrl(const QString& path) {
     return path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));
 }
@@ -136,7 +102,6 @@ private:
 
 // State of one folder run, shared by its jobs, which may outlive a run given up.
 struct FolderRun {
-    QSet<QString> seen;
     int refreshStep = Library::localRefreshStep;
     // Set when the run is given up: why. Reads that end later change nothing.
     std::optional<QString> stopped;
@@ -204,12 +169,13 @@ struct PendingRead {
 // every single file.
 constexpr qsizetype kLocalReadBatch = 32;
 
+// A kept or read record joins the new list; every id joins it at most once (the scan
+// holds each path once).
 void accept(Library& library, FolderRun& run, const SongPtr& song) {
     if (!song)
         return;
-    run.seen.insert(song->id);
     library.songList.append(song);
-    if (run.seen.size() % run.refreshStep == 0)
+    if (library.songList.size() % run.refreshStep == 0)
         library._syncNotify();
 }
 
@@ -328,8 +294,7 @@ QCoro::Task<> Library::sync() {
     m_loadingRows = false;  // the list is whole again, also after a load that failed half way
 }
 
-bool Library::_isUnchanged(const QString& id, const QDateTime& modified) const {
-    const SongPtr old = songMap.value(id);
+bool Library::_isUnchanged(const SongPtr& old, const QDateTime& modified) {
     if (!old || !old->modified)
         return false;  // counts as a difference of 2 seconds
     return std::llabs(old->modified->msecsTo(modified) / 1000) <= 1;  // whole seconds
@@ -379,12 +344,15 @@ QCoro::Task<> Library::_syncFolders() {
 
     // Scan every folder before anything changes: one that cannot be listed ends the run
     // with the library as it was.
-    ScanMap scan;
+    FileAndModified scan;
     try {
         for (const FolderPtr& folder : folders) {
             co_await folder->setFileAndModified();
-            for (const QString& path : folder->fileAndModified.keys())
-                scan.insert(path, folder->fileAndModified.value(path));
+            if (scan.isEmpty()) {
+                scan = folder->fileAndModified;  // shared until the run takes from it
+                continue;
+            }
+            folder->fileAndModified.forEach([&scan](const QString& path, const QDateTime& time) { scan.insert(path, time); });
         }
     } catch (...) {
         const QString why = errorText(std::current_exception());
@@ -425,32 +393,34 @@ QCoro::Task<> Library::_syncFolders() {
         folder->songs.clear();
         folder->updateNotifier.setValue(folder->updateNotifier.value() + 1);
     }
-    QStringList oldIds;
-    oldIds.reserve(songList.size());
-    for (const SongPtr& song : songList)
-        oldIds.append(song->id);
     songList.clear();
     raiseUpdate();
 
-    // Known songs: an unchanged one is kept at once, in the old order; the others are
-    // read again and land as their reads finish.
+    // Known songs (the old list's records are the map's): an unchanged one is kept at
+    // once, in the old order; the others are read again and land as their reads finish.
     bool changed = false;
     ReadPool pool;
     QList<PendingRead> reads;
-    for (const QString& id : oldIds) {
-        std::optional<QDateTime> time;
+    // Scanned files that belong to a known song, by their position in the scan; the scan
+    // itself stays as it is (and shared with the folder's own).
+    QList<bool> known(scan.positions(), false);
+    for (const SongPtr& old : oldList) {
+        const QString& id = old->id;
+        qsizetype at = -1;
         if (!webdav)
-            time = scan.take(id);
+            at = scan.positionOf(id);
         else if (cleanBaseUrl)
-            time = scan.take(id.mid(cleanBaseUrl->size()));
-        if (!time) {
+            at = scan.positionOf(id.mid(cleanBaseUrl->size()));
+        if (at < 0 || known[at]) {
             changed = true;  // the file is gone
             continue;
         }
-        if (_isUnchanged(id, *time))
-            accept(*this, *run, songMap.value(id));
+        known[at] = true;
+        const QDateTime& time = scan.modifiedAt(at);
+        if (_isUnchanged(old, time))
+            accept(*this, *run, old);
         else
-            reads.append({id, id, *time});
+            reads.append({id, id, time});
     }
     QObject::connect(&*pool, &TaskPool::idle, &run->silence, [weak = std::weak_ptr<FolderRun>(run)] {
         if (const auto r = weak.lock())
@@ -463,10 +433,13 @@ QCoro::Task<> Library::_syncFolders() {
     // New files, in scan order.
     changed = changed || !reads.isEmpty();
     reads.clear();
-    scan.forEachLeft([&](const QString& path, const QDateTime& time) {
+    scan.forEachAt([&](qsizetype at, const QString& path, const QDateTime& time) {
+        if (known[at])
+            return;
         const QString id = webdav ? cleanBaseUrl.value_or(QString()) + path : path;
         reads.append({id, id, time});
     });
+    scan.clear();  // the folders' maps are their own again
     if (!run->stopped) {
         addReads(*pool, self, run, reads);
         changed = changed || !reads.isEmpty();
@@ -489,15 +462,15 @@ QCoro::Task<> Library::_syncFolders() {
         throw LibrarySyncError(*run->stopped);
     }
 
-    // Records that were neither kept nor read go; a sync that drops nothing leaves the map
-    // unshared.
-    QStringList gone;
-    for (auto it = songMap.cbegin(); it != songMap.cend(); ++it) {
-        if (!run->seen.contains(it.key()))
-            gone.append(it.key());
+    // Records that were neither kept nor read go. Every listed record is in the map under
+    // its own id, so when both hold as many, none goes.
+    if (songMap.size() != songList.size()) {
+        QSet<QString> listed;
+        listed.reserve(songList.size());
+        for (const SongPtr& song : std::as_const(songList))
+            listed.insert(song->id);
+        songMap.removeIf([&listed](const SongMap::iterator& it) { return !listed.contains(it.key()); });
     }
-    for (const QString& id : gone)
-        songMap.remove(id);
     for (const FolderPtr& folder : folders) {
         co_await folder->sync(songMap);
         folder->fileAndModified.clear();

@@ -28,7 +28,6 @@ void SongListModel::refresh() {
         if (list.size() > before) {
             // Only appended: publish the new rows.
             beginInsertRows({}, int(before), int(list.size() - 1));
-            m_songs.reserve(list.size());
             for (qsizetype i = before; i < list.size(); ++i)
                 m_songs.append(list[i]);
             endInsertRows();
