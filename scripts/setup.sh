@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-5compat-dev qt6-tools-dev qt6-tools-dev-tools libqt6sql6-sqlite libqt6svg6-dev
+  qt6-5compat-dev qt6-tools-dev qt6-tools-dev-tools libqt6sql6-sqlite qt6-svg-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qt5compat-graphicaleffects qml6-module-qtquick-dialogs qml6-module-qttest
@@ -33,5 +33,16 @@ echo "setup: installing ${#missing[@]} package(s): ${missing[*]}"
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# apt's output goes to a log; on failure its tail is shown. Another apt holding the lock
+# (an unattended upgrade, say) is waited for instead of failing at once.
+log="$(mktemp /tmp/vestrel-setup.XXXXXX.log)"
+apt_get() {
+  if ! $SUDO apt-get -o DPkg::Lock::Timeout=600 "$@" >>"$log" 2>&1; then
+    echo "setup: apt-get $1 failed; the end of $log:" >&2
+    tail -n 40 "$log" >&2
+    exit 1
+  fi
+}
+apt_get update -q
+apt_get install -y -q --no-install-recommends "${missing[@]}"
+rm -f "$log"

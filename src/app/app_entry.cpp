@@ -1,11 +1,17 @@
 // App's entry point, called by the host once its window and QML engine exist.
 
 #include "host_api.h"
+#include "core/atomic_file.h"
 #include "core/logger.h"
+#include "playback/my_audio_handler.h"
 #include "service_wiring.h"
+#include "shell/cover_image_provider.h"
+#include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
+#include "shell/main_window.h"
+#include "shell/native_menu.h"
+#include "shell/sdl_gamepad_source.h"
 
-#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QUrl>
@@ -17,22 +23,27 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     if (!context || context->apiVersion != kHostApiVersion || !context->mainWindow)
         return 2;
 
+    makeAppSupportDirPrivate();  // before the first file is written
     logger().initSync();
     connectServices();
     L10n::registerQmlType();
+    MyAudioHandler::registerQmlType();
+    GamepadInputLayer::registerQmlTypes();
+    NativeMenu::setChannel(context->channels.value(QString::fromLatin1(kMenuChannel)));
 
     QQuickView* window = context->mainWindow;
-    window->setTitle(QStringLiteral("Vestrel"));
-    window->setMinimumSize(QSize(1050, 700));
-    window->resize(1050, 700);
+    registerCoverImageProvider(window->engine());
+    // Without SDL or a controller the program runs on; the source logs why.
+    auto* gamepad = new SdlGamepadSource(window);
+    gamepad->start();
+    GamepadInputLayer::setDefaultSource(gamepad);
+    // Qt 6.4 does not look for modules in the resources by itself; the QML files of module
+    // Vestrel in subfolders are found through it.
+    window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/qml/Main.qml")));
     if (window->status() == QQuickView::Error)
         return 3;
-    // Until the close action of the window exists, closing the window ends the run.
-    QObject::connect(window, &QQuickView::visibleChanged, window, [](bool visible) {
-        if (!visible)
-            QGuiApplication::quit();
-    });
-    window->show();
+    // Title, geometry, limits and the close action; shows the window.
+    setupWindow(window);
     return 0;
 }

@@ -1,9 +1,16 @@
 #include "service_wiring.h"
 
+#include "collections/artist_album_manager.h"
 #include "library/library.h"
+#include "library/library_hooks.h"
 #include "library/library_services.h"
 #include "lyrics/lyrics_loader.h"
+#include "playback/my_audio_handler.h"
+#include "playback/playback_hooks.h"
 #include "settings/client_factories.h"
+#include "settings/view_state.h"
+#include "shell/color_manager.h"
+#include "shell/colors_and_pictures.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 
@@ -73,9 +80,29 @@ void connectServices() {
     };
     libraryServices().streamDownloadSong = downloadWithCurrentStreamClient;
 
+    // Every song list's artist sort orders an artist's albums by the index's years.
+    songSortHooks().albums = [](const QString& title) { return artistAlbumManager().albumSortEntry(title); };
+
     LyricSourceHooks& lyrics = lyricSourceHooks();
     lyrics.getLyricsById = lyricsOfCurrentClient;
     lyrics.webDavDownload = libraryServices().webDavDownload;
+
+    // The playback engine is made on first use, so wiring it creates no player yet.
+    LibraryHooks& hooks = libraryHooks();
+    hooks.loadPlaybackStates = [] { audioHandler().loadStates(); };
+    hooks.syncPlayQueue = [] { audioHandler().sync(); };
+    hooks.justClearPlayQueue = [] { audioHandler().justClear(); };
+
+    installColorsAndPictures();
+    PlaybackHooks& playback = playbackHooks();
+    playback.updateSongColors = updateSongColors;
+    playback.currentSongChanged = [](SongPtr song) {
+        // The big-picture form takes its background from the playing song.
+        if (viewModeNotifier().value() == ViewMode::bigPicture)
+            colorManager().updateBigPictureRelatedColors(song ? song->picture : nullptr);
+        else
+            callService(libraryServices().updateBackground);
+    };
 }
 
 }  // namespace vestrel

@@ -1,7 +1,10 @@
 #include "host.h"
 
+#include "plugin_registry.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QQuickView>
 
@@ -9,6 +12,7 @@ namespace vestrel {
 
 struct Host::Private {
     std::unique_ptr<QQuickView> window;
+    std::unique_ptr<PluginRegistry> plugins;  // after the window: the plug-ins go first
     QLibrary library;
 };
 
@@ -18,11 +22,19 @@ Host::~Host() = default;
 
 QQuickView* Host::mainWindow() const { return d->window.get(); }
 
+PluginRegistry* Host::plugins() const { return d->plugins.get(); }
+
 QString Host::defaultLibraryPath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libApp.so"));
 }
 
 bool Host::start(QString* error, const QString& libraryPath) {
+    const auto fail = [error](const QString& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+
     d->window = std::make_unique<QQuickView>();
     d->window->setFlag(Qt::FramelessWindowHint, true);
     d->window->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -31,27 +43,25 @@ bool Host::start(QString* error, const QString& libraryPath) {
     m_context.apiVersion = kHostApiVersion;
     m_context.mainWindow = d->window.get();
     m_context.engine = d->window->engine();
-    const QString menuChannel = QStringLiteral("com.orvane.menu");
-    m_context.channels.insert(menuChannel, std::make_shared<MethodChannel>(menuChannel));
+    d->plugins = std::make_unique<PluginRegistry>(m_context);
+    registerGeneratedPlugins(*d->plugins);
 
-    d->library.setFileName(libraryPath.isEmpty() ? defaultLibraryPath() : libraryPath);
+    const QString path = libraryPath.isEmpty() ? defaultLibraryPath() : libraryPath;
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("the application library %1 is missing; reinstall Vestrel").arg(path));
+    d->library.setFileName(path);
     if (!d->library.load()) {
-        if (error)
-            *error = d->library.errorString();
-        return false;
+        return fail(QStringLiteral("the application library %1 cannot be loaded (%2); reinstall Vestrel")
+                        .arg(path, d->library.errorString()));
     }
     auto entry = reinterpret_cast<AppEntryPoint>(d->library.resolve(kAppEntrySymbol));
     if (!entry) {
-        if (error)
-            *error = QStringLiteral("App has no entry point: ") + d->library.errorString();
-        return false;
+        return fail(QStringLiteral("%1 is not a Vestrel application library: it has no %2; reinstall Vestrel")
+                        .arg(path, QString::fromLatin1(kAppEntrySymbol)));
     }
     const int rc = entry(&m_context);
-    if (rc != 0) {
-        if (error)
-            *error = QStringLiteral("App entry point failed with code %1").arg(rc);
-        return false;
-    }
+    if (rc != 0)
+        return fail(QStringLiteral("the application library %1 failed to start (code %2)").arg(path).arg(rc));
     return true;
 }
 

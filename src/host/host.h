@@ -10,7 +10,10 @@ class QQuickView;
 
 namespace vestrel {
 
-// The running host: its main window, the context it handed to App, and the loaded App.
+class PluginRegistry;
+
+// The running host: its main window, its plug-ins, the context it handed to App, and the
+// loaded App.
 class Host {
 public:
     Host();
@@ -18,20 +21,22 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Creates the main window and the channels, loads App from `libraryPath` (by default
-    // libApp.so beside the executable) and calls its entry point. On failure returns
-    // false and fills `error`.
+    // Creates the main window, registers the native plug-ins, loads App from
+    // `libraryPath` (by default libApp.so beside the executable) and calls its entry
+    // point. On failure returns false and fills `error` with a message for the user.
     bool start(QString* error, const QString& libraryPath = {});
 
     QQuickView* mainWindow() const;
     HostContext& context() { return m_context; }
+    PluginRegistry* plugins() const;
 
     static QString defaultLibraryPath();
 
 private:
+    // Declared first, so it outlives the plug-ins that point into it.
+    HostContext m_context;
     struct Private;
     std::unique_ptr<Private> d;
-    HostContext m_context;
 };
 
 }  // namespace vestrel

@@ -6,10 +6,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vestrel"));
-    QApplication::setOrganizationName(QStringLiteral("vestrel"));
-    // Closing or hiding the only window never ends the process; the tray or the
-    // window's own close action decides.
-    QApplication::setQuitOnLastWindowClosed(false);
 
     vestrel::Host host;
     QString error;

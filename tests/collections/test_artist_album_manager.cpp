@@ -93,6 +93,19 @@ TEST_F(ArtistsAndAlbums, ClassifiesByAlbumTitleAndSplitArtists) {
     EXPECT_EQ(manager.albumByTitle("Unknown Album")->songs, SongList{list[3]});
 }
 
+TEST_F(ArtistsAndAlbums, ArtistSortsOrderAlbumsByTheIndexYears) {
+    const SongList list = songs({{"1.mp3", "X", "Aaa", {}, {}, {}},  // no year: last
+                                 {"2.mp3", "X", "Later", 2005, {}, {}},
+                                 {"3.mp3", "X", "Bbb", {}, {}, {}},  // the album's year comes from song 5
+                                 {"4.mp3", "X", "Earlier", 1999, {}, {}},
+                                 {"5.mp3", "X", "Bbb", 2001, {}, {}}});
+    manager.classify(list);
+    SongList sorted = list;
+    sortSongList(artistAscending, sorted, [this](const QString& title) { return manager.albumSortEntry(title); });
+    EXPECT_EQ(sorted, (SongList{list[3], list[2], list[4], list[1], list[0]}));
+    EXPECT_FALSE(manager.albumSortEntry("Missing").has_value());
+}
+
 TEST_F(ArtistsAndAlbums, DirectionChangeResortsWithoutClassifying) {
     manager.classify(songs({{"1.mp3", "B", "x", {}, {}, {}},
                                  {"2.mp3", "A", "y", {}, {}, {}},

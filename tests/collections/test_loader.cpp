@@ -2,8 +2,10 @@
 // older versions' files.
 
 #include "center_message_recorder.h"
+#include "damaged_database.h"
 #include "fake_stream_client.h"
 #include "temp_app_dir.h"
+#include "unreadable_file.h"
 
 #include "core/app_globals.h"
 #include "collections/history.h"
@@ -105,7 +107,9 @@ TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) 
     const QString dir = getPlaylistConfigPath(SourceType::local);
     writePlaylistFiles();
     const QByteArrayList stored = playlistFiles();
-    test::writeAll(getDirPathFrom(SourceType::local) + "/metadata.db", "not a database");
+    // A directory where the database should be: it cannot be opened (not a damaged file,
+    // which would be set aside).
+    ASSERT_TRUE(QDir().mkpath(getDirPathFrom(SourceType::local) + "/metadata.db"));
     playlistManager().reset();
     setLibrary(std::make_shared<Library>());
     QCoro::waitFor(Loader::load());
@@ -126,7 +130,7 @@ TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) 
     EXPECT_FALSE(QFileInfo::exists(dir + "/New.json"));
 
     // A load that succeeds makes them ready again.
-    QFile::remove(getDirPathFrom(SourceType::local) + "/metadata.db");
+    QDir(getDirPathFrom(SourceType::local) + "/metadata.db").removeRecursively();
     QCoro::waitFor(Loader::reload());
     EXPECT_TRUE(playlistManager().favorite()->isReady);
     ASSERT_TRUE(playlistManager().getPlaylistByName("Road"));
@@ -134,6 +138,79 @@ TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) 
     QCoro::waitFor(playlistManager().createPlaylist("New"));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(playlistManager().getPlaylistByName("New"));
+}
+
+TEST_F(LoaderRuns, AMissingEmptyOrDamagedDatabaseKeepsEveryPlaylistIdAndTheNextSyncFillsIt) {
+    enum class Db { missing, empty, notADatabase, damagedPage };
+    const std::pair<const char*, Db> cases[] = {
+        {"missing", Db::missing},
+        {"empty", Db::empty},
+        {"not a database", Db::notADatabase},
+        {"damaged page", Db::damagedPage},
+    };
+    for (const auto& [name, state] : cases) {
+        SCOPED_TRACE(name);
+        QTemporaryDir root;
+        setAppSupportDir(root.path());
+        const QString music = root.filePath("music");
+        ASSERT_TRUE(QDir().mkpath(music));
+        for (const char* file : {"tagged.mp3", "tagged.flac", "tagged.ogg"})
+            ASSERT_TRUE(QFile::copy(test::fixturePath(QStringLiteral("audio/") + file), music + "/" + file));
+        // A library of three songs, two starred, one playlist holding the third twice.
+        setLibrary(std::make_shared<Library>());
+        ASSERT_TRUE(QCoro::waitFor(library().updateFolders({music})));
+        QCoro::waitFor(Loader::sync());
+        ASSERT_EQ(library().songList.size(), 3);
+        const QString mp3 = music + "/tagged.mp3", flac = music + "/tagged.flac", ogg = music + "/tagged.ogg";
+        const QString dir = getPlaylistConfigPath(SourceType::local);
+        test::writeAll(dir + "/Favorite.json", QStringLiteral(R"(["%1","%2"])").arg(mp3, flac).toUtf8());
+        test::writeAll(dir + "/vestrel_playlists.json", R"(["Road"])");
+        test::writeAll(dir + "/Road.json", QStringLiteral(R"(["%1","%1"])").arg(ogg).toUtf8());
+        const QStringList files{"/Favorite.json", "/vestrel_playlists.json", "/Road.json"};
+        QByteArrayList stored;
+        for (const QString& file : files)
+            stored << test::readAll(dir + file);
+
+        const QString db = getDirPathFrom(SourceType::local) + "/metadata.db";
+        setLibrary(nullptr);  // the file is closed
+        switch (state) {
+        case Db::missing: ASSERT_TRUE(QFile::remove(db)); break;
+        case Db::empty: test::writeAll(db, ""); break;
+        case Db::notADatabase: test::writeAll(db, QByteArray(4096, 'x')); break;
+        case Db::damagedPage: test::damageDatabasePage(db, 2); break;
+        }
+        const bool damaged = state == Db::notADatabase || state == Db::damagedPage;
+        const QByteArray before = test::readAll(db);
+        messages.clear();
+        const qsizetype logBefore = logger().logText().size();
+
+        QCoro::waitFor(Loader::reload());
+        EXPECT_TRUE(library().songList.isEmpty());
+        for (qsizetype i = 0; i < files.size(); ++i)
+            EXPECT_EQ(test::readAll(dir + files[i]), stored[i]) << files[i].toStdString();
+        EXPECT_TRUE(playlistManager().favorite()->isReady);
+        EXPECT_EQ(QFileInfo::exists(db + ".corrupt"), damaged);
+        if (damaged) {
+            EXPECT_EQ(test::readAll(db + ".corrupt"), before);
+            EXPECT_EQ(messages, QStringList{Library::kDamagedDatabaseMessage});
+            EXPECT_TRUE(logger().logText().mid(logBefore).contains("Damaged song database " + db))
+                << logger().logText().mid(logBefore).toStdString();
+        } else {
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        }
+
+        // The next sync fills the new file, and every playlist finds its songs again.
+        messages.clear();
+        QCoro::waitFor(Loader::sync());
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        EXPECT_EQ(QCoro::waitFor(library().db.countRows()), 3);
+        EXPECT_EQ(playlistManager().favorite()->songs.size(), 2);
+        EXPECT_EQ(playlistManager().getPlaylistByName("Road")->songs,
+                  SongList(2, library().songMap.value(ogg)));
+        for (qsizetype i = 0; i < files.size(); ++i)
+            EXPECT_EQ(test::readAll(dir + files[i]), stored[i]) << files[i].toStdString();
+        setLibrary(std::make_shared<Library>());
+    }
 }
 
 TEST_F(LoaderRuns, ChangesBeforeTheRunHasReadThePlaylistsAreRefused) {
@@ -274,6 +351,26 @@ TEST_F(LoaderRuns, InitOnAFirstStartMakesAnEmptyLibraryOfTheConfiguredSource) {
 }
 
 class LegacyVersionData : public test::TempAppDir {};
+
+TEST_F(LegacyVersionData, AnUnreadableVersionFileIsLeftAsItIsAndNothingMigrated) {
+    const QString versionFile = path("version.json");
+    test::writeAll(versionFile, "\"4.0.0\"");
+    const QString playlists = getPlaylistConfigPath(SourceType::local) + "/vestrel_playlists.json";
+    test::writeAll(playlists, R"(["Favorite","Road"])");
+    isFirstLaunch() = true;
+    const qsizetype logBefore = logger().logText().size();
+    {
+        test::UnreadableFile locked(versionFile);
+        if (!locked.holds())
+            GTEST_SKIP() << "files cannot be made unreadable here";
+        Loader::_handleLegacyVersionData();
+    }
+    EXPECT_FALSE(isFirstLaunch());
+    EXPECT_EQ(test::readAll(versionFile), "\"4.0.0\"");  // so a later start still migrates
+    EXPECT_FALSE(QFileInfo::exists(versionFile + ".corrupt"));
+    EXPECT_EQ(test::readAll(playlists), R"(["Favorite","Road"])");
+    EXPECT_TRUE(logger().logText().mid(logBefore).contains("Could not read " + versionFile));
+}
 
 TEST_F(LegacyVersionData, MigratesByStoredVersion) {
     struct Case {

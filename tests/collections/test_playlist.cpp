@@ -3,6 +3,7 @@
 #include "center_message_recorder.h"
 #include "fake_stream_client.h"
 #include "temp_app_dir.h"
+#include "unreadable_file.h"
 
 #include "core/app_globals.h"
 #include "core/path_utils.h"
@@ -215,17 +216,85 @@ TEST_F(Playlists, APlaylistNamedLikeThePlaylistsFileKeepsItsOwnFile) {
     EXPECT_EQ(playlistManager().getPlaylistByName(QStringLiteral("vestrel_playlists"))->songs, SongList{a});
 }
 
-TEST_F(Playlists, LoadDropsUnknownIdsAndRepeatedNames) {
+TEST_F(Playlists, LoadKeepsRepeatsAndTheIdsTheLibraryDoesNotHoldUntilASyncDropsThem) {
     const QString dir = getPlaylistConfigPath(SourceType::local);
-    const SongPtr a = song("/m/a.mp3");
+    const SongPtr a = song("/m/a.mp3"), b = song("/m/b.mp3");
     test::writeAll(dir + "/vestrel_playlists.json", R"(["One", "One", 7, "Two"])");
-    test::writeAll(dir + "/One.json", R"(["/m/gone.mp3", "/m/a.mp3"])");
-    test::writeAll(dir + "/Favorite.json", R"(["/m/a.mp3"])");
+    const QByteArray one = R"(["/m/gone.mp3", "/m/a.mp3", "/m/a.mp3", "/m/lost.mp3"])";
+    test::writeAll(dir + "/One.json", one);
+    test::writeAll(dir + "/Favorite.json", R"(["/m/gone.mp3", "/m/a.mp3"])");
     QCoro::waitFor(playlistManager().load(songMap));
     EXPECT_EQ(names(), QStringList({"Favorite", "One", "Two"}));
-    EXPECT_EQ(playlistManager().getPlaylistByName("One")->songs, SongList{a});
-    EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList{"/m/a.mp3"});
+    const PlaylistPtr list = playlistManager().getPlaylistByName("One");
+    EXPECT_EQ(list->songs, (SongList{a, a}));
+    EXPECT_EQ(test::readAll(dir + "/One.json"), one);  // loading writes nothing
     EXPECT_TRUE(a->favoriteNotifier().value());
+
+    // Changes keep the unknown ids where they stood: before the song that followed them,
+    // or last when that song is gone too.
+    QCoro::waitFor(list->add({b}));
+    EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList({"/m/b.mp3", "/m/gone.mp3", "/m/a.mp3", "/m/a.mp3", "/m/lost.mp3"}));
+    QCoro::waitFor(list->remove({a, a}));
+    EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList({"/m/b.mp3", "/m/gone.mp3", "/m/lost.mp3"}));
+    toggleFavoriteState(a);  // the star goes, the unknown id stays
+    EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList{"/m/gone.mp3"});
+
+    // A sync after a library sync has shown those songs are gone.
+    playlistManager().reset();
+    QCoro::waitFor(playlistManager().sync(songMap));
+    EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList{"/m/b.mp3"});
+    EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList());
+}
+
+TEST_F(Playlists, UnreadableFilesAreLeftAloneAndTheirListsRefuseChanges) {
+    const QString dir = getPlaylistConfigPath(SourceType::local);
+    const SongPtr a = song("/m/a.mp3"), b = song("/m/b.mp3");
+    const QByteArray index = R"(["Road"])", starred = R"(["/m/a.mp3"])";
+    // The favourites' file: a star is ignored, an add refused. The playlists file: a new
+    // playlist and a reorder are refused.
+    struct Case {
+        QString file;
+        std::function<void()> change;
+        int refusals;  // "Can not modify, it's updating"
+    };
+    const QList<Case> cases{
+        {"/Favorite.json",
+         [&] {
+             toggleFavoriteState(b);
+             QCoro::waitFor(playlistManager().favorite()->add({b}));
+         },
+         1},
+        {"/vestrel_playlists.json",
+         [&] {
+             QCoro::waitFor(playlistManager().createPlaylist("New"));
+             playlistManager().update();
+         },
+         2},
+    };
+    for (const auto& [file, change, refusals] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        test::writeAll(dir + "/vestrel_playlists.json", index);
+        test::writeAll(dir + "/Favorite.json", starred);
+        playlistManager().reset();
+        {
+            test::UnreadableFile locked(dir + file);
+            if (!locked.holds())
+                GTEST_SKIP() << "files cannot be made unreadable here";
+            QCoro::waitFor(playlistManager().load(songMap));
+        }
+        messages.clear();
+        change();
+        EXPECT_EQ(messages, QStringList(refusals, "Can not modify, it's updating"));
+        EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
+        EXPECT_EQ(test::readAll(dir + "/vestrel_playlists.json"), index);
+        EXPECT_FALSE(QFileInfo::exists(dir + "/New.json"));
+        EXPECT_FALSE(b->favoriteNotifier().value());
+    }
+    // Readable again, the next load takes them as they were.
+    playlistManager().reset();
+    QCoro::waitFor(playlistManager().load(songMap));
+    EXPECT_EQ(names(), QStringList({"Favorite", "Road"}));
+    EXPECT_EQ(playlistManager().favorite()->songs, SongList{a});
 }
 
 TEST_F(Playlists, ServerSyncMergesNamesHidesTheQueueAndTakesTheStarredSongs) {
@@ -236,7 +305,7 @@ TEST_F(Playlists, ServerSyncMergesNamesHidesTheQueueAndTakesTheStarredSongs) {
                                               {"Favorite", "f5"},
                                               {"Road", "p2"},
                                               {"Quiet", "p3"}};
-    client->playlistSongs = {{"p2", {s2, s1}}, {"p3", {}}};
+    client->playlistSongs = {{"p2", {s2, s1, s2}}, {"p3", {}}};
     client->starred = SongList{s3};
 
     QCoro::waitFor(playlistManager().sync(songMap));
@@ -244,25 +313,25 @@ TEST_F(Playlists, ServerSyncMergesNamesHidesTheQueueAndTakesTheStarredSongs) {
     EXPECT_EQ(client->deleted, QStringList{"q9"});
     const PlaylistPtr road = playlistManager().getPlaylistByName("Road");
     EXPECT_EQ(road->id, "p2");  // the later one's id
-    EXPECT_EQ(road->songs, (SongList{s2, s1}));
+    EXPECT_EQ(road->songs, (SongList{s2, s1, s2}));  // the server's repeat is kept
     const PlaylistPtr favorite = playlistManager().favorite();
     EXPECT_EQ(favorite->id, "f5");
     EXPECT_EQ(favorite->songs, SongList{s3});  // still the starred songs
     EXPECT_TRUE(s3->favoriteNotifier().value());
     EXPECT_EQ(QJsonDocument(fileArray(playlistManager()._playlistsFile)).toJson(QJsonDocument::Compact),
               R"([{"id":"p2","name":"Road"},{"id":"p3","name":"Quiet"}])");
-    EXPECT_EQ(idsInFile(road->songListFile), QStringList({"s2", "s1"}));
+    EXPECT_EQ(idsInFile(road->songListFile), QStringList({"s2", "s1", "s2"}));
 
     // A change goes to the file and the server; the favourites go to the starred songs.
     QCoro::waitFor(road->add({s3}));
     QCoro::waitFor(favorite->remove({s3}));
     ASSERT_EQ(client->updates.size(), 2);
-    EXPECT_EQ(client->updates[0], std::make_pair(QString("p2"), QStringList({"s3", "s2", "s1"})));
+    EXPECT_EQ(client->updates[0], std::make_pair(QString("p2"), QStringList({"s3", "s2", "s1", "s2"})));
     EXPECT_EQ(client->updates[1], std::make_pair(QString("starred"), QStringList()));
     client->updateAnswer = false;
     QCoro::waitFor(road->remove({s3}));
     EXPECT_EQ(messages, QStringList{"Update playlist failed"});
-    EXPECT_EQ(idsInFile(road->songListFile), QStringList({"s2", "s1"}));  // the file keeps the change
+    EXPECT_EQ(idsInFile(road->songListFile), QStringList({"s2", "s1", "s2"}));  // the file keeps the change
     EXPECT_TRUE(road->isReady);
 }
 
@@ -297,6 +366,16 @@ TEST_F(Playlists, FailedServerFetchKeepsTheLocalListsAndFiles) {
     playlistManager().reset();
     QCoro::waitFor(playlistManager().sync(songMap));
     EXPECT_EQ(playlistManager().getPlaylistByName("Road")->songs, (SongList{s1, s2}));
+
+    // A song this library does not hold (added on the server since) stays on the server
+    // through a change made while the server's list cannot be fetched.
+    streamClient() = client;
+    songMap.remove("s1");
+    playlistManager().reset();
+    QCoro::waitFor(playlistManager().sync(songMap));
+    QCoro::waitFor(playlistManager().getPlaylistByName("Road")->remove({s2}));
+    ASSERT_FALSE(client->updates.isEmpty());
+    EXPECT_EQ(client->updates.last(), std::make_pair(QString("p1"), QStringList{"s1"}));
 }
 
 TEST_F(Playlists, ServerCreateAndDeleteGoToTheServerFirst) {

@@ -1,8 +1,10 @@
 // JSON files, log format and the small general helpers.
 
 #include "temp_app_dir.h"
+#include "unreadable_file.h"
 
 #include "core/app_globals.h"
+#include "core/atomic_file.h"
 #include "core/logger.h"
 #include "core/path_utils.h"
 
@@ -12,6 +14,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -74,17 +79,34 @@ TEST_F(JsonFiles, GoodContentIsReturnedAndLeftAlone) {
     ASSERT_EQ(array.size(), 2);
     EXPECT_EQ(array[0].toString(), "b");
     EXPECT_EQ(test::readAll(map), R"({"sort": 3, "name": "歌"})");
+
+    // A write puts a new file in place instead of rewriting the old one: a hard link to
+    // the old file keeps the old content.
+    const QString old = path("a/map.old");
+    ASSERT_EQ(::link(QFile::encodeName(map).constData(), QFile::encodeName(old).constData()), 0);
+    ASSERT_TRUE(writeJsonFile(map, QJsonObject{{"sort", 4}}));
+    EXPECT_EQ(QCoro::waitFor(readJsonMapFile(map)).value("sort").toInt(), 4);
+    EXPECT_EQ(test::readAll(old), R"({"sort": 3, "name": "歌"})");
 }
 
 TEST_F(JsonFiles, UnreadableFileIsNeverOverwritten) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    const QString file = path("locked.json");
-    test::writeAll(file, R"({"keep": true})");
-    QFile::setPermissions(file, QFileDevice::WriteOwner);
-    EXPECT_TRUE(readJsonMapFileSync(file).isEmpty());
-    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(test::readAll(file), R"({"keep": true})");
+    const QString map = path("locked.json");
+    const QString list = path("locked-list.json");
+    test::writeAll(map, R"({"keep": true})");
+    test::writeAll(list, R"(["keep"])");
+    {
+        test::UnreadableFile lockedMap(map), lockedList(list);
+        if (!lockedMap.holds())
+            GTEST_SKIP() << "files cannot be made unreadable here";
+        EXPECT_TRUE(readJsonMapFileSync(map).isEmpty());
+        EXPECT_TRUE(QCoro::waitFor(readJsonListFile(list)).isEmpty());
+        // The caller that must not take the empty list for the content is told.
+        EXPECT_FALSE(QCoro::waitFor(readJsonListFileIfReadable(list)).has_value());
+    }
+    EXPECT_EQ(test::readAll(map), R"({"keep": true})");
+    EXPECT_EQ(test::readAll(list), R"(["keep"])");
+    EXPECT_FALSE(QFileInfo::exists(map + ".corrupt"));
+    EXPECT_EQ(QCoro::waitFor(readJsonListFileIfReadable(list)), QJsonArray({"keep"}));
 }
 
 TEST_F(JsonFiles, AnUnreadablePathIsLeftAloneEvenForRoot) {
@@ -119,6 +141,79 @@ TEST_F(JsonFiles, PerSourcePaths) {
     EXPECT_EQ(sourceTypeToString(SourceType::navidrome), "SourceType.navidrome");
     EXPECT_EQ(sourceTypeFromName("emby"), SourceType::emby);
     EXPECT_FALSE(sourceTypeFromName("Emby").has_value());
+}
+
+// The modes of what the program creates, whatever the process's umask lets through.
+class PrivateFiles : public test::TempAppDir {
+protected:
+    void SetUp() override {
+        TempAppDir::SetUp();
+        m_umask = ::umask(022);
+        setAppSupportDir(path("data"));  // made by the code under test
+    }
+    void TearDown() override { ::umask(m_umask); }
+
+    static unsigned modeOf(const QString& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+        return st.st_mode & 0777;
+    }
+
+    mode_t m_umask = 0;
+};
+
+TEST_F(PrivateFiles, DirectoriesAndFilesArePrivateFromTheFirstWrite) {
+    const QString data = appSupportDir();
+    ASSERT_TRUE(writeFileAtomically(data + "/local/playlist_config/a.json", "[]"));
+    for (const QString& dir : {data, data + "/local", data + "/local/playlist_config"})
+        EXPECT_EQ(modeOf(dir), 0700u) << dir.toStdString();
+    EXPECT_EQ(modeOf(data + "/local/playlist_config/a.json"), 0600u);
+
+    // A copy kept aside is new, so private too.
+    const QString old = data + "/setting.json";
+    test::writeAll(old, "{");
+    ASSERT_TRUE(keepCorruptCopy(old));
+    EXPECT_EQ(modeOf(old + ".corrupt"), 0600u);
+
+    Logger log;
+    log.initSync();
+    EXPECT_EQ(modeOf(data + "/logs"), 0700u);
+    EXPECT_EQ(modeOf(log.filePath()), 0600u);
+
+    // A file that exists keeps its mode (a song whose tags are rewritten), and outside the
+    // data directory nothing new is made private.
+    const QString song = path("music/a.mp3");
+    test::writeAll(song, "old");
+    ASSERT_EQ(modeOf(song), 0644u);
+    ASSERT_TRUE(writeFileAtomically(song, "new"));
+    EXPECT_EQ(modeOf(song), 0644u);
+    ASSERT_TRUE(writeFileAtomically(path("music/new/b.mp3"), "new"));
+    EXPECT_EQ(modeOf(path("music/new")), 0755u);
+    EXPECT_EQ(modeOf(path("music/new/b.mp3")), 0644u);
+}
+
+TEST_F(PrivateFiles, StartUpClosesWhatAnEarlierVersionLeftOpenOnce) {
+    // As an earlier version left it: everything readable by others.
+    const QString data = appSupportDir();
+    test::writeAll(data + "/config.json", "{}");
+    test::writeAll(data + "/local/caches/song", "x");
+    for (const QString& dir : {data, data + "/local", data + "/local/caches"})
+        ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), 0755), 0);
+    const QString outside = path("music.mp3");
+    test::writeAll(outside, "x");
+    ASSERT_TRUE(QFile::link(outside, data + "/link.mp3"));
+
+    makeAppSupportDirPrivate();
+    for (const QString& dir : {data, data + "/local", data + "/local/caches"})
+        EXPECT_EQ(modeOf(dir), 0700u) << dir.toStdString();
+    EXPECT_EQ(modeOf(data + "/config.json"), 0600u);
+    EXPECT_EQ(modeOf(data + "/local/caches/song"), 0600u);
+    EXPECT_EQ(modeOf(outside), 0644u);  // a link is not followed
+
+    // Once private, later starts walk nothing: a file opened since stays as it is.
+    ASSERT_EQ(::chmod(QFile::encodeName(data + "/config.json").constData(), 0644), 0);
+    makeAppSupportDirPrivate();
+    EXPECT_EQ(modeOf(data + "/config.json"), 0644u);
 }
 
 class LoggerFormat : public test::TempAppDir {};

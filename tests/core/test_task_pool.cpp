@@ -1,8 +1,9 @@
 // The bounded job pool: never more than its limit at once, first in first out.
 
+#include "gate.h"
+
 #include "core/task_pool.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <gtest/gtest.h>
@@ -17,26 +18,7 @@
 
 using namespace vestrel;
 
-namespace {
-// A latch a job waits on until the test opens it.
-class Gate : public QObject {
-    Q_OBJECT
-public:
-    void open() {
-        m_open = true;
-        emit opened();
-    }
-    QCoro::Task<> wait() {
-        if (!m_open)
-            co_await qCoro(this, &Gate::opened);
-    }
-signals:
-    void opened();
-
-private:
-    bool m_open = false;
-};
-}  // namespace
+using test::Gate;
 
 TEST(TaskPool, RunsAtMostSixAtOnceInTheOrderAdded) {
     TaskPool pool;
@@ -116,5 +98,3 @@ TEST(TaskPool, WaitOnAnEmptyPoolAndAfterAFailingJob) {
     EXPECT_EQ(done, 4);  // the failure did not stop the others
     QCoro::waitFor(pool.wait());  // reported once
 }
-
-#include "test_task_pool.moc"

@@ -276,6 +276,7 @@ TEST_F(LibraryTest, SidebarDefaultsDependOnTheSource) {
     sidebarItemsNotifier().setValue({"songs", "home"});
     sidebarDefaultItemNotifier().setValue("songs");
     library->saveSidebarItem();
+    EXPECT_EQ(test::readAll(library->_sidebarItemFile), R"({"sidebarItems":["songs","home"],"default":"songs"})");
     sidebarItemsNotifier().setValue({});
     makeLibrary();
     EXPECT_EQ(sidebarItemsNotifier().value(), QStringList({"songs", "home"}));

@@ -5,8 +5,10 @@
 #include "await_task.h"
 #include "center_message_recorder.h"
 #include "fake_http_server.h"
+#include "fake_subsonic_server.h"
 #include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
+#include "unreadable_file.h"
 
 #include "collections/loader.h"
 #include "core/app_globals.h"
@@ -17,6 +19,7 @@
 #include "songs/my_picture.h"
 #include "settings/client_factories.h"
 #include "settings/folder_scan_setting.h"
+#include "sources/navidrome_client.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 #include "service_wiring.h"
@@ -30,6 +33,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -124,10 +129,8 @@ protected:
         return out;
     }
 
-    // A folder saved in the order b, a gets `change` while it is not ready: at the next
-    // start before it has read its list, and during a sync while its list is emptied for
-    // the rebuild. Its saved order survives both.
-    void expectAChangeWhileNotReadyLeavesTheSavedOrder(const std::function<void(Folder&)>& change) {
+    // A library of the songs a and b, synced, whose folder the user ordered b, a.
+    std::shared_ptr<Library> librarySavedInTheOrderBA() {
         touch("a.mp3");
         touch("b.mp3");
         auto library = newLibrary({music});
@@ -135,6 +138,15 @@ protected:
         const FolderPtr folder = library->folderList[0];
         folder->songs = {library->songMap.value(id("b.mp3")), library->songMap.value(id("a.mp3"))};
         awaitTask(folder->update());
+        return library;
+    }
+
+    // A folder saved in the order b, a gets `change` while it is not ready: at the next
+    // start before it has read its list, and during a sync while its list is emptied for
+    // the rebuild. Its saved order survives both.
+    void expectAChangeWhileNotReadyLeavesTheSavedOrder(const std::function<void(Folder&)>& change) {
+        const auto library = librarySavedInTheOrderBA();
+        const FolderPtr folder = library->folderList[0];
 
         auto next = std::make_shared<Library>();
         awaitTask(next->initFolders());
@@ -323,6 +335,78 @@ TEST_F(SyncTest, FoldersChangedDuringTheScanLeaveTheRunningSyncWhole) {
     EXPECT_EQ(songs, (QStringList{"a.mp3", "b.mp3"}));
     ASSERT_EQ(library->folderList.size(), 1);
     EXPECT_EQ(names(library->folderList[0]->songs), (QStringList{"a.mp3"}));
+}
+
+TEST_F(SyncTest, ATableRewriteCutShortLeavesFolderFilesThatAgreeWithEitherTable) {
+    touch("a.mp3");
+    touch("b.mp3");
+    auto library = newLibrary({music});
+    awaitTask(library->sync());
+    QFile::remove(music + "/b.mp3");
+    touch("c.mp3");
+
+    // The rewrite of the table fails as a kill before its commit would leave it.
+    const auto withRawFile = [&](const QString& sql) {
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            raw.setDatabaseName(path("local/metadata.db"));
+            ASSERT_TRUE(raw.open());
+            QSqlQuery query(raw);
+            ASSERT_TRUE(query.exec(sql)) << sql.toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    };
+    withRawFile("CREATE TRIGGER cut BEFORE DELETE ON metadata_items BEGIN SELECT RAISE(ABORT, 'cut short'); END");
+    EXPECT_THROW(awaitTask(library->sync()), DatabaseException);
+    EXPECT_EQ(tableNames(*library), (QStringList{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(savedNames(*library->folderList[0]), (QStringList{"a.mp3", "c.mp3", "b.mp3"}));
+
+    // The next start shows in the folder exactly the songs of the library.
+    auto next = std::make_shared<Library>();
+    setLibrary(next);
+    awaitTask(next->load());
+    EXPECT_EQ(names(next->songList), (QStringList{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(names(next->folderList[0]->songs), (QStringList{"a.mp3", "b.mp3"}));
+
+    // A sync that completes leaves the new songs in both.
+    withRawFile("DROP TRIGGER cut");
+    awaitTask(next->sync());
+    EXPECT_EQ(tableNames(*next), (QStringList{"a.mp3", "c.mp3"}));
+    EXPECT_EQ(savedNames(*next->folderList[0]), (QStringList{"a.mp3", "c.mp3"}));
+}
+
+TEST_F(SyncTest, UnreadableFolderFilesAreLeftAloneAndAnUnreadableFolderListStopsTheSync) {
+    const auto library = librarySavedInTheOrderBA();
+    const FolderPtr folder = library->folderList[0];
+    const QByteArray order = readAll(folder->_songIdListFile);
+    const QString listFile = *library->folderIdListFile;
+    const QByteArray folders = readAll(listFile);
+    touch("c.mp3");
+    {
+        UnreadableFile locked(folder->_songIdListFile);
+        if (!locked.holds())
+            GTEST_SKIP() << "files cannot be made unreadable here";
+        awaitTask(library->sync());  // the folder shows the scan, its file keeps the order
+        EXPECT_EQ(names(folder->songs), (QStringList{"a.mp3", "b.mp3", "c.mp3"}));
+        awaitTask(folder->update());
+        folder->shuffle();
+    }
+    EXPECT_EQ(readAll(folder->_songIdListFile), order);
+
+    // Without its folder list a library cannot tell which songs are gone: its sync stops
+    // with the library kept, and the list is not replaced.
+    auto next = std::make_shared<Library>();
+    setLibrary(next);
+    {
+        UnreadableFile locked(listFile);
+        awaitTask(next->load());
+        EXPECT_EQ(next->songList.size(), 3);
+        EXPECT_THROW(awaitTask(next->sync()), LibrarySyncError);
+        EXPECT_EQ(next->songList.size(), 3);
+        EXPECT_FALSE(awaitTask(next->updateFolders({music, path("other")})));
+    }
+    EXPECT_EQ(readAll(listFile), folders);
+    EXPECT_EQ(tableNames(*next).size(), 3);
 }
 
 TEST_F(SyncTest, AShuffleOfAFolderNotReadyLeavesItsSavedOrder) {
@@ -674,6 +758,29 @@ TEST_F(StreamSyncTest, AFailedCountOrPageKeepsTheOldLibraryAndTable) {
     awaitTask(library->sync());
     EXPECT_TRUE(library->songList.isEmpty());
     EXPECT_EQ(awaitTask(library->db.countRows()), 0);
+}
+
+TEST_F(StreamSyncTest, AServerThatCountsNothingIsPagedUntilAShortPage) {
+    // A Subsonic server of API 1.10 reports a scan count of 0 while it holds 2500 songs.
+    FakeSubsonicServer server;
+    server.api110 = true;
+    ASSERT_TRUE(server.start());
+    for (int i = 0; i < 2500; ++i)
+        server.songs.append(FakeSubsonicServer::song(QStringLiteral("n%1").arg(i), QStringLiteral("Song %1").arg(i)));
+    setSourceType(SourceType::navidrome);
+    streamClient() = std::make_shared<NavidromeClient>(server.url(), server.user, server.password);
+    auto library = std::make_shared<Library>();
+    setLibrary(library);
+    awaitTask(library->sync());
+    ASSERT_EQ(library->songList.size(), 2500);
+    EXPECT_EQ(library->songList.last()->id, "n2499");
+    EXPECT_EQ(awaitTask(library->db.countRows()), 2500);
+    QStringList offsets;
+    for (const RecordedRequest& r : server.http.requests()) {
+        if (r.path == "/rest/search3.view")
+            offsets.append(r.queryValue("songOffset"));
+    }
+    EXPECT_EQ(offsets, (QStringList{"0", "1000", "2000"}));
 }
 
 TEST_F(StreamSyncTest, RepeatedIdsAreSkippedAndEveryRecordIsNew) {

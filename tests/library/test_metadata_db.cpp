@@ -3,6 +3,7 @@
 #include "temp_app_dir.h"
 
 #include "await_task.h"
+#include "damaged_database.h"
 #include "library/metadata_db.h"
 
 #include <QCoro/QCoroTask>
@@ -12,6 +13,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+
+#include <sys/stat.h>
 
 using namespace vestrel;
 
@@ -94,6 +97,7 @@ QStringList ids(const QList<MetadataItem>& items) {
 }
 
 TEST_F(MetadataDb, NewFileGetsTheFullTableAndVersion6OnTheWorker) {
+    const mode_t umask = ::umask(022);
     auto db = open();
     EXPECT_FALSE(QFile::exists(file()));  // nothing happens before the first statement
     QThread* ranOn = nullptr;
@@ -101,6 +105,10 @@ TEST_F(MetadataDb, NewFileGetsTheFullTableAndVersion6OnTheWorker) {
     EXPECT_EQ(ranOn, db->connection().workerThread());
     EXPECT_NE(ranOn, QThread::currentThread());
     EXPECT_EQ(test::awaitTask(db->userVersion()), 6);
+    ::umask(umask);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);  // private
     db.reset();
 
     RawFile raw(file());
@@ -158,6 +166,51 @@ TEST_F(MetadataDb, FailingUpgradeLeavesTheFileAsItWas) {
     EXPECT_EQ(raw.userVersion(), 1);
     EXPECT_EQ(raw.tableInfo().size(), 16);  // album_artist rolled back
     EXPECT_EQ(raw.rows("SELECT id FROM metadata_items").size(), 3);
+}
+
+TEST_F(MetadataDb, ADamagedFileIsSetAsideWithItsJournalAndANewOneStarted) {
+    struct Case {
+        const char* name;
+        const char* reason;  // SQLite's words
+        bool foundByARead;   // not by the opening: that read fails, the next has the new file
+    };
+    const Case cases[] = {
+        {"not a database", "file is not a database", false},
+        {"damaged page", "malformed", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file());
+        QFile::remove(file() + ".corrupt");
+        QFile::remove(file() + ".corrupt-journal");
+        QByteArray damaged;
+        auto db = open();
+        if (QByteArrayView(c.name) == "not a database") {
+            damaged = QByteArray(8192, 'x');
+            test::writeAll(file(), damaged);
+        } else {
+            test::awaitTask(db->insertBatch({song("a", "A"), song("b", "B")}));
+            db = open();  // closes the file first
+            test::damageDatabasePage(file(), 2);
+            damaged = test::readAll(file());
+        }
+        test::writeAll(file() + "-journal", "stale journal of the damaged file");
+
+        if (c.foundByARead) {
+            EXPECT_THROW(test::awaitTask(db->selectPage(10, 0)), DatabaseException);
+        }
+        EXPECT_TRUE(test::awaitTask(db->selectPage(10, 0)).isEmpty());
+        EXPECT_EQ(test::awaitTask(db->userVersion()), 6);
+        test::awaitTask(db->insertBatch({song("c", "C")}));
+        EXPECT_EQ(test::awaitTask(db->countRows()), 1);
+        EXPECT_EQ(db->connection().setAsideCount(), 1);
+        EXPECT_TRUE(db->connection().lastSetAsideReason().contains(c.reason))
+            << db->connection().lastSetAsideReason().toStdString();
+        db.reset();
+
+        EXPECT_EQ(test::readAll(file() + ".corrupt"), damaged);
+        EXPECT_FALSE(QFileInfo::exists(file() + "-journal"));  // never played into the new file
+    }
 }
 
 TEST_F(MetadataDb, DuplicateIdRollsTheBatchBack) {

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace vestrel;
 using namespace vestrel::test;
 
@@ -114,8 +116,15 @@ TEST_F(TempAppDir, DamagedAndMissingFilesGiveAnErrorNotACrash) {
     EXPECT_FALSE(readNow(reader, path("text.flac")).ok());
 
     // Every fixture cut short and with bytes scrambled: whatever TagLib makes of it, the
-    // read completes.
-    auto* random = QRandomGenerator::global();
+    // read completes. The seed is printed first, so a crash can be replayed by setting
+    // VESTREL_TEST_SEED to it.
+    bool fixed = false;
+    const quint32 seed = qEnvironmentVariable("VESTREL_TEST_SEED").toUInt(&fixed);
+    const quint32 used = fixed ? seed : QRandomGenerator::system()->generate();
+    std::fprintf(stderr, "Scrambled tag input, seed %u (VESTREL_TEST_SEED=%u replays it)\n", used, used);
+    SCOPED_TRACE(QStringLiteral("seed %1").arg(used).toStdString());
+    QRandomGenerator generator(used);
+    QRandomGenerator* random = &generator;
     for (const char* ext : {"mp3", "flac", "m4a", "ogg", "opus", "wav", "aiff", "ape", "mpc", "wv", "aac", "spx"}) {
         const QByteArray good = readAll(fixturePath(QStringLiteral("audio/tagged.") + ext));
         for (int round = 0; round < 12; ++round) {

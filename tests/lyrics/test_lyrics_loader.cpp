@@ -69,6 +69,14 @@ TEST_F(LyricsLoader, LocalTagsAndSidecars) {
         {"GBK", std::nullopt, "song.flac", {{"song.lrc", "[00:01.00]\xC4\xE3\xBA\xC3"}}, "你好", 1},
         {"neither UTF-8 nor GBK", std::nullopt, "song.flac", {{"song.lrc", "[00:01.00]\x81\x7F"}},
          "There are no lyrics", 2},
+        // Bytes GBK does not define (0x80, 0xFF): a UTF-16 file with its byte-order mark is
+        // no GBK text and leaves the next sidecar its turn.
+        {"UTF-16 is not GBK", std::nullopt, "song.flac",
+         {{"song.lrc", QByteArray("\xFF\xFE[\x00" "0\x00" "0\x00:\x00" "0\x00" "1\x00]\x00x\x00", 20)},
+          {"song.ttml", ttml}},
+         "ttml", 2},
+        {"a lone 0x80 is not GBK", std::nullopt, "song.flac", {{"song.lrc", "[00:01.00]\x80"}},
+         "There are no lyrics", 2},
         {"extension only in the last segment", std::nullopt, "My.Album/track",
          {{"My.Album/track.lrc", "[00:01.00]dotted"}, {"My.lrc", "[00:01.00]wrong"}}, "dotted", 0},
         {"no sidecar", std::nullopt, "song.flac", {{"other.lrc", "[00:01.00]x"}}, "There are no lyrics", 0},

@@ -218,6 +218,39 @@ TEST_F(ConfigTest, SaveWritesSectionsInOrderWithoutPasswords) {
     EXPECT_EQ(webDavInfo(), (ServerCredentials{"http://d:8080/dav", "du", "dpass"}));
 }
 
+TEST_F(ConfigTest, AnAddressTypedWithItsLoginIsSavedWithoutIt) {
+    // The connection dialog made the client from what was typed.
+    connectWebDav({"http://du:p%40ss:w@d:8080/share/My%20Music?x#y", "", ""});
+    cfg.navidromeBaseUrl = "https://other:secret@n/sub";
+    cfg.navidromeUsername = "nu";  // a user name given stays
+    cfg.navidromePassword = "old";
+    setSourceType(SourceType::navidrome);
+    streamClient() = clientFactories().createStreamClient(SourceType::navidrome, {*cfg.navidromeBaseUrl, "nu", "old"});
+    QCoro::waitFor(cfg.save());
+
+    EXPECT_EQ(configBytes(),
+              R"({"sourceType":"navidrome","webdav":{"baseUrl":"http://d:8080/share/My%20Music?x#y","username":"du"},)"
+              R"("navidrome":{"baseUrl":"https://n/sub","username":"nu"}})");
+    EXPECT_EQ(store.entries.value("webdav_password"), "p@ss:w");
+    EXPECT_EQ(store.entries.value("navidrome_password"), "secret");
+    // The clients of this run now use the login apart from the address.
+    EXPECT_EQ(webDavInfo(), (ServerCredentials{"http://d:8080/share/My%20Music?x#y", "du", "p@ss:w"}));
+    EXPECT_EQ(streamInfo()->credentials, (ServerCredentials{"https://n/sub", "nu", "secret"}));
+
+    // A file an earlier version wrote with a login in an address is rewritten without it.
+    store.entries.clear();
+    writeConfig(R"({"sourceType":"webdav","webdav":{"baseUrl":"http://u:pw@d/dav","username":""}})");
+    load();
+    EXPECT_EQ(webDavInfo(), (ServerCredentials{"http://d/dav", "u", "pw"}));
+    EXPECT_EQ(configBytes(), R"({"sourceType":"webdav","webdav":{"baseUrl":"http://d/dav","username":"u"}})");
+    EXPECT_EQ(store.entries.value("webdav_password"), "pw");
+
+    // An "@" in the path is no login.
+    QString url = "http://d/a@b", user, password;
+    EXPECT_FALSE(moveLoginOutOfAddress(url, user, password));
+    EXPECT_EQ(url, "http://d/a@b");
+}
+
 TEST_F(ConfigTest, PlainTextPasswordsMoveToTheStore) {
     const QByteArray old =
         R"({"sourceType":"navidrome","webdav":{"baseUrl":"http://d","username":"du","password":""},)"

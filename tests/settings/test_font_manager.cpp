@@ -99,6 +99,24 @@ TEST_F(FontManagerTest, AddAndDeleteWithNameClashes) {
     EXPECT_EQ(mapBytes(), "{\"hand\":[]}");
 }
 
+TEST_F(FontManagerTest, AFontNamedLikeTheMapIsRefusedAndTheMapKept) {
+    FontManager fonts;
+    ASSERT_EQ(add(fonts, "A", {source("Regular.ttf", "A-regular")}), std::nullopt);
+    const QByteArray map = mapBytes();
+    for (const char* name : {"font_map.json", "font_map.json.corrupt"}) {
+        SCOPED_TRACE(name);
+        const auto error = add(fonts, "B", {source(QString::fromLatin1(name), "not a map")});
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(mapBytes(), map);
+    }
+    // Nor does a map entry of that name make the family own the map.
+    test::writeAll(path("fonts/font_map.json"), R"({"C": ["font_map.json"]})");
+    FontManager again;
+    EXPECT_EQ(again.fontMap, (QList<std::pair<QString, QStringList>>{{"C", {}}}));
+    QCoro::waitFor(again.deleteFonts("C"));
+    EXPECT_EQ(mapBytes(), "{}");
+}
+
 TEST_F(FontManagerTest, FailedCopyReachesTheCallerAndKeepsEarlierCopies) {
     FontManager fonts;
     const QString good = source("Good.ttf", "good");

@@ -219,20 +219,14 @@ TEST_F(SongRecord, PictureRecordsFollowTheirStates) {
 }
 
 TEST_F(SongRecord, CacheProbeSeesNewFilesAndRecreatedDirectories) {
-    const auto interval = fileProbeRecheckInterval;
-    // A missing directory is looked for once per interval, not once per record.
-    fileProbeRecheckInterval = std::chrono::hours(1);
     const QString dir = path("probe");
     EXPECT_FALSE(fileExistsIn(dir, "a"));  // no directory yet
     QDir().mkpath(dir);
+    EXPECT_FALSE(fileExistsIn(dir, "a"));
     test::writeAll(dir + "/a", "x");
-    EXPECT_FALSE(fileExistsIn(dir, "a"));  // still taken as missing
-    fileProbeRecheckInterval = std::chrono::nanoseconds(0);
-    EXPECT_TRUE(fileExistsIn(dir, "a"));  // looked for again: found and kept open
-    fileProbeRecheckInterval = interval;
-    test::writeAll(dir + "/b", "x");
-    EXPECT_TRUE(fileExistsIn(dir, "b"));  // a new file in an open directory is seen at once
+    EXPECT_TRUE(fileExistsIn(dir, "a"));
 
+    const auto interval = fileProbeRecheckInterval;
     fileProbeRecheckInterval = std::chrono::nanoseconds(0);
     QDir(dir).removeRecursively();
     EXPECT_FALSE(fileExistsIn(dir, "a"));

@@ -151,10 +151,12 @@ TEST_F(SongSort, FilterIgnoresCaseAndDoesNotTrim) {
     }
     EXPECT_EQ(names(list).join(' '), "s1 s2 s3 s4 zz s6");
 
-    // Lower-casing beyond ASCII, a character whose lower-case form is two units, and one
-    // outside the basic plane.
+    // Lower-casing beyond ASCII, a character whose lower-case form is two units, one
+    // outside the basic plane, and the ends of A to Z with their neighbours "@" and "[",
+    // which have no case.
     SongList special;
-    for (const QString& title : {QString("Ärger"), QString("İzmir"), QString::fromUcs4(U"\U00010400x")}) {
+    for (const QString& title :
+         {QString("Ärger"), QString("İzmir"), QString::fromUcs4(U"\U00010400x"), QString("@ZOO[A]")}) {
         special.append(std::make_shared<MyAudioMetadata>(SongTags{.title = title}, "/m/" + title,
                                                          MyAudioMetadataOptions{.path = "/m/" + title}));
     }
@@ -166,6 +168,9 @@ TEST_F(SongSort, FilterIgnoresCaseAndDoesNotTrim) {
         {"İzmir", 1},
         {"izmir", -1},  // "İ" lowers to "i" and a combining dot
         {QString::fromUcs4(U"\U00010428"), 2},
+        {"zoo[a]", 3},
+        {"`", -1},
+        {"{", -1},
     };
     for (const auto& c : specialCases) {
         SCOPED_TRACE(c.query.toStdString());

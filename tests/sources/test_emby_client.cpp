@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -194,6 +195,36 @@ TEST_F(EmbyClientTest, FavouritesChangeByDifference) {
     ASSERT_TRUE(starred);
     ASSERT_EQ(starred->size(), 1);
     EXPECT_EQ(starred->at(0)->id, "s3");
+
+    // A 2xx answer that is not the JSON object an operation reads (a proxy's sign-in page,
+    // an empty body declared as JSON) is a failure with its log entry: the edits send
+    // nothing and the history lists are none.
+    const ScriptedResponse notObjects[] = {ScriptedResponse::text("<html>Sign in</html>", 200, "text/html"),
+                                           ScriptedResponse::json("")};
+    for (const ScriptedResponse& page : notObjects) {
+        SCOPED_TRACE(page.body.toStdString());
+        server.intercept = [page](const RecordedRequest& r) -> std::optional<ScriptedResponse> {
+            if (r.method == "GET" && r.path.endsWith("/Items"))
+                return page;
+            return std::nullopt;
+        };
+        server.http.clearRequests();
+        const qsizetype logBefore = newLog().size();
+        EXPECT_FALSE(QCoro::waitFor(client->updateStarredSongs({"s1"})));
+        EXPECT_FALSE(QCoro::waitFor(client->updatePlaylistSongs("p1", {"s1"})));
+        EXPECT_FALSE(QCoro::waitFor(client->getRecentlySongs()).has_value());
+        EXPECT_EQ(requestLines().filter(QRegularExpression("^(POST|DELETE) ")), QStringList());
+        EXPECT_EQ(newLog().mid(logBefore).count("\n[EmbyClient]\n[error]FormatException: "), 3);
+    }
+    // A favourite answered with an empty JSON body is not marked.
+    server.intercept = [](const RecordedRequest& r) -> std::optional<ScriptedResponse> {
+        if (r.method == "POST")
+            return ScriptedResponse::json("");
+        return std::nullopt;
+    };
+    EXPECT_FALSE(QCoro::waitFor(client->updateStarredSongs({"s3", "s4"})));
+    server.intercept = {};
+    EXPECT_EQ(server.favourites, (QStringList{"s3"}));
 }
 
 TEST_F(EmbyClientTest, PlaysHistoryPicturesAndDownloads) {

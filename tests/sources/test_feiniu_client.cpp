@@ -230,6 +230,12 @@ TEST_F(FeiniuClientTest, PlaylistsFavouritesAndPlays) {
     EXPECT_EQ(requestsTo("/favorite-track/create").size(), 1);
     EXPECT_EQ(requestsTo("/favorite-track/create")[0].jsonBody().value("trackGUID").toString(), "t7");
     EXPECT_EQ(server.favourites, (QStringList{"t7", "t2"}));
+    // A malformed favourite makes no song here but is one there: it is removed too.
+    server.tracks.append(QJsonObject{{"guid", "bad"}, {"title", 5}});
+    server.favourites = {"bad", "t2"};
+    ASSERT_EQ(QCoro::waitFor(client->getStarredSongs())->size(), 1);
+    EXPECT_TRUE(QCoro::waitFor(client->updateStarredSongs({"t2"})));
+    EXPECT_EQ(server.favourites, QStringList{"t2"});
 
     EXPECT_TRUE(QCoro::waitFor(client->scrobble("t5")));
     ASSERT_EQ(server.events.size(), 1);
@@ -247,7 +253,7 @@ TEST_F(FeiniuClientTest, DownloadsAndCoversMustBeMedia) {
     const struct {
         const char* name;
         ScriptedResponse answer;
-        const char* log;
+        const char* log;  // empty: no log line
     } failures[] = {
         {"html page", ScriptedResponse::text("  <html>error</html>", 200, "audio/flac"),
          "[FeiniuClient] Download failed: unexpectedText"},
@@ -255,7 +261,8 @@ TEST_F(FeiniuClientTest, DownloadsAndCoversMustBeMedia) {
              auto r = ScriptedResponse::text(QByteArray(2000, 'a'), 200, "audio/flac");
              r.truncateAt = 100;
              return r;
-         }(), "[FeiniuClient] Download failed: connectionError (200)"},
+         }(), ""},
+        {"empty body", ScriptedResponse::text("", 200, "audio/flac"), ""},
         {"text type", ScriptedResponse::text("denied", 200, "text/plain"), "[FeiniuClient] Resource rejected: /track/stream (200)"},
         {"server error", ScriptedResponse::text("boom", 503, "audio/flac"), "[FeiniuClient] Download failed: badResponse (503)"},
     };
@@ -267,9 +274,14 @@ TEST_F(FeiniuClientTest, DownloadsAndCoversMustBeMedia) {
             return std::nullopt;
         };
         const QString file = path(QStringLiteral("caches/") + f.name);
+        const qsizetype logBefore = newLog().size();
         EXPECT_FALSE(QCoro::waitFor(client->downloadSong("t2", file))) << f.name;
         EXPECT_FALSE(QFile::exists(file)) << f.name;
-        EXPECT_TRUE(newLog().contains(f.log)) << f.name;
+        const QString logged = newLog().mid(logBefore);
+        if (*f.log)
+            EXPECT_TRUE(logged.contains(f.log)) << f.name;
+        else
+            EXPECT_FALSE(logged.contains("[FeiniuClient]")) << f.name << logged.toStdString();
     }
     server.intercept = {};
 

@@ -142,8 +142,10 @@ TEST(HttpClient, FailuresEndWithinTheirTimeOuts) {
             r.delayMs = 150;
         else if (request.path == "/short")
             r.truncateAt = 4;
-        else if (request.path == "/big")
+        else if (request.path.startsWith("/big")) {
             r.body = QByteArray(5000, 'x');
+            r.chunked = request.path == "/big-chunked";  // no length announced
+        }
         return r;
     });
     HttpClient client(server.url());
@@ -163,17 +165,32 @@ TEST(HttpClient, FailuresEndWithinTheirTimeOuts) {
     ASSERT_FALSE(shortBody.ok());
     EXPECT_EQ(shortBody.error->kind, HttpError::Kind::connectionError);
 
-    HttpRequest bounded = requestFor("/big");
-    bounded.maxBytes = 1000;
-    auto big = QCoro::waitFor(client.send(bounded));
-    ASSERT_FALSE(big.ok());
-    EXPECT_EQ(big.error->kind, HttpError::Kind::tooLarge);
+    // A body of exactly its bound is read; one byte more is too large, whether the length
+    // is announced or not.
+    for (const char* big : {"/big", "/big-chunked"}) {
+        for (const qint64 bound : {1000, 4999, 5000}) {
+            SCOPED_TRACE(std::string(big) + " " + std::to_string(bound));
+            HttpRequest bounded = requestFor(big);
+            bounded.maxBytes = bound;
+            const auto response = QCoro::waitFor(client.send(bounded));
+            if (bound == 5000) {
+                ASSERT_TRUE(response.ok());
+                EXPECT_EQ(response.text.size(), 5000);
+            } else {
+                ASSERT_FALSE(response.ok());
+                EXPECT_EQ(response.error->kind, HttpError::Kind::tooLarge);
+            }
+        }
+    }
 
-    HttpClient closed("http://127.0.0.1:1");
+    // A failure's message and the address a log line shows keep neither the user info nor
+    // the query.
+    HttpClient closed("http://user:secret@127.0.0.1:1");
     auto refused = QCoro::waitFor(closed.get("/x", {{"api_key", "secret"}}));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error->kind, HttpError::Kind::connectionError);
     EXPECT_FALSE(refused.error->message.contains("secret"));
+    EXPECT_EQ(HttpClient::loggable(refused.url), "http://127.0.0.1:1/x");
 
     auto invalid = QCoro::waitFor(HttpClient("not a url").get("/x"));
     EXPECT_FALSE(invalid.ok());
@@ -286,6 +303,11 @@ TEST_F(HttpDownload, WritesOnlyWholeFiles) {
             r = ScriptedResponse::text("gone", 404);
         else if (request.path == "/never")
             r.never = true;
+        else if (request.path == "/mislabelled") {  // a length the chunked body does not keep
+            r.body = audio.left(5000);
+            r.chunked = true;
+            r.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("6000")));
+        }
         return r;
     });
     HttpClient client(server.url());
@@ -295,9 +317,10 @@ TEST_F(HttpDownload, WritesOnlyWholeFiles) {
     auto ok = QCoro::waitFor(client.download(requestFor("/song"), target, true));
     ASSERT_TRUE(ok.ok()) << ok.error->message.toStdString();
     EXPECT_EQ(readAll(target), audio);
+    EXPECT_FALSE(QFile::permissions(target) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));  // private
     EXPECT_EQ(server.requests()[0].header("accept-encoding"), "identity");
 
-    for (const char* failing : {"/short", "/error", "/missing", "/never"}) {
+    for (const char* failing : {"/short", "/error", "/missing", "/never", "/mislabelled"}) {
         const QString file = path(QStringLiteral("cache/x") + QString::fromLatin1(failing).mid(1));
         auto r = QCoro::waitFor(client.download(requestFor(failing), file, true));
         EXPECT_FALSE(r.ok()) << failing;
@@ -344,10 +367,11 @@ TEST(HttpClient, RefusesUntrustedCertificates) {
     config.setPrivateKey(QSslKey(readAll(fixturePath("tls/self_signed.key")), QSsl::Rsa));
     server.setSslConfiguration(config);
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    HttpClient client(QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort()));
+    HttpClient client(QStringLiteral("https://me:secret@127.0.0.1:%1/base").arg(server.serverPort()));
     client.setTimeouts(shortTimeouts());
-    const auto response = QCoro::waitFor(client.get("/x", {{"api_key", "secret"}}));
+    const auto response = QCoro::waitFor(client.get("/x", {{"api_key", "secret"}, {"t", "s e/cret"}}));
     ASSERT_FALSE(response.ok());
     EXPECT_EQ(response.error->kind, HttpError::Kind::badCertificate) << response.error->message.toStdString();
     EXPECT_FALSE(response.error->message.contains("secret"));
+    EXPECT_EQ(HttpClient::loggable(response.url), QStringLiteral("https://127.0.0.1:%1/base/x").arg(server.serverPort()));
 }

@@ -125,6 +125,24 @@ TEST_F(NavidromeClientTest, FailuresLogTheirRequestAndShowTheirMessage) {
     ASSERT_EQ(messages.size(), 3);
     EXPECT_EQ(messages[2][0].toString(), "Failed to scrobble");
     EXPECT_EQ(QCoro::waitFor(client->getSongCount()), 0);
+
+    // A server that echoes the request into its error page: neither the salted token nor
+    // the salt reach the log, and the page shows on one line, cut to 200 characters.
+    server.intercept = [](const RecordedRequest& r) {
+        return ScriptedResponse::text("<h1>Error</h1>\n<pre>GET " + r.target + "\nAuthorization: Basic Ym9iOnB3\n{\"t\": \"" +
+                                          r.queryValue("t").toUtf8() + "\"}</pre>\n" + QByteArray(300, '-'),
+                                      500, "text/html");
+    };
+    EXPECT_FALSE(QCoro::waitFor(client->getPlaylists()).has_value());
+    const RecordedRequest echoed = server.http.requests().last();
+    const QString data = newLog().section("\n[data]", -1).section('\n', 0, 0).chopped(1);  // without ")"
+    EXPECT_TRUE(data.startsWith("<h1>Error</h1> <pre>GET /navidrome/rest/getPlaylists.view?u=bob&t=***&s=***&v=1.16.1"))
+        << data.toStdString();
+    EXPECT_TRUE(data.contains("Authorization: *** {\"t\": \"***\"}</pre> ---")) << data.toStdString();
+    EXPECT_EQ(data.size(), 200);
+    EXPECT_FALSE(newLog().contains(echoed.queryValue("t")));
+    EXPECT_FALSE(newLog().contains("s=" + echoed.queryValue("s")));
+    EXPECT_FALSE(newLog().contains("Ym9iOnB3"));
     server.intercept = {};
     EXPECT_FALSE(newLog().contains("nope"));
 
@@ -186,6 +204,35 @@ TEST_F(NavidromeClientTest, PlaylistsAndStarsAreEditedInBatches) {
     EXPECT_EQ(starred, (QStringList{"a", "b", "c"}));
     EXPECT_TRUE(QCoro::waitFor(client->scrobble("n2")));
     EXPECT_EQ(server.scrobbles.value("n2"), 1);
+
+    // A malformed entry makes no song here but holds a position and a star there: the
+    // edits count and unstar it too.
+    server.songs.append(QJsonObject{{"id", "bad"}, {"title", 5}});
+    const auto mixed = QCoro::waitFor(client->createPlaylist("Mixed"));
+    ASSERT_TRUE(mixed);
+    server.playlists[*mixed].ids = {"n1", "bad", "n2"};
+    ASSERT_EQ(QCoro::waitFor(client->getPlaylistSongs(*mixed))->size(), 2);
+    EXPECT_TRUE(QCoro::waitFor(client->updatePlaylistSongs(*mixed, {"n3"})));
+    EXPECT_EQ(server.playlists[*mixed].ids, QStringList{"n3"});
+    server.starred = {"bad", "n1"};
+    EXPECT_TRUE(QCoro::waitFor(client->updateStarredSongs({"n2"})));
+    EXPECT_EQ(server.starred, QStringList{"n2"});
+}
+
+TEST_F(NavidromeClientTest, OlderServersDescribeLess) {
+    // API 1.10: no playlists is an empty object; a creation answers without the playlist,
+    // which is then found by its name (the newest of that name).
+    server.api110 = true;
+    const auto none = QCoro::waitFor(client->getPlaylists());
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->isEmpty());
+    const auto first = QCoro::waitFor(client->createPlaylist("Mix"));
+    const auto second = QCoro::waitFor(client->createPlaylist("Mix"));
+    ASSERT_TRUE(first && second);
+    EXPECT_TRUE(server.playlists.contains(*first));
+    EXPECT_TRUE(server.playlists.contains(*second));
+    EXPECT_NE(*first, *second);
+    EXPECT_EQ(QCoro::waitFor(client->getPlaylists())->size(), 2);
 }
 
 TEST_F(NavidromeClientTest, LyricsFromTheServer) {

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 using namespace vestrel;
@@ -17,6 +18,39 @@ using namespace vestrel::test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// What every operation of a client gave.
+struct Results {
+    bool pinged = false;
+    std::optional<SongList> songs;
+    int songCount = 0;
+    std::optional<QList<ServerPlaylist>> playlists;
+    std::optional<SongList> playlistSongs;
+    std::optional<QString> created;
+    bool deleted = false;
+    bool updated = false;
+    std::optional<SongList> starred;
+    bool starredUpdated = false;
+    bool scrobbled = false;
+    std::optional<QByteArray> picture;
+    QString lyrics;
+    bool downloaded = false;
+    std::optional<SongList> recent;
+};
+
+// The reading operations and edits gave their failure values.
+void expectReadsAndEditsFailed(const Results& r) {
+    EXPECT_FALSE(r.songs.has_value());
+    EXPECT_EQ(r.songCount, 0);
+    EXPECT_FALSE(r.playlists.has_value());
+    EXPECT_FALSE(r.playlistSongs.has_value());
+    EXPECT_FALSE(r.created.has_value());
+    EXPECT_FALSE(r.updated);
+    EXPECT_FALSE(r.starred.has_value());
+    EXPECT_FALSE(r.starredUpdated);
+    EXPECT_EQ(r.lyrics, QString());
+    EXPECT_FALSE(r.recent.has_value());
+}
 
 class StreamClients : public StreamClientTest {
 protected:
@@ -26,11 +60,11 @@ protected:
         ASSERT_TRUE(server.start());
     }
 
-    // Starts every operation at once and waits for all; checks the failure values.
-    void runAll(SourceType source, bool expectFailure) {
+    // Starts every operation at once and waits for all.
+    Results runAll(SourceType source) {
         setSourceType(source);
         auto client = makeStreamClient(source, server.url(), "user", "pass");
-        ASSERT_TRUE(client);
+        EXPECT_TRUE(client);
         auto ping = client->ping();
         auto songs = client->getSongs(10, 0);
         auto count = client->getSongCount();
@@ -45,30 +79,47 @@ protected:
         auto picture = client->getPictureBytes("a");
         auto lyrics = client->getLyricsById("a");
         auto download = client->downloadSong("a", path("caches/a.part"));
-        const bool pinged = QCoro::waitFor(std::move(ping));
-        QCoro::waitFor(std::move(songs));
-        const int songCount = QCoro::waitFor(std::move(count));
-        QCoro::waitFor(std::move(playlists));
-        QCoro::waitFor(std::move(playlistSongs));
-        QCoro::waitFor(std::move(created));
-        QCoro::waitFor(std::move(deleted));
-        QCoro::waitFor(std::move(updated));
-        QCoro::waitFor(std::move(starred));
-        QCoro::waitFor(std::move(starredUpdate));
-        QCoro::waitFor(std::move(scrobbled));
-        const auto bytes = QCoro::waitFor(std::move(picture));
-        QCoro::waitFor(std::move(lyrics));
-        const bool downloaded = QCoro::waitFor(std::move(download));
-        if (expectFailure) {
-            EXPECT_FALSE(pinged);
-            EXPECT_EQ(songCount, 0);
-            EXPECT_FALSE(bytes.has_value());
-            EXPECT_FALSE(downloaded);
-        }
+        auto recent = client->getRecentlySongs();
+        Results r;
+        r.pinged = QCoro::waitFor(std::move(ping));
+        r.songs = QCoro::waitFor(std::move(songs));
+        r.songCount = QCoro::waitFor(std::move(count));
+        r.playlists = QCoro::waitFor(std::move(playlists));
+        r.playlistSongs = QCoro::waitFor(std::move(playlistSongs));
+        r.created = QCoro::waitFor(std::move(created));
+        r.deleted = QCoro::waitFor(std::move(deleted));
+        r.updated = QCoro::waitFor(std::move(updated));
+        r.starred = QCoro::waitFor(std::move(starred));
+        r.starredUpdated = QCoro::waitFor(std::move(starredUpdate));
+        r.scrobbled = QCoro::waitFor(std::move(scrobbled));
+        r.picture = QCoro::waitFor(std::move(picture));
+        r.lyrics = QCoro::waitFor(std::move(lyrics));
+        r.downloaded = QCoro::waitFor(std::move(download));
+        r.recent = QCoro::waitFor(std::move(recent));
+        return r;
     }
 
     FakeHttpServer server;
 };
+
+// Whether `body` of `type` is what the client's server answers when all is well: a JSON
+// object for Emby, a Subsonic answer with status "ok", a Feiniu answer with code 0 that
+// signs in.
+bool answersAsItsServer(SourceType source, const QByteArray& body, const QByteArray& type) {
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (type != "application/json" || !doc.isObject())
+        return false;
+    const QJsonObject object = doc.object();
+    switch (source) {
+        case SourceType::navidrome:
+            return object.value("subsonic-response").toObject().value("status") == QJsonValue("ok");
+        case SourceType::feiniu:
+            return object.value("code") == QJsonValue(0) &&
+                   !object.value("data").toObject().value("userToken").toString().isEmpty();
+        default:
+            return true;
+    }
+}
 
 }  // namespace
 
@@ -94,8 +145,29 @@ TEST_F(StreamClients, HostileAnswersGiveEmptyResults) {
         for (const QByteArray& type : {QByteArray("application/json"), QByteArray("text/html"), QByteArray("image/png")}) {
             server.setHandler([body, type](const RecordedRequest&) { return ScriptedResponse::text(body, 200, type); });
             for (SourceType source : {SourceType::emby, SourceType::navidrome, SourceType::feiniu}) {
-                SCOPED_TRACE(body.toStdString() + " as " + type.toStdString());
-                runAll(source, false);
+                SCOPED_TRACE(body.toStdString() + " as " + type.toStdString() + " to " + sourceTypeName(source).toStdString());
+                const Results r = runAll(source);
+                // No hostile answer holds a count, a new playlist or a playlist with name and id.
+                EXPECT_EQ(r.songCount, 0);
+                EXPECT_FALSE(r.created.has_value());
+                EXPECT_TRUE(!r.playlists || r.playlists->isEmpty());
+                for (const auto* list : {&r.songs, &r.playlistSongs, &r.starred, &r.recent}) {
+                    for (const SongPtr& song : list->value_or(SongList()))
+                        EXPECT_TRUE(song && !song->id.isEmpty());
+                }
+                if (answersAsItsServer(source, body, type))
+                    continue;
+                // Anything else is no answer of that server: every read and edit failed.
+                expectReadsAndEditsFailed(r);
+                if (source != SourceType::emby) {  // Emby reports every play and downloads unguarded
+                    EXPECT_FALSE(r.pinged);
+                    EXPECT_FALSE(r.deleted);
+                    EXPECT_FALSE(r.scrobbled);
+                    if (type != "image/png" || source == SourceType::feiniu) {
+                        EXPECT_FALSE(r.picture.has_value());
+                        EXPECT_FALSE(r.downloaded);
+                    }
+                }
             }
         }
     }
@@ -112,8 +184,15 @@ TEST_F(StreamClients, ServersThatNeverAnswerTimeOut) {
     });
     QElapsedTimer clock;
     clock.start();
-    for (SourceType source : {SourceType::emby, SourceType::navidrome, SourceType::feiniu})
-        runAll(source, true);
+    for (SourceType source : {SourceType::emby, SourceType::navidrome, SourceType::feiniu}) {
+        SCOPED_TRACE(sourceTypeName(source).toStdString());
+        const Results r = runAll(source);
+        expectReadsAndEditsFailed(r);
+        EXPECT_FALSE(r.pinged);
+        EXPECT_FALSE(r.deleted);
+        EXPECT_FALSE(r.picture.has_value());
+        EXPECT_FALSE(r.downloaded);
+    }
     EXPECT_LT(clock.elapsed(), 10000);
     HttpClient::defaultTimeouts = saved;
 }

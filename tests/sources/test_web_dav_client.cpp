@@ -334,7 +334,10 @@ TEST(WebDavClient, PingAnswers) {
     server.setHandler([](const RecordedRequest& r) {
         if (r.path == "/dav/ok")
             return ScriptedResponse::text("<multistatus/>", 207, "application/xml");
-        return ScriptedResponse::text("<html>Unauthorized</html>", 401, "text/html");
+        // A 401 page of some length that echoes the request's headers.
+        return ScriptedResponse::text("<html>\n  <body>Unauthorized\n  <pre>Authorization: " + r.header("authorization") +
+                                          "\n</pre>\n" + QByteArray(300, '.') + "</body></html>",
+                                      401, "text/html");
     });
     LogWatch log;
     WebDavClient ok(server.url("/dav/ok/"), "u", "p");
@@ -350,7 +353,11 @@ TEST(WebDavClient, PingAnswers) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("[WebDavClient] [ping /dav/denied] HttpError: ")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].endsWith(" (401)")) << lines[0].toStdString();
-    EXPECT_EQ(lines[1], "<html>Unauthorized</html>");
+    // The page on one line, its first 200 characters, the login masked.
+    EXPECT_TRUE(lines[1].startsWith("<html> <body>Unauthorized <pre>Authorization: *** </pre> ..."))
+        << lines[1].toStdString();
+    EXPECT_EQ(lines[1].size(), 200);
+    EXPECT_FALSE(log.lines().join('\n').contains("dTpw"));
 
     WebDavClient closed("http://127.0.0.1:1/", "u", "p");
     EXPECT_FALSE(QCoro::waitFor(closed.ping()));

@@ -22,10 +22,12 @@ public:
     std::optional<QString> createdId;
     bool deleteAnswer = true;
     bool updateAnswer = true;
+    std::optional<QByteArray> pictureBytes;  // every cover the server gives
 
     QStringList deleted;                              // ids passed to deletePlaylist
     QList<std::pair<QString, QStringList>> updates;  // (playlist id or "starred", ids)
     QStringList scrobbled;
+    QStringList pictureKeys;  // keys passed to getPictureBytes
 
     QCoro::Task<bool> ping() override { co_return true; }
     QCoro::Task<std::optional<SongList>> getSongs(int limit, int offset) override {
@@ -58,7 +60,10 @@ public:
         scrobbled.append(id);
         co_return true;
     }
-    QCoro::Task<std::optional<QByteArray>> getPictureBytes(QString) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QByteArray>> getPictureBytes(QString key) override {
+        pictureKeys.append(key);
+        co_return pictureBytes;
+    }
     QCoro::Task<QString> getLyricsById(QString) override { co_return QString(); }
     QCoro::Task<bool> downloadSong(QString, QString) override { co_return false; }
     StreamAddress streamAddress(const QString&) const override { return {}; }

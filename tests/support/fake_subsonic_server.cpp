@@ -1,6 +1,7 @@
 #include "fake_subsonic_server.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 
 #include <algorithm>
 
@@ -22,11 +23,15 @@ QJsonObject FakeSubsonicServer::song(const QString& id, const QString& title) {
     return QJsonObject{{"id", id}, {"title", title}, {"duration", 200}, {"suffix", "flac"}};
 }
 
-ScriptedResponse FakeSubsonicServer::ok(const QJsonObject& fields) {
+ScriptedResponse FakeSubsonicServer::ok(const QJsonObject& fields, const QString& version) {
     QJsonObject body = fields;
     body.insert("status", "ok");
-    body.insert("version", "1.16.1");
+    body.insert("version", version);
     return ScriptedResponse::json(QJsonObject{{"subsonic-response", body}});
+}
+
+ScriptedResponse FakeSubsonicServer::answer(const QJsonObject& fields) const {
+    return ok(fields, api110 ? QStringLiteral("1.10.2") : QStringLiteral("1.16.1"));
 }
 
 ScriptedResponse FakeSubsonicServer::failed(int code, const QString& message) {
@@ -60,35 +65,41 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
     const QString id = request.queryValue("id");
 
     if (method == "ping")
-        return ok();
+        return answer();
     if (method == "search3") {
         const qsizetype count = request.queryValue("songCount").toLongLong();
         const qsizetype offset = request.queryValue("songOffset").toLongLong();
-        return ok(
+        return answer(
             {{"searchResult3", QJsonObject{{"song", toArray(songs.mid(std::min(offset, songs.size()), count))}}}});
     }
     if (method == "getScanStatus")
-        return ok({{"scanStatus", QJsonObject{{"scanning", false}, {"count", songs.size()}}}});
+        return answer({{"scanStatus", QJsonObject{{"scanning", false}, {"count", api110 ? 0 : songs.size()}}}});
     if (method == "getPlaylists") {
         QJsonArray list;
         for (auto it = playlists.begin(); it != playlists.end(); ++it)
-            list.append(QJsonObject{{"id", it.key()}, {"name", it->name}, {"songCount", it->ids.size()}});
-        return ok({{"playlists", QJsonObject{{"playlist", list}}}});
+            list.append(QJsonObject{
+                {"id", it.key()}, {"name", it->name}, {"songCount", it->ids.size()}, {"created", it->created}});
+        if (api110 && list.isEmpty())
+            return answer({{"playlists", QJsonObject()}});
+        return answer({{"playlists", QJsonObject{{"playlist", list}}}});
     }
     if (method == "getPlaylist") {
         if (!playlists.contains(id))
             return failed(70, "Playlist not found");
         QList<QJsonObject> entries;
         for (const QString& songId : std::as_const(playlists[id].ids)) entries.append(songById(songId));
-        return ok({{"playlist", QJsonObject{{"id", id}, {"name", playlists[id].name}, {"entry", toArray(entries)}}}});
+        return answer({{"playlist", QJsonObject{{"id", id}, {"name", playlists[id].name}, {"entry", toArray(entries)}}}});
     }
     if (method == "createPlaylist") {
         const QString newId = QString::number(m_nextId++);
-        playlists.insert(newId, Playlist{request.queryValue("name"), {}});
-        return ok({{"playlist", QJsonObject{{"id", newId}, {"name", request.queryValue("name")}}}});
+        const QString created = QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC).addSecs(m_nextId).toString(Qt::ISODate);
+        playlists.insert(newId, Playlist{request.queryValue("name"), {}, created});
+        if (api110)
+            return answer();
+        return answer({{"playlist", QJsonObject{{"id", newId}, {"name", request.queryValue("name")}}}});
     }
     if (method == "deletePlaylist")
-        return playlists.remove(id) ? ok() : failed(70, "Playlist not found");
+        return playlists.remove(id) ? answer() : failed(70, "Playlist not found");
     if (method == "updatePlaylist") {
         const QString playlistId = request.queryValue("playlistId");
         if (!playlists.contains(playlistId))
@@ -103,27 +114,27 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
             ids.removeAt(index);
         }
         ids.append(request.queryValues("songIdToAdd"));
-        return ok();
+        return answer();
     }
     if (method == "getStarred2") {
         QList<QJsonObject> list;
         for (const QString& songId : std::as_const(starred)) list.append(songById(songId));
-        return ok({{"starred2", QJsonObject{{"song", toArray(list)}}}});
+        return answer({{"starred2", QJsonObject{{"song", toArray(list)}}}});
     }
     if (method == "star") {
         for (const QString& songId : request.queryValues("id")) {
             starred.removeAll(songId);
             starred.prepend(songId);
         }
-        return ok();
+        return answer();
     }
     if (method == "unstar") {
         for (const QString& songId : request.queryValues("id")) starred.removeAll(songId);
-        return ok();
+        return answer();
     }
     if (method == "scrobble") {
         scrobbles[id] += 1;
-        return ok();
+        return answer();
     }
     if (method == "getCoverArt") {
         if (!withCover.contains(id))
@@ -131,7 +142,7 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
         return ScriptedResponse::text(QByteArray("\xff\xd8\xff") + id.toUtf8(), 200, "image/jpeg");
     }
     if (method == "getLyricsBySongId")
-        return ok(lyrics.value(id, QJsonObject{{"lyricsList", QJsonObject{{"structuredLyrics", QJsonArray()}}}}));
+        return answer(lyrics.value(id, QJsonObject{{"lyricsList", QJsonObject{{"structuredLyrics", QJsonArray()}}}}));
     if (method == "stream") {
         if (!songs.isEmpty() &&
             std::none_of(songs.begin(), songs.end(), [&](const auto& s) { return s.value("id").toString() == id; }))

@@ -2,7 +2,9 @@
 // A Subsonic (Navidrome) server as the Navidrome client sees it: salted-token
 // authentication on every request, answers under "subsonic-response" with status 200 even
 // for errors, playlists edited by position, stars listed newest first, covers, lyrics
-// and streams.
+// and streams. In API 1.10 mode it answers as servers of that version do: a created
+// playlist is not described, a list without playlists is an empty object, and the scan
+// count is 0.
 
 #include "fake_http_server.h"
 
@@ -22,16 +24,18 @@ public:
 
     static QJsonObject song(const QString& id, const QString& title);
     // The answer wrappers: {"subsonic-response": {"status": "ok", ...fields}} and the error form.
-    static ScriptedResponse ok(const QJsonObject& fields = {});
+    static ScriptedResponse ok(const QJsonObject& fields = {}, const QString& version = QStringLiteral("1.16.1"));
     static ScriptedResponse failed(int code, const QString& message);
 
     struct Playlist {
         QString name;
         QStringList ids;
+        QString created;  // ISO time
     };
 
     FakeHttpServer http;
     QString prefix;  // the path the server is mounted below ("" or "/navidrome")
+    bool api110 = false;
     QString user = QStringLiteral("bob");
     QString password = QStringLiteral("s3cret+pw");
     QList<QJsonObject> songs;
@@ -46,6 +50,7 @@ public:
 
 private:
     ScriptedResponse handle(const RecordedRequest& request);
+    ScriptedResponse answer(const QJsonObject& fields = {}) const;
     QJsonObject songById(const QString& id) const;
     int m_nextId = 1;
 };

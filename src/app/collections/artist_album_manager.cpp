@@ -142,6 +142,13 @@ void ArtistAlbumManager::sortArtists() { sortByCompareName(artists, m_artistsIsA
 
 void ArtistAlbumManager::sortAlbums() { sortByCompareName(albums, m_albumsIsAscending.value()); }
 
+std::optional<AlbumSortEntry> ArtistAlbumManager::albumSortEntry(const QString& title) const {
+    const AlbumPtr album = albumMap.value(title);
+    if (!album)
+        return std::nullopt;
+    return AlbumSortEntry{album.get(), album->year, album->compareName};
+}
+
 ArtistAlbumManager& artistAlbumManager() {
     static auto* manager = new ArtistAlbumManager(artistsIsAscendingNotifier(), albumsIsAscendingNotifier());
     return *manager;

@@ -4,6 +4,7 @@
 
 #include "core/value_notifier.h"
 #include "songs/my_audio_metadata.h"
+#include "songs/song_sort.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -86,6 +87,9 @@ public:
 
     ArtistPtr artistByName(const QString& name) const { return artistMap.value(name); }
     AlbumPtr albumByTitle(const QString& title) const { return albumMap.value(title); }
+    // What the artist sorts of the song lists need of the album of a display album title
+    // (its identity, year and pinyin key); none when the index holds no such album.
+    std::optional<AlbumSortEntry> albumSortEntry(const QString& title) const;
 
     QList<ArtistPtr> artists;
     QHash<QString, ArtistPtr> artistMap;

@@ -198,13 +198,17 @@ void Loader::_handleLegacyVersionData() {
     if (QFile::exists(path)) {
         isFirstLaunch() = false;
         QFile file(path);
-        const bool readable = file.open(QIODevice::ReadOnly);
-        const std::optional<QString> version = readable ? parseStoredVersion(file.readAll()) : std::nullopt;
+        const bool opened = file.open(QIODevice::ReadOnly);
+        const QByteArray text = opened ? file.readAll() : QByteArray();
+        if (!opened || file.error() != QFileDevice::NoError) {
+            // An I/O error is not a corrupt file: it is left as it is, so that a later start
+            // that can read it still migrates from the version it holds.
+            logger().output(QStringLiteral("Could not read ") + path + QStringLiteral(": ") + file.errorString() +
+                            QStringLiteral("; it is left as it is and nothing is migrated"));
+            return;
+        }
         file.close();
-        if (!readable) {
-            // An I/O error is not a corrupt file: nothing is migrated, nothing kept aside.
-            logger().output(QStringLiteral("Could not read ") + path + QStringLiteral(": ") + file.errorString());
-        } else if (version) {
+        if (const std::optional<QString> version = parseStoredVersion(text)) {
             if (isOlder(*version, QStringLiteral("4.0.1"))) {
                 dropLeadingFavorite(SourceType::local);
                 dropLeadingFavorite(SourceType::webdav);

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 namespace vestrel {
 
@@ -28,23 +29,8 @@ QString playlistsFilePath(SourceType source) {
     return getPlaylistConfigPath(source) + QLatin1Char('/') + PlaylistManager::kPlaylistsFileName;
 }
 
-QJsonArray idsOf(const SongList& songs) {
-    QJsonArray ids;
-    for (const SongPtr& song : songs)
-        ids.append(song->id);
-    return ids;
-}
-
-QStringList idListOf(const SongList& songs) {
-    QStringList ids;
-    ids.reserve(songs.size());
-    for (const SongPtr& song : songs)
-        ids.append(song->id);
-    return ids;
-}
-
 // A playlist is not ready (changes are refused) while it loads, syncs or saves; it is
-// ready again when that ends, however it ends.
+// ready again when that ends, however it ends, unless `stayNotReady` was set.
 class NotReadyWhile {
 public:
     NotReadyWhile(Playlist& playlist, bool updateBackgroundAfter)
@@ -53,13 +39,15 @@ public:
         raise(m_playlist.updateNotifier);
     }
     ~NotReadyWhile() {
-        m_playlist.isReady = true;
+        m_playlist.isReady = !stayNotReady;
         raise(m_playlist.updateNotifier);
         if (m_updateBackground)
             callService(libraryServices().updateBackground);
     }
     NotReadyWhile(const NotReadyWhile&) = delete;
     NotReadyWhile& operator=(const NotReadyWhile&) = delete;
+
+    bool stayNotReady = false;
 
 private:
     Playlist& m_playlist;
@@ -108,13 +96,53 @@ void Playlist::setFavoriteFlag(const SongPtr& song, bool value) const {
         song->favoriteNotifier().setValue(value);
 }
 
-bool Playlist::writeSongIds() const { return writeJsonFile(songListFile, idsOf(songs)); }
+QStringList Playlist::storedIds() const {
+    QHash<QString, QStringList> before;
+    for (const auto& [id, next] : m_unresolvedIds) {
+        if (!next.isEmpty())
+            before[next].append(id);
+    }
+    QStringList ids;
+    ids.reserve(songs.size() + m_unresolvedIds.size());
+    QSet<QString> placed;
+    for (const SongPtr& song : songs) {
+        if (!placed.contains(song->id)) {
+            placed.insert(song->id);
+            ids.append(before.value(song->id));
+        }
+        ids.append(song->id);
+    }
+    // Those whose song left the list go last, in their order.
+    for (const auto& [id, next] : m_unresolvedIds) {
+        if (!placed.contains(next))
+            ids.append(id);
+    }
+    return ids;
+}
+
+bool Playlist::writeSongIds() const {
+    if (m_fileUnreadable) {
+        logger().output(QStringLiteral("Not saving ") + songListFile + QStringLiteral(": it could not be read"));
+        return false;
+    }
+    return writeJsonFile(songListFile, QJsonArray::fromStringList(storedIds()));
+}
+
+void Playlist::forgetUnresolved(const SongList& records) {
+    if (m_unresolvedIds.isEmpty())
+        return;
+    QSet<QString> ids;
+    for (const SongPtr& song : records)
+        ids.insert(song->id);
+    m_unresolvedIds.removeIf([&](const auto& entry) { return ids.contains(entry.first); });
+}
 
 QCoro::Task<> Playlist::add(SongList records) {
     if (!isReady) {
         showCenterMessage(kNotReadyMessage);
         co_return;
     }
+    forgetUnresolved(records);  // a record for an id the library did not hold
     for (const SongPtr& song : records) {
         if (songs.contains(song))
             continue;
@@ -129,6 +157,7 @@ QCoro::Task<> Playlist::remove(SongList records) {
         showCenterMessage(kNotReadyMessage);
         co_return;
     }
+    forgetUnresolved(records);
     for (const SongPtr& song : records) {
         songs.removeOne(song);
         setFavoriteFlag(song, false);
@@ -152,7 +181,8 @@ QCoro::Task<> Playlist::update() {
     bool accepted = false;
     if (const auto client = streamClient()) {
         // Named, not a temporary: GCC 12 destroys temporaries of an awaited call twice.
-        const QStringList ids = idListOf(songs);
+        // The ids this library does not hold go too, or the server would lose them.
+        const QStringList ids = storedIds();
         if (isFavorite)
             accepted = co_await client->updateStarredSongs(ids);
         else if (id)
@@ -162,34 +192,51 @@ QCoro::Task<> Playlist::update() {
         showCenterMessage(QStringLiteral("Update playlist failed"));
 }
 
-QCoro::Task<> Playlist::loadFromFile(const SongMap& songMap, bool writeBack) {
-    const QJsonArray ids = co_await readJsonListFile(songListFile);
+QCoro::Task<> Playlist::loadFromFile(const SongMap& songMap, bool dropUnknown) {
+    const std::optional<QJsonArray> ids = co_await readJsonListFileIfReadable(songListFile);
     songs.clear();
-    for (const QJsonValue& value : ids) {
-        const SongPtr song = songMap.value(value.toString());
-        if (!song || songs.contains(song))
+    m_unresolvedIds.clear();
+    m_fileUnreadable = !ids;
+    QStringList unknown;  // since the last known song
+    for (const QJsonValue& value : ids.value_or(QJsonArray())) {
+        if (!value.isString())
             continue;
+        const SongPtr song = songMap.value(value.toString());
+        if (!song) {
+            unknown.append(value.toString());
+            continue;
+        }
+        for (const QString& id : std::as_const(unknown))
+            m_unresolvedIds.append({id, song->id});
+        unknown.clear();
         songs.append(song);
         setFavoriteFlag(song, true);
     }
-    if (writeBack)
+    for (const QString& id : std::as_const(unknown))
+        m_unresolvedIds.append({id, QString()});
+    if (dropUnknown && !m_unresolvedIds.isEmpty()) {
+        m_unresolvedIds.clear();
         writeSongIds();
+    }
 }
 
 QCoro::Task<> Playlist::load(const SongMap& songMap) {
     const auto self = weak_from_this().lock();
-    const NotReadyWhile notReady(*this, true);
-    co_await loadFromFile(songMap, true);
+    NotReadyWhile notReady(*this, true);
+    co_await loadFromFile(songMap, false);
+    notReady.stayNotReady = m_fileUnreadable;
 }
 
 QCoro::Task<> Playlist::sync(const SongMap& songMap) {
     const auto self = weak_from_this().lock();
     songs.clear();
+    NotReadyWhile notReady(*this, true);
     if (!isStreamSourceType(source)) {
-        co_await load(songMap);
+        // The library has just been synchronised: a song it did not find is gone.
+        co_await loadFromFile(songMap, true);
+        notReady.stayNotReady = m_fileUnreadable;
         co_return;
     }
-    const NotReadyWhile notReady(*this, true);
     std::optional<SongList> fetched;
     if (const auto client = streamClient()) {
         if (isFavorite)
@@ -202,10 +249,14 @@ QCoro::Task<> Playlist::sync(const SongMap& songMap) {
         // change and wipe the server's playlist.
         logger().output(QStringLiteral("Sync playlist failed, keeping the local list: ") + name);
         co_await loadFromFile(songMap, false);
+        notReady.stayNotReady = m_fileUnreadable;
         co_return;
     }
+    // The server's list, repeats included, is the whole content now.
+    m_unresolvedIds.clear();
+    m_fileUnreadable = false;
     for (const SongPtr& song : std::as_const(*fetched)) {
-        if (!song || songs.contains(song))
+        if (!song)
             continue;
         songs.append(song);
         setFavoriteFlag(song, true);
@@ -236,6 +287,11 @@ void PlaylistManager::update() {
 void PlaylistManager::savePlaylists() {
     const SourceType source = favorite()->source;
     _playlistsFile = playlistsFilePath(source);
+    if (m_fileUnreadable) {
+        logger().output(QStringLiteral("Not saving ") + _playlistsFile + QStringLiteral(": it could not be read"));
+        raiseUpdate();
+        return;
+    }
     QJsonArray entries;
     for (qsizetype i = 1; i < playlists.size(); ++i) {
         const Playlist& playlist = *playlists[i];
@@ -308,6 +364,7 @@ void PlaylistManager::reset() {
     playlists.clear();
     playlistMap.clear();
     addPlaylist(std::make_shared<Playlist>(Playlist::kFavoriteName));
+    m_fileUnreadable = false;
     // Empty until the load or sync after it has read the files: a change now would write
     // this empty list over them.
     holdAfterFailedLoad();
@@ -317,8 +374,9 @@ QCoro::Task<> PlaylistManager::addPlaylistsFromFile() {
     const SourceType source = favorite()->source;
     _playlistsFile = playlistsFilePath(source);
     initFile(_playlistsFile, true);
-    const QJsonArray entries = co_await readJsonListFile(_playlistsFile);
-    for (const QJsonValue& entry : entries) {
+    const std::optional<QJsonArray> entries = co_await readJsonListFileIfReadable(_playlistsFile);
+    m_fileUnreadable = !entries;
+    for (const QJsonValue& entry : entries.value_or(QJsonArray())) {
         QString name;
         std::optional<QString> id;
         if (isStreamSourceType(source)) {
@@ -350,6 +408,7 @@ QCoro::Task<> PlaylistManager::_prepareForSync() {
             serverPlaylists = co_await client->getPlaylists();
         if (serverPlaylists) {
             _playlistsFile = playlistsFilePath(source);
+            m_fileUnreadable = false;  // the server's list replaces whatever the file held
             for (const ServerPlaylist& server : std::as_const(*serverPlaylists)) {
                 if (server.name == kHiddenQueueName) {
                     // Started without waiting; the answer does not matter.
@@ -379,7 +438,7 @@ QCoro::Task<> PlaylistManager::load(const SongMap& songMap) {
     const QList<PlaylistPtr> all = playlists;
     for (const PlaylistPtr& playlist : all)
         co_await playlist->load(songMap);
-    isReady = true;
+    isReady = !m_fileUnreadable;
     raiseUpdate();
 }
 
@@ -389,7 +448,7 @@ QCoro::Task<> PlaylistManager::sync(const SongMap& songMap) {
     const QList<PlaylistPtr> all = playlists;
     for (const PlaylistPtr& playlist : all)
         co_await playlist->sync(songMap);
-    isReady = true;
+    isReady = !m_fileUnreadable;
     raiseUpdate();
 }
 

@@ -47,11 +47,13 @@ public:
     QCoro::Task<> remove(SongList records);
     // Writes the id list and, on a streaming source, pushes it to the server.
     QCoro::Task<> update();
-    // Fills the songs from the song-list file with the records of the library's id map,
-    // dropping ids it does not hold.
+    // Fills the songs from the song-list file with the records of the library's id map, a
+    // song listed twice twice. Ids the map does not hold are not listed but stay in the
+    // file, also through later changes: a missing or new database must not empty it.
     QCoro::Task<> load(const SongMap& songMap);
-    // Rebuilds the songs from their origin (the file, or the server) and saves them. When
-    // the server cannot be asked, the list and the file stay as the file has them.
+    // Rebuilds the songs from their origin (the file, or the server) and saves them. After
+    // a successful library sync of a folder source, ids it did not find leave the file.
+    // When the server cannot be asked, the list and the file stay as the file has them.
     QCoro::Task<> sync(const SongMap& songMap);
 
     QString name;
@@ -67,11 +69,25 @@ public:
     // The source the files belong to (the active one when the playlist was built).
     const SourceType source;
 
+    // The ids the file holds, in order: those of `songs` and those the library does not
+    // hold.
+    QStringList storedIds() const;
+
 private:
-    // Reads the song-list file into `songs`; `writeBack` drops unknown ids from the file.
-    QCoro::Task<> loadFromFile(const SongMap& songMap, bool writeBack);
+    // Reads the song-list file into `songs`; `dropUnknown` drops the ids the library does
+    // not hold from the file.
+    QCoro::Task<> loadFromFile(const SongMap& songMap, bool dropUnknown);
     bool writeSongIds() const;
     void setFavoriteFlag(const SongPtr& song, bool value) const;
+    void forgetUnresolved(const SongList& records);
+
+    // Ids of the file that the library did not hold when it was read, each with the id of
+    // the listed song it stood before (empty: it stood after the last one); written back
+    // in those places.
+    QList<std::pair<QString, QString>> m_unresolvedIds;
+    // The file exists but could not be read: it is never written and the playlist stays
+    // not ready, so no change can replace what it holds.
+    bool m_fileUnreadable = false;
 };
 
 class PlaylistManager {
@@ -114,12 +130,17 @@ public:
     void raiseUpdate() { updateNotifier.setValue(updateNotifier.value() + 1); }
 
 private:
-    // Writes the playlists file and raises the counter, ready or not.
+    // Writes the playlists file (unless it could not be read) and raises the counter, ready
+    // or not.
     void savePlaylists();
     QCoro::Task<> _prepareForSync();
     // Adds the playlists named in the playlists file (names, or {"id", "name"} objects on a
     // streaming source).
     QCoro::Task<> addPlaylistsFromFile();
+
+    // The playlists file exists but could not be read at the last load or sync: it is left
+    // as it is and the list stays not ready.
+    bool m_fileUnreadable = false;
 };
 
 // The process-wide playlist manager, created on first use.

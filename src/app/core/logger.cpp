@@ -1,6 +1,7 @@
 #include "core/logger.h"
 
 #include "core/app_globals.h"
+#include "core/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ QCoro::Task<> Logger::init() {
 void Logger::initSync() {
     const QDateTime now = QDateTime::currentDateTime();
     m_file = appSupportDir() + QStringLiteral("/logs/") + fileNameFor(now);
-    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    makeDirectories(QFileInfo(m_file).absolutePath());
     output(QStringLiteral("App init"));
 }
 
@@ -42,7 +43,7 @@ void Logger::output(const QString& message) {
     if (m_file.isEmpty())
         return;
     QFile file(m_file);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append, kPrivateFileMode)) {
         file.write(line.toUtf8());
         file.flush();
     }

@@ -45,8 +45,8 @@ void initFile(const QString& path, bool isList) {
 namespace {
 
 // Reads a JSON document of the wanted kind. On a parse failure the file is reset as
-// described in the header; on an I/O failure it is left alone.
-QJsonDocument readJsonDocument(const QString& path, bool wantList) {
+// described in the header; on an I/O failure it is left alone and none is returned.
+std::optional<QJsonDocument> readJsonDocument(const QString& path, bool wantList) {
     const QByteArray empty = wantList ? QByteArrayLiteral("[]") : QByteArrayLiteral("{}");
     QString failure;
     bool hadContent = false;
@@ -56,13 +56,13 @@ QJsonDocument readJsonDocument(const QString& path, bool wantList) {
     } else if (!file.open(QIODevice::ReadOnly)) {
         logger().output(QStringLiteral("Cannot read JSON file ") + path + QStringLiteral(": ") +
                         file.errorString());
-        return QJsonDocument(wantList ? QJsonDocument(QJsonArray()) : QJsonDocument(QJsonObject()));
+        return std::nullopt;
     } else {
         const QByteArray bytes = file.readAll();
         if (file.error() != QFileDevice::NoError) {
             logger().output(QStringLiteral("Cannot read JSON file ") + path + QStringLiteral(": ") +
                             file.errorString());
-            return QJsonDocument(wantList ? QJsonDocument(QJsonArray()) : QJsonDocument(QJsonObject()));
+            return std::nullopt;
         }
         file.close();
         hadContent = !bytes.isEmpty();
@@ -86,32 +86,39 @@ QJsonDocument readJsonDocument(const QString& path, bool wantList) {
     return wantList ? QJsonDocument(QJsonArray()) : QJsonDocument(QJsonObject());
 }
 
-bool writeJsonDocument(const QString& path, const QJsonDocument& doc) {
+}  // namespace
+
+bool writeJsonText(const QString& path, const QByteArray& json) {
     QString error;
-    if (writeFileAtomically(path, doc.toJson(QJsonDocument::Compact), &error))
+    if (writeFileAtomically(path, json, &error))
         return true;
     logger().output(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + error);
     return false;
 }
 
-}  // namespace
-
-QJsonObject readJsonMapFileSync(const QString& path) { return readJsonDocument(path, false).object(); }
-
-QCoro::Task<QJsonObject> readJsonMapFile(const QString& path) {
-    co_return readJsonDocument(path, false).object();
+QJsonObject readJsonMapFileSync(const QString& path) {
+    return readJsonDocument(path, false).value_or(QJsonDocument()).object();
 }
 
+QCoro::Task<QJsonObject> readJsonMapFile(const QString& path) { co_return readJsonMapFileSync(path); }
+
 QCoro::Task<QJsonArray> readJsonListFile(const QString& path) {
-    co_return readJsonDocument(path, true).array();
+    co_return readJsonDocument(path, true).value_or(QJsonDocument()).array();
+}
+
+QCoro::Task<std::optional<QJsonArray>> readJsonListFileIfReadable(const QString& path) {
+    const std::optional<QJsonDocument> doc = readJsonDocument(path, true);
+    if (!doc)
+        co_return std::nullopt;
+    co_return doc->array();
 }
 
 bool writeJsonFile(const QString& path, const QJsonObject& object) {
-    return writeJsonDocument(path, QJsonDocument(object));
+    return writeJsonText(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 bool writeJsonFile(const QString& path, const QJsonArray& array) {
-    return writeJsonDocument(path, QJsonDocument(array));
+    return writeJsonText(path, QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
 std::optional<int> compareVersion(const QString& a, const QString& b) {

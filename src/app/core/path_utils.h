@@ -35,10 +35,15 @@ void initFile(const QString& path, bool isList);
 QJsonObject readJsonMapFileSync(const QString& path);
 QCoro::Task<QJsonObject> readJsonMapFile(const QString& path);
 QCoro::Task<QJsonArray> readJsonListFile(const QString& path);
+// The same, but none when the file exists and cannot be read, so that a caller can tell
+// that failure from an empty list and leave the file alone.
+QCoro::Task<std::optional<QJsonArray>> readJsonListFileIfReadable(const QString& path);
 
 // Writes JSON atomically; logs and returns false on failure.
 bool writeJsonFile(const QString& path, const QJsonObject& object);
 bool writeJsonFile(const QString& path, const QJsonArray& array);
+// Writes JSON text already encoded (an ordered object, say) the same way.
+bool writeJsonText(const QString& path, const QByteArray& json);
 
 // Compares dotted version texts number by number (missing parts count as 0): -1, 0 or 1.
 // None when a part is not a decimal integer.

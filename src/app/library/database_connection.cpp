@@ -1,9 +1,12 @@
 #include "library/database_connection.h"
 
+#include "core/atomic_file.h"
+
 #include <QCoro/QCoroFuture>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
+#include <QMutex>
 #include <QPromise>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,22 +15,52 @@
 #include <atomic>
 #include <exception>
 
+#include <sqlite3.h>
+
 namespace vestrel {
+
+bool DatabaseException::isDamagedFile() const { return m_code == SQLITE_NOTADB || m_code == SQLITE_CORRUPT; }
+
+namespace {
+
+int codeOf(const QSqlError& error) { return error.nativeErrorCode().toInt(); }
+
+bool isDamagedFileError(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseException& e) {
+        return e.isDamagedFile();
+    } catch (...) {
+        return false;
+    }
+}
+
+// The companions SQLite keeps beside a database file; a journal goes aside with its file,
+// since played back into a new file it would damage that one.
+const char* const kCompanions[] = {"-journal", "-wal"};
+
+}  // namespace
 
 void checkSql(bool ok, const QSqlQuery& query) {
     if (!ok)
-        throw DatabaseException(query.lastError().text());
+        throw DatabaseException(query.lastError().text(), codeOf(query.lastError()));
 }
 
 void checkSql(bool ok, const QSqlDatabase& db) {
     if (!ok)
-        throw DatabaseException(db.lastError().text());
+        throw DatabaseException(db.lastError().text(), codeOf(db.lastError()));
 }
+
+struct DatabaseConnection::SetAsideReport {
+    mutable QMutex mutex;
+    int count = 0;
+    QString reason;
+};
 
 // Lives on the worker thread; everything it holds is touched only there.
 class DatabaseConnection::Worker : public QObject {
 public:
-    explicit Worker(QString path) : m_path(std::move(path)) {
+    Worker(QString path, std::shared_ptr<SetAsideReport> report) : m_path(std::move(path)), m_report(std::move(report)) {
         static std::atomic<int> counter{0};
         m_name = QStringLiteral("vestrel-db-%1").arg(counter.fetch_add(1));
     }
@@ -37,16 +70,12 @@ public:
     QSqlDatabase& open() {
         if (m_open)
             return m_db;
-        QDir().mkpath(QFileInfo(m_path).absolutePath());
-        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        m_db.setDatabaseName(m_path);
         try {
-            checkSql(m_db.open(), m_db);
-            if (m_setup)
-                m_setup(m_db);
-        } catch (...) {
-            close();
-            throw;
+            openFile();
+        } catch (const DatabaseException& e) {
+            if (!e.isDamagedFile() || !setAside(e.message()))
+                throw;
+            openFile();
         }
         m_open = true;
         return m_db;
@@ -61,8 +90,64 @@ public:
         m_open = false;
     }
 
+    // A job failed: when the file is damaged, the next job starts on a new one.
+    void jobFailed(const std::exception_ptr& failure) {
+        if (!isDamagedFileError(failure))
+            return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DatabaseException& e) {
+            setAside(e.message());
+        }
+    }
+
 private:
+    void openFile() {
+        // SQLite would create the file readable by others, and its journals take the
+        // file's mode: an empty file is a new database to it, so it starts private.
+        makeDirectories(QFileInfo(m_path).absolutePath());
+        if (!QFileInfo::exists(m_path)) {
+            QFile file(m_path);
+            file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFileMode);
+        } else if (QFileInfo(m_path).isFile() && QFile::permissions(m_path) != kPrivateFileMode) {
+            QFile::setPermissions(m_path, kPrivateFileMode);
+        }
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        m_db.setDatabaseName(m_path);
+        try {
+            checkSql(m_db.open(), m_db);
+            if (m_setup)
+                m_setup(m_db);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    // Moves the damaged file and its journals to "<file>.corrupt...", replacing an older
+    // copy. False when the file could not be moved, so no new one can take its place.
+    bool setAside(const QString& reason) {
+        close();
+        const QString target = m_path + QStringLiteral(".corrupt");
+        QFile::remove(target);
+        if (!QFile::rename(m_path, target))
+            return false;
+        for (const char* companion : kCompanions) {
+            const QString from = m_path + QLatin1String(companion);
+            const QString to = target + QLatin1String(companion);
+            QFile::remove(to);
+            if (QFileInfo::exists(from) && !QFile::rename(from, to))
+                QFile::remove(from);
+        }
+        QFile::remove(m_path + QStringLiteral("-shm"));
+        const QMutexLocker lock(&m_report->mutex);
+        ++m_report->count;
+        m_report->reason = reason;
+        return true;
+    }
+
     QString m_path;
+    std::shared_ptr<SetAsideReport> m_report;
     QString m_name;
     Setup m_setup;
     QSqlDatabase m_db;
@@ -70,7 +155,10 @@ private:
 };
 
 DatabaseConnection::DatabaseConnection(QString absolutePath)
-    : m_path(std::move(absolutePath)), m_thread(std::make_unique<QThread>()), m_worker(new Worker(m_path)) {
+    : m_path(std::move(absolutePath)),
+      m_report(std::make_shared<SetAsideReport>()),
+      m_thread(std::make_unique<QThread>()),
+      m_worker(new Worker(m_path, m_report)) {
     m_thread->setObjectName(QStringLiteral("database"));
     m_worker->moveToThread(m_thread.get());
     m_thread->start();
@@ -95,6 +183,16 @@ void DatabaseConnection::setSetup(Setup setup) {
 
 QThread* DatabaseConnection::workerThread() const { return m_thread.get(); }
 
+int DatabaseConnection::setAsideCount() const {
+    const QMutexLocker lock(&m_report->mutex);
+    return m_report->count;
+}
+
+QString DatabaseConnection::lastSetAsideReason() const {
+    const QMutexLocker lock(&m_report->mutex);
+    return m_report->reason;
+}
+
 QCoro::Task<> DatabaseConnection::execute(std::function<void(QSqlDatabase&)> job) {
     auto promise = std::make_shared<QPromise<std::exception_ptr>>();
     QFuture<std::exception_ptr> future = promise->future();
@@ -107,6 +205,7 @@ QCoro::Task<> DatabaseConnection::execute(std::function<void(QSqlDatabase&)> job
                 job(w->open());
             } catch (...) {
                 failure = std::current_exception();
+                w->jobFailed(failure);
             }
             promise->addResult(failure);
             promise->finish();

@@ -3,6 +3,13 @@
 // QSqlDatabase for its whole life; callers on the UI thread post jobs and await them.
 // Jobs run one at a time in the order they were posted, so a job that wraps its
 // statements in a transaction never interleaves with another job.
+//
+// The file is created private to the user. A file that SQLite reports as damaged ("file
+// is not a database", "database disk image is malformed") is moved aside as
+// "<file>.corrupt" (its journal with it) and a new, empty one takes its place: when the
+// opening finds it, the job then runs on the new file; when a job finds it, that job
+// fails and the next one opens the new file. Owners learn of it through
+// setAsideCount().
 
 #include <QCoro/QCoroTask>
 #include <QSqlDatabase>
@@ -17,12 +24,20 @@ class QThread;
 
 namespace vestrel {
 
-// A statement, a transaction or the opening of the file failed. The text is SQLite's.
+// A statement, a transaction or the opening of the file failed. The text is SQLite's,
+// and so is the result code when SQLite gave one (0 otherwise).
 class DatabaseException : public std::runtime_error {
 public:
-    explicit DatabaseException(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+    explicit DatabaseException(const QString& message, int sqliteCode = 0)
+        : std::runtime_error(message.toStdString()), m_code(sqliteCode & 0xff) {}
     QString message() const { return QString::fromStdString(what()); }
+    // SQLite's primary result code.
+    int code() const { return m_code; }
+    // The file is not a database, or its content is damaged.
+    bool isDamagedFile() const;
+
+private:
+    int m_code;
 };
 
 class DatabaseConnection {
@@ -59,9 +74,15 @@ public:
     // The worker thread, for tests that check where the statements run.
     QThread* workerThread() const;
 
+    // How many damaged files were moved aside so far, and SQLite's text for the last one.
+    int setAsideCount() const;
+    QString lastSetAsideReason() const;
+
 private:
     class Worker;
+    struct SetAsideReport;
     QString m_path;
+    std::shared_ptr<SetAsideReport> m_report;
     std::unique_ptr<QThread> m_thread;
     Worker* m_worker;
 };

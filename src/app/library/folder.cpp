@@ -243,29 +243,68 @@ QCoro::Task<> Folder::setFileAndModified() {
     fileAndModified = std::move(scanned->first);
 }
 
+namespace {
+
+QStringList textsOf(const QJsonArray& values) {
+    QStringList texts;
+    texts.reserve(values.size());
+    for (const QJsonValue& value : values) {
+        if (value.isString())
+            texts.append(value.toString());
+    }
+    return texts;
+}
+
+}  // namespace
+
 QCoro::Task<> Folder::sync(SongMap songMap) {
     auto self = keepAlive();
+    co_await rebuildFromScan(std::move(songMap));
+    co_await finishSync(true);
+}
+
+QCoro::Task<> Folder::rebuildFromScan(SongMap songMap) {
+    auto self = keepAlive();
     isReady = false;
-    const QJsonArray saved = co_await readJsonListFile(_songIdListFile);
-    for (const QJsonValue& value : saved) {
-        const auto it = songMap.constFind(value.toString());
-        if (it == songMap.constEnd() || !value.isString())
+    const std::optional<QJsonArray> read = co_await readJsonListFileIfReadable(_songIdListFile);
+    m_fileUnreadable = !read;
+    const QStringList saved = textsOf(read.value_or(QJsonArray()));
+    for (const QString& id : saved) {
+        const auto it = songMap.constFind(id);
+        if (it == songMap.constEnd())
             continue;
         songs.append(it.value());
         fileAndModified.remove(scannedPathOf(*it.value()));
     }
-    const qsizetype kept = songs.size();
+    const qsizetype found = songs.size();
     fileAndModified.forEach([&](const QString& scanned, const QDateTime&) {
         const auto it = songMap.constFind(songIdOf(scanned));
         if (it != songMap.constEnd())
             songs.append(it.value());
     });
-    if (kept == saved.size() && songs.size() == kept) {
-        // The saved order holds exactly these songs: nothing to write.
+    // Every saved song, in order, and nothing else: the file already holds the new list.
+    m_matchesFile = found == saved.size() && songs.size() == found;
+    if (m_matchesFile)
+        co_return;
+    // The new songs with the saved ones the new list has dropped, until the table that
+    // drops them is written.
+    QStringList both = songIds();
+    const QSet<QString> kept(both.cbegin(), both.cend());
+    for (const QString& id : saved) {
+        if (!kept.contains(id))
+            both.append(id);
+    }
+    if (both != saved)
+        writeIds(both);
+}
+
+QCoro::Task<> Folder::finishSync(bool store) {
+    auto self = keepAlive();
+    if (store && !m_matchesFile) {
+        co_await storeSongs();
+    } else {
         updateNotifier.setValue(updateNotifier.value() + 1);
         callService(libraryServices().updateBackground);
-    } else {
-        co_await storeSongs();
     }
     isReady = true;
     updateNotifier.setValue(updateNotifier.value() + 1);
@@ -273,12 +312,12 @@ QCoro::Task<> Folder::sync(SongMap songMap) {
 
 QCoro::Task<> Folder::load() {
     auto self = keepAlive();
-    const QJsonArray saved = co_await readJsonListFile(_songIdListFile);
-    const auto lib = currentLibrary();
-    if (lib) {
-        for (const QJsonValue& value : saved) {
-            const auto it = lib->songMap.constFind(value.toString());
-            if (value.isString() && it != lib->songMap.constEnd())
+    const std::optional<QJsonArray> read = co_await readJsonListFileIfReadable(_songIdListFile);
+    m_fileUnreadable = !read;
+    if (const auto lib = currentLibrary()) {
+        for (const QString& id : textsOf(read.value_or(QJsonArray()))) {
+            const auto it = lib->songMap.constFind(id);
+            if (it != lib->songMap.constEnd())
                 songs.append(it.value());
         }
     }
@@ -303,11 +342,25 @@ QCoro::Task<> Folder::storeSongs() {
 }
 
 QCoro::Task<> Folder::_saveSongIdList() {
-    QJsonArray ids;
+    writeIds(songIds());
+    co_return;
+}
+
+QStringList Folder::songIds() const {
+    QStringList ids;
+    ids.reserve(songs.size());
     for (const SongPtr& song : songs)
         ids.append(song->id);
-    writeJsonFile(_songIdListFile, ids);
-    co_return;
+    return ids;
+}
+
+void Folder::writeIds(const QStringList& ids) {
+    if (m_fileUnreadable) {
+        logger().output(QStringLiteral("Not saving ") + _songIdListFile +
+                        QStringLiteral(": it could not be read, the folder's order holds for this run only"));
+        return;
+    }
+    writeJsonFile(_songIdListFile, QJsonArray::fromStringList(ids));
 }
 
 void Folder::shuffle() {

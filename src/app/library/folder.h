@@ -95,6 +95,13 @@ public:
     // `songMap` is the id map of the library that runs the sync (it may no longer be the
     // current one when a source switch replaced it meanwhile).
     QCoro::Task<> sync(SongMap songMap);
+    // The two halves of `sync`, for a library sync that rewrites its table between them.
+    // The first rebuilds `songs` and, when the saved list lacks some of them, stores the
+    // saved ids together with the new ones; read with the old table or the new one, that
+    // file then lists every song of the folder, whenever the run is cut short. The second
+    // stores the new list (when `store`) and makes the folder ready.
+    QCoro::Task<> rebuildFromScan(SongMap songMap);
+    QCoro::Task<> finishSync(bool store);
     // Fills `songs` from the id list file.
     QCoro::Task<> load();
     // Redraws and stores the list after a reorder; does nothing while the folder is not
@@ -123,10 +130,19 @@ public:
 private:
     // Redraws and stores the list (the end of a sync, and `update`).
     QCoro::Task<> storeSongs();
+    // Writes `ids` to the id list file, unless the file could not be read.
+    void writeIds(const QStringList& ids);
+    QStringList songIds() const;
     // The song id of a scanned path, and the scanned path of a song.
     QString songIdOf(const QString& scannedPath) const;
     QString scannedPathOf(const MyAudioMetadata& song) const;
     std::shared_ptr<Folder> keepAlive();
+
+    // The id list file exists but could not be read at the last load or sync: it is left
+    // as it is, the list in memory is never stored over it.
+    bool m_fileUnreadable = false;
+    // The last rebuild from a scan gave exactly the saved order: nothing to store.
+    bool m_matchesFile = false;
 };
 
 using FolderPtr = std::shared_ptr<Folder>;

@@ -1,8 +1,11 @@
 #include "library/library.h"
 
 #include "core/app_globals.h"
+#include "core/atomic_file.h"
+#include "core/center_message.h"
 #include "library/library_services.h"
 #include "core/logger.h"
+#include "core/ordered_json.h"
 #include "library/metadata_item_mapper.h"
 #include "core/path_utils.h"
 #include "library/song_list_model.h"
@@ -108,18 +111,21 @@ void Library::_loadSidebarItem() {
 }
 
 void Library::saveSidebarItem() {
-    writeJsonFile(_sidebarItemFile,
-                  QJsonObject{{QStringLiteral("sidebarItems"), QJsonArray::fromStringList(sidebarItemsNotifier().value())},
-                              {QStringLiteral("default"), sidebarDefaultItemNotifier().value()}});
+    // Keys in this order: the items, then the default one.
+    const QList<OrderedJsonMember> members{
+        {QStringLiteral("sidebarItems"), encodeJsonValue(QJsonArray::fromStringList(sidebarItemsNotifier().value()))},
+        {QStringLiteral("default"), encodeJsonValue(sidebarDefaultItemNotifier().value())}};
+    writeJsonText(_sidebarItemFile, encodeOrderedObject(members));
 }
 
 QCoro::Task<> Library::initFolders() {
     auto self = keepAlive();
     if (!folderIdListFile)
         co_return;
-    const QJsonArray texts = co_await readJsonListFile(*folderIdListFile);
+    const std::optional<QJsonArray> texts = co_await readJsonListFileIfReadable(*folderIdListFile);
+    _folderListUnreadable = !texts;
     const bool isWebdav = m_source == SourceType::webdav;
-    for (const QJsonValue& text : texts) {
+    for (const QJsonValue& text : texts.value_or(QJsonArray())) {
         if (!text.isString())
             continue;
         FolderPtr folder = co_await Folder::from(text.toString(), isWebdav);
@@ -134,6 +140,11 @@ QCoro::Task<bool> Library::updateFolders(QStringList texts) {
         current.append(folder->id);
     if (current == texts)
         co_return false;
+    if (_folderListUnreadable) {
+        logger().output(QStringLiteral("Not changing the music folders: ") + folderIdListFile.value_or(QString()) +
+                        QStringLiteral(" could not be read"));
+        co_return false;
+    }
 
     const bool isWebdav = m_source == SourceType::webdav;
     QList<FolderPtr> next;
@@ -172,27 +183,42 @@ QCoro::Task<> Library::load() {
         return db.selectPageMapped(pageSize, int(offset), std::move(map));
     };
     m_loadingRows = true;
-    QCoro::Task<QList<MetadataRecordParts>> next = readPage(songList.size());
-    while (true) {
-        QList<MetadataRecordParts> page = co_await std::move(next);
-        if (page.isEmpty())
-            break;
-        next = readPage(songList.size() + page.size());
-        for (MetadataRecordParts& parts : page) {
-            // One record per id: a record the map already holds is reused, never rebuilt.
-            auto it = songMap.find(parts.id);
-            if (it == songMap.end()) {
-                const QString id = parts.id;
-                it = songMap.insert(id, MetadataItemMapper::build(std::move(parts)));
+    bool damaged = false;
+    try {
+        QCoro::Task<QList<MetadataRecordParts>> next = readPage(songList.size());
+        while (true) {
+            QList<MetadataRecordParts> page = co_await std::move(next);
+            if (page.isEmpty())
+                break;
+            next = readPage(songList.size() + page.size());
+            for (MetadataRecordParts& parts : page) {
+                // One record per id: a record the map already holds is reused, never rebuilt.
+                auto it = songMap.find(parts.id);
+                if (it == songMap.end()) {
+                    const QString id = parts.id;
+                    it = songMap.insert(id, MetadataItemMapper::build(std::move(parts)));
+                }
+                songList.append(it.value());
             }
-            songList.append(it.value());
+            const qsizetype count = songList.size();
+            if (count == pageSize || count % 10000 == 0) {
+                raiseUpdate();
+                callService(libraryServices().updateBackground);
+            }
         }
-        const qsizetype count = songList.size();
-        if (count == pageSize || count % 10000 == 0) {
-            raiseUpdate();
-            callService(libraryServices().updateBackground);
-        }
+    } catch (const DatabaseException& e) {
+        m_loadingRows = false;
+        if (!e.isDamagedFile())
+            throw;
+        damaged = true;
     }
+    if (damaged) {
+        // The rows read so far came from the damaged file, which has been moved aside: the
+        // library starts as empty as the new file, and the next sync fills both.
+        songList.clear();
+        songMap.clear();
+    }
+    noticeSetAsideDatabase();
     m_loadingRows = false;
     isSynced = true;
     _tableMatchesList = true;
@@ -241,8 +267,58 @@ QCoro::Task<> Library::_saveMetadata() {
     for (const SongPtr& song : songList)
         rows.append(MyAudioMetadataMapper::toCompanion(*song));
     _tableMatchesList = false;
-    co_await db.replaceAll(std::move(rows));
+    co_await replaceTable(std::move(rows));
     _tableMatchesList = true;
+}
+
+QCoro::Task<> Library::replaceTable(QList<MetadataItemsCompanion> rows) {
+    auto self = keepAlive();
+    const QList<MetadataItemsCompanion> again = rows;  // shared, not copied
+    bool damaged = false;
+    try {
+        co_await db.replaceAll(std::move(rows));
+    } catch (const DatabaseException& e) {
+        if (!e.isDamagedFile())
+            throw;
+        damaged = true;
+    }
+    if (!damaged)
+        co_return;
+    noticeSetAsideDatabase();
+    co_await db.replaceAll(again);
+}
+
+QCoro::Task<> Library::updateRow(QString id, MetadataItemsCompanion changes) {
+    auto self = keepAlive();
+    bool damaged = false;
+    try {
+        co_await db.updateById(std::move(id), std::move(changes));
+    } catch (const DatabaseException& e) {
+        if (!e.isDamagedFile())
+            throw;
+        damaged = true;
+    }
+    if (!damaged || !noticeSetAsideDatabase())
+        co_return;
+    // The new file is empty; the records in memory already hold this change.
+    if (m_loadingRows)
+        m_storeWhenLoaded = true;
+    else if (isSynced)
+        co_await _saveMetadata();
+}
+
+bool Library::noticeSetAsideDatabase() {
+    DatabaseConnection& connection = db.connection();
+    const int count = connection.setAsideCount();
+    if (count == m_seenSetAside)
+        return false;
+    m_seenSetAside = count;
+    _tableMatchesList = false;
+    const QString file = connection.filePath();
+    logger().output(QStringLiteral("Damaged song database ") + file + QStringLiteral(" kept as ") + file +
+                    QStringLiteral(".corrupt, a new one was started: ") + connection.lastSetAsideReason());
+    showCenterMessage(kDamagedDatabaseMessage);
+    return true;
 }
 
 QCoro::Task<> Library::_saveBatchMetadata(SongList songs) {
@@ -264,20 +340,20 @@ QCoro::Task<> Library::updatePlayCount(SongPtr song) {
     MetadataItemsCompanion changes;
     changes.playCount = qint64(song->playCount);
     changes.lastPlayed = song->lastPlayed ? std::optional<qint64>(song->lastPlayed->toMSecsSinceEpoch()) : std::nullopt;
-    co_await db.updateById(song->id, std::move(changes));
+    co_await updateRow(song->id, std::move(changes));
 }
 
 QCoro::Task<> Library::updateLyricsTimeOffset(SongPtr song) {
     auto self = keepAlive();
     MetadataItemsCompanion changes;
     changes.lyricsTimeOffset = qint64(song->lyricsTimeOffset);
-    co_await db.updateById(song->id, std::move(changes));
+    co_await updateRow(song->id, std::move(changes));
 }
 
 QCoro::Task<> Library::updateMetadata(SongPtr song) {
     auto self = keepAlive();
     MetadataItemsCompanion changes = MyAudioMetadataMapper::editedTags(song->tags);
-    co_await db.updateById(song->id, std::move(changes));
+    co_await updateRow(song->id, std::move(changes));
 }
 
 QCoro::Task<> Library::tryAddCache(SongPtr song) {
@@ -290,7 +366,7 @@ QCoro::Task<> Library::tryAddCache(SongPtr song) {
     const QString id = song->id;
     const QString cachePath = *song->cachePath;
     const QString temporary = cachePath + QStringLiteral(".part");
-    QDir().mkpath(QFileInfo(cachePath).absolutePath());
+    makeDirectories(QFileInfo(cachePath).absolutePath());
 
     bool ok = false;
     callService(libraryServices().beginBackgroundTask);

@@ -52,8 +52,12 @@ public:
     bool isSynced = false;
 
     QCoro::Task<> initFolders();
-    // False (and nothing written) when `texts` equal the folder ids in number and order.
+    // False (and nothing written) when `texts` equal the folder ids in number and order,
+    // and when the folder list file could not be read.
     QCoro::Task<bool> updateFolders(QStringList texts);
+    // The folder list file exists but could not be read: the folders are unknown, so the
+    // file is left alone and a sync (which would drop every song) is refused.
+    bool _folderListUnreadable = false;
     QCoro::Task<> load();
     // Rebuilds the library from its folders (local, WebDAV) or its server (streaming
     // sources); see library_sync.cpp. Throws LibrarySyncError when the run was given up,
@@ -110,6 +114,10 @@ public:
     // that changed nothing then skips its rewrite.
     bool _tableMatchesList = false;
 
+    // Shown once when a damaged "metadata.db" was moved aside and a new one started.
+    static inline const QString kDamagedDatabaseMessage =
+        QStringLiteral("The song database was damaged, a new one was started");
+
 private:
     QCoro::Task<> _syncFolders();
     QCoro::Task<> _syncStream();
@@ -118,6 +126,15 @@ private:
     ValueNotifier* foldersNotifierObject() { return &foldersNotifier; }
     void raiseUpdate();
     std::shared_ptr<Library> keepAlive();
+    // Deletes every row and inserts `rows`; when the file turns out damaged, once more
+    // into the new file that replaced it.
+    QCoro::Task<> replaceTable(QList<MetadataItemsCompanion> rows);
+    // Sets columns of one row. When the file turns out damaged, the new file gets the
+    // whole list (this change included) once the list is whole.
+    QCoro::Task<> updateRow(QString id, MetadataItemsCompanion changes);
+    // True (once) when the database moved a damaged file aside since the last call: logged
+    // and told to the user.
+    bool noticeSetAsideDatabase();
 
     const SourceType m_source;
     // While `load` reads the table the list holds only the pages read so far: an `update`
@@ -125,6 +142,7 @@ private:
     // once the list is whole.
     bool m_loadingRows = false;
     bool m_storeWhenLoaded = false;
+    int m_seenSetAside = 0;
     QSet<QString> m_downloading;
     SongListModel* m_model;
 };

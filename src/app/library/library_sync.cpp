@@ -10,7 +10,8 @@
 // run up and puts the library back as it was.
 //
 // Streaming sources: the song count, then pages of 1000 (at most six in flight), put
-// together strictly in page order into a new list. Only when the count and every page
+// together strictly in page order into a new list; without a count, pages one after
+// another until one comes back short. Only when the count and every page
 // arrived does the new list replace the library, with the table rewritten in one
 // transaction; otherwise the library and its table stay as they were.
 
@@ -337,6 +338,11 @@ QCoro::Task<TagReadResult> Library::_readTags(QString path) {
 
 QCoro::Task<> Library::_syncFolders() {
     auto self = keepAlive();
+    if (_folderListUnreadable) {
+        const QString why = QStringLiteral("the music folder list could not be read");
+        logger().output(QStringLiteral("Library sync stopped, the library is kept: ") + why);
+        throw LibrarySyncError(why);
+    }
     isSynced = false;
     // The run works on the folders it started with: `updateFolders` may replace the list
     // while the run waits.
@@ -471,13 +477,26 @@ QCoro::Task<> Library::_syncFolders() {
             listed.insert(song->id);
         songMap.removeIf([&listed](const SongMap::iterator& it) { return !listed.contains(it.key()); });
     }
+    // The folders' files and the table are written in an order that a kill cannot leave
+    // disagreeing: first every file lists the songs of both the old and the new library,
+    // then the table is rewritten, then the files keep only the new songs.
     for (const FolderPtr& folder : folders) {
-        co_await folder->sync(songMap);
+        co_await folder->rebuildFromScan(songMap);
         folder->fileAndModified.clear();
     }
     // The rewrite stores the new list; when nothing changed the table already holds it.
-    if (changed || !_tableMatchesList)
-        co_await _saveMetadata();
+    std::exception_ptr tableFailure;
+    try {
+        if (changed || !_tableMatchesList)
+            co_await _saveMetadata();
+    } catch (...) {
+        tableFailure = std::current_exception();
+    }
+    // The old table stays when its rewrite failed, and so do the files that match it.
+    for (const FolderPtr& folder : folders)
+        co_await folder->finishSync(!tableFailure);
+    if (tableFailure)
+        std::rethrow_exception(tableFailure);
     isSynced = true;
     _syncNotify();
 }
@@ -502,13 +521,25 @@ QCoro::Task<> Library::_syncStream() {
         SongMapForBuilders builders(&run->newMap);
         const int count = co_await run->client->getSongCount();
         if (count <= 0) {
-            // Clients answer 0 for a failed count too: an empty first page tells an empty
-            // server from one that did not answer.
-            std::optional<SongList> first = co_await run->client->getSongs(syncPageSize, 0);
-            if (!first)
-                failure = QStringLiteral("the song count could not be fetched");
-            else if (!first->isEmpty())
-                failure = QStringLiteral("the server sent no song count");
+            // Clients answer 0 for a failed count, and servers of older API versions count
+            // nothing: the pages are fetched one after another until one comes back short.
+            // An empty first page is an empty server.
+            for (int page = 0;; ++page) {
+                std::optional<SongList> songs =
+                    co_await run->client->getSongs(syncPageSize, page * syncPageSize);
+                if (!songs) {
+                    failure = page == 0 ? QStringLiteral("neither the song count nor the first page could be fetched")
+                                        : QStringLiteral("page %1 could not be fetched").arg(page);
+                    break;
+                }
+                const bool last = songs->size() < syncPageSize;
+                const qsizetype before = run->newList.size();
+                run->pending[page] = std::move(*songs);
+                appendReadyPages(*run);
+                // A server that ignores the offset would send its first page for ever.
+                if (last || run->newList.size() == before)
+                    break;
+            }
         } else {
             TaskPool pool;
             for (int page = 0; qint64(page) * syncPageSize < count; ++page)
@@ -533,7 +564,7 @@ QCoro::Task<> Library::_syncStream() {
         rows.append(MyAudioMetadataMapper::toCompanion(*song));
     try {
         _tableMatchesList = false;
-        co_await db.replaceAll(std::move(rows));
+        co_await replaceTable(std::move(rows));
         _tableMatchesList = true;
     } catch (...) {
         const QString why = errorText(std::current_exception());

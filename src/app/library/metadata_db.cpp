@@ -103,7 +103,7 @@ public:
 private:
     void check(int rc) const {
         if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
-            throw DatabaseException(QString::fromUtf8(sqlite3_errmsg(m_db)));
+            throw DatabaseException(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
     }
 
     sqlite3* m_db;

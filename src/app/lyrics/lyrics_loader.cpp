@@ -44,8 +44,27 @@ std::shared_ptr<ParsedLyrics> parseLyricsText(QString text,
 
 namespace {
 
-// Decodes a whole file strictly; logs and answers none on any failure.
-std::optional<QString> readFileAs(const QString& path, const char* encodingName) {
+// GBK text: ASCII bytes, and pairs of a lead byte 0x81..0xFE with a trail byte 0x40..0x7E
+// or 0x80..0xFE. The system's decoder also takes 0x80 (the euro sign of code page 936)
+// and 0xFF, which GBK does not define: a UTF-16 file with its byte-order mark would pass.
+bool isWellFormedGbk(const QByteArray& bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar lead = uchar(bytes[i]);
+        if (lead < 0x80)
+            continue;
+        if (lead == 0x80 || lead == 0xFF || i + 1 == bytes.size())
+            return false;
+        const uchar trail = uchar(bytes[++i]);
+        if (trail < 0x40 || trail == 0x7F || trail == 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// Decodes a whole file strictly; logs and answers none on any failure, also when the
+// bytes fail `wellFormed`.
+std::optional<QString> readFileAs(const QString& path, const char* encodingName,
+                                  bool (*wellFormed)(const QByteArray&) = nullptr) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         logger().output(QStringLiteral("Failed to read %1 as %2: %3")
@@ -61,7 +80,7 @@ std::optional<QString> readFileAs(const QString& path, const char* encodingName)
         return std::nullopt;
     }
     QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
+    if (decoder.hasError() || (wellFormed && !wellFormed(bytes))) {
         logger().output(QStringLiteral("Failed to read %1 as %2: malformed input")
                             .arg(path, QLatin1String(encodingName)));
         return std::nullopt;
@@ -97,7 +116,7 @@ QCoro::Task<bool> downloadSidecar(const QString& cachePath, const QString& remot
     const auto download = lyricSourceHooks().webDavDownload;
     if (!download)
         co_return false;
-    QDir().mkpath(QFileInfo(cachePath).absolutePath());
+    makeDirectories(QFileInfo(cachePath).absolutePath());
     const QString partPath = cachePath + QStringLiteral(".part");
     QFile::remove(partPath);
     const bool ok = co_await download(partPath, remotePath);
@@ -112,7 +131,7 @@ QCoro::Task<bool> downloadSidecar(const QString& cachePath, const QString& remot
 QCoro::Task<QString> _readFileWithEncodingFallback(QString path) {
     if (std::optional<QString> text = readFileAs(path, "UTF-8"))
         co_return *text;
-    if (std::optional<QString> text = readFileAs(path, "GBK"))
+    if (std::optional<QString> text = readFileAs(path, "GBK", isWellFormedGbk))
         co_return *text;
     co_return QString();
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QUrl>
 
 namespace vestrel {
 
@@ -36,7 +37,38 @@ bool hasPassword(const QJsonObject& section) {
     return !password.isUndefined() && !password.isNull();
 }
 
+QString percentDecoded(const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); }
+
 }  // namespace
+
+bool moveLoginOutOfAddress(QString& baseUrl, QString& username, QString& password) {
+    // The host part runs from the scheme to the first "/", "?" or "#"; the login is what
+    // stands before its last "@".
+    const qsizetype schemeEnd = baseUrl.indexOf(QLatin1String("://"));
+    if (schemeEnd <= 0)
+        return false;
+    const qsizetype hostStart = schemeEnd + 3;
+    qsizetype hostEnd = baseUrl.size();
+    for (qsizetype i = hostStart; i < baseUrl.size(); ++i) {
+        const QChar c = baseUrl[i];
+        if (c == QLatin1Char('/') || c == QLatin1Char('?') || c == QLatin1Char('#')) {
+            hostEnd = i;
+            break;
+        }
+    }
+    const qsizetype at = baseUrl.lastIndexOf(QLatin1Char('@'), hostEnd - 1);
+    if (at < hostStart)
+        return false;
+    const QString login = baseUrl.mid(hostStart, at - hostStart);
+    const qsizetype colon = login.indexOf(QLatin1Char(':'));
+    const QString user = percentDecoded(colon < 0 ? login : login.left(colon));
+    if (username.isEmpty())
+        username = user;
+    if (colon >= 0)
+        password = percentDecoded(login.mid(colon + 1));
+    baseUrl = baseUrl.left(hostStart) + baseUrl.mid(at + 1);
+    return true;
+}
 
 Config::Config(SecureStore& store) : m_store(store) {}
 
@@ -48,6 +80,28 @@ Config::ConnectionFields Config::fieldsOf(SourceType type) {
     case SourceType::emby: return {&embyBaseUrl, &embyUsername, &embyPassword};
     default: return {&feiniuBaseUrl, &feiniuUsername, &feiniuPassword};
     }
+}
+
+ServerCredentials Config::credentialsOf(SourceType kind) {
+    const ConnectionFields fields = fieldsOf(kind);
+    return {fields.baseUrl->value_or(QString()), fields.username->value_or(QString()),
+            fields.password->value_or(QString())};
+}
+
+bool Config::moveLoginOutOfFields(SourceType kind) {
+    const ConnectionFields fields = fieldsOf(kind);
+    if (!fields.baseUrl->has_value())
+        return false;
+    QString baseUrl = **fields.baseUrl;
+    QString username = fields.username->value_or(QString());
+    QString password = fields.password->value_or(QString());
+    if (!moveLoginOutOfAddress(baseUrl, username, password))
+        return false;
+    *fields.baseUrl = baseUrl;
+    if (!username.isEmpty())
+        *fields.username = username;
+    *fields.password = password;
+    return true;
 }
 
 void Config::resetState() {
@@ -152,14 +206,17 @@ QCoro::Task<> Config::load() {
         co_return;
     }
     const QJsonObject root = doc.object();
+    // An address saved with its login by an earlier version is stored again without it.
+    bool loginInAddress = false;
 
     // WebDAV: its connection lives in its client, which exists whatever the active source.
     if (const auto section = sectionOf(root, SourceType::webdav)) {
         // (co_await kept out of the braced initialiser: GCC 12 miscompiles that.)
         const QString password = co_await loadPassword(SourceType::webdav, *section);
-        const ServerCredentials credentials{section->value(QStringLiteral("baseUrl")).toString(),
-                                            textOf(section->value(QStringLiteral("username"))).value_or(QString()),
-                                            password};
+        ServerCredentials credentials{section->value(QStringLiteral("baseUrl")).toString(),
+                                      textOf(section->value(QStringLiteral("username"))).value_or(QString()),
+                                      password};
+        loginInAddress |= moveLoginOutOfAddress(credentials.baseUrl, credentials.username, credentials.password);
         if (clientFactories().createWebDavClient)
             webDavClient() = clientFactories().createWebDavClient(credentials);
         else
@@ -177,6 +234,7 @@ QCoro::Task<> Config::load() {
         *fieldsOf(kind).username = textOf(section->value(QStringLiteral("username")));
         const QString password = co_await loadPassword(kind, *section);
         *fieldsOf(kind).password = password;
+        loginInAddress |= moveLoginOutOfFields(kind);
         m_connectedKinds.insert(kind);
     }
 
@@ -195,16 +253,13 @@ QCoro::Task<> Config::load() {
     setSourceType(*active);
 
     if (isStreamSourceType(*active) && presentKinds.contains(*active)) {
-        const ServerCredentials credentials{fieldsOf(*active).baseUrl->value_or(QString()),
-                                            fieldsOf(*active).username->value_or(QString()),
-                                            fieldsOf(*active).password->value_or(QString())};
         if (clientFactories().createStreamClient)
-            streamClient() = clientFactories().createStreamClient(*active, credentials);
+            streamClient() = clientFactories().createStreamClient(*active, credentialsOf(*active));
         else
             logger().output(QStringLiteral("[Config] No client available for ") + sourceTypeName(*active));
     }
 
-    if (_hasPlainTextPassword(root))
+    if (_hasPlainTextPassword(root) || loginInAddress)
         co_await save();
 }
 
@@ -224,6 +279,15 @@ QCoro::Task<> Config::save() {
             webDav = clientFactories().webDavCredentials(*webDavClient());
         else
             logger().output(QStringLiteral("[Config] Cannot read the WebDAV connection back"));
+        // A login typed into the address leaves it; the client is made anew with it apart.
+        if (webDav && moveLoginOutOfAddress(webDav->baseUrl, webDav->username, webDav->password) &&
+            clientFactories().createWebDavClient)
+            webDavClient() = clientFactories().createWebDavClient(*webDav);
+    }
+    for (SourceType kind : kStreamKinds) {
+        if (moveLoginOutOfFields(kind) && kind == sourceType() && streamClient() &&
+            clientFactories().createStreamClient)
+            streamClient() = clientFactories().createStreamClient(kind, credentialsOf(kind));
     }
 
     // Passwords first, one after the other. One the store refuses stays in memory; an old

@@ -3,6 +3,7 @@
 // source kind and, per server kind, its URL and user name; the passwords live in the secure
 // store under "webdav_password", "navidrome_password", "emby_password", "feiniu_password".
 
+#include "settings/client_factories.h"
 #include "settings/secure_store.h"
 #include "core/source_type.h"
 
@@ -54,6 +55,9 @@ private:
     };
     // The fields of a streaming kind (navidrome, emby or feiniu).
     ConnectionFields fieldsOf(SourceType type);
+    // moveLoginOutOfAddress on a streaming kind's fields; true when its address held a login.
+    bool moveLoginOutOfFields(SourceType kind);
+    ServerCredentials credentialsOf(SourceType kind);
     void resetState();
     QCoro::Task<bool> trySecureRemove(const QString& key);
     QCoro::Task<QString> loadPassword(SourceType kind, const QJsonObject& section);
@@ -74,5 +78,11 @@ private:
 
 // The process-wide configuration over the keyring, created on first use.
 Config& config();
+
+// A server address typed with its login ("http://user:pass@host/share") loses it: the
+// user goes into `username` when that is empty, the password (when there is one) into
+// `password`, both percent-decoded. True when the address held a login; so no password
+// is ever stored in a file with its address.
+bool moveLoginOutOfAddress(QString& baseUrl, QString& username, QString& password);
 
 }  // namespace vestrel

@@ -17,10 +17,14 @@ namespace vestrel {
 
 namespace {
 
-// Only a bare name of a file inside the fonts directory is accepted from the map.
+const QString kFontMapName = QStringLiteral("font_map.json");
+
+// Only a bare name of a file inside the fonts directory is accepted, from the map as from
+// an import; the map itself, its kept-aside copy and its temporary files are no fonts.
 bool isPlainFileName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) &&
+           name != kFontMapName && !name.startsWith(kFontMapName + QLatin1Char('.'));
 }
 
 }  // namespace
@@ -49,7 +53,7 @@ QStringList& importedFonts() {
 }
 
 FontManager::FontManager() {
-    _fontMapFile = appSupportDir() + QStringLiteral("/fonts/font_map.json");
+    _fontMapFile = appSupportDir() + QStringLiteral("/fonts/") + kFontMapName;
     initFile(_fontMapFile, false);
     const QJsonObject stored = readJsonMapFileSync(_fontMapFile);
     if (stored.isEmpty())

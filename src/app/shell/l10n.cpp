@@ -1,8 +1,12 @@
 #include "shell/l10n.h"
 
 #include "core/app_globals.h"
+#include "shell/qml_singleton.h"
 
 #include <QQmlEngine>
+
+// Generated with the QML module: registers every QML_ELEMENT class of App.
+void qml_register_types_Vestrel();
 
 namespace vestrel {
 
@@ -27,10 +31,13 @@ L10n& L10n::instance() {
 }
 
 void L10n::registerQmlType() {
-    // Registered by hand: the QML type registration generated for the module includes a
-    // header by its bare name, which does not resolve for headers in a subfolder.
+    // The module's QML_ELEMENT classes are registered here, explicitly: once any type of
+    // "Vestrel" is registered by hand, the engine no longer registers them by itself.
     static const bool registered = [] {
-        qmlRegisterSingletonInstance("Vestrel", 1, 0, "L10n", &instance());
+        qml_register_types_Vestrel();
+        // One process-wide instance for every engine (tests build several).
+        qmlRegisterSingletonType<L10n>("Vestrel", 1, 0, "L10n",
+                                       [](QQmlEngine*, QJSEngine*) -> QObject* { return shareWithQml(instance()); });
         return true;
     }();
     Q_UNUSED(registered);

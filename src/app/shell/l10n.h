@@ -36,7 +36,8 @@ class L10n : public QObject {
 public:
     // The process-wide instance, which QML sees as the singleton `L10n` of module Vestrel.
     static L10n& instance();
-    // Makes the instance known to QML; safe to call more than once.
+    // Makes the instance and the QML classes of App known to QML; safe to call more
+    // than once. Call it before any QML of App is loaded.
     static void registerQmlType();
 
     const AppLocalizations& table() const { return *m_table; }

@@ -154,6 +154,15 @@ void sortByOptional(SongList& list, bool descending, Get get) {
 
 }  // namespace
 
+SongSortHooks& songSortHooks() {
+    static auto* hooks = new SongSortHooks();
+    return *hooks;
+}
+
+void sortSongList(int sortType, SongList& list) {
+    sortSongList(sortType, list, songSortHooks().albums);
+}
+
 void sortSongList(int sortType, SongList& list, const AlbumLookup& albums) {
     if (list.isEmpty())
         return;

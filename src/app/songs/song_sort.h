@@ -40,6 +40,13 @@ struct AlbumSortEntry {
 // such album. The artist-and-album index supplies it.
 using AlbumLookup = std::function<std::optional<AlbumSortEntry>(const QString& displayAlbum)>;
 
+// Where the song lists' sorts find the album entries: the artist-and-album index fills
+// `albums` at start-up. An empty slot leaves the artist sorts with the songs' album keys.
+struct SongSortHooks {
+    AlbumLookup albums;
+};
+SongSortHooks& songSortHooks();
+
 // Reorders `list` in place by `sortType`. 0, 12 and values outside 1..11 leave it as it
 // is. The sort is stable and a total order, so equal songs keep their order:
 // - descending reverses only the first key; disc then track (absent = 9999) break ties;
@@ -48,7 +55,9 @@ using AlbumLookup = std::function<std::optional<AlbumSortEntry>(const QString& d
 //   counts as an album without a year whose key is the song's own album key;
 // - duration and modification-time sorts put songs without the value last, in their
 //   previous order, whatever the direction.
-void sortSongList(int sortType, SongList& list, const AlbumLookup& albums = {});
+void sortSongList(int sortType, SongList& list, const AlbumLookup& albums);
+// The same with the album entries of `songSortHooks`: how every song list sorts.
+void sortSongList(int sortType, SongList& list);
 
 // The songs whose display title, artist or album contains the query, both lower-cased, in
 // their order. The query is not trimmed; an empty query returns a copy of the list.

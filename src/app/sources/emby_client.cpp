@@ -54,14 +54,15 @@ QCoro::Task<bool> EmbyClient::login() {
     request.json(QJsonObject{{"Username", username}, {"Pw", password}});
     const HttpResponse response = co_await httpClient->send(std::move(request));
     bool result = false;
-    if (response.ok()) {
+    if (response.isObject()) {
         const QJsonObject body = response.object();
         accessToken = jsonText(body.value("AccessToken"));
         userId = jsonText(body.value("User").toObject().value("Id"));
         result = true;
     } else {
         showCenterMessage(QStringLiteral("[EmbyClient] Login failed"));
-        logger().output(QStringLiteral("[EmbyClient] Login failed: ") + response.error->message);
+        logger().output(QStringLiteral("[EmbyClient] Login failed: ") +
+                        (response.ok() ? QStringLiteral("the answer is no JSON object") : response.error->message));
     }
     if (m_pendingLogin == pending)
         m_pendingLogin.reset();
@@ -78,8 +79,13 @@ QCoro::Task<std::optional<HttpResponse>> EmbyClient::safeRequest(std::function<H
     }
     HttpRequest request = build();
     HttpResponse response = co_await httpClient->send(std::move(request));
-    if (response.ok())
+    if (response.hasData())
         co_return response;
+    if (response.ok()) {
+        if (!ignoreMessage)
+            logger().output(QStringLiteral("\n[EmbyClient]\n[error]FormatException: the JSON answer is empty"));
+        co_return std::nullopt;
+    }
     if (!ignoreMessage) {
         const HttpError& error = *response.error;
         if (isTransportError(error))
@@ -93,21 +99,34 @@ QCoro::Task<std::optional<HttpResponse>> EmbyClient::safeRequest(std::function<H
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<QJsonObject>> EmbyClient::safeObjectRequest(std::function<HttpRequest()> build) {
+    auto self = keepAlive();
+    const auto response = co_await safeRequest(std::move(build));
+    if (!response)
+        co_return std::nullopt;
+    if (!response->isObject()) {
+        const QString body = response->isJson ? QString::fromUtf8(response->bytes) : response->text;
+        logger().output(QStringLiteral("\n[EmbyClient]\n[error]FormatException: the answer is no JSON object\n[data]") +
+                        loggableBody(body));
+        co_return std::nullopt;
+    }
+    co_return response->object();
+}
+
 // The "Items" of a guarded request as songs: none when the request fails or the body is
 // no JSON object, an empty list when the object has no item list.
 QCoro::Task<std::optional<SongList>> EmbyClient::itemsAsSongs(std::function<HttpRequest()> build) {
     auto self = keepAlive();
-    const auto response = co_await safeRequest(std::move(build));
-    if (!response || !response->isObject())
+    const auto answer = co_await safeObjectRequest(std::move(build));
+    if (!answer)
         co_return std::nullopt;
-    co_return toSongs(normalize(response->object().value("Items")).value_or(QJsonArray()));
+    co_return toSongs(normalize(answer->value("Items")).value_or(QJsonArray()));
 }
 
 QCoro::Task<bool> EmbyClient::ping() {
     auto self = keepAlive();
     const std::function<HttpRequest()> build = [] { return makeRequest("GET", QStringLiteral("/System/Info/Public")); };
-    const auto response = co_await safeRequest(build);
-    co_return response && response->hasData();
+    co_return (co_await safeRequest(build)).has_value();
 }
 
 QCoro::Task<std::optional<SongList>> EmbyClient::getSongs(int limit, int offset) {
@@ -130,10 +149,10 @@ QCoro::Task<std::optional<SongList>> EmbyClient::getSongs(int limit, int offset)
 QCoro::Task<int> EmbyClient::getSongCount() {
     auto self = keepAlive();
     const std::function<HttpRequest()> build = [] { return makeRequest("GET", QStringLiteral("/Items/Counts")); };
-    const auto response = co_await safeRequest(build);
-    if (!response)
+    const auto answer = co_await safeObjectRequest(build);
+    if (!answer)
         co_return 0;
-    co_return response->object().value("SongCount").toInt(0);
+    co_return answer->value("SongCount").toInt(0);
 }
 
 QCoro::Task<std::optional<QList<ServerPlaylist>>> EmbyClient::getPlaylists() {
@@ -142,10 +161,10 @@ QCoro::Task<std::optional<QList<ServerPlaylist>>> EmbyClient::getPlaylists() {
         return makeRequest("GET", userPath(QStringLiteral("/Items")),
                            {{"IncludeItemTypes", "Playlist"}, {"Recursive", true}});
     };
-    const auto response = co_await safeRequest(build);
-    if (!response)
+    const auto answer = co_await safeObjectRequest(build);
+    if (!answer)
         co_return std::nullopt;
-    co_return toPlaylists(response->object().value("Items"), QStringLiteral("Name"), QStringLiteral("Id"),
+    co_return toPlaylists(answer->value("Items"), QStringLiteral("Name"), QStringLiteral("Id"),
                           QStringLiteral("EmbyClient"));
 }
 
@@ -163,17 +182,16 @@ QCoro::Task<std::optional<QString>> EmbyClient::createPlaylist(QString name) {
         return makeRequest("POST", QStringLiteral("/Playlists"),
                            {{"Name", name}, {"Ids", QString()}, {"MediaType", "Audio"}});
     };
-    const auto response = co_await safeRequest(build);
-    if (!response)
+    const auto answer = co_await safeObjectRequest(build);
+    if (!answer)
         co_return std::nullopt;
-    co_return jsonText(response->object().value("Id"));
+    co_return jsonText(answer->value("Id"));
 }
 
 QCoro::Task<bool> EmbyClient::deletePlaylist(QString id) {
     auto self = keepAlive();
     const std::function<HttpRequest()> build = [id] { return makeRequest("DELETE", QStringLiteral("/Items/") + id); };
-    const auto response = co_await safeRequest(build);
-    co_return response && response->hasData();
+    co_return (co_await safeRequest(build)).has_value();
 }
 
 QCoro::Task<bool> EmbyClient::updatePlaylistSongs(QString id, QStringList ids) {
@@ -183,12 +201,12 @@ QCoro::Task<bool> EmbyClient::updatePlaylistSongs(QString id, QStringList ids) {
         co_return false;
     // The playlist's entries, removed by their entry ids.
     const std::function<HttpRequest()> readEntries = [path] { return makeRequest("GET", path); };
-    const auto entries = co_await safeRequest(readEntries);
+    const auto entries = co_await safeObjectRequest(readEntries);
     // Without the entries nothing can be removed: adding would only append to them.
     if (!entries)
         co_return false;
     QStringList entryIds;
-    for (const QJsonValue& item : normalize(entries->object().value("Items")).value_or(QJsonArray())) {
+    for (const QJsonValue& item : normalize(entries->value("Items")).value_or(QJsonArray())) {
         const QJsonObject object = item.toObject();
         auto entryId = jsonText(object.value("PlaylistItemId"));
         if (!entryId)
@@ -230,11 +248,11 @@ QCoro::Task<bool> EmbyClient::updateStarredSongs(QStringList ids) {
         return makeRequest("GET", userPath(QStringLiteral("/Items")),
                            {{"IncludeItemTypes", "Audio"}, {"Recursive", true}, {"Filters", "IsFavorite"}});
     };
-    const auto favourites = co_await safeRequest(readFavourites);
+    const auto favourites = co_await safeObjectRequest(readFavourites);
     if (!favourites)
         co_return false;
     QStringList current;
-    for (const QJsonValue& item : normalize(favourites->object().value("Items")).value_or(QJsonArray())) {
+    for (const QJsonValue& item : normalize(favourites->value("Items")).value_or(QJsonArray())) {
         if (const auto id = jsonText(item.toObject().value("Id")))
             current.append(*id);
     }
@@ -339,11 +357,11 @@ QCoro::Task<std::optional<SongList>> EmbyClient::_getHistorySongs(bool recent) {
                             {"StartIndex", 0},
                             {"Limit", 100}});
     };
-    const auto response = co_await safeRequest(build);
-    if (!response)
+    const auto answer = co_await safeObjectRequest(build);
+    if (!answer)
         co_return std::nullopt;
     SongList songs;
-    for (const QJsonValue& item : normalize(response->object().value("Items")).value_or(QJsonArray())) {
+    for (const QJsonValue& item : normalize(answer->value("Items")).value_or(QJsonArray())) {
         const QJsonObject object = item.toObject();
         if (object.value("UserData").toObject().value("Played").toBool() != true)
             continue;

@@ -45,9 +45,12 @@ public:
 
     // The guarded request: signs in when signed out, then sends the request that `build`
     // makes (it reads `userId` only then). The successful response, or none after a log
-    // entry (none for `ignoreMessage`).
+    // entry (none for `ignoreMessage`). An empty body declared as JSON is no result.
     QCoro::Task<std::optional<HttpResponse>> safeRequest(std::function<HttpRequest()> build,
                                                          bool ignoreMessage = false);
+    // The guarded request of an operation that reads a JSON object: a 2xx answer that is
+    // none (an HTML page, an empty body) is a failure with its log entry too.
+    QCoro::Task<std::optional<QJsonObject>> safeObjectRequest(std::function<HttpRequest()> build);
 
     // "MediaBrowser Client=..., Device=..., DeviceId=..., Version=..."
     static QByteArray authorizationHeader();

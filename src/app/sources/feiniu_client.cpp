@@ -355,11 +355,15 @@ QCoro::Task<std::optional<SongList>> FeiniuClient::getStarredSongs() {
 
 QCoro::Task<bool> FeiniuClient::updateStarredSongs(QStringList ids) {
     auto self = keepAlive();
-    const auto starred = co_await getStarredSongs();
+    // The server's own entries: one that makes no song here is still a favourite there.
+    const auto starred = co_await _list(QStringLiteral("/favorite-track/list"));
     if (!starred)
         co_return false;
     QStringList current;
-    for (const SongPtr& song : *starred) current.append(song->id);
+    for (const QJsonValue& item : *starred) {
+        if (const auto id = jsonText(item.toObject().value("guid")))
+            current.append(*id);
+    }
     const ListChange change = differenceOf(current, ids);
     for (const QString& id : change.removed) {
         const QJsonObject body{{"trackGUID", id}};
@@ -415,7 +419,9 @@ QCoro::Task<bool> FeiniuClient::downloadSong(QString id, QString savePath) {
         saved = co_await HttpClient::saveStream(std::move(saved), savePath, true);
     if (saved.ok())
         co_return true;
-    logger().output(QStringLiteral("[FeiniuClient] Download failed: ") + errorText(*saved.error));
+    // An empty or short body is a plain "no": nothing failed that a log line could explain.
+    if (saved.error->kind != HttpError::Kind::incompleteBody)
+        logger().output(QStringLiteral("[FeiniuClient] Download failed: ") + errorText(*saved.error));
     co_return false;
 }
 

@@ -1,5 +1,7 @@
 #include "sources/http_client.h"
 
+#include "core/atomic_file.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -9,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -47,6 +50,8 @@ QString HttpError::kindName() const {
             return QStringLiteral("fileError");
         case Kind::unexpectedText:
             return QStringLiteral("unexpectedText");
+        case Kind::incompleteBody:
+            return QStringLiteral("incompleteBody");
         case Kind::cancelled:
             return QStringLiteral("cancelled");
         case Kind::unknown:
@@ -60,7 +65,36 @@ QString HttpError::statusText() const {
 }
 
 QString HttpError::bodyText() const {
-    return status != 0 ? body : QStringLiteral("null");
+    return status != 0 ? loggableBody(body) : QStringLiteral("null");
+}
+
+QString loggableBody(const QString& body) {
+    // Names whose values are credentials: the Subsonic token, salt and password, tokens and
+    // api keys of every kind, passwords.
+    static const QString kSecretName =
+        QStringLiteral(R"((?:t|s|p|pw|api_?key|[\w.-]*(?:token|password|secret|authorization)))");
+    // "name=value" in a query or form, and "name": "value" in JSON (quoted or not).
+    static const QRegularExpression kAssignment(
+        QStringLiteral(R"((?<![\w.-])(%1)=[^&\s"'<>]*)").arg(kSecretName),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kJsonMember(
+        QStringLiteral(R"(("%1"\s*:\s*)(?:"(?:[^"\\]|\\.)*"|[^,}\s]+))").arg(kSecretName),
+        QRegularExpression::CaseInsensitiveOption);
+    // A header line, "Authorization: Basic ...", to the end of its line.
+    static const QRegularExpression kHeader(
+        QStringLiteral(R"((?<![\w-])([\w-]*(?:authorization|token|cookie)[\w-]*\s*:)[^\r\n]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kSpace(QStringLiteral(R"(\s+)"));
+    QString text = body;
+    text.replace(kJsonMember, QStringLiteral("\\1\"***\""));
+    text.replace(kHeader, QStringLiteral("\\1 ***"));
+    text.replace(kAssignment, QStringLiteral("\\1=***"));
+    text.replace(kSpace, QStringLiteral(" "));
+    text = text.trimmed();
+    qsizetype end = std::min<qsizetype>(text.size(), kLoggedBodyChars);
+    if (end < text.size() && text[end - 1].isHighSurrogate())
+        --end;  // never half a character
+    return text.left(end);
 }
 
 bool HttpError::isUnreachable() const {
@@ -623,10 +657,10 @@ QCoro::Task<HttpResponse> saveStreamTo(HttpResponse response, QString savePath, 
     };
     if (rejectTextBody && isTextContentType(response.contentType()))
         co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Unexpected text response"));
-    if (!QDir().mkpath(QFileInfo(savePath).absolutePath()))
+    if (!makeDirectories(QFileInfo(savePath).absolutePath()))
         co_return fail(HttpError::Kind::fileError, QStringLiteral("Cannot create the folder of the file"));
     QSaveFile file(savePath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!openPrivately(file))
         co_return fail(HttpError::Kind::fileError, file.errorString());
     qint64 written = 0;
     for (;;) {
@@ -639,17 +673,20 @@ QCoro::Task<HttpResponse> saveStreamTo(HttpResponse response, QString savePath, 
             co_return fail(HttpError::Kind::fileError, file.errorString());
         written += chunk.size();
     }
-    if (stream->error()) {
+    bool lengthOk = false;
+    const qint64 announced = response.header("content-length").trimmed().toLongLong(&lengthOk);
+    const bool cutShort = lengthOk && written < announced;
+    // A connection closed before the announced length is a short body, not a fault of
+    // the transfer as such.
+    if (stream->error() && !(cutShort && stream->error()->kind == HttpError::Kind::connectionError)) {
         response.error = stream->error();
         co_return response;
     }
-    bool lengthOk = false;
-    const qint64 announced = response.header("content-length").trimmed().toLongLong(&lengthOk);
     if (lengthOk && announced != written)
-        co_return fail(HttpError::Kind::connectionError,
+        co_return fail(HttpError::Kind::incompleteBody,
                        QStringLiteral("The body ended after %1 of %2 bytes").arg(written).arg(announced));
     if (rejectTextBody && written == 0)
-        co_return fail(HttpError::Kind::unexpectedText, QStringLiteral("Empty response"));
+        co_return fail(HttpError::Kind::incompleteBody, QStringLiteral("Empty response"));
     if (!file.commit())
         co_return fail(HttpError::Kind::fileError, file.errorString());
     co_return response;

@@ -67,6 +67,7 @@ struct HttpError {
         decodeError,     // a body declared as JSON that is not JSON
         fileError,       // a download could not be written
         unexpectedText,  // a download whose body is a text answer, not a file
+        incompleteBody,  // a download whose body is empty or shorter or longer than announced
         cancelled,
         unknown,
     };
@@ -80,7 +81,7 @@ struct HttpError {
     bool hasResponse() const { return status != 0; }
     // The status for log lines: the number, or "null" without a response.
     QString statusText() const;
-    // The body for log lines: the text, or "null" without a response.
+    // The body for log lines (see loggableBody), or "null" without a response.
     QString bodyText() const;
     // The server could not be used at all: the connection failed, broke or went silent,
     // or a gateway in front of it reached no server (502, 503, 504). Tells a server that
@@ -192,10 +193,10 @@ public:
     QCoro::Task<HttpResponse> head(const QString& path, const HttpHeaders& headers = {});
     // Streams the body of the answer into `savePath` (parent directories created). The
     // file appears only when the whole body arrived: status accepted, no transfer error,
-    // and as many bytes as "content-length" announced. With `rejectTextBody` the body must
-    // be a media file: an empty body, a JSON, XML or text/* content type, or first bytes
-    // that look like a text answer ("{", "[" or "<" after white space) fail with
-    // unexpectedText. The response carries no body.
+    // and as many bytes as "content-length" announced (else incompleteBody). With
+    // `rejectTextBody` the body must be a media file: a JSON, XML or text/* content type,
+    // or first bytes that look like a text answer ("{", "[" or "<" after white space) fail
+    // with unexpectedText, an empty body with incompleteBody. The response carries no body.
     QCoro::Task<HttpResponse> download(HttpRequest request, const QString& savePath, bool rejectTextBody = false);
     // The same for a stream response already at hand (its body not yet read).
     static QCoro::Task<HttpResponse> saveStream(HttpResponse response, const QString& savePath,
@@ -213,6 +214,14 @@ public:
 private:
     std::shared_ptr<Impl> m_impl;
 };
+
+// How much of an error body a log line keeps.
+constexpr int kLoggedBodyChars = 200;
+// An answer's body as a log line may show it: the values of credentials a server may echo
+// ("t", "s", "p", "token", "api_key" and other tokens as query, form or JSON entries;
+// authorization, token and cookie headers) masked, white space runs (line breaks
+// included) made one blank, and at most the first kLoggedBodyChars characters.
+QString loggableBody(const QString& body);
 
 // A body that starts, after white space, with "{", "[" or "<": a text answer (a JSON or
 // XML error, an HTML page) where a file was expected. Looks at the first 32 bytes.

@@ -165,8 +165,12 @@ QCoro::Task<std::optional<QList<ServerPlaylist>>> NavidromeClient::getPlaylists(
     const auto response = co_await safeRequest(QStringLiteral("/rest/getPlaylists.view"));
     if (!response)
         co_return std::nullopt;
-    co_return toPlaylists(response->object().value("playlists").toObject().value("playlist"), QStringLiteral("name"),
-                          QStringLiteral("id"), QStringLiteral("NavidromeClient"));
+    const QJsonValue playlists = response->object().value("playlists");
+    // Older servers write a list without playlists as an empty object.
+    if (playlists.isObject() && !playlists.toObject().contains("playlist"))
+        co_return QList<ServerPlaylist>();
+    co_return toPlaylists(playlists.toObject().value("playlist"), QStringLiteral("name"), QStringLiteral("id"),
+                          QStringLiteral("NavidromeClient"));
 }
 
 QCoro::Task<std::optional<SongList>> NavidromeClient::getPlaylistSongs(QString id) {
@@ -184,7 +188,33 @@ QCoro::Task<std::optional<QString>> NavidromeClient::createPlaylist(QString name
     const auto response = co_await safeRequest(QStringLiteral("/rest/createPlaylist.view"), query);
     if (!response)
         co_return std::nullopt;
-    co_return jsonText(response->object().value("playlist").toObject().value("id"));
+    if (const auto id = jsonText(response->object().value("playlist").toObject().value("id")))
+        co_return id;
+    co_return co_await findCreatedPlaylist(name);
+}
+
+QCoro::Task<std::optional<QString>> NavidromeClient::findCreatedPlaylist(QString name) {
+    auto self = keepAlive();
+    const auto response = co_await safeRequest(QStringLiteral("/rest/getPlaylists.view"));
+    if (!response)
+        co_return std::nullopt;
+    // Of several playlists with the name, the one created last (ISO times compare as
+    // text); without times, the last one listed.
+    std::optional<QString> found;
+    QString foundCreated;
+    const QJsonValue list = response->object().value("playlists").toObject().value("playlist");
+    for (const QJsonValue& item : normalize(list).value_or(QJsonArray())) {
+        const QJsonObject playlist = item.toObject();
+        const auto id = jsonText(playlist.value("id"));
+        const QString created = playlist.value("created").toString();
+        if (id && playlist.value("name").toString() == name && (!found || created >= foundCreated)) {
+            found = id;
+            foundCreated = created;
+        }
+    }
+    if (!found)
+        logger().output(QStringLiteral("[NavidromeClient] The created playlist is not listed: ") + name);
+    co_return found;
 }
 
 QCoro::Task<bool> NavidromeClient::deletePlaylist(QString id) {
@@ -206,12 +236,16 @@ QCoro::Task<bool> NavidromeClient::sendBatches(QString path, HttpQuery fixed, QS
 
 QCoro::Task<bool> NavidromeClient::updatePlaylistSongs(QString id, QStringList ids) {
     auto self = keepAlive();
-    // Subsonic edits playlists by position: empty it from the end, then fill it.
-    const auto current = co_await getPlaylistSongs(id);
+    // Subsonic edits playlists by position: empty it from the end, then fill it. Every
+    // entry of the server counts, also one that makes no song here.
+    const HttpQuery query{{"id", id}};
+    const auto current = co_await safeRequest(QStringLiteral("/rest/getPlaylist.view"), query);
     if (!current)
         co_return false;
+    const qsizetype count =
+        normalize(current->object().value("playlist").toObject().value("entry")).value_or(QJsonArray()).size();
     QStringList positions;
-    for (qsizetype i = current->size() - 1; i >= 0; --i) positions.append(QString::number(i));
+    for (qsizetype i = count - 1; i >= 0; --i) positions.append(QString::number(i));
     const QString path = QStringLiteral("/rest/updatePlaylist.view");
     const HttpQuery playlist{{"playlistId", id}};
     if (!co_await sendBatches(path, playlist, QStringLiteral("songIndexToRemove"), positions))

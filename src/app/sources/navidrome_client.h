@@ -61,6 +61,9 @@ public:
 private:
     // The songs of one list of the "subsonic-response" object.
     SongList songsOf(const QJsonObject& response, const QString& container, const QString& list) const;
+    // The id of the newest playlist of that name, for servers whose answer to a creation
+    // names no playlist (API versions before 1.14).
+    QCoro::Task<std::optional<QString>> findCreatedPlaylist(QString name);
     QCoro::Task<bool> sendBatches(QString path, HttpQuery fixed, QString key, QStringList values);
 };
 

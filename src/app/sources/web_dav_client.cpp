@@ -247,8 +247,8 @@ QCoro::Task<std::optional<HttpResponse>> WebDavClient::_safeRequest(QString labe
     const HttpError& error = *response.error;
     logger().output(kLogPrefix + label + QStringLiteral("] HttpError: ") + error.kindName() + QStringLiteral(", ") +
                     error.message + QStringLiteral(" (") + error.statusText() + QLatin1Char(')'));
-    if (error.hasResponse() && !error.body.isEmpty())
-        logger().output(error.body);
+    if (const QString body = error.hasResponse() ? error.bodyText() : QString(); !body.isEmpty())
+        logger().output(body);
     co_return std::nullopt;
 }
 

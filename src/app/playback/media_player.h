@@ -1,0 +1,63 @@
+#pragma once
+// What the playback engine needs of a media engine, and no more: open one address (with
+// request headers, a start position and whether to start playing), play, pause, stop,
+// seek, volume and the audio filter, and the events of position, duration, the end of the
+// track and failures. The program plays through libmpv (MpvPlayer); tests of the engine's
+// rules put a fake behind this interface.
+
+#include "sources/http_client.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace vestrel {
+
+class MediaPlayer : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Replaces whatever is open by `address` (a file path or an http(s) URL) and awaits
+    // until the engine has taken it. `headers` go with every request for that address
+    // only; `start` is where playback begins (none: the beginning); `play` false opens it
+    // paused. False when the engine refused the request; a file that turns out to be
+    // unplayable is reported later by `openFailed`.
+    virtual QCoro::Task<bool> open(QString address, HttpHeaders headers,
+                                   std::optional<std::chrono::milliseconds> start, bool play) = 0;
+    // Plays; after a reported end of the track it starts again from the beginning.
+    virtual QCoro::Task<> play() = 0;
+    virtual QCoro::Task<> pause() = 0;
+    // Closes the address; position and duration read 0 afterwards.
+    virtual QCoro::Task<> stop() = 0;
+    // Jumps to `position` of the open track and withdraws a reported end of the track.
+    virtual QCoro::Task<> seek(std::chrono::milliseconds position) = 0;
+    // 0 to 100.
+    virtual QCoro::Task<> setVolume(double volume) = 0;
+    // The audio filter chain in the engine's own syntax ("" removes every filter). False
+    // when the engine rejected it.
+    virtual QCoro::Task<bool> setAudioFilter(QString filter) = 0;
+
+    // The last position and duration the engine reported (0 when nothing is open).
+    virtual std::chrono::microseconds position() const = 0;
+    virtual std::chrono::microseconds duration() const = 0;
+
+signals:
+    // Each differs from the one before.
+    void positionChanged(std::chrono::microseconds position);
+    void durationChanged(std::chrono::microseconds duration);
+    // The open track reached its end while the player was told to play.
+    void completed();
+    // The open address was loaded and can play.
+    void fileLoaded();
+    // The open address could not be played (missing, unsupported, the stream failed).
+    void openFailed(const QString& error);
+    // An error message of the engine, for the log.
+    void errorMessage(const QString& message);
+};
+
+}  // namespace vestrel

@@ -1,0 +1,356 @@
+#include "playback/mpv_player.h"
+
+#include "core/logger.h"
+
+#include <mpv/client.h>
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <clocale>
+
+namespace vestrel {
+
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// Set before the engine starts; every one of them is also a property of the same name.
+constexpr std::pair<const char*, const char*> kOptions[] = {
+    {"vid", "no"},
+    {"idle", "yes"},
+    {"pause", "yes"},
+    {"keep-open", "yes"},
+    {"audio-display", "no"},
+    {"network-timeout", "5"},
+    {"cache", "yes"},
+    {"cache-on-disk", "yes"},
+    {"hr-seek", "yes"},
+    {"hr-seek-framedrop", "no"},
+    {"demuxer-max-bytes", "33554432"},
+    {"demuxer-max-back-bytes", "33554432"},
+    {"vo", "null"},
+    {"osc", "no"},
+    {"osd-level", "0"},
+    {"sub-ass", "no"},
+    {"sub-visibility", "no"},
+    {"secondary-sub-visibility", "no"},
+    {"subs-fallback", "yes"},
+    {"subs-with-matching-audio", "yes"},
+    {"scale", "bilinear"},
+    {"dscale", "bilinear"},
+    {"dither", "no"},
+    {"correct-downscaling", "no"},
+    {"linear-downscaling", "no"},
+    {"sigmoid-upscaling", "no"},
+    {"hdr-compute-peak", "no"},
+    {"demuxer-lavf-o",
+     "seg_max_retry=5,strict=experimental,allowed_extensions=ALL,"
+     "protocol_whitelist=[udp,rtp,tcp,tls,data,file,http,https,crypto]"},
+    {"sub-auto", "no"},
+};
+
+microseconds secondsToMicros(double seconds) {
+    return microseconds(static_cast<qint64>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5)));
+}
+
+// A header line that cannot smuggle a further header into the request.
+bool isSafeHeader(const QPair<QByteArray, QByteArray>& header) {
+    const auto clean = [](const QByteArray& text) { return !text.contains('\r') && !text.contains('\n'); };
+    return !header.first.isEmpty() && clean(header.first) && clean(header.second);
+}
+
+void wakeUp(void* context) {
+    auto* player = static_cast<MpvPlayer*>(context);
+    // Runs on one of libmpv's threads: the events are read on the player's own thread.
+    QMetaObject::invokeMethod(player, "drainEvents", Qt::QueuedConnection);
+}
+
+}  // namespace
+
+struct MpvPlayer::ReplyAwaiter {
+    MpvPlayer* player;
+    quint64 id;  // 0: the request was not sent
+    int sendResult;
+
+    bool await_ready() const { return id == 0 || player->m_results.contains(id); }
+    void await_suspend(std::coroutine_handle<> handle) { player->m_waiting.insert(id, handle); }
+    int await_resume() { return id == 0 ? sendResult : player->m_results.take(id); }
+};
+
+MpvPlayer::MpvPlayer(QObject* parent) : MediaPlayer(parent) {
+    std::setlocale(LC_NUMERIC, "C");
+    m_mpv = mpv_create();
+    if (!m_mpv) {
+        logger().output(QStringLiteral("player error: the media engine could not be created"));
+        return;
+    }
+    for (const auto& [name, value] : kOptions) {
+        if (const int error = mpv_set_option_string(m_mpv, name, value); error < 0)
+            logger().output(QStringLiteral("player error: option ") + QLatin1String(name) + QStringLiteral(": ") +
+                            QLatin1String(mpv_error_string(error)));
+    }
+    for (const auto& [name, value] : extraOptions)
+        mpv_set_option_string(m_mpv, name.constData(), value.constData());
+    if (const int error = mpv_initialize(m_mpv); error < 0) {
+        logger().output(QStringLiteral("player error: the media engine did not start: ") +
+                        QLatin1String(mpv_error_string(error)));
+        mpv_terminate_destroy(m_mpv);
+        m_mpv = nullptr;
+        return;
+    }
+    mpv_request_log_messages(m_mpv, "error");
+    mpv_observe_property(m_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_hook_add(m_mpv, 0, "on_load", 0);
+    mpv_hook_add(m_mpv, 0, "on_unload", 0);
+    mpv_set_wakeup_callback(m_mpv, wakeUp, this);
+}
+
+MpvPlayer::~MpvPlayer() {
+    if (!m_mpv)
+        return;
+    // After this returns no wakeup runs any more; drains already queued die with us.
+    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
+    mpv_terminate_destroy(m_mpv);
+}
+
+bool MpvPlayer::isPlaybackError(const QString& prefix, const QString& text) {
+    static const QStringList prefixes{QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
+                                      QStringLiteral("cplayer"), QStringLiteral("stream")};
+    return prefixes.contains(prefix) || (prefix == QLatin1String("ffmpeg") && text.startsWith(QLatin1String("tcp:")));
+}
+
+MpvPlayer::Sent MpvPlayer::sendCommand(const char* name, const char* arg1, const char* arg2) {
+    if (!m_mpv)
+        return {MPV_ERROR_UNINITIALIZED, 0};
+    const char* args[] = {name, arg1, arg2, nullptr};
+    const quint64 id = m_nextReply++;
+    return {mpv_command_async(m_mpv, id, args), id};
+}
+
+MpvPlayer::Sent MpvPlayer::sendString(const char* name, const char* value) {
+    if (!m_mpv)
+        return {MPV_ERROR_UNINITIALIZED, 0};
+    const quint64 id = m_nextReply++;
+    const char* text = value;
+    return {mpv_set_property_async(m_mpv, id, name, MPV_FORMAT_STRING, &text), id};
+}
+
+MpvPlayer::ReplyAwaiter MpvPlayer::reply(Sent sent) {
+    return ReplyAwaiter{this, sent.sendResult < 0 ? 0 : sent.id, sent.sendResult};
+}
+
+QCoro::Task<bool> MpvPlayer::open(QString address, HttpHeaders headers, std::optional<milliseconds> start,
+                                  bool play) {
+    m_pending = PendingFile{address, std::move(headers), start};
+    m_isOpen = true;
+    m_completed = false;
+    m_toldToPlay = play;
+    const QByteArray target = address.toUtf8();
+    const Sent stopped = sendCommand("stop");
+    const Sent cleared = sendCommand("playlist-clear");
+    const Sent unselected = sendCommand("playlist-play-index", "none");
+    const Sent paused = sendString("pause", "yes");
+    const Sent loaded = sendCommand("loadfile", target.constData(), "append");
+    const Sent resumed = play ? sendString("pause", "no") : Sent{0, 0};
+    const Sent selected = sendString("playlist-pos", "0");
+    co_await reply(stopped);
+    co_await reply(cleared);
+    co_await reply(unselected);
+    co_await reply(paused);
+    const int loadResult = co_await reply(loaded);
+    co_await reply(resumed);
+    const int selectResult = co_await reply(selected);
+    if (loadResult < 0)
+        logger().output(QStringLiteral("player error: ") + QLatin1String(mpv_error_string(loadResult)));
+    co_return loadResult >= 0 && selectResult >= 0;
+}
+
+QCoro::Task<> MpvPlayer::play() {
+    m_toldToPlay = true;
+    if (m_completed) {
+        // The track stands at its end: from the beginning.
+        m_completed = false;
+        const Sent rewound = sendCommand("seek", "0", "absolute");
+        const Sent selected = sendString("playlist-pos", "0");
+        const Sent resumed = sendString("pause", "no");
+        co_await reply(rewound);
+        co_await reply(selected);
+        co_await reply(resumed);
+        co_return;
+    }
+    const Sent resumed = sendString("pause", "no");
+    co_await reply(resumed);
+}
+
+QCoro::Task<> MpvPlayer::pause() {
+    m_toldToPlay = false;
+    const Sent paused = sendString("pause", "yes");
+    co_await reply(paused);
+}
+
+QCoro::Task<> MpvPlayer::stop() {
+    m_toldToPlay = false;
+    m_completed = false;
+    m_pending.reset();
+    m_isOpen = false;
+    setPosition(microseconds(0));
+    setDuration(microseconds(0));
+    const Sent stopped = sendCommand("stop");
+    const Sent cleared = sendCommand("playlist-clear");
+    const Sent unselected = sendCommand("playlist-play-index", "none");
+    co_await reply(stopped);
+    co_await reply(cleared);
+    co_await reply(unselected);
+}
+
+QCoro::Task<> MpvPlayer::seek(milliseconds position) {
+    m_completed = false;
+    const QByteArray seconds = QByteArray::number(double(position.count()) / 1000.0, 'f', 4);
+    const Sent sought = sendCommand("seek", seconds.constData(), "absolute");
+    if (co_await reply(sought) >= 0)
+        setPosition(position);
+}
+
+QCoro::Task<> MpvPlayer::setVolume(double volume) {
+    const QByteArray text = QByteArray::number(volume, 'f', 3);
+    const Sent set = sendString("volume", text.constData());
+    co_await reply(set);
+}
+
+QCoro::Task<bool> MpvPlayer::setAudioFilter(QString filter) {
+    const QByteArray text = filter.toUtf8();
+    const Sent set = sendString("af", text.constData());
+    const int result = co_await reply(set);
+    if (result < 0)
+        logger().output(QStringLiteral("player error: audio filter rejected: ") +
+                        QLatin1String(mpv_error_string(result)));
+    co_return result >= 0;
+}
+
+void MpvPlayer::setPosition(microseconds position) {
+    if (position == m_position)
+        return;
+    m_position = position;
+    emit positionChanged(position);
+}
+
+void MpvPlayer::setDuration(microseconds duration) {
+    if (duration == m_duration)
+        return;
+    m_duration = duration;
+    emit durationChanged(duration);
+}
+
+void MpvPlayer::drainEvents() {
+    if (!m_mpv)
+        return;
+    QPointer<MpvPlayer> self(this);
+    QList<std::coroutine_handle<>> ready;
+    while (self) {
+        const mpv_event* event = mpv_wait_event(m_mpv, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        if (event->event_id == MPV_EVENT_COMMAND_REPLY || event->event_id == MPV_EVENT_SET_PROPERTY_REPLY) {
+            m_results.insert(event->reply_userdata, event->error);
+            if (const auto waiting = m_waiting.take(event->reply_userdata))
+                ready.append(waiting);
+            continue;
+        }
+        handleEvent(*event);
+    }
+    // Resumed only now: a resumed request may send further requests of its own.
+    for (const std::coroutine_handle<> handle : ready) {
+        if (!self)
+            break;
+        handle.resume();
+    }
+}
+
+void MpvPlayer::handleEvent(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        const QByteArray name(property->name);
+        // Reports of a track already stopped may still arrive: after a stop both read 0.
+        const bool has = property->format != MPV_FORMAT_NONE && property->data && m_isOpen;
+        if (name == "time-pos") {
+            setPosition(has ? secondsToMicros(*static_cast<const double*>(property->data)) : microseconds(0));
+        } else if (name == "duration") {
+            setDuration(has ? secondsToMicros(*static_cast<const double*>(property->data)) : microseconds(0));
+        } else if (name == "eof-reached") {
+            const bool reached = has && *static_cast<const int*>(property->data) != 0;
+            const bool turned = reached && !m_eofReached;
+            m_eofReached = reached;
+            if (turned && m_toldToPlay && !m_completed) {
+                m_completed = true;
+                emit completed();
+            }
+        }
+        break;
+    }
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+        const QString prefix = QString::fromUtf8(message->prefix);
+        const QString text = QString::fromUtf8(message->text).trimmed();
+        if (isPlaybackError(prefix, text))
+            emit errorMessage(text);
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        emit fileLoaded();
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_ERROR)
+            emit openFailed(QString::fromUtf8(mpv_error_string(end->error)));
+        break;
+    }
+    case MPV_EVENT_HOOK: {
+        const auto* hook = static_cast<const mpv_event_hook*>(event.data);
+        handleHook(QByteArray(hook->name), hook->id);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvPlayer::handleHook(const QByteArray& name, quint64 id) {
+    if (name == "on_load") {
+        // Only the address this player opened gets its headers and start.
+        char* opening = mpv_get_property_string(m_mpv, "stream-open-filename");
+        const QString address = opening ? QString::fromUtf8(opening) : QString();
+        mpv_free(opening);
+        if (m_pending && m_pending->address == address) {
+            QList<QByteArray> lines;
+            for (const auto& header : m_pending->headers) {
+                if (isSafeHeader(header))
+                    lines.append(header.first + ": " + header.second);
+            }
+            QList<mpv_node> items(lines.size());
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                items[i].format = MPV_FORMAT_STRING;
+                items[i].u.string = lines[i].data();
+            }
+            mpv_node_list list{int(items.size()), items.data(), nullptr};
+            mpv_node node;
+            node.format = MPV_FORMAT_NODE_ARRAY;
+            node.u.list = &list;
+            mpv_set_property(m_mpv, "http-header-fields", MPV_FORMAT_NODE, &node);
+            if (m_pending->start) {
+                const QByteArray seconds = QByteArray::number(double(m_pending->start->count()) / 1000.0, 'f', 3);
+                mpv_set_property_string(m_mpv, "start", seconds.constData());
+            }
+        }
+    } else if (name == "on_unload") {
+        mpv_set_property_string(m_mpv, "http-header-fields", "");
+        mpv_set_property_string(m_mpv, "start", "none");
+    }
+    mpv_hook_continue(m_mpv, id);
+}
+
+}  // namespace vestrel

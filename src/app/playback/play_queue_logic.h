@@ -1,0 +1,28 @@
+#pragma once
+// The two rules that put a single song into the play queue: at its end, or right after the
+// current entry. Songs are compared by identity.
+
+#include "songs/my_audio_metadata.h"
+
+#include <optional>
+
+namespace vestrel {
+
+struct QueueInsertResult {
+    int currentIndex;  // of the current entry after the change
+    bool added;        // the song was not in the queue before (false: it was moved)
+    bool operator==(const QueueInsertResult&) const = default;
+};
+
+class PlayQueueLogic {
+public:
+    // Appends the song, or moves it to the end when it is queued already. None, and the
+    // queue unchanged, when the song is the current entry.
+    static std::optional<QueueInsertResult> add2Last(SongList& queue, int currentIndex, const SongPtr& song);
+    // Puts the song right after the current entry (at the front with no current entry),
+    // moving it there when it is queued already. None, and the queue unchanged, when the
+    // song is the current entry.
+    static std::optional<QueueInsertResult> insert2Next(SongList& queue, int currentIndex, const SongPtr& song);
+};
+
+}  // namespace vestrel

@@ -1,0 +1,30 @@
+#pragma once
+// What the playback engine asks of the parts above it: the colour manager, the layers
+// manager and the navigator. They install their handlers when they start; every slot left
+// empty does nothing, so the engine runs (and is tested) without them.
+
+#include "songs/my_audio_metadata.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+
+namespace vestrel {
+
+struct PlaybackHooks {
+    // Colour manager: the current cover colour becomes the average colour of the song's
+    // picture, and the colours that follow it (hover and focus, contrast pair, the vivid
+    // lyrics page, the mini view) are recomputed. Null song: the grey of a missing
+    // picture. Awaited while a song loads.
+    std::function<QCoro::Task<>(SongPtr song)> updateSongColors;
+    // Layers manager and colour manager: the current song changed (null: none); outside
+    // the big-picture form the page backgrounds are recomputed, inside it the background
+    // follows the song's picture while that form asks for it.
+    std::function<void(SongPtr song)> currentSongChanged;
+    // Navigator: after the next frame, open the now-playing page (auto-play at start-up).
+    std::function<void()> openLyricsPage;
+};
+
+PlaybackHooks& playbackHooks();
+
+}  // namespace vestrel

@@ -1,0 +1,147 @@
+// Tag writing with TagLib: every format of the committed fixtures written and read back
+// with the tag reader, fields cleared, and failed writes that leave the file untouched.
+
+#include "qt_printers.h"
+#include "temp_app_dir.h"
+
+#include "library/tag_reader.h"
+#include "library/tag_writer.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+using namespace vestrel;
+using namespace vestrel::test;
+
+namespace {
+
+const char* const kFormats[] = {"mp2", "mp3", "aac", "flac", "m4a", "m4b", "m4r", "mp4", "wav",
+                                "aiff", "aif", "ogg", "opus", "spx", "ape", "mpc", "wv"};
+
+QByteArray pngOf(QColor colour) {
+    QImage image(3, 3, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+SongTags readBack(const QString& path) {
+    const TagReadResult result = TagReader::readLocalFile(path, true);
+    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    return result.tags.value_or(SongTags{});
+}
+
+}  // namespace
+
+TEST_F(TempAppDir, EveryFormatWritesItsTagsAndClearsThem) {
+    const QByteArray cover = pngOf(Qt::blue);
+    for (const char* ext : kFormats) {
+        SCOPED_TRACE(ext);
+        const QString file = path(QStringLiteral("song.") + ext);
+        writeAll(file, readAll(fixturePath(QStringLiteral("audio/tagged.") + ext)));
+        const SongTags before = readBack(file);
+
+        SongTags tags;
+        tags.title = QStringLiteral("新的标题 ") + ext;
+        tags.artist = QStringLiteral("Artist A/Artist B");
+        tags.album = QStringLiteral("Another Album");
+        tags.albumArtist = QStringLiteral("Another Band");
+        tags.genre = QStringLiteral("Jazz");
+        tags.year = 1999;
+        tags.track = 5;
+        tags.trackTotal = 9;
+        tags.disc = 2;
+        tags.discTotal = 3;
+        tags.lyrics = QStringLiteral("[00:01.00]新的歌词\n[00:02.00]second line");
+        tags.picture = cover;
+        const TagWriteResult written = TagWriter::writeLocalFile(file, tags);
+        ASSERT_TRUE(written.ok) << written.error.toStdString();
+
+        const SongTags after = readBack(file);
+        EXPECT_EQ(after.title, tags.title);
+        EXPECT_EQ(after.artist, tags.artist);
+        EXPECT_EQ(after.album, tags.album);
+        EXPECT_EQ(after.albumArtist, tags.albumArtist);
+        EXPECT_EQ(after.genre, tags.genre);
+        EXPECT_EQ(after.year, 1999);
+        EXPECT_EQ(after.track, 5);
+        EXPECT_EQ(after.trackTotal, 9);
+        EXPECT_EQ(after.disc, 2);
+        EXPECT_EQ(after.discTotal, 3);
+        EXPECT_EQ(after.lyrics, tags.lyrics);
+        EXPECT_EQ(after.picture, cover);
+        // The audio is what it was.
+        EXPECT_EQ(after.format, before.format);
+        EXPECT_EQ(after.sampleRate, before.sampleRate);
+        EXPECT_EQ(after.duration, before.duration);
+
+        // Absent fields are removed; an absent picture leaves the cover alone.
+        SongTags onlyTitle;
+        onlyTitle.title = QStringLiteral("Only a title");
+        onlyTitle.artist = QString();
+        ASSERT_TRUE(TagWriter::writeLocalFile(file, onlyTitle).ok);
+        const SongTags cleared = readBack(file);
+        EXPECT_EQ(cleared.title, onlyTitle.title);
+        for (const auto& text : {cleared.artist, cleared.album, cleared.albumArtist, cleared.genre, cleared.lyrics})
+            EXPECT_FALSE(text.has_value()) << text->toStdString();
+        for (const auto& number : {cleared.year, cleared.track, cleared.trackTotal, cleared.disc, cleared.discTotal})
+            EXPECT_FALSE(number.has_value()) << *number;
+        EXPECT_EQ(cleared.picture, cover);
+        EXPECT_EQ(cleared.duration, before.duration);
+    }
+}
+
+TEST_F(TempAppDir, AFailedWriteLeavesTheFileByteIdentical) {
+    SongTags tags;
+    tags.title = QStringLiteral("Never written");
+    tags.picture = pngOf(Qt::red);
+    const QByteArray mp3 = readAll(fixturePath(QStringLiteral("audio/tagged.mp3")));
+    // Root ignores permissions, so a read-only folder cannot make the write fail here; a
+    // name at the file system's length limit leaves no room for the temporary file that
+    // is renamed over the song, which fails the same way at the same step.
+    const QString longName = QString(251, QLatin1Char('n')) + QStringLiteral(".mp3");
+    struct Case {
+        QString name;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {QStringLiteral("notes.mp3"), QByteArray("this is not audio at all, only a few words of text")},
+        {QStringLiteral("empty.flac"), QByteArray()},
+        {QStringLiteral("song.txt"), mp3},
+        {QStringLiteral("wrong.ogg"), mp3},
+        {longName, mp3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.left(20).toStdString());
+        const QString file = path(c.name);
+        writeAll(file, c.content);
+        const TagWriteResult result = TagWriter::writeLocalFile(file, tags);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_EQ(readAll(file), c.content);
+    }
+    EXPECT_FALSE(TagWriter::writeLocalFile(path("missing.mp3"), tags).ok);
+    EXPECT_FALSE(QFile::exists(path("missing.mp3")));
+    EXPECT_FALSE(TagWriter::writeLocalFile(QStringLiteral("https://example.invalid/a.mp3"), tags).ok);
+    // Nothing is left beside the songs.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), std::size(cases));
+}
+
+TEST_F(TempAppDir, WritingOnAWorkerKeepsTheFilePermissions) {
+    const QString file = path("song.flac");
+    writeAll(file, readAll(fixturePath(QStringLiteral("audio/tagged.flac"))));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const auto permissions = QFile::permissions(file);
+    SongTags tags;
+    tags.title = QStringLiteral("From a worker");
+    const TagWriteResult result = QCoro::waitFor(TagWriter::write(file, tags));
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_EQ(readBack(file).title, tags.title);
+    EXPECT_EQ(QFile::permissions(file), permissions);
+}
