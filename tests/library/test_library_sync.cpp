@@ -109,6 +109,18 @@ protected:
         awaitTask(library->updateFolders(folders));
         return library;
     }
+    // A WebDAV source served by `server`, whose folder "/Music" (sub-folders included) is
+    // synced once with the real tag reader `real`.
+    std::shared_ptr<Library> syncShare(const RcloneWebDavServer& server, TagReader& real) {
+        setSourceType(SourceType::webdav);
+        connectServices();
+        webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
+        recursiveScanNotifier().setValue(true);
+        setTagReader(&real);
+        auto library = newLibrary({"/Music"});
+        awaitTask(library->sync());
+        return library;
+    }
     QString id(const QString& name) const { return music + "/" + name; }
     QStringList names(const SongList& songs) const {
         QStringList out;
@@ -493,14 +505,8 @@ TEST_F(SyncTest, WebDavSyncOverRcloneReadsTagsWithoutFetchingWholeFiles) {
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
 
-    setSourceType(SourceType::webdav);
-    connectServices();
-    webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
-    recursiveScanNotifier().setValue(true);
     TagReader real;
-    setTagReader(&real);
-    auto library = newLibrary({"/Music"});
-    awaitTask(library->sync());
+    auto library = syncShare(server, real);
     webDavClient() = nullptr;
 
     ASSERT_EQ(library->songList.size(), 2);
@@ -527,14 +533,8 @@ TEST_F(SyncTest, OddWebDavNamesAreAllFoundWithTheTagsOfALocalRead) {
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
 
-    setSourceType(SourceType::webdav);
-    connectServices();
-    webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
-    recursiveScanNotifier().setValue(true);
     TagReader real;
-    setTagReader(&real);
-    auto library = newLibrary({"/Music"});
-    awaitTask(library->sync());
+    auto library = syncShare(server, real);
 
     EXPECT_EQ(library->songList.size(), names.size());
     for (const QString& name : names) {
