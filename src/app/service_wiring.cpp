@@ -73,17 +73,6 @@ void connectServices() {
         const std::shared_ptr<WebDavClient>& client = webDavClient();
         return client ? client->cleanBaseUrl() : QString();
     };
-    services.webDavHeaders = [](const QString& url) {
-        HttpHeaders headers;
-        const std::shared_ptr<WebDavClient>& client = webDavClient();
-        if (client && client->isOwnOrigin(QUrl(url))) {
-            const auto own = client->headers();
-            for (auto it = own.begin(); it != own.end(); ++it)
-                headers.append(qMakePair(it.key().toLatin1(), it.value().toLatin1()));
-        }
-        return headers;
-    };
-
 
     clientFactories().createStreamClient = [](SourceType source, const ServerCredentials& c) {
         return makeStreamClient(source, c.baseUrl, c.username, c.password);

@@ -13,7 +13,6 @@
 #include "settings/playback_settings.h"
 #include "sources/redirect_check.h"
 #include "sources/stream_client.h"
-#include "sources/web_dav_client.h"
 
 #include <QCoro/QCoroTimer>
 #include <QCoreApplication>
@@ -245,23 +244,14 @@ QCoro::Task<bool> MyAudioHandler::_open(SongPtr song, std::optional<milliseconds
             co_return false;
         }
     } else if (source == SourceType::webdav) {
+        // The redirect target without the login, else the song's own escaped address with
+        // it; a server that did not answer the check is still tried.
         const QString songUrl = song->path.value_or(song->id);
-        const std::shared_ptr<WebDavClient> client = webDavClient();
-        // Song URLs hold the decoded server path; requests need it escaped.
-        const QString url = client ? client->urlOf(songUrl).toString(QUrl::FullyEncoded) : songUrl;
-        const std::optional<QString> redirected = co_await covertToRedirectPathIfNeed(url);
+        const SongSource resolved = co_await resolveWebDavSong(songUrl);
         if (generation != _loadGeneration)
             co_return false;
-        if (redirected) {
-            address = *redirected;
-        } else {
-            address = url;
-            if (client && client->isOwnOrigin(QUrl(url))) {
-                const auto own = client->headers();
-                for (auto it = own.begin(); it != own.end(); ++it)
-                    headers.append(qMakePair(it.key().toLatin1(), it.value().toLatin1()));
-            }
-        }
+        address = resolved.request.url;
+        headers = resolved.request.headers;
     } else {
         const std::shared_ptr<StreamClient> client = streamClient();
         if (client) {
