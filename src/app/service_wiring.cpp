@@ -11,6 +11,8 @@
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
 #include "shell/colors_and_pictures.h"
+#include "shell/main_window.h"
+#include "shell/window_values.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 
@@ -114,6 +116,10 @@ void connectServices() {
         else
             callService(libraryServices().updateBackground);
     };
+    // The keyboard's full-screen keys.
+    playback.isWindowMaximized = [] { return isMaximizedNotifier().value(); };
+    playback.isWindowFullScreen = [] { return isFullScreenNotifier().value(); };
+    playback.setWindowFullScreen = [](bool on) { MainWindow::instance().setFullScreen(on); };
 }
 
 }  // namespace vestrel
