@@ -11,12 +11,16 @@
 #include "service_wiring.h"
 #include "shell/cover_image_provider.h"
 #include "shell/gamepad_input_layer.h"
+#include "shell/host_context.h"
 #include "shell/l10n.h"
 #include "shell/main_window.h"
+#include "shell/my_tray.h"
 #include "shell/my_window_listener.h"
 #include "shell/native_menu.h"
 #include "shell/sdl_gamepad_source.h"
+#include "shell/single_instance.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -29,19 +33,22 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     if (!context || context->apiVersion != kHostApiVersion || !context->mainWindow)
         return 2;
 
+    setHostContext(context);
     makeAppSupportDirPrivate();  // before the first file is written
     logger().initSync();
     // Desktops match the window and the media controls to "vestrel.desktop" by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("vestrel"));
+    if (SingleInstance::start() == SingleInstance::Outcome::anotherInstanceRuns) {
+        // The running instance shows its window; this process ends with code 0 as soon as
+        // the host's event loop runs, without a window of its own.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return 0;
+    }
     connectServices();
     PlaybackHooks& playback = playbackHooks();
-    playback.showWindow = [context] {
-        if (context->application)
-            context->application->applicationShouldHandleReopen();
-        context->mainWindow->raise();
-        context->mainWindow->requestActivate();
-    };
-    // The single-instance guard fills playback.releaseInstanceLock when it exists.
+    playback.showWindow = [] { showMainWindow(true); };
+    playback.releaseInstanceLock = [] { SingleInstance::end(); };
     initAudioService();
     keyboardInit();
     L10n::registerQmlType();
@@ -63,7 +70,19 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
         return 3;
     // Title, geometry, limits and the close action; shows the window.
     setupWindow(window);
-    if (MyWindowListener* listener = myWindowListener())
+
+    // The window's close action, the tray and the desktop's Quit end the run alike.
+    if (MyWindowListener* listener = myWindowListener()) {
         listener->exitApp = [] { exitApp(); };
+        // Without a tray to bring it back, a closed window is minimised instead of hidden.
+        listener->canShowFromTray = [] { return MyTray::instance().canShowWindow(); };
+    }
+    TrayActions& tray = trayActions();
+    tray.showWindow = [] { showMainWindow(false); };
+    tray.skipToPrevious = [] { audioHandler().skipToPrevious(); };
+    tray.togglePlay = [] { audioHandler().togglePlay(); };
+    tray.skipToNext = [] { audioHandler().skipToNext(); };
+    tray.exitApp = [] { exitApp(); };
+    MyTray::instance()._setupTray();
     return 0;
 }

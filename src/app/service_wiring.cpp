@@ -11,10 +11,13 @@
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
 #include "shell/colors_and_pictures.h"
+#include "shell/layers_manager.h"
 #include "shell/main_window.h"
+#include "shell/picture_loader.h"
 #include "shell/window_values.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
+#include "views/view_hooks.h"
 
 namespace vestrel {
 
@@ -105,8 +108,10 @@ void connectServices() {
     hooks.loadPlaybackStates = [] { audioHandler().loadStates(); };
     hooks.syncPlayQueue = [] { audioHandler().sync(); };
     hooks.justClearPlayQueue = [] { audioHandler().justClear(); };
+    viewHooks().clearPlayQueue = [] { audioHandler().clear(); };
 
     installColorsAndPictures();
+
     PlaybackHooks& playback = playbackHooks();
     playback.updateSongColors = updateSongColors;
     playback.currentSongChanged = [](SongPtr song) {
@@ -120,6 +125,25 @@ void connectServices() {
     playback.isWindowMaximized = [] { return isMaximizedNotifier().value(); };
     playback.isWindowFullScreen = [] { return isFullScreenNotifier().value(); };
     playback.setWindowFullScreen = [](bool on) { MainWindow::instance().setFullScreen(on); };
+
+    // The layers manager is made on first use, when one of these runs.
+    hooks.switchRootLayer = [](const QString& key) { layersManager().switchRootLayer(key); };
+    hooks.clearDataLayers = [] { layersManager().clearDataLayers(); };
+    hooks.clearArtistAlbum = [] { layersManager().clearArtistAlbum(); };
+    hooks.isNormalViewMode = [] { return viewModeNotifier().value() == ViewMode::normal; };
+    services.updateBackground = [] { layersManager().updateBackground(); };
+    services.removeLayerIfNeed = [](const Folder& folder) { layersManager().removeLayerIfNeed(folder); };
+    LayersHooks& layers = layersHooks();
+    layers.currentSongPicture = []() -> PicturePtr {
+        const SongPtr& song = audioHandler().currentSongNotifier.value();
+        return song ? song->picture : nullptr;
+    };
+    layers.computeColor = computeColor;
+    // The colour manager takes the colour from the picture, which computeColor has just set;
+    // in the light and dark themes the four colours it recomputes keep their values.
+    layers.setPageBackground = [](const PicturePtr& picture, const QColor&, bool) {
+        colorManager().updateBigPictureRelatedColors(picture);
+    };
 }
 
 }  // namespace vestrel

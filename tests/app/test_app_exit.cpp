@@ -30,11 +30,12 @@ namespace {
 
 class Exit : public PlaybackFixture {};
 
-// Whether another process could take the lock now.
+// Whether another process could take the single-instance lock now.
 bool lockIsFree(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << "no lock file at " << path.toStdString();
     if (fd < 0)
-        return true;  // no lock file: nothing is held
+        return false;
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
     return free;
@@ -102,6 +103,8 @@ TEST_F(Exit, QuitFromTheDesktopEndsTheProgramAndFreesTheLock) {
         [&] { return bus.interface()->isServiceRegistered(name).value() || program.state() == QProcess::NotRunning; },
         30000);
     ASSERT_TRUE(up && program.state() == QProcess::Running) << "the program did not offer itself on the bus";
+    const QString lock = home.filePath(QStringLiteral("XDG_DATA_HOME/vestrel/vestrel.lock"));
+    EXPECT_FALSE(lockIsFree(lock));
 
     const QDBusMessage quit = QDBusMessage::createMethodCall(name, NowPlayingService::kObjectPath,
                                                              NowPlayingService::kRootInterface, QStringLiteral("Quit"));
@@ -112,7 +115,7 @@ TEST_F(Exit, QuitFromTheDesktopEndsTheProgramAndFreesTheLock) {
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(bus.interface()->isServiceRegistered(name).value());
-    EXPECT_TRUE(lockIsFree(home.filePath(QStringLiteral("XDG_DATA_HOME/vestrel/vestrel.lock"))));
+    EXPECT_TRUE(lockIsFree(lock));
 }
 
 }  // namespace

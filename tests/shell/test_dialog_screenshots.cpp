@@ -8,6 +8,7 @@
 #include "core/app_globals.h"
 #include "core/center_message.h"
 #include "dialog_driver.h"
+#include "screenshot_checks.h"
 #include "scoped_value.h"
 #include "settings/theme_state.h"
 #include "shell/color_manager.h"
@@ -24,54 +25,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A page with enough colour and text behind the dialog for the blur to show.
-const QByteArray kWindow = R"(
-    import QtQuick
-    import Vestrel
-    Rectangle {
-        color: "#FF202124"
-        Item {
-            id: pages
-            anchors.fill: parent
-            Rectangle { x: 0; y: 0; width: 220; height: parent.height; color: "#FF2B2D31" }
-            Repeater {
-                model: 8
-                Text {
-                    x: 24; y: 80 + index * 44
-                    text: ["Home", "Songs", "Artists", "Albums", "Folders", "Playlists", "Recently", "Settings"][index]
-                    color: "white"; font.pixelSize: 18
-                }
-            }
-            Grid {
-                x: 260; y: 80; columns: 4; spacing: 24
-                Repeater {
-                    model: 8
-                    Rectangle {
-                        width: 170; height: 170; radius: 8
-                        color: Qt.hsla(index / 8, 0.55, 0.5, 1)
-                        Text { anchors.centerIn: parent; text: "Album " + (index + 1); color: "white"; font.pixelSize: 20 }
-                    }
-                }
-            }
-        }
-        DialogLayer { anchors.fill: parent; backdropSource: pages }
-        CenterOverlayLayer { anchors.fill: parent }
-    })";
-
-QString screenshotDir() {
-    const QString dir = QStringLiteral(VESTREL_BIN_DIR "/../screenshots");
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
-void collectTexts(QQuickItem* item, QList<QQuickItem*>* texts) {
-    if (!item->isVisible())
-        return;
-    if (item->inherits("QQuickText"))
-        texts->append(item);
-    for (QQuickItem* child : item->childItems())
-        collectTexts(child, texts);
-}
 
 class Screenshots : public ::testing::TestWithParam<const char*> {
 protected:
@@ -82,30 +35,9 @@ protected:
     void TearDown() override { localeNotifier().setValue(QStringLiteral("en")); }
 
     void save(const QString& name, int settleMs = 60) {
-        // Let the effects settle on a fresh frame before the grab.
-        QTest::qWait(settleMs);
-        const QImage image = view.window().grabWindow();
-        ASSERT_FALSE(image.isNull());
-        const QString file = screenshotDir() + QStringLiteral("/%1_%2.png").arg(name, QString::fromLatin1(GetParam()));
-        ASSERT_TRUE(image.save(file)) << file.toStdString();
+        test::saveScreenshot(view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), settleMs);
     }
-
-    // Every text of `panel` lies inside it, and it lies inside the window.
-    void expectInside(QQuickItem* panel) {
-        ASSERT_NE(panel, nullptr);
-        const QRectF window(QPointF(0, 0), QSizeF(view.window().size()));
-        const QRectF box = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
-        EXPECT_TRUE(window.contains(box));
-        QList<QQuickItem*> texts;
-        collectTexts(panel, &texts);
-        EXPECT_FALSE(texts.isEmpty());
-        for (QQuickItem* text : texts) {
-            const QRectF drawn = text->mapRectToScene(
-                QRectF(0, 0, text->property("contentWidth").toReal(), text->property("contentHeight").toReal()));
-            EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn))
-                << text->property("text").toString().toStdString();
-        }
-    }
+    void expectInside(QQuickItem* panel) { test::expectInside(view, panel); }
 
     QQuickItem* openPanel() { return test::waitForOpenDialogPanel(view); }
     void closeAll() {
@@ -114,7 +46,7 @@ protected:
     }
 
     ScopedValue<std::chrono::milliseconds> fastTransition{Dialogs::transitionDuration, 20ms};
-    test::QmlTestView view{kWindow, 1050, 700};
+    test::QmlTestView view{test::kScreenshotWindow, 1050, 700};
 };
 
 }  // namespace

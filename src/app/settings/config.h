@@ -47,7 +47,6 @@ public:
 
     static QString secureKeyOf(SourceType type);
 
-private:
     struct ConnectionFields {
         std::optional<QString>* baseUrl;
         std::optional<QString>* username;
@@ -55,6 +54,8 @@ private:
     };
     // The fields of a streaming kind (navidrome, emby or feiniu).
     ConnectionFields fieldsOf(SourceType type);
+
+private:
     // moveLoginOutOfAddress on a streaming kind's fields; true when its address held a login.
     bool moveLoginOutOfFields(SourceType kind);
     ServerCredentials credentialsOf(SourceType kind);

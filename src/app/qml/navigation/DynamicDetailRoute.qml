@@ -1,0 +1,33 @@
+import QtQuick
+import Vestrel
+
+// The route of a detail page of the layers manager, pushed on its root's navigator. In a
+// narrow window the page, with its own background, slides in from the left; in a wide
+// window the bare page shows at once over the frame's background. The page below stays
+// still. Closed by a user gesture, it tells the manager, which forgets the page without
+// popping again.
+PageRoute {
+    id: route
+
+    // The LayerRef of the detail page; it keeps the layer while the route is alive.
+    property var layerRef
+    // The key of the root the page is opened on.
+    property string rootKey
+    readonly property Layer shownLayer: layerRef ? layerRef.layer : null
+    readonly property bool narrow: PageRoutes.isTooNarrow(Window.width)
+
+    forwardDuration: narrow ? PageRoutes.detailRouteMs : 0
+    reverseDuration: forwardDuration
+    pageX: narrow ? -width * (1 - animationValue) : 0
+
+    onPopped: function (byUser) {
+        if (byUser)
+            LayersManager.detailRoutePoppedByUser(rootKey)
+    }
+
+    DetailPage {
+        anchors.fill: parent
+        shownLayer: route.shownLayer
+        withBackground: route.narrow
+    }
+}

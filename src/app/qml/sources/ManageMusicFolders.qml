@@ -1,0 +1,235 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Window
+import Vestrel
+
+// The music-folder manager, as dialog content (edits apply on Confirm) or on the
+// first-launch screen (`firstLaunch`: every edit applies at once, no Confirm). Local
+// folders come from the desktop's folder dialog, WebDAV folders from the directory picker.
+// In a window under 800 logical pixels wide the dialog is one scrolling column.
+Item {
+    id: root
+    objectName: "manageMusicFolders"
+
+    property DialogRequest dialog
+    property bool firstLaunch: false
+    readonly property alias folders: folders
+    readonly property bool narrow: Window.width > 0 && Window.width < 800
+
+    width: firstLaunch ? 360 : narrow ? Math.max(300, Window.width / 2) : 600
+    height: firstLaunch ? (form.item ? form.item.implicitHeight : 0) : narrow ? Window.height * 0.7 : 320
+
+    ManageMusicFoldersController {
+        id: folders
+        firstLaunch: root.firstLaunch
+        onCloseRequested: if (root.dialog) root.dialog.close(true)
+    }
+
+    FolderDialog {
+        id: folderDialog
+        property bool withSubfolders: false
+        onAccepted: withSubfolders ? folders.addFolders(selectedFolder) : folders.addFolder(selectedFolder)
+    }
+
+    function addFolder(withSubfolders) {
+        if (!folders.isLocal) {
+            withSubfolders ? folders.addWebdavFolders() : folders.addWebdavFolder()
+            return
+        }
+        folderDialog.withSubfolders = withSubfolders
+        folderDialog.open()
+    }
+
+    component OptionRow: ItemDelegate {
+        id: option
+        property string label
+        property Item trailing: null
+        width: parent ? parent.width : 0
+        height: Math.max(44, contentItem.implicitHeight + 12)
+        leftPadding: 8
+        rightPadding: 8
+        contentItem: Text {
+            text: option.label
+            color: DialogColors.textColor
+            font.pixelSize: 15
+            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.Wrap
+            rightPadding: option.trailing ? option.trailing.width + 8 : 0
+        }
+        background: Rectangle {
+            radius: 6
+            color: option.hovered || option.visualFocus
+                   ? Qt.rgba(DialogColors.textColor.r, DialogColors.textColor.g, DialogColors.textColor.b, 0.08)
+                   : "transparent"
+        }
+    }
+
+    component Options: Column {
+        OptionRow {
+            id: scanRow
+            objectName: "scanSubfolders"
+            label: L10n.text.scanSubfolders
+            trailing: scanSwitch
+            onClicked: folders.recursiveScan = !folders.recursiveScan
+            Switch {
+                id: scanSwitch
+                objectName: "scanSubfoldersSwitch"
+                width: 70
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                checked: folders.recursiveScan
+                onToggled: folders.recursiveScan = checked
+            }
+        }
+        OptionRow {
+            objectName: "addFolder"
+            label: L10n.text.addFolder
+            onClicked: root.addFolder(false)
+        }
+        OptionRow {
+            objectName: "addFolderAndAllSubfolders"
+            label: L10n.text.addFolderAndAllSubfolders
+            onClicked: root.addFolder(true)
+        }
+    }
+
+    component Divider: Rectangle {
+        color: Qt.rgba(DialogColors.textColor.r, DialogColors.textColor.g, DialogColors.textColor.b, 0.15)
+    }
+
+    component FolderRow: Item {
+        id: row
+        required property string modelData
+        required property int index
+        width: parent ? parent.width : 0
+        height: 40
+        Text {
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            anchors.right: deleteButton.left
+            anchors.verticalCenter: parent.verticalCenter
+            text: row.modelData
+            color: DialogColors.textColor
+            font.pixelSize: 14
+            elide: Text.ElideMiddle
+        }
+        IconButton {
+            id: deleteButton
+            objectName: "deleteFolder"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "delete"
+            iconSize: 20
+            onClicked: folders.removeAt(row.index)
+        }
+    }
+
+    component ConfirmButton: RaisedButton {
+        objectName: "confirmFoldersButton"
+        text: L10n.text.confirm
+        onClicked: folders.confirm()
+    }
+
+    Loader {
+        id: form
+        anchors.fill: parent
+        sourceComponent: root.firstLaunch ? firstLaunchForm : root.narrow ? narrowForm : wideForm
+    }
+
+    // The first-launch screen: the options, then the folders below a divider.
+    Component {
+        id: firstLaunchForm
+        Column {
+            Options { width: parent.width }
+            Column {
+                width: parent.width
+                visible: folders.currentFolderIdList.length > 0
+                Item { width: 1; height: 10 }
+                Divider { width: parent.width; height: 1 }
+                Item { width: 1; height: 10 }
+                Repeater {
+                    model: folders.currentFolderIdList
+                    delegate: FolderRow {}
+                }
+            }
+        }
+    }
+
+    // The dialog in a wide window: options and Confirm on the left, the folders on the right.
+    Component {
+        id: wideForm
+        Item {
+            Item {
+                anchors.fill: parent
+                anchors.margins: 10
+                Column {
+                    id: wideOptions
+                    width: 230
+                    anchors.verticalCenter: parent.verticalCenter
+                    Options { width: parent.width }
+                    Item {
+                        width: parent.width
+                        height: 52
+                        ConfirmButton { anchors.centerIn: parent }
+                    }
+                }
+                Divider {
+                    id: wideDivider
+                    x: wideOptions.width + 10
+                    width: 1
+                    height: parent.height
+                }
+                ListView {
+                    objectName: "folderList"
+                    anchors.left: wideDivider.right
+                    anchors.leftMargin: 10
+                    anchors.right: parent.right
+                    height: parent.height
+                    clip: true
+                    model: folders.currentFolderIdList
+                    delegate: FolderRow {}
+                    ScrollBar.vertical: ScrollBar {}
+                }
+            }
+        }
+    }
+
+    // The dialog in a narrow window: one scrolling column, Confirm at the bottom right.
+    Component {
+        id: narrowForm
+        Item {
+            Item {
+                anchors.fill: parent
+                anchors.margins: 20
+                Flickable {
+                    anchors.top: parent.top
+                    anchors.bottom: narrowConfirm.top
+                    anchors.bottomMargin: 10
+                    width: parent.width
+                    clip: true
+                    contentHeight: narrowColumn.implicitHeight
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {}
+                    Column {
+                        id: narrowColumn
+                        width: parent.width
+                        Options { width: parent.width }
+                        Item { width: 1; height: 10 }
+                        Divider { width: parent.width; height: 1 }
+                        Item { width: 1; height: 10 }
+                        Repeater {
+                            model: folders.currentFolderIdList
+                            delegate: FolderRow {}
+                        }
+                    }
+                }
+                ConfirmButton {
+                    id: narrowConfirm
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                }
+            }
+        }
+    }
+}
