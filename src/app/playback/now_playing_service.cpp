@@ -118,7 +118,7 @@ private:
 
 NowPlayingService::NowPlayingService(MyAudioHandler& engine, QString serviceName, QObject* parent)
     : QObject(parent),
-      m_engine(&engine),
+      m_engine(engine),
       m_serviceName(std::move(serviceName)),
       m_bus(QDBusConnection::sessionBus()) {
     m_metadata = {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
@@ -222,31 +222,20 @@ QString NowPlayingService::playbackStatus() const {
 }
 
 qlonglong NowPlayingService::positionMicros() const {
-    if (!m_engine || m_stopped)
-        return 0;
-    return qlonglong(duration_cast<microseconds>(m_engine->getPosition()).count());
+    return m_stopped ? 0 : qlonglong(duration_cast<microseconds>(m_engine.getPosition()).count());
 }
 
-double NowPlayingService::volume() const { return m_engine ? m_engine->volumeNotifier.value() : 0.0; }
+double NowPlayingService::volume() const { return m_engine.volumeNotifier.value(); }
 
-void NowPlayingService::setVolume(double volume) {
-    if (m_engine)
-        m_engine->changeVolume(volume);
-}
+void NowPlayingService::setVolume(double volume) { m_engine.changeVolume(volume); }
 
-bool NowPlayingService::canPlay() const { return m_engine && !m_engine->playQueue.isEmpty(); }
+bool NowPlayingService::canPlay() const { return !m_engine.playQueue.isEmpty(); }
 
-bool NowPlayingService::canSeek() const { return m_engine && m_song && !m_stopped; }
+bool NowPlayingService::canSeek() const { return m_song && !m_stopped; }
 
-void NowPlayingService::play() {
-    if (m_engine)
-        m_engine->play();
-}
+void NowPlayingService::play() { m_engine.play(); }
 
-void NowPlayingService::pause() {
-    if (m_engine)
-        m_engine->pause();
-}
+void NowPlayingService::pause() { m_engine.pause(); }
 
 void NowPlayingService::playPause() {
     // As a media key: by what the display shows, not by what the engine might be doing.
@@ -256,38 +245,27 @@ void NowPlayingService::playPause() {
         play();
 }
 
-void NowPlayingService::stop() {
-    if (m_engine)
-        m_engine->stop();
-}
+void NowPlayingService::stop() { m_engine.stop(); }
 
-void NowPlayingService::next() {
-    if (m_engine)
-        m_engine->skipToNext();
-}
+void NowPlayingService::next() { m_engine.skipToNext(); }
 
-void NowPlayingService::previous() {
-    if (m_engine)
-        m_engine->skipToPrevious();
-}
+void NowPlayingService::previous() { m_engine.skipToPrevious(); }
 
 void NowPlayingService::seekTo(milliseconds position) {
-    if (!m_engine || !canSeek())
+    if (!canSeek())
         return;
-    milliseconds length = m_engine->getCurrentDuration();
+    milliseconds length = m_engine.getCurrentDuration();
     if (length <= milliseconds(0))
         length = getDuration(m_song);
     position = std::max(position, milliseconds(0));
     if (length > milliseconds(0))
         position = std::min(position, length);
-    m_engine->seek(position);
+    m_engine.seek(position);
 }
 
 void NowPlayingService::seekBy(qlonglong offsetMicros) {
-    if (!m_engine)
-        return;
     const milliseconds offset = duration_cast<milliseconds>(microseconds(offsetMicros));
-    seekTo(m_engine->getPosition() + offset);
+    seekTo(m_engine.getPosition() + offset);
 }
 
 void NowPlayingService::setPosition(const QString& track, qlonglong positionMicros) {

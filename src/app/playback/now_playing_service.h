@@ -17,7 +17,6 @@
 
 #include <QDBusConnection>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -41,7 +40,8 @@ public:
     static inline const QString kNoTrack = QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack");
 
     // Follows `engine` from now on and offers it on the session bus under `serviceName`
-    // (tests use a name of their own, as MPRIS allows: "<name>.instance<pid>").
+    // (tests use a name of their own, as MPRIS allows: "<name>.instance<pid>"). The
+    // engine outlives the service.
     explicit NowPlayingService(MyAudioHandler& engine, QString serviceName = kServiceName,
                                QObject* parent = nullptr);
     ~NowPlayingService() override;
@@ -88,7 +88,7 @@ private:
     void announce(const QString& interface, const QVariantMap& changed);
     bool registerOnBus();
 
-    QPointer<MyAudioHandler> m_engine;
+    MyAudioHandler& m_engine;
     QString m_serviceName;
     QDBusConnection m_bus;
     bool m_registered = false;
