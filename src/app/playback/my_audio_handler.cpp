@@ -54,6 +54,11 @@ MyAudioHandler::MyAudioHandler(std::unique_ptr<MediaPlayer> player, QObject* par
     isPlayingNotifier.listen(this, [this] { emit playingChanged(); });
     playModeNotifier.listen(this, [this] { emit playModeChanged(); });
     volumeNotifier.listen(this, [this] { emit volumeChanged(); });
+    // The lyric line stops replacing the title: the song is published with its own.
+    controlCenterLyricsNotifier().listen(this, [this] {
+        if (!controlCenterLyricsNotifier().value() && currentSongNotifier.value())
+            updateServiceMediaItem(currentSongNotifier.value());
+    });
 
     connect(&equalizer, &Equalizer::applyRequested, this, [this] { applyEqualizer(); });
     connect(&_positionTimer, &QTimer::timeout, this, [this] { _writePosition(getPosition()); });
@@ -107,6 +112,7 @@ QCoro::Task<> MyAudioHandler::stop() {
 
 QCoro::Task<> MyAudioHandler::seek(milliseconds position) {
     updatePlaybackState(position);
+    emit seekPublished(position);
     co_await _player->seek(position);
     co_await QCoro::sleepFor(lyricRefreshDelay);
     updateLyricsNotifier.setValue(updateLyricsNotifier.value() + 1);
@@ -333,6 +339,18 @@ void MyAudioHandler::updatePlaybackState(std::optional<milliseconds> position, b
 
 void MyAudioHandler::updateServiceMediaItem(const SongPtr& song, std::optional<QString> lyric) {
     emit serviceMediaItemUpdated(song, std::move(lyric));
+}
+
+// ---------------------------------------------------------------------------------------
+// Exit
+
+void MyAudioHandler::shutdown() {
+    _positionTimer.stop();
+    if (currentSongNotifier.value())
+        _writePosition(getPosition());
+    savePlayState();
+    flushStateFiles();
+    _player->shutdown();
 }
 
 // ---------------------------------------------------------------------------------------
