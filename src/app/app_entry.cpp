@@ -6,7 +6,11 @@
 #include "core/atomic_file.h"
 #include "core/logger.h"
 #include "library/library.h"
+#include "playback/app_exit.h"
+#include "playback/keyboard_handler.h"
 #include "playback/my_audio_handler.h"
+#include "playback/now_playing_service.h"
+#include "playback/playback_hooks.h"
 #include "service_wiring.h"
 #include "shell/cover_image_provider.h"
 #include "shell/gamepad_input_layer.h"
@@ -24,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QTimer>
@@ -38,21 +43,14 @@ namespace {
 // after this long.
 constexpr std::chrono::milliseconds kFirstFrameTimeout{3000};
 
-// Until the orderly exit with the engine's shutdown is on this branch, ending the program
-// writes the play states, releases the single-instance lock and quits.
-void exitApp() {
-    audioHandler().flushStateFiles();
-    SingleInstance::end();
-    QCoreApplication::quit();
-}
-
 void fillTrayActions() {
     TrayActions& tray = trayActions();
     tray.showWindow = [] { showMainWindow(false); };
     tray.skipToPrevious = [] { audioHandler().skipToPrevious(); };
     tray.togglePlay = [] { audioHandler().togglePlay(); };
     tray.skipToNext = [] { audioHandler().skipToNext(); };
-    tray.exitApp = exitApp;
+    // The window's close action, the tray and the desktop's Quit end the run alike.
+    tray.exitApp = [] { exitApp(); };
 }
 
 bool startRootView(QQuickView* window) {
@@ -88,18 +86,25 @@ StartUpSteps startUpSteps(HostContext* context) {
         makeAppSupportDirPrivate();  // before the first file is written
         StartUp::readViewMode(appSupportDir());
     };
-    steps.openLog = [] { logger().initSync(); };
+    steps.openLog = [] {
+        logger().initSync();
+        // Desktops match the window and the media controls to "vestrel.desktop" by this name.
+        QGuiApplication::setDesktopFileName(QStringLiteral("vestrel"));
+    };
     steps.singleInstance = [] { return SingleInstance::start() != SingleInstance::Outcome::anotherInstanceRuns; };
     steps.connectServices = [context] {
         connectServices();
+        PlaybackHooks& playback = playbackHooks();
+        playback.showWindow = [] { showMainWindow(true); };
+        playback.releaseInstanceLock = [] { SingleInstance::end(); };
         NativeMenu::setChannel(context->channels.value(QString::fromLatin1(kMenuChannel)));
     };
-    // The global key handler comes with the keyboard shortcuts.
+    steps.keyboardInit = [] { keyboardInit(); };
     steps.setupWindow = [window] {
         // Title, geometry, limits and the close action; shows the window.
         setupWindow(window);
         if (MyWindowListener* listener = myWindowListener()) {
-            listener->exitApp = exitApp;
+            listener->exitApp = [] { exitApp(); };
             // Without a tray to bring it back, a closed window is minimised instead of hidden.
             listener->canShowFromTray = [] { return MyTray::instance().canShowWindow(); };
         }
@@ -109,8 +114,8 @@ StartUpSteps startUpSteps(HostContext* context) {
         MyTray::instance()._setupTray();
     };
     steps.registerLicenses = [] { LicenseRegistry::registerLicenses(); };
-    // The engine is made on first use; now-playing registration comes with it.
-    steps.initAudioService = [] { audioHandler(); };
+    // The engine and its place in the desktop's media controls.
+    steps.initAudioService = [] { initAudioService(); };
     steps.loaderInit = [] { return Loader::init(); };
     // No glass effects to compile ahead on this platform.
     steps.switchRootLayer = [] { layersManager().switchRootLayer(sidebarDefaultItemNotifier().value()); };
