@@ -72,6 +72,18 @@ bool startRootView(QQuickView* window) {
 QCoro::Task<> loadLibrary() {
     QElapsedTimer clock;
     clock.start();
+    // The songs show as soon as the library has read them; the index, the history and the
+    // playlists follow.
+    if (const std::shared_ptr<Library> current = currentLibrary()) {
+        Library* shown = current.get();
+        auto* watch = new QObject(shown);
+        QObject::connect(&shown->updateNotifier, &ValueNotifier::changed, watch, [shown, watch, clock] {
+            if (!shown->isSynced)
+                return;
+            logger().output(QStringLiteral("Songs shown: %1 in %2 ms").arg(shown->songList.size()).arg(clock.elapsed()));
+            watch->deleteLater();
+        });
+    }
     co_await Loader::load();
     const std::shared_ptr<Library> current = currentLibrary();
     logger().output(QStringLiteral("Library loaded with %1 songs in %2 ms")
