@@ -1,8 +1,15 @@
-// Library synchronisation of a local folder with real tag reads.
-// Goals (warm page cache, 10,000 files): first sync <= 1.0 s, unchanged re-sync <= 0.3 s.
+// Library synchronisation with real tag reads: a local folder, and a WebDAV share served
+// by `rclone serve webdav`.
+// Goals (warm page cache): first local sync of 10,000 files <= 1.0 s, unchanged re-sync
+// of 10,000 <= 0.3 s; a re-sync of 100,000 unchanged files costs the same per file as one
+// of 10,000 (within 10 %); a WebDAV sync of 10,000 files spends under 5 % of the UI
+// thread's time publishing songs to the song list ("publish_share").
 //
 // Make the files first:  tools/gen_tagged_audio.sh /tmp/vestrel-bench-music 10000
-// then run:              VESTREL_BENCH_MUSIC=/tmp/vestrel-bench-music bench_sync
+//                        tools/gen_tagged_audio.sh /tmp/vestrel-bench-music-100k 100000 8 2000
+// then run:              VESTREL_BENCH_MUSIC=/tmp/vestrel-bench-music
+//                        VESTREL_BENCH_MUSIC_LARGE=/tmp/vestrel-bench-music-100k bench_sync
+// (a benchmark whose folder is missing is skipped).
 
 #include "qt_benchmark_main.h"
 
@@ -10,7 +17,14 @@
 #include "library/library.h"
 #include "library/tag_reader.h"
 #include "songs/my_picture.h"
+#include "settings/client_factories.h"
 #include "settings/folder_scan_setting.h"
+#include "sources/web_dav_client.h"
+#include "service_wiring.h"
+
+#ifdef VESTREL_BENCH_WEBDAV
+#include "rclone_webdav_server.h"
+#endif
 
 #include <QCoro/QCoroTask>
 #include <QDirIterator>
@@ -18,30 +32,60 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 
 using namespace vestrel;
 
 namespace {
 
-QString musicDir() {
-    const QString dir = qEnvironmentVariable("VESTREL_BENCH_MUSIC");
-    return dir.isEmpty() ? QStringLiteral("/tmp/vestrel-bench-music") : dir;
+QString musicDir(const char* variable = "VESTREL_BENCH_MUSIC", const char* fallback = "/tmp/vestrel-bench-music") {
+    const QString dir = qEnvironmentVariable(variable);
+    return dir.isEmpty() ? QString::fromLatin1(fallback) : dir;
 }
 
-// A fresh application directory and a library whose one folder is the music directory.
+QString largeMusicDir() { return musicDir("VESTREL_BENCH_MUSIC_LARGE", "/tmp/vestrel-bench-music-100k"); }
+
+// CPU time of the calling thread, in seconds.
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Measures the UI thread's time inside the song list model's refresh: the model is wired
+// again between two listeners of the library's update counter, which bracket it.
+class PublishClock {
+public:
+    explicit PublishClock(Library& library) {
+        QObject::connect(&library.updateNotifier, &ValueNotifier::changed, &m_context,
+                         [this] { m_start = threadCpuSeconds(); });
+        Library* owner = &library;
+        library.songListModel()->setSource([owner]() -> const SongList& { return owner->songList; },
+                                           &library.updateNotifier);
+        QObject::connect(&library.updateNotifier, &ValueNotifier::changed, &m_context,
+                         [this] { seconds += threadCpuSeconds() - m_start; });
+    }
+    double seconds = 0;
+
+private:
+    QObject m_context;
+    double m_start = 0;
+};
+
+// A fresh application directory and a library whose one folder is `folder`.
 struct Fixture {
     QTemporaryDir appDir;
     std::shared_ptr<Library> library;
 
-    Fixture() {
+    explicit Fixture(const QString& folder, SourceType source = SourceType::local) {
         setAppSupportDir(appDir.path());
-        setSourceType(SourceType::local);
+        setSourceType(source);
         recursiveScanNotifier().setValue(true);
         globalPictureList().clear();
         library = std::make_shared<Library>();
         setLibrary(library);
-        QCoro::waitFor(library->updateFolders({musicDir()}));
+        QCoro::waitFor(library->updateFolders({folder}));
     }
     ~Fixture() {
         setLibrary(nullptr);
@@ -50,13 +94,20 @@ struct Fixture {
     void sync() { QCoro::waitFor(library->sync()); }
 };
 
-// Reads every file once, so that the page cache is warm.
-void warmPageCache() {
-    static bool done = false;
-    if (done)
+bool skipWithoutFiles(benchmark::State& state, const QString& dir) {
+    if (QFileInfo(dir).isDir())
+        return false;
+    state.SkipWithError(("no music folder at " + dir.toStdString()).c_str());
+    return true;
+}
+
+// Reads every file of `dir` once, so that the page cache is warm.
+void warmPageCache(const QString& dir) {
+    static QSet<QString> done;
+    if (done.contains(dir))
         return;
-    done = true;
-    QDirIterator it(musicDir(), QDir::Files, QDirIterator::Subdirectories);
+    done.insert(dir);
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile file(it.next());
         if (file.open(QIODevice::ReadOnly))
@@ -65,10 +116,13 @@ void warmPageCache() {
 }
 
 void BM_FirstSync(benchmark::State& state) {
-    warmPageCache();
+    const QString dir = musicDir();
+    if (skipWithoutFiles(state, dir))
+        return;
+    warmPageCache(dir);
     for (auto _ : state) {
         state.PauseTiming();
-        auto fixture = std::make_unique<Fixture>();
+        auto fixture = std::make_unique<Fixture>(dir);
         state.ResumeTiming();
         fixture->sync();
         state.PauseTiming();
@@ -79,21 +133,73 @@ void BM_FirstSync(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_UnchangedResync(benchmark::State& state) {
-    warmPageCache();
-    Fixture fixture;
+// An unchanged re-sync of the folder the named variable gives; "per_file" is the time of
+// one file, which stays the same from 10,000 to 100,000 files when the run is linear.
+void BM_UnchangedResync(benchmark::State& state, const QString& dir) {
+    if (skipWithoutFiles(state, dir))
+        return;
+    warmPageCache(dir);
+    Fixture fixture(dir);
     fixture.sync();
+    PublishClock publish(*fixture.library);
+    const double cpuBefore = threadCpuSeconds();
     for (auto _ : state)
         fixture.sync();
-    state.counters["songs"] = double(fixture.library->songList.size());
+    const double songs = double(fixture.library->songList.size());
+    state.counters["songs"] = songs;
+    state.counters["per_file"] =
+        benchmark::Counter(songs * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["publish_share"] = publish.seconds / (threadCpuSeconds() - cpuBefore);
 }
-BENCHMARK(BM_UnchangedResync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_UnchangedResync, files_10k, musicDir())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_UnchangedResync, files_100k, largeMusicDir())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+#ifdef VESTREL_BENCH_WEBDAV
+// A first sync of a WebDAV share (the 10,000 files, served by rclone on 127.0.0.1): every
+// file is checked for a redirect and read with range requests. "publish_share" is the part
+// of the UI thread's time spent handing songs to the song list.
+void BM_WebDavFirstSync(benchmark::State& state) {
+    const QString dir = musicDir();
+    if (skipWithoutFiles(state, dir))
+        return;
+    warmPageCache(dir);
+    test::RcloneWebDavServer server(dir);
+    QString error;
+    if (!server.start(&error)) {
+        state.SkipWithError(error.toStdString().c_str());
+        return;
+    }
+    connectServices();
+    webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
+    double publishSeconds = 0, cpuSeconds = 0, songs = 0;
+    for (auto _ : state) {
+        Fixture fixture(QStringLiteral("/"), SourceType::webdav);
+        PublishClock publish(*fixture.library);
+        const double cpuBefore = threadCpuSeconds();
+        fixture.sync();
+        cpuSeconds += threadCpuSeconds() - cpuBefore;
+        publishSeconds += publish.seconds;
+        songs = double(fixture.library->songList.size());
+    }
+    webDavClient() = nullptr;
+    state.counters["songs"] = songs;
+    state.counters["ui_cpu_s"] = cpuSeconds / double(state.iterations());
+    state.counters["publish_share"] = publishSeconds / cpuSeconds;
+}
+BENCHMARK(BM_WebDavFirstSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+#endif
 
 // One tag read of every file on this thread, without the library around it.
 void BM_TagReadsOnly(benchmark::State& state) {
-    warmPageCache();
+    const QString dir = musicDir();
+    if (skipWithoutFiles(state, dir))
+        return;
+    warmPageCache(dir);
     QStringList files;
-    QDirIterator it(musicDir(), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     for (auto _ : state) {

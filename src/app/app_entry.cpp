@@ -3,7 +3,11 @@
 #include "host_api.h"
 #include "core/atomic_file.h"
 #include "core/logger.h"
+#include "playback/app_exit.h"
+#include "playback/keyboard_handler.h"
 #include "playback/my_audio_handler.h"
+#include "playback/now_playing_service.h"
+#include "playback/playback_hooks.h"
 #include "service_wiring.h"
 #include "shell/cover_image_provider.h"
 #include "shell/gamepad_input_layer.h"
@@ -17,6 +21,7 @@
 #include "shell/single_instance.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 #include <QUrl>
@@ -31,6 +36,8 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     setHostContext(context);
     makeAppSupportDirPrivate();  // before the first file is written
     logger().initSync();
+    // Desktops match the window and the media controls to "vestrel.desktop" by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("vestrel"));
     if (SingleInstance::start() == SingleInstance::Outcome::anotherInstanceRuns) {
         // The running instance shows its window; this process ends with code 0 as soon as
         // the host's event loop runs, without a window of its own.
@@ -39,6 +46,11 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
         return 0;
     }
     connectServices();
+    PlaybackHooks& playback = playbackHooks();
+    playback.showWindow = [] { showMainWindow(true); };
+    playback.releaseInstanceLock = [] { SingleInstance::end(); };
+    initAudioService();
+    keyboardInit();
     L10n::registerQmlType();
     MyAudioHandler::registerQmlType();
     GamepadInputLayer::registerQmlTypes();
@@ -59,14 +71,9 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     // Title, geometry, limits and the close action; shows the window.
     setupWindow(window);
 
-    // Until the exit path with the playback engine's shutdown exists, ending the program
-    // releases the single-instance lock and quits.
-    const auto exitApp = [] {
-        SingleInstance::end();
-        QCoreApplication::quit();
-    };
+    // The window's close action, the tray and the desktop's Quit end the run alike.
     if (MyWindowListener* listener = myWindowListener()) {
-        listener->exitApp = exitApp;
+        listener->exitApp = [] { exitApp(); };
         // Without a tray to bring it back, a closed window is minimised instead of hidden.
         listener->canShowFromTray = [] { return MyTray::instance().canShowWindow(); };
     }
@@ -75,7 +82,7 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     tray.skipToPrevious = [] { audioHandler().skipToPrevious(); };
     tray.togglePlay = [] { audioHandler().togglePlay(); };
     tray.skipToNext = [] { audioHandler().skipToNext(); };
-    tray.exitApp = exitApp;
+    tray.exitApp = [] { exitApp(); };
     MyTray::instance()._setupTray();
     return 0;
 }

@@ -12,7 +12,9 @@
 #include "shell/color_manager.h"
 #include "shell/colors_and_pictures.h"
 #include "shell/layers_manager.h"
+#include "shell/main_window.h"
 #include "shell/picture_loader.h"
+#include "shell/window_values.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 #include "views/view_hooks.h"
@@ -73,17 +75,6 @@ void connectServices() {
         const std::shared_ptr<WebDavClient>& client = webDavClient();
         return client ? client->cleanBaseUrl() : QString();
     };
-    services.webDavHeaders = [](const QString& url) {
-        HttpHeaders headers;
-        const std::shared_ptr<WebDavClient>& client = webDavClient();
-        if (client && client->isOwnOrigin(QUrl(url))) {
-            const auto own = client->headers();
-            for (auto it = own.begin(); it != own.end(); ++it)
-                headers.append(qMakePair(it.key().toLatin1(), it.value().toLatin1()));
-        }
-        return headers;
-    };
-
 
     clientFactories().createStreamClient = [](SourceType source, const ServerCredentials& c) {
         return makeStreamClient(source, c.baseUrl, c.username, c.password);
@@ -119,6 +110,10 @@ void connectServices() {
         else
             callService(libraryServices().updateBackground);
     };
+    // The keyboard's full-screen keys.
+    playback.isWindowMaximized = [] { return isMaximizedNotifier().value(); };
+    playback.isWindowFullScreen = [] { return isFullScreenNotifier().value(); };
+    playback.setWindowFullScreen = [](bool on) { MainWindow::instance().setFullScreen(on); };
 
     // The layers manager is made on first use, when one of these runs.
     hooks.switchRootLayer = [](const QString& key) { layersManager().switchRootLayer(key); };

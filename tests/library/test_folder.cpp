@@ -88,7 +88,7 @@ TEST_F(FolderTest, ScanPicksTheSupportedExtensionsCaseInsensitively) {
     auto folder = std::make_shared<Folder>(music, music, false);
     test::awaitTask(folder->setFileAndModified());
     EXPECT_EQ(scannedNames(*folder), all);
-    EXPECT_EQ(_loftySupportedExts().size(), 17);
+    EXPECT_EQ(supportedAudioExtensions().size(), 17);
     const QFileInfo info(music + "/b.mp3");
     EXPECT_EQ(folder->fileAndModified.value(music + "/b.mp3"), info.lastModified());
 }

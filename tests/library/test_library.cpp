@@ -15,9 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSignalSpy>
 #include <QCoro/QCoroTimer>
 #include <QTimer>
 
+#include <algorithm>
 #include <ctime>
 
 using namespace vestrel;
@@ -159,8 +161,17 @@ TEST_F(LibraryTest, LoadsInPagesInStoredOrderAndTellsViewsEarly) {
     int backgrounds = 0;
     libraryServices().updateBackground = [&] { ++backgrounds; };
     library->updateNotifier.listen(library.get(), [&] { toldAt << library->songList.size(); });
+    SongListModel* model = library->songListModel();
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     test::awaitTask(library->load());
     EXPECT_EQ(toldAt, QList<qsizetype>({1000, 2500}));
+    // The model took the new rows each time, without a shared copy of the growing list.
+    ASSERT_EQ(inserted.size(), 2);
+    EXPECT_EQ(inserted[1][1].toInt(), 1000);
+    EXPECT_EQ(inserted[1][2].toInt(), 2499);
+    EXPECT_EQ(resets.size(), 0);
+    EXPECT_TRUE(library->songList.isDetached());
     EXPECT_EQ(backgrounds, 2);
     EXPECT_TRUE(library->isSynced);
     ASSERT_EQ(library->songList.size(), 2500);
@@ -172,6 +183,11 @@ TEST_F(LibraryTest, LoadsInPagesInStoredOrderAndTellsViewsEarly) {
     EXPECT_EQ(library->songListModel()->rowCount(), 2500);
     EXPECT_EQ(library->songListModel()->data(library->songListModel()->index(0), SongListModel::TitleRole),
               "0.mp3");
+    // Any other change resets it.
+    std::reverse(library->songList.begin(), library->songList.end());
+    library->update();
+    EXPECT_EQ(resets.size(), 1);
+    EXPECT_EQ(model->songAt(0), library->songList[0]);
 }
 
 TEST_F(LibraryTest, AShuffleWhileLoadingStoresTheWholeListNotThePartOfItReadSoFar) {

@@ -3,11 +3,14 @@
 
 #include "audio_fixtures.h"
 #include "await_task.h"
+#include "center_message_recorder.h"
+#include "fake_http_server.h"
 #include "fake_subsonic_server.h"
 #include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
 #include "unreadable_file.h"
 
+#include "collections/loader.h"
 #include "core/app_globals.h"
 #include "library/folder.h"
 #include "library/library.h"
@@ -22,7 +25,9 @@
 #include "service_wiring.h"
 
 #include <QCoro/QCoroTimer>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -45,6 +50,7 @@ public:
     QCoro::Task<TagReadResult> read(QString path, HttpHeaders headers, bool) override {
         reads << QFileInfo(path).fileName();
         lastHeaders = headers;
+        readWith.insert(path, headers);
         if (whileReading)
             whileReading();
         if (failing.contains(QFileInfo(path).fileName()))
@@ -62,6 +68,7 @@ public:
     QStringList reads;
     QSet<QString> failing;
     HttpHeaders lastHeaders;
+    QMap<QString, HttpHeaders> readWith;  // by the path or address read
     std::function<void()> whileReading;
 };
 
@@ -82,6 +89,7 @@ protected:
         setLibrary(nullptr);
         libraryServices() = {};
         streamClient() = nullptr;
+        webDavClient() = nullptr;
         globalPictureList().clear();
         recursiveScanNotifier().setValue(false);
         setSourceType(SourceType::local);
@@ -99,6 +107,18 @@ protected:
         auto library = std::make_shared<Library>();
         setLibrary(library);
         awaitTask(library->updateFolders(folders));
+        return library;
+    }
+    // A WebDAV source served by `server`, whose folder "/Music" (sub-folders included) is
+    // synced once with the real tag reader `real`.
+    std::shared_ptr<Library> syncShare(const RcloneWebDavServer& server, TagReader& real) {
+        setSourceType(SourceType::webdav);
+        connectServices();
+        webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
+        recursiveScanNotifier().setValue(true);
+        setTagReader(&real);
+        auto library = newLibrary({"/Music"});
+        awaitTask(library->sync());
         return library;
     }
     QString id(const QString& name) const { return music + "/" + name; }
@@ -430,20 +450,50 @@ TEST_F(SyncTest, EveryFixtureSyncsWithTheRealTagReader) {
     EXPECT_EQ(tableNames(*library).size(), 17);
 }
 
-TEST_F(SyncTest, WebDavSongsAreReadWithTheClientHeaders) {
+TEST_F(SyncTest, WebDavSongsAreCheckedAndReadAtTheirEscapedAddresses) {
+    // The share answers every redirect check, "moved" songs with a 302 to another server.
+    FakeHttpServer share;
+    ASSERT_TRUE(share.start());
+    share.setHandler([](const RecordedRequest& request) {
+        ScriptedResponse r;
+        if (request.path.contains("moved")) {
+            r.status = 302;
+            r.headers.append(qMakePair(QByteArray("Location"), QByteArray("http://cdn.example/x%20y.mp3?sig=1")));
+        }
+        return r;
+    });
     setSourceType(SourceType::webdav);
-    libraryServices().webDavCleanBaseUrl = [] { return QStringLiteral("http://127.0.0.1:1"); };
-    libraryServices().webDavHeaders = [](const QString&) { return HttpHeaders{{"authorization", "Basic dTpw"}}; };
+    webDavClient() = std::make_shared<WebDavClient>(share.url("/"), "u", "p");
+    libraryServices().webDavCleanBaseUrl = [&] { return webDavClient()->cleanBaseUrl(); };
     libraryServices().webDavList = [](QString, bool) -> QCoro::Task<std::optional<QList<WebDavFile>>> {
-        co_return QList<WebDavFile>{{"/share/a.mp3", false, kBase}, {"/share/notes.txt", false, kBase}};
+        co_return QList<WebDavFile>{{"/share/a b #1.mp3", false, kBase},
+                                    {"/share/moved %41?.mp3", false, kBase},
+                                    {"/share/notes.txt", false, kBase}};
     };
     auto library = newLibrary({"/share"});
     awaitTask(library->sync());
-    // The redirect probe finds no server, so the song is read with the authorisation; the
-    // fake reader succeeds where a real read would not.
-    ASSERT_EQ(library->songList.size(), 1);
-    EXPECT_EQ(library->songList[0]->id, QStringLiteral("http://127.0.0.1:1/share/a.mp3"));
-    EXPECT_EQ(reader.lastHeaders, (HttpHeaders{{"authorization", "Basic dTpw"}}));
+
+    const QString plain = share.url("/share/a b #1.mp3");
+    const QString moved = share.url("/share/moved %41?.mp3");
+    EXPECT_TRUE(library->songMap.contains(plain));
+    EXPECT_TRUE(library->songMap.contains(moved));
+    EXPECT_EQ(library->songList.size(), 2);
+    // The check runs for names with blanks and asks for the name itself, with the login.
+    QStringList checked;
+    for (const RecordedRequest& request : share.requests()) {
+        EXPECT_EQ(request.method, "HEAD");
+        EXPECT_EQ(request.header("authorization"), "Basic dTpw");
+        checked << request.path;
+    }
+    checked.sort();
+    EXPECT_EQ(checked, (QStringList{"/share/a b #1.mp3", "/share/moved %41?.mp3"}));
+    // A song is read at its escaped address with the login, a redirected one at the
+    // target without it.
+    const QMap<QString, HttpHeaders> expected{
+        {share.url("/share/a%20b%20%231.mp3"), HttpHeaders{{"authorization", "Basic dTpw"}}},
+        {"http://cdn.example/x%20y.mp3?sig=1", HttpHeaders{}},
+    };
+    EXPECT_EQ(reader.readWith, expected);
 }
 
 TEST_F(SyncTest, WebDavSyncOverRcloneReadsTagsWithoutFetchingWholeFiles) {
@@ -455,14 +505,8 @@ TEST_F(SyncTest, WebDavSyncOverRcloneReadsTagsWithoutFetchingWholeFiles) {
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
 
-    setSourceType(SourceType::webdav);
-    connectServices();
-    webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
-    recursiveScanNotifier().setValue(true);
     TagReader real;
-    setTagReader(&real);
-    auto library = newLibrary({"/Music"});
-    awaitTask(library->sync());
+    auto library = syncShare(server, real);
     webDavClient() = nullptr;
 
     ASSERT_EQ(library->songList.size(), 2);
@@ -475,6 +519,115 @@ TEST_F(SyncTest, WebDavSyncOverRcloneReadsTagsWithoutFetchingWholeFiles) {
     // Both files together: far less than the big one alone.
     EXPECT_LT(real.httpBytesFetched(), big.size() / 10);
     EXPECT_EQ(tableNames(*library).size(), 2);
+}
+
+TEST_F(SyncTest, OddWebDavNamesAreAllFoundWithTheTagsOfALocalRead) {
+    const QString share = path("share");
+    const QStringList names = {
+        "Live #2/Best%41.mp3", "Why?/What? #1.flac", "a  b/c d .ogg", "中文 歌/歌 曲.m4a",
+        "100%/%zz%2 50%.opus", "a+b&c=d;e'f[1]/x@y,z!.wav",
+    };
+    for (const QString& name : names)
+        writeAll(share + "/Music/" + name, readAll(fixturePath("audio/tagged." + QFileInfo(name).suffix())));
+    RcloneWebDavServer server(share, "/my dav");
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+
+    TagReader real;
+    auto library = syncShare(server, real);
+
+    EXPECT_EQ(library->songList.size(), names.size());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const SongPtr song = library->songMap.value(server.origin() + "/my dav/Music/" + name);
+        ASSERT_TRUE(song);
+        const TagReadResult local = TagReader::readLocalFile(share + "/Music/" + name, false);
+        ASSERT_TRUE(local.ok());
+        EXPECT_EQ(song->tags.toString(), local.tags->toString());
+        EXPECT_EQ(song->tags.lyrics, local.tags->lyrics);
+    }
+    EXPECT_EQ(tableNames(*library).size(), names.size());
+}
+
+// A WebDAV server that goes away during the tag reads, killed or frozen (it still accepts
+// connections but never answers), with the request time-outs far above the silence limit.
+TEST_F(SyncTest, AWebDavServerLostDuringTheReadsFailsTheSyncAndKeepsTheLibrary) {
+    const QString share = path("share");
+    const QByteArray mp3 = readAll(fixturePath("audio/tagged.mp3"));
+    for (int i = 0; i < 60; ++i)
+        writeAll(share + QStringLiteral("/Music/song %1.mp3").arg(i), mp3);
+    RcloneWebDavServer server(share);
+    QString error;
+    setSourceType(SourceType::webdav);
+    connectServices();
+    TagReader real;
+    setTagReader(&real);
+    const auto savedLimit = Library::serverSilenceLimit;
+    Library::serverSilenceLimit = 1500ms;
+    CenterMessageRecorder messages;
+
+    const struct {
+        const char* name;
+        bool firstSync;
+        bool freeze;
+    } cases[] = {{"first sync, server killed", true, false}, {"re-sync, server frozen", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server.start(&error)) << error.toStdString();
+        webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
+        auto library = newLibrary({"/Music"});
+        if (!c.firstSync) {
+            awaitTask(library->sync());
+            ASSERT_EQ(library->songList.size(), 60);
+            // Every file changed: all are read again.
+            for (int i = 0; i < 60; ++i) {
+                QFile file(share + QStringLiteral("/Music/song %1.mp3").arg(i));
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(file.setFileTime(kBase, QFileDevice::FileModificationTime));
+            }
+        }
+        const SongList before = library->songList;
+        const SongMap beforeMap = library->songMap;
+        const QStringList beforeTable = tableNames(*library);
+        const FolderPtr folder = library->folderList[0];
+        const SongList beforeFolder = folder->songs;
+        const bool wasReady = folder->isReady;
+
+        // The server goes when the views are told of the first 25 songs.
+        QElapsedTimer sinceLost;
+        libraryServices().updateBackground = [&] {
+            if (sinceLost.isValid() || library->songList.size() < Library::webDavRefreshStep)
+                return;
+            sinceLost.start();
+            if (c.freeze)
+                server.pause();
+            else
+                server.stop();
+        };
+        messages.messages.clear();
+        awaitTask(Loader::sync());
+        libraryServices().updateBackground = nullptr;
+        ASSERT_TRUE(sinceLost.isValid());
+        EXPECT_LT(sinceLost.elapsed(), (Library::serverSilenceLimit + 2s).count());
+        EXPECT_EQ(messages.messages, QStringList{"Library sync failed"});
+        EXPECT_EQ(library->songList, before);
+        EXPECT_TRUE(library->songMap == beforeMap);
+        EXPECT_EQ(folder->songs, beforeFolder);
+        EXPECT_EQ(folder->isReady, wasReady);
+        EXPECT_EQ(tableNames(*library), beforeTable);
+        EXPECT_TRUE(library->isSynced);
+
+        // Reads still under way end once the server is gone for good; they change nothing.
+        server.stop();
+        QElapsedTimer wait;
+        wait.start();
+        while (library.use_count() > 2 && wait.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_EQ(library.use_count(), 2);
+        EXPECT_EQ(library->songList, before);
+        EXPECT_TRUE(library->songMap == beforeMap);
+    }
+    Library::serverSilenceLimit = savedLimit;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
-// The HEAD probe that turns a 302 into the address to open.
+// The HEAD probe that turns a 302 into the address to open, and what a WebDAV song is read
+// from.
 
 #include "fake_http_server.h"
 
@@ -43,16 +44,32 @@ TEST(RedirectCheck, OnlyA302WithLocationRedirects) {
         {"/307", std::nullopt},
         {"/308", std::nullopt},
         {"/plain", std::nullopt},
+        // Song URLs hold decoded paths: the name is asked for as it is, never re-parsed.
+        {"/Live #2/Best%41 a?b 歌.mp3/302", QStringLiteral("http://cdn.example/a%20b.flac?sig=1")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        EXPECT_EQ(QCoro::waitFor(covertToRedirectPathIfNeed(server.url(c.path))), c.expected);
+        const RedirectCheck check = QCoro::waitFor(covertToRedirectPathIfNeed(server.url(c.path)));
+        EXPECT_EQ(check.target, c.expected);
+        EXPECT_FALSE(check.unreachable);
     }
     ASSERT_EQ(server.requests().size(), static_cast<qsizetype>(std::size(cases)));
-    for (const auto& request : server.requests()) {
+    for (qsizetype i = 0; i < server.requests().size(); ++i) {
+        const RecordedRequest& request = server.requests()[i];
+        EXPECT_EQ(request.path, cases[i].path);
         EXPECT_EQ(request.method, "HEAD");
         EXPECT_EQ(request.header("authorization"), "Basic dTpw");
     }
+    EXPECT_EQ(server.requests().last().target, "/Live%20%232/Best%2541%20a%3Fb%20%E6%AD%8C.mp3/302");
+
+    // The song is then read from the target without the login, else from its own
+    // address with it.
+    const SongSource redirected = QCoro::waitFor(resolveWebDavSong(server.url("/302")));
+    EXPECT_EQ(redirected.request.url, "http://cdn.example/a%20b.flac?sig=1");
+    EXPECT_TRUE(redirected.request.headers.isEmpty());
+    const SongSource own = QCoro::waitFor(resolveWebDavSong(server.url("/plain #1")));
+    EXPECT_EQ(own.request.url, server.url("/plain%20%231"));
+    EXPECT_EQ(own.request.headers, (HttpHeaders{{"authorization", "Basic dTpw"}}));
 
     webDavClient().reset();
     server.clearRequests();
@@ -61,19 +78,37 @@ TEST(RedirectCheck, OnlyA302WithLocationRedirects) {
     EXPECT_TRUE(server.requests()[0].header("authorization").isEmpty());
 }
 
-TEST(RedirectCheck, FailuresYieldNone) {
+TEST(RedirectCheck, FailuresYieldNoneAndTellAServerThatCannotBeReached) {
     FakeHttpServer server;
     ASSERT_TRUE(server.start());
-    const QString refused = server.url("/x");
-    server.setHandler([](const RecordedRequest&) {
+    server.setHandler([](const RecordedRequest& request) {
         ScriptedResponse r;
-        r.never = true;
+        if (request.path == "/busy")
+            r.status = 503;
+        else if (request.path == "/missing")
+            r.status = 404;
+        else
+            r.never = true;
         return r;
     });
     const auto saved = redirectCheckTimeout;
     redirectCheckTimeout = std::chrono::milliseconds(300);
-    EXPECT_FALSE(QCoro::waitFor(covertToRedirectPathIfNeed(server.url("/hang"))).has_value());
+    const struct {
+        QString url;
+        bool unreachable;
+    } cases[] = {
+        {server.url("/hang"), true},
+        {"http://127.0.0.1:1/closed", true},
+        {server.url("/busy"), true},
+        {server.url("/missing"), false},  // the file's own fault: the read tells
+        {"not a url", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url.toStdString());
+        const RedirectCheck check = QCoro::waitFor(covertToRedirectPathIfNeed(c.url));
+        EXPECT_FALSE(check.target.has_value());
+        EXPECT_EQ(check.unreachable.has_value(), c.unreachable);
+        EXPECT_EQ(QCoro::waitFor(resolveWebDavSong(c.url)).unreachable.has_value(), c.unreachable);
+    }
     redirectCheckTimeout = saved;
-    EXPECT_FALSE(QCoro::waitFor(covertToRedirectPathIfNeed("not a url")).has_value());
-    EXPECT_FALSE(QCoro::waitFor(covertToRedirectPathIfNeed("http://127.0.0.1:1/closed")).has_value());
 }

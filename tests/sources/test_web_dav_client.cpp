@@ -523,7 +523,7 @@ TEST(WebDavClient, ProcessWideClientFeedsTheRedirectCheck) {
     EXPECT_EQ(clientFactories().webDavCredentials(*webDavClient()),
               (ServerCredentials{server.url("/dav"), "u", "p"}));
     QCoro::waitFor(covertToRedirectPathIfNeed(server.url("/dav/a.mp3")));
-    EXPECT_FALSE(libraryServices().webDavHeaders(server.url("/dav/a.mp3")).isEmpty());
+    EXPECT_FALSE(webDavSongRequest(server.url("/dav/a.mp3")).headers.isEmpty());
 
     // A song URL of another origin (a server configured before) is probed and read without
     // this server's login.
@@ -533,7 +533,7 @@ TEST(WebDavClient, ProcessWideClientFeedsTheRedirectCheck) {
     QCoro::waitFor(covertToRedirectPathIfNeed(other.url("/dav/a.mp3")));
     ASSERT_EQ(other.requests().size(), 1);
     EXPECT_TRUE(other.requests()[0].header("authorization").isEmpty());
-    EXPECT_TRUE(libraryServices().webDavHeaders(other.url("/dav/a.mp3")).isEmpty());
+    EXPECT_TRUE(webDavSongRequest(other.url("/dav/a.mp3")).headers.isEmpty());
 
     webDavClient().reset();
     QCoro::waitFor(covertToRedirectPathIfNeed(server.url("/dav/a.mp3")));

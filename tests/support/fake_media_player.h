@@ -18,7 +18,7 @@ public:
     };
 
     QList<Opened> opened;
-    // "play", "pause", "stop", "seek 500", "volume 56.8", "af <text>", in order.
+    // "play", "pause", "stop", "seek 500", "volume 56.8", "af <text>", "shutdown", in order.
     QStringList calls;
     bool openAnswer = true;
     bool filterAnswer = true;
@@ -67,6 +67,8 @@ public:
         calls.append(QStringLiteral("af ") + filter);
         co_return filterAnswer;
     }
+
+    void shutdown() override { calls.append(QStringLiteral("shutdown")); }
 
     std::chrono::microseconds position() const override { return m_position; }
     std::chrono::microseconds duration() const override { return m_duration; }

@@ -4,6 +4,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <csignal>
+
 namespace vestrel::test {
 
 namespace {
@@ -75,9 +77,21 @@ bool RcloneWebDavServer::startOnce(QString* error) {
     return false;
 }
 
+void RcloneWebDavServer::pause() {
+    if (m_process.state() == QProcess::Running && !m_paused)
+        m_paused = ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP) == 0;
+}
+
+void RcloneWebDavServer::resume() {
+    if (m_paused && m_process.state() == QProcess::Running)
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
+    m_paused = false;
+}
+
 void RcloneWebDavServer::stop() {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    resume();  // a frozen process would not act on the request to end
     m_process.terminate();
     if (!m_process.waitForFinished(5000)) {
         m_process.kill();

@@ -27,6 +27,10 @@ public:
     // `error`) when it does not come up in time.
     bool start(QString* error = nullptr);
     void stop();
+    // Freezes the server (SIGSTOP): it still accepts connections but never answers, as a
+    // hung server does. `resume` or `stop` ends that.
+    void pause();
+    void resume();
 
     quint16 port() const { return m_port; }
     const QString& user() const { return m_user; }
@@ -46,6 +50,7 @@ private:
     quint16 m_port = 0;
     QTemporaryDir m_configDir;
     QProcess m_process;
+    bool m_paused = false;
 };
 
 }  // namespace vestrel::test

@@ -42,6 +42,12 @@ QCoro::Task<> TaskPool::run(Job job) {
     pump();
 }
 
+void TaskPool::dropQueued() {
+    m_queue.clear();
+    if (isIdle())
+        emit idle();
+}
+
 QCoro::Task<> TaskPool::wait() {
     while (!isIdle())
         co_await qCoro(this, &TaskPool::idle);

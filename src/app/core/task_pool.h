@@ -28,6 +28,8 @@ public:
     // Completes when every job added so far (and any added while waiting) has finished.
     // The first exception a job threw is rethrown here, after all jobs have finished.
     QCoro::Task<> wait();
+    // Drops the jobs that have not started; the running ones finish on their own.
+    void dropQueued();
 
     int limit() const { return m_limit; }
     int running() const { return m_running; }

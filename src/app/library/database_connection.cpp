@@ -165,14 +165,18 @@ DatabaseConnection::DatabaseConnection(QString absolutePath)
 }
 
 DatabaseConnection::~DatabaseConnection() {
+    finishPostedJobs();
+    m_thread->quit();
+    m_thread->wait();
+    delete m_worker;
+}
+
+void DatabaseConnection::finishPostedJobs() {
     // Queued after every job already posted, so those finish first.
     if (QThread::currentThread() == m_thread.get())
         m_worker->close();
     else
         QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->close(); }, Qt::BlockingQueuedConnection);
-    m_thread->quit();
-    m_thread->wait();
-    delete m_worker;
 }
 
 void DatabaseConnection::setSetup(Setup setup) {

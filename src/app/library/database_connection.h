@@ -56,6 +56,10 @@ public:
     const QString& filePath() const { return m_path; }
     void setSetup(Setup setup);
 
+    // Blocks until every job posted so far has run, then closes the file (the next job
+    // opens it again). The program's exit calls it.
+    void finishPostedJobs();
+
     // Runs `job` on the worker with the open database. An exception thrown by the job
     // (or by opening the file) is rethrown to the awaiting caller.
     QCoro::Task<> execute(std::function<void(QSqlDatabase&)> job);

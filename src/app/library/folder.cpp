@@ -26,7 +26,7 @@
 
 namespace vestrel {
 
-const QSet<QString>& _loftySupportedExts() {
+const QSet<QString>& supportedAudioExtensions() {
     static const QSet<QString> exts = {
         QStringLiteral(".mp2"), QStringLiteral(".mp3"), QStringLiteral(".flac"), QStringLiteral(".m4a"),
         QStringLiteral(".m4b"), QStringLiteral(".m4r"), QStringLiteral(".mp4"), QStringLiteral(".aac"),
@@ -49,32 +49,39 @@ QString lowerExtension(const QString& path) {
 // ---- FileAndModified ----
 
 void FileAndModified::insert(const QString& path, const QDateTime& modified) {
-    auto it = m_times.find(path);
-    if (it != m_times.end()) {
-        it.value() = modified;
+    // One lookup: a new path finds its slot at 0 and gets the position plus one.
+    qsizetype& slot = m_slot[path];
+    if (slot > 0) {
+        m_entries[slot - 1].modified = modified;
         return;
     }
-    // New, or added again after a removal: it goes to the end (an older slot of the
-    // same path is skipped by keys()).
-    m_slot.insert(path, m_order.size());
-    m_order.append(path);
-    m_times.insert(path, modified);
+    m_entries.append({path, modified, true});
+    slot = m_entries.size();
+}
+
+bool FileAndModified::remove(const QString& path) {
+    const auto it = m_slot.constFind(path);
+    if (it == m_slot.constEnd())
+        return false;
+    m_entries[it.value() - 1].held = false;
+    m_slot.erase(it);
+    return true;
+}
+
+QDateTime FileAndModified::value(const QString& path) const {
+    const qsizetype slot = m_slot.value(path);
+    return slot > 0 ? m_entries[slot - 1].modified : QDateTime();
 }
 
 void FileAndModified::clear() {
-    m_order.clear();
+    m_entries.clear();
     m_slot.clear();
-    m_times.clear();
 }
 
 QStringList FileAndModified::keys() const {
     QStringList out;
-    out.reserve(m_times.size());
-    for (qsizetype i = 0; i < m_order.size(); ++i) {
-        const QString& path = m_order[i];
-        if (m_times.contains(path) && m_slot.value(path) == i)
-            out.append(path);
-    }
+    out.reserve(m_slot.size());
+    forEach([&out](const QString& path, const QDateTime&) { out.append(path); });
     return out;
 }
 
@@ -131,7 +138,7 @@ public:
                     walk(child);
                 continue;
             }
-            if (!isFile || !_loftySupportedExts().contains(lowerExtension(child)))
+            if (!isFile || !supportedAudioExtensions().contains(lowerExtension(child)))
                 continue;
             struct stat st {};
             if (::stat(QFile::encodeName(child).constData(), &st) != 0)
@@ -209,7 +216,7 @@ QCoro::Task<> Folder::setFileAndModified() {
             throw FolderScanError(QStringLiteral("Cannot list ") + path);
         FileAndModified scanned;
         for (const WebDavFile& entry : *entries) {
-            if (entry.isDir || !_loftySupportedExts().contains(lowerExtension(entry.path)))
+            if (entry.isDir || !supportedAudioExtensions().contains(lowerExtension(entry.path)))
                 continue;
             // A file without a usable time gets the epoch, the same on every scan, so an
             // unchanged file still counts as unchanged.
@@ -219,18 +226,21 @@ QCoro::Task<> Folder::setFileAndModified() {
         co_return;
     }
     // The walk runs on a pool thread; its error comes back as text and is thrown here.
+    // The result is moved out of the future's keeping: a copy left there (until the event
+    // loop drops it) would share the map, and the first change would copy it whole.
+    using Scan = std::pair<FileAndModified, QString>;
     const QString root = path;
-    QFuture<std::pair<FileAndModified, QString>> future = QtConcurrent::run([root, recursive] {
+    QFuture<std::shared_ptr<Scan>> future = QtConcurrent::run([root, recursive] {
         try {
-            return std::pair(scanLocalFolder(root, recursive), QString());
+            return std::make_shared<Scan>(scanLocalFolder(root, recursive), QString());
         } catch (const FolderScanError& e) {
-            return std::pair(FileAndModified(), QString::fromStdString(e.what()));
+            return std::make_shared<Scan>(FileAndModified(), QString::fromStdString(e.what()));
         }
     });
-    auto [scanned, error] = co_await future;
-    if (!error.isEmpty())
-        throw FolderScanError(error);
-    fileAndModified = std::move(scanned);
+    const std::shared_ptr<Scan> scanned = co_await future;
+    if (!scanned->second.isEmpty())
+        throw FolderScanError(scanned->second);
+    fileAndModified = std::move(scanned->first);
 }
 
 namespace {
@@ -266,11 +276,16 @@ QCoro::Task<> Folder::rebuildFromScan(SongMap songMap) {
         songs.append(it.value());
         fileAndModified.remove(scannedPathOf(*it.value()));
     }
-    for (const QString& scanned : fileAndModified.keys()) {
+    const qsizetype found = songs.size();
+    fileAndModified.forEach([&](const QString& scanned, const QDateTime&) {
         const auto it = songMap.constFind(songIdOf(scanned));
         if (it != songMap.constEnd())
             songs.append(it.value());
-    }
+    });
+    // Every saved song, in order, and nothing else: the file already holds the new list.
+    m_matchesFile = found == saved.size() && songs.size() == found;
+    if (m_matchesFile)
+        co_return;
     // The new songs with the saved ones the new list has dropped, until the table that
     // drops them is written.
     QStringList both = songIds();
@@ -285,7 +300,7 @@ QCoro::Task<> Folder::rebuildFromScan(SongMap songMap) {
 
 QCoro::Task<> Folder::finishSync(bool store) {
     auto self = keepAlive();
-    if (store) {
+    if (store && !m_matchesFile) {
         co_await storeSongs();
     } else {
         updateNotifier.setValue(updateNotifier.value() + 1);

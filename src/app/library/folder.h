@@ -20,29 +20,53 @@
 namespace vestrel {
 
 // The 17 extensions that a scan picks up, lower case with the dot.
-const QSet<QString>& _loftySupportedExts();
+const QSet<QString>& supportedAudioExtensions();
 
 // The extension of the last segment of `path`, from its last dot, lower-cased; empty
 // when the name has no dot or only a leading one.
 QString lowerExtension(const QString& path);
 
-// File path to modification time, in the order the paths were first added.
+// File path to modification time, in the order the paths were first added. A path added
+// again keeps its place and takes the new time; one removed and added again goes last.
 class FileAndModified {
 public:
     void insert(const QString& path, const QDateTime& modified);
-    bool remove(const QString& path) { return m_times.remove(path) > 0; }
-    bool contains(const QString& path) const { return m_times.contains(path); }
-    QDateTime value(const QString& path) const { return m_times.value(path); }
-    qsizetype size() const { return m_times.size(); }
-    bool isEmpty() const { return m_times.isEmpty(); }
+    bool remove(const QString& path);
+    bool contains(const QString& path) const { return m_slot.contains(path); }
+    QDateTime value(const QString& path) const;
+    qsizetype size() const { return m_slot.size(); }
+    bool isEmpty() const { return m_slot.isEmpty(); }
     void clear();
     // The paths still held, in order.
     QStringList keys() const;
+    // Calls f(path, time) for every path still held, in order.
+    template <typename F>
+    void forEach(F&& f) const {
+        forEachAt([&f](qsizetype, const QString& path, const QDateTime& modified) { f(path, modified); });
+    }
+    // Positions let a caller mark paths without changing the map: every held path has one
+    // below `positions()`, which stays until the path is removed.
+    qsizetype positionOf(const QString& path) const { return m_slot.value(path) - 1; }  // -1: not held
+    const QDateTime& modifiedAt(qsizetype position) const { return m_entries[position].modified; }
+    qsizetype positions() const { return m_entries.size(); }
+    // Calls f(position, path, time) for every path still held, in order.
+    template <typename F>
+    void forEachAt(F&& f) const {
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            const Entry& entry = m_entries[i];
+            if (entry.held)
+                f(i, entry.path, entry.modified);
+        }
+    }
 
 private:
-    QStringList m_order;              // every path in the order it was (last) added
-    QHash<QString, qsizetype> m_slot;  // its current position in m_order
-    QHash<QString, QDateTime> m_times;
+    struct Entry {
+        QString path;
+        QDateTime modified;
+        bool held = true;  // false once removed: the entry stays as a hole
+    };
+    QList<Entry> m_entries;            // in order, with holes where paths were removed
+    QHash<QString, qsizetype> m_slot;  // a held path's position in m_entries, plus one
 };
 
 // A folder could not be listed; the scan changed nothing.
@@ -117,6 +141,8 @@ private:
     // The id list file exists but could not be read at the last load or sync: it is left
     // as it is, the list in memory is never stored over it.
     bool m_fileUnreadable = false;
+    // The last rebuild from a scan gave exactly the saved order: nothing to store.
+    bool m_matchesFile = false;
 };
 
 using FolderPtr = std::shared_ptr<Folder>;

@@ -352,18 +352,7 @@ QCoro::Task<> Library::updateLyricsTimeOffset(SongPtr song) {
 
 QCoro::Task<> Library::updateMetadata(SongPtr song) {
     auto self = keepAlive();
-    auto widen = [](const std::optional<int>& v) { return v ? std::optional<qint64>(*v) : std::nullopt; };
-    const SongTags& tags = song->tags;
-    MetadataItemsCompanion changes;
-    changes.title = tags.title;
-    changes.artist = tags.artist;
-    changes.album = tags.album;
-    changes.albumArtist = tags.albumArtist;
-    changes.genre = tags.genre;
-    changes.year = widen(tags.year);
-    changes.track = widen(tags.track);
-    changes.disc = widen(tags.disc);
-    changes.lyrics = tags.lyrics;
+    MetadataItemsCompanion changes = MyAudioMetadataMapper::editedTags(song->tags);
     co_await updateRow(song->id, std::move(changes));
 }
 

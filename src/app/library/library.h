@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -67,6 +68,9 @@ public:
     static constexpr int localRefreshStep = 1000;
     static constexpr int webDavRefreshStep = 25;
     static constexpr int syncPageSize = 1000;
+    // A WebDAV sync during which no tag read ended for this long counts the server as
+    // gone and is given up.
+    static inline std::chrono::milliseconds serverSilenceLimit{30000};
     // The list changed (moved or reordered): redraw, and on a folder source store the
     // new order without waiting.
     void update();
@@ -96,11 +100,12 @@ public:
     SongListModel* songListModel() const { return m_model; }
 
     void _syncNotify();
-    // The record to keep for a scanned file: the old one when its time is within one
-    // whole second, else a new one read from its tags; null when the song is dropped.
-    QCoro::Task<SongPtr> _parseMetadataIfNeed(QString id, QString path, QDateTime modified);
-    // The stored time of `id` is within one whole second of `modified`.
-    bool _isUnchanged(const QString& id, const QDateTime& modified) const;
+    // The tags of a scanned file: a local path read from disk, a WebDAV song's URL read
+    // from its redirect target or its own address. A failure tells a file that cannot be
+    // read from a server that cannot be reached (`TagReadResult::unreachable`).
+    QCoro::Task<TagReadResult> _readTags(QString path);
+    // `old` has a stored time within one whole second of `modified`.
+    static bool _isUnchanged(const SongPtr& old, const QDateTime& modified);
     // The record after a tag read: a new one (taking over the old one's plays and lyric
     // offset), or the old one when the read failed; null for a new file that failed.
     SongPtr _recordFromRead(const QString& id, const QString& path, const QDateTime& modified,

@@ -30,9 +30,6 @@ struct LibraryServices {
     std::function<QCoro::Task<std::optional<QList<WebDavFile>>>(QString path, bool recursive)> webDavList;
     // WebDAV client: its `_cleanBaseUrl` (scheme, host and port of the share).
     std::function<QString()> webDavCleanBaseUrl;
-    // WebDAV client: a copy of its default headers (the authorisation), sent with the
-    // range requests that read a song's tags; empty for a URL of another origin.
-    std::function<QList<QPair<QByteArray, QByteArray>>(const QString& url)> webDavHeaders;
 
     // Streaming client: download the song with this id to `targetPath`; true on success.
     // Empty when no streaming client exists.

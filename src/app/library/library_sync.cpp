@@ -5,6 +5,9 @@
 // most one whole second keep their record; the others are read again (at most six reads
 // at once). A file whose tags cannot be read again keeps its old record, and a re-read
 // record keeps the play count, last-played time and lyric offset of the old one.
+// A WebDAV server that cannot be reached is not a file that cannot be read: the first
+// read that fails for that reason, or no read ending for `serverSilenceLimit`, gives the
+// run up and puts the library back as it was.
 //
 // Streaming sources: the song count, then pages of 1000 (at most six in flight), put
 // together strictly in page order into a new list; without a count, pages one after
@@ -24,48 +27,17 @@
 #include "sources/stream_client.h"
 
 #include <QHash>
+#include <QMetaObject>
 #include <QSet>
+#include <QTimer>
 
+#include <coroutine>
 #include <cstdlib>
 #include <map>
 
 namespace vestrel {
 
 namespace {
-
-// Scanned path to modification time, in scan order; removal leaves a hole.
-class ScanMap {
-public:
-    void insert(const QString& path, const QDateTime& time) {
-        const auto it = m_index.constFind(path);
-        if (it != m_index.constEnd()) {
-            m_entries[it.value()].second = time;  // keeps its place, takes the later time
-            return;
-        }
-        m_index.insert(path, m_entries.size());
-        m_entries.append({path, time});
-    }
-    std::optional<QDateTime> take(const QString& path) {
-        const auto it = m_index.constFind(path);
-        if (it == m_index.constEnd())
-            return std::nullopt;
-        const qsizetype at = it.value();
-        m_index.erase(it);
-        return m_entries[at].second;
-    }
-    // The entries not taken, in scan order.
-    template <typename F>
-    void forEachLeft(F&& f) const {
-        for (const auto& [path, time] : m_entries) {
-            if (m_index.contains(path))
-                f(path, time);
-        }
-    }
-
-private:
-    QHash<QString, qsizetype> m_index;
-    QList<QPair<QString, QDateTime>> m_entries;
-};
 
 bool isHttpUrl(const QString& path) {
     return path.startsWith(QLatin1String("http://")) || path.startsWith(QLatin1String("https://"));
@@ -96,10 +68,80 @@ private:
     std::function<SongMap*()> m_saved;
 };
 
-// State of one folder run, shared by its jobs.
+// What a run waits for between its reads. `notify` resumes the waiting coroutine from the
+// event loop (never inside the caller), once however often it is called meanwhile.
+class RunWake {
+public:
+    void notify() {
+        if (!m_waiter || m_posted)
+            return;
+        m_posted = true;
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                m_posted = false;
+                if (const std::coroutine_handle<> waiter = std::exchange(m_waiter, {}))
+                    waiter.resume();
+            },
+            Qt::QueuedConnection);
+    }
+    auto wait() {
+        struct Awaiter {
+            RunWake& wake;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> handle) noexcept { wake.m_waiter = handle; }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{*this};
+    }
+
+private:
+    QObject m_context;  // pending resumptions go with it
+    std::coroutine_handle<> m_waiter;
+    bool m_posted = false;
+};
+
+// State of one folder run, shared by its jobs, which may outlive a run given up.
 struct FolderRun {
-    QSet<QString> seen;
     int refreshStep = Library::localRefreshStep;
+    // Set when the run is given up: why. Reads that end later change nothing.
+    std::optional<QString> stopped;
+    // Notified when a read ends, the pool runs dry or the run is given up.
+    RunWake wake;
+    // Restarted by every read that ends; when it fires the server counts as gone.
+    QTimer silence;
+
+    void stop(const QString& why) {
+        if (!stopped)
+            stopped = why;
+        wake.notify();
+    }
+    void readEnded() {
+        if (silence.isActive())
+            silence.start();
+        wake.notify();
+    }
+};
+
+// The pool of a folder run's reads. A run given up leaves it while reads still run: it
+// then drops the reads not started and goes once the others ended.
+class ReadPool {
+public:
+    ReadPool() : m_pool(new TaskPool) {}
+    ~ReadPool() {
+        m_pool->dropQueued();
+        if (m_pool->isIdle())
+            m_pool->deleteLater();
+        else
+            QObject::connect(m_pool, &TaskPool::idle, m_pool, &QObject::deleteLater);
+    }
+    ReadPool(const ReadPool&) = delete;
+    ReadPool& operator=(const ReadPool&) = delete;
+    TaskPool* operator->() const { return m_pool; }
+    TaskPool& operator*() const { return *m_pool; }
+
+private:
+    TaskPool* m_pool;
 };
 
 // State of one streaming run, shared by its page jobs.
@@ -128,37 +170,57 @@ struct PendingRead {
 // every single file.
 constexpr qsizetype kLocalReadBatch = 32;
 
+// A kept or read record joins the new list; every id joins it at most once (the scan
+// holds each path once).
 void accept(Library& library, FolderRun& run, const SongPtr& song) {
     if (!song)
         return;
-    run.seen.insert(song->id);
     library.songList.append(song);
-    if (run.seen.size() % run.refreshStep == 0)
+    if (library.songList.size() % run.refreshStep == 0)
         library._syncNotify();
 }
 
-// `library` outlives the job: the run awaits every job it added.
-QCoro::Task<> readBatch(Library* library, std::shared_ptr<FolderRun> run, QList<PendingRead> batch) {
-    if (batch.size() == 1) {
-        const PendingRead& one = batch.first();
-        const SongPtr song = co_await library->_parseMetadataIfNeed(one.id, one.path, one.modified);
-        accept(*library, *run, song);
+// A job holds the library: a run given up does not wait for its jobs.
+QCoro::Task<> readBatch(std::shared_ptr<Library> library, std::shared_ptr<FolderRun> run, QList<PendingRead> batch) {
+    if (run->stopped)
         co_return;
+    QList<TagReadResult> results;
+    if (batch.size() == 1) {
+        const QString path = batch.first().path;
+        TagReadResult one = co_await library->_readTags(path);
+        results.append(std::move(one));
+    } else {
+        QStringList paths;
+        for (const PendingRead& read : batch)
+            paths.append(read.path);
+        results = co_await tagReader().readMany(paths);
     }
-    QStringList paths;
-    for (const PendingRead& read : batch)
-        paths.append(read.path);
-    const QList<TagReadResult> results = co_await tagReader().readMany(paths);
+    if (run->stopped)
+        co_return;
     for (qsizetype i = 0; i < batch.size(); ++i) {
         const PendingRead& read = batch[i];
         const TagReadResult result =
             i < results.size() ? results[i] : TagReadResult::failure(QStringLiteral("not read"));
+        if (result.unreachable) {
+            run->stop(QStringLiteral("the server cannot be reached: ") + result.error);
+            co_return;
+        }
         accept(*library, *run, library->_recordFromRead(read.id, read.path, read.modified, result));
     }
+    run->readEnded();
+}
+
+// Completes when every job of `pool` ended or the run was given up.
+QCoro::Task<> awaitReads(TaskPool& pool, std::shared_ptr<FolderRun> run) {
+    while (!pool.isIdle() && !run->stopped)
+        co_await run->wake.wait();
+    if (!run->stopped)
+        co_await pool.wait();  // passes on what a job threw
 }
 
 // Adds jobs that read `reads`: HTTP files one by one, local files in batches.
-void addReads(TaskPool& pool, Library* library, const std::shared_ptr<FolderRun>& run, const QList<PendingRead>& reads) {
+void addReads(TaskPool& pool, const std::shared_ptr<Library>& library, const std::shared_ptr<FolderRun>& run,
+              const QList<PendingRead>& reads) {
     QList<PendingRead> batch;
     const auto flush = [&] {
         if (!batch.isEmpty())
@@ -233,8 +295,7 @@ QCoro::Task<> Library::sync() {
     m_loadingRows = false;  // the list is whole again, also after a load that failed half way
 }
 
-bool Library::_isUnchanged(const QString& id, const QDateTime& modified) const {
-    const SongPtr old = songMap.value(id);
+bool Library::_isUnchanged(const SongPtr& old, const QDateTime& modified) {
     if (!old || !old->modified)
         return false;  // counts as a difference of 2 seconds
     return std::llabs(old->modified->msecsTo(modified) / 1000) <= 1;  // whole seconds
@@ -261,21 +322,18 @@ SongPtr Library::_recordFromRead(const QString& id, const QString& path, const Q
     return song;
 }
 
-QCoro::Task<SongPtr> Library::_parseMetadataIfNeed(QString id, QString path, QDateTime modified) {
-    auto self = keepAlive();
-    if (_isUnchanged(id, modified))
-        co_return songMap.value(id);
-    QString readPath = path;
+QCoro::Task<TagReadResult> Library::_readTags(QString path) {
     HttpHeaders headers;
+    QString readPath = path;
     if (isHttpUrl(path)) {
-        const std::optional<QString> target = co_await covertToRedirectPathIfNeed(path);
-        if (target)
-            readPath = *target;  // a redirect target is opened without the authorisation
-        else if (const auto& provider = libraryServices().webDavHeaders)
-            headers = provider(path);
+        const SongSource source = co_await resolveWebDavSong(path);
+        if (source.unreachable)
+            co_return TagReadResult::unreachableServer(*source.unreachable);
+        readPath = source.request.url;
+        headers = source.request.headers;
     }
-    const TagReadResult result = co_await tagReader().read(readPath, headers);
-    co_return _recordFromRead(id, path, modified, result);
+    TagReadResult result = co_await tagReader().read(readPath, headers);
+    co_return result;
 }
 
 QCoro::Task<> Library::_syncFolders() {
@@ -292,12 +350,15 @@ QCoro::Task<> Library::_syncFolders() {
 
     // Scan every folder before anything changes: one that cannot be listed ends the run
     // with the library as it was.
-    ScanMap scan;
+    FileAndModified scan;
     try {
         for (const FolderPtr& folder : folders) {
             co_await folder->setFileAndModified();
-            for (const QString& path : folder->fileAndModified.keys())
-                scan.insert(path, folder->fileAndModified.value(path));
+            if (scan.isEmpty()) {
+                scan = folder->fileAndModified;  // shared until the run takes from it
+                continue;
+            }
+            folder->fileAndModified.forEach([&scan](const QString& path, const QDateTime& time) { scan.insert(path, time); });
         }
     } catch (...) {
         const QString why = errorText(std::current_exception());
@@ -317,57 +378,104 @@ QCoro::Task<> Library::_syncFolders() {
         if (cleanBaseUrl->isEmpty())
             cleanBaseUrl.reset();  // no client: old songs cannot be looked up
     }
+    if (webdav) {
+        // A server that stops answering ends the run within the limit, however long the
+        // single requests may wait.
+        run->silence.setSingleShot(true);
+        run->silence.setInterval(serverSilenceLimit);
+        QObject::connect(&run->silence, &QTimer::timeout, &run->silence, [weak = std::weak_ptr<FolderRun>(run)] {
+            if (const auto r = weak.lock())
+                r->stop(QStringLiteral("the server did not answer for %1 s").arg(serverSilenceLimit.count() / 1000.0));
+        });
+    }
 
+    // What the run empties, to be put back when it is given up.
+    const SongList oldList = songList;
+    const SongMap oldMap = songMap;
+    QList<QPair<SongList, bool>> oldFolders;
     for (const FolderPtr& folder : folders) {
+        oldFolders.append({folder->songs, folder->isReady});
         folder->isReady = false;  // until its own sync has rebuilt the list
         folder->songs.clear();
         folder->updateNotifier.setValue(folder->updateNotifier.value() + 1);
     }
-    QStringList oldIds;
-    oldIds.reserve(songList.size());
-    for (const SongPtr& song : songList)
-        oldIds.append(song->id);
     songList.clear();
     raiseUpdate();
 
-    // Known songs: an unchanged one is kept at once, in the old order; the others are
-    // read again and land as their reads finish.
+    // Known songs (the old list's records are the map's): an unchanged one is kept at
+    // once, in the old order; the others are read again and land as their reads finish.
     bool changed = false;
-    TaskPool pool;
+    ReadPool pool;
     QList<PendingRead> reads;
-    for (const QString& id : oldIds) {
-        std::optional<QDateTime> time;
+    // Scanned files that belong to a known song, by their position in the scan; the scan
+    // itself stays as it is (and shared with the folder's own).
+    QList<bool> known(scan.positions(), false);
+    for (const SongPtr& old : oldList) {
+        const QString& id = old->id;
+        qsizetype at = -1;
         if (!webdav)
-            time = scan.take(id);
+            at = scan.positionOf(id);
         else if (cleanBaseUrl)
-            time = scan.take(id.mid(cleanBaseUrl->size()));
-        if (!time) {
+            at = scan.positionOf(id.mid(cleanBaseUrl->size()));
+        if (at < 0 || known[at]) {
             changed = true;  // the file is gone
             continue;
         }
-        if (_isUnchanged(id, *time))
-            accept(*this, *run, songMap.value(id));
+        known[at] = true;
+        const QDateTime& time = scan.modifiedAt(at);
+        if (_isUnchanged(old, time))
+            accept(*this, *run, old);
         else
-            reads.append({id, id, *time});
+            reads.append({id, id, time});
     }
-    addReads(pool, this, run, reads);
-    co_await pool.wait();
+    QObject::connect(&*pool, &TaskPool::idle, &run->silence, [weak = std::weak_ptr<FolderRun>(run)] {
+        if (const auto r = weak.lock())
+            r->wake.notify();
+    });
+    if (webdav)
+        run->silence.start();
+    addReads(*pool, self, run, reads);
+    co_await awaitReads(*pool, run);
     // New files, in scan order.
     changed = changed || !reads.isEmpty();
     reads.clear();
-    scan.forEachLeft([&](const QString& path, const QDateTime& time) {
+    scan.forEachAt([&](qsizetype at, const QString& path, const QDateTime& time) {
+        if (known[at])
+            return;
         const QString id = webdav ? cleanBaseUrl.value_or(QString()) + path : path;
         reads.append({id, id, time});
     });
-    addReads(pool, this, run, reads);
-    changed = changed || !reads.isEmpty();
-    co_await pool.wait();
+    scan.clear();  // the folders' maps are their own again
+    if (!run->stopped) {
+        addReads(*pool, self, run, reads);
+        changed = changed || !reads.isEmpty();
+        co_await awaitReads(*pool, run);
+    }
+    run->silence.stop();
 
-    for (auto it = songMap.begin(); it != songMap.end();) {
-        if (run->seen.contains(it.key()))
-            ++it;
-        else
-            it = songMap.erase(it);
+    if (run->stopped) {
+        songList = oldList;
+        songMap = oldMap;
+        for (qsizetype i = 0; i < folders.size(); ++i) {
+            const FolderPtr& folder = folders[i];
+            std::tie(folder->songs, folder->isReady) = oldFolders[i];
+            folder->fileAndModified.clear();
+            folder->updateNotifier.setValue(folder->updateNotifier.value() + 1);
+        }
+        isSynced = true;
+        _syncNotify();
+        logger().output(QStringLiteral("Library sync stopped, the library is kept: ") + *run->stopped);
+        throw LibrarySyncError(*run->stopped);
+    }
+
+    // Records that were neither kept nor read go. Every listed record is in the map under
+    // its own id, so when both hold as many, none goes.
+    if (songMap.size() != songList.size()) {
+        QSet<QString> listed;
+        listed.reserve(songList.size());
+        for (const SongPtr& song : std::as_const(songList))
+            listed.insert(song->id);
+        songMap.removeIf([&listed](const SongMap::iterator& it) { return !listed.contains(it.key()); });
     }
     // The folders' files and the table are written in an order that a kill cannot leave
     // disagreeing: first every file lists the songs of both the old and the new library,

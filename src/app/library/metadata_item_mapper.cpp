@@ -33,14 +33,8 @@ std::optional<int> narrow(const std::optional<qint64>& value) {
 
 }  // namespace
 
-MetadataItemsCompanion MyAudioMetadataMapper::toCompanion(const MyAudioMetadata& song) {
-    const SongTags& tags = song.tags;
+MetadataItemsCompanion MyAudioMetadataMapper::editedTags(const SongTags& tags) {
     MetadataItemsCompanion c;
-    c.id = song.id;
-    c.coverId = song.coverId;
-    c.path = isStreamSource() ? song.path : std::nullopt;
-    c.modified = toMillis(song.modified);
-    c.format = tags.format;
     c.title = tags.title;
     c.artist = tags.artist;
     c.album = tags.album;
@@ -49,10 +43,21 @@ MetadataItemsCompanion MyAudioMetadataMapper::toCompanion(const MyAudioMetadata&
     c.year = widen(tags.year);
     c.track = widen(tags.track);
     c.disc = widen(tags.disc);
+    c.lyrics = tags.lyrics;
+    return c;
+}
+
+MetadataItemsCompanion MyAudioMetadataMapper::toCompanion(const MyAudioMetadata& song) {
+    const SongTags& tags = song.tags;
+    MetadataItemsCompanion c = editedTags(tags);
+    c.id = song.id;
+    c.coverId = song.coverId;
+    c.path = isStreamSource() ? song.path : std::nullopt;
+    c.modified = toMillis(song.modified);
+    c.format = tags.format;
     c.bitrate = widen(tags.bitrate);
     c.samplerate = widen(tags.sampleRate);
     c.duration = tags.duration ? std::optional<qint64>(tags.duration->count()) : std::nullopt;
-    c.lyrics = tags.lyrics;
     c.playCount = song.playCount;
     c.lastPlayed = toMillis(song.lastPlayed);
     c.lyricsTimeOffset = song.lyricsTimeOffset;

@@ -10,6 +10,9 @@ struct MyAudioMetadataMapper {
     // The insert record of a song, every field present. On a folder source the path
     // column stays NULL (the path equals the id there).
     static MetadataItemsCompanion toCompanion(const MyAudioMetadata& song);
+    // The columns a tag edit changes ("title", "artist", "album", "album_artist", "genre",
+    // "year", "track", "disc", "lyrics"), the others absent.
+    static MetadataItemsCompanion editedTags(const SongTags& tags);
 };
 
 // What the record constructor takes, prepared from a row (on any thread).

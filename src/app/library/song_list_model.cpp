@@ -3,6 +3,8 @@
 #include "songs/metadata_utils.h"
 #include "core/path_utils.h"
 
+#include <algorithm>
+
 namespace vestrel {
 
 SongListModel::SongListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -16,9 +18,27 @@ void SongListModel::setSource(ListGetter getter, ValueNotifier* updateNotifier) 
 }
 
 void SongListModel::refresh() {
+    static const SongList none;
+    const SongList& list = m_getter ? m_getter() : none;
     const qsizetype before = m_songs.size();
+    // The rows are copies of the list's pointers, never a shared copy of the list: the
+    // owner appends to its list all along (a sync), and a shared copy would make every
+    // append copy the whole list.
+    if (list.size() >= before && std::equal(m_songs.cbegin(), m_songs.cend(), list.cbegin())) {
+        if (list.size() > before) {
+            // Only appended: publish the new rows.
+            beginInsertRows({}, int(before), int(list.size() - 1));
+            for (qsizetype i = before; i < list.size(); ++i)
+                m_songs.append(list[i]);
+            endInsertRows();
+            emit countChanged();
+        } else if (before > 0) {
+            emit dataChanged(index(0), index(int(before - 1)));  // the records themselves changed
+        }
+        return;
+    }
     beginResetModel();
-    m_songs = m_getter ? m_getter() : SongList();
+    m_songs = SongList(list.cbegin(), list.cend());
     endResetModel();
     if (before != m_songs.size())
         emit countChanged();

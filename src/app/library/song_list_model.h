@@ -1,6 +1,8 @@
 #pragma once
 // A song list for QML: one row per record, roles for the display values. It reads the
-// list it was given and resets itself whenever the list's update counter changes.
+// list it was given whenever the list's update counter changes: rows appended since the
+// last look are inserted, an unchanged list refreshes its rows' values, any other change
+// resets the model.
 
 #include "core/value_notifier.h"
 #include "songs/my_audio_metadata.h"
@@ -49,7 +51,7 @@ private:
     void refresh();
 
     ListGetter m_getter;
-    SongList m_songs;  // a snapshot, so rows stay valid until the next reset
+    SongList m_songs;  // the rows: a copy of the pointers, never sharing the owner's list
     QMetaObject::Connection m_connection;
 };
 

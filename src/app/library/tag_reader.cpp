@@ -295,6 +295,7 @@ struct RangeAnswer {
     qint64 start = 0;
     qint64 total = -1;  // length of the whole file, -1 when unknown
     QString error;
+    bool unreachable = false;  // the server gave no usable answer (see TagReadResult)
 };
 
 using RangeFetch = std::function<RangeAnswer(qint64 first, qint64 last)>;
@@ -308,7 +309,7 @@ public:
     bool open() {
         const RangeAnswer answer = m_fetch(0, m_blockSize - 1);
         if (!answer.ok) {
-            m_error = answer.error;
+            fail(answer);
             return false;
         }
         if (answer.total < 0) {
@@ -320,6 +321,7 @@ public:
         return true;
     }
     const QString& error() const { return m_error; }
+    bool unreachable() const { return m_unreachable; }
 
     TagLib::FileName name() const override { return m_name.constData(); }
     bool readOnly() const override { return true; }
@@ -360,7 +362,7 @@ public:
             const qint64 to = std::min((end + 1) * m_blockSize, m_length) - 1;
             const RangeAnswer answer = m_fetch(from, to);
             if (!answer.ok) {
-                m_error = answer.error;
+                fail(answer);
                 return {};
             }
             store(answer);
@@ -392,6 +394,11 @@ public:
     }
 
 private:
+    void fail(const RangeAnswer& answer) {
+        m_error = answer.error;
+        m_unreachable = answer.unreachable;
+    }
+
     // Cuts an answer into whole blocks (the last block of the file may be short).
     void store(const RangeAnswer& answer) {
         if (answer.start % m_blockSize != 0)
@@ -426,6 +433,7 @@ private:
     std::map<qint64, QByteArray> m_blocks;
     std::list<qint64> m_order;
     QString m_error;
+    bool m_unreachable = false;
 };
 
 // "bytes 0-65535/1234567": start and total (-1 for "*" or a bad header).
@@ -448,11 +456,13 @@ QCoro::Task<RangeAnswer> fetchRange(HttpClient& http, QString url, HttpHeaders h
     request.header("Range", QByteArrayLiteral("bytes=") + QByteArray::number(first) + '-' + QByteArray::number(last));
     request.responseType = HttpResponseType::stream;
     request.validateStatus = [](int status) { return status == 200 || status == 206; };
+    request.timeouts = TagReader::httpTimeouts;
     const HttpResponse response = co_await http.send(std::move(request));
     RangeAnswer answer;
     if (!response.ok()) {
         const HttpError& e = *response.error;
-        answer.error = e.hasResponse() ? QStringLiteral("HTTP %1").arg(e.status) : e.message;
+        answer.error = e.kind == HttpError::Kind::badResponse ? QStringLiteral("HTTP %1").arg(e.status) : e.message;
+        answer.unreachable = e.isUnreachable();
         co_return answer;
     }
     const qint64 wanted = last - first + 1;
@@ -464,6 +474,7 @@ QCoro::Task<RangeAnswer> fetchRange(HttpClient& http, QString url, HttpHeaders h
         if (response.stream->error() || start < 0) {
             answer.error = response.stream->error() ? response.stream->error()->message
                                                     : QStringLiteral("Bad Content-Range in a partial answer");
+            answer.unreachable = response.stream->error() && response.stream->error()->isUnreachable();
             co_return answer;
         }
         answer.start = start;
@@ -482,6 +493,7 @@ QCoro::Task<RangeAnswer> fetchRange(HttpClient& http, QString url, HttpHeaders h
     }
     if (response.stream->error()) {
         answer.error = response.stream->error()->message;
+        answer.unreachable = response.stream->error()->isUnreachable();
         co_return answer;
     }
     answer.total = lengthKnown ? announced : (response.stream->atEnd() ? answer.data.size() : -1);
@@ -504,7 +516,7 @@ struct RangeFetcher : std::enable_shared_from_this<RangeFetcher> {
         {
             std::lock_guard lock(mutex);
             if (stopping)
-                return {false, {}, 0, -1, QStringLiteral("Cancelled")};
+                return {false, {}, 0, -1, QStringLiteral("Cancelled"), true};
             QMetaObject::invokeMethod(
                 context,
                 [self = shared_from_this(), promise, url, headers, first, last]() mutable {
@@ -516,12 +528,12 @@ struct RangeFetcher : std::enable_shared_from_this<RangeFetcher> {
         while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
             std::lock_guard lock(mutex);
             if (stopping || std::chrono::steady_clock::now() > deadline)
-                return {false, {}, 0, -1, QStringLiteral("Timed out")};
+                return {false, {}, 0, -1, QStringLiteral("Timed out"), true};
         }
         try {
             return future.get();
         } catch (const std::future_error&) {
-            return {false, {}, 0, -1, QStringLiteral("Cancelled")};
+            return {false, {}, 0, -1, QStringLiteral("Cancelled"), true};
         }
     }
 
@@ -539,11 +551,16 @@ TagReadResult readOverHttp(const std::shared_ptr<RangeFetcher>& fetcher, const Q
         QByteArray("remote.") + ext.toUtf8(),
         [&](qint64 first, qint64 last) { return fetcher->fetch(url, headers, first, last); },
         TagReader::httpBlockSize, TagReader::httpCachedBlocks);
+    const auto failed = [&stream] {
+        TagReadResult result = TagReadResult::failure(stream.error());
+        result.unreachable = stream.unreachable();
+        return result;
+    };
     if (!stream.open())
-        return TagReadResult::failure(stream.error());
+        return failed();
     TagReadResult result = readStream(&stream, ext, withPicture);
     if (!stream.error().isEmpty())
-        return TagReadResult::failure(stream.error());
+        return failed();
     return result;
 }
 
@@ -636,7 +653,7 @@ QCoro::Task<TagReadResult> TagReader::read(QString path, HttpHeaders headers, bo
     // with destructors (lambdas holding texts) inside them.
     std::function<TagReadResult()> work;
     if (path.startsWith(u"http://") || path.startsWith(u"https://")) {
-        const QUrl url(path);
+        const QUrl url = QUrl::fromEncoded(path.toUtf8(), QUrl::TolerantMode);
         if (!url.isValid())
             co_return TagReadResult::failure(QStringLiteral("Invalid URL"));
         work = [fetcher = m_http->fetcher, path, headers, ext = extensionOf(url.path()), withPicture] {

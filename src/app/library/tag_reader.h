@@ -23,9 +23,14 @@ namespace vestrel {
 struct TagReadResult {
     std::optional<SongTags> tags;
     QString error;  // set when `tags` is none
+    // The read failed because the server could not be used (no connection, a broken or
+    // silent one, a gateway that reached no server): nothing is known about the file.
+    // Otherwise a failure means the file itself is missing or cannot be parsed.
+    bool unreachable = false;
 
     bool ok() const { return tags.has_value(); }
     static TagReadResult failure(QString why) { return {std::nullopt, std::move(why)}; }
+    static TagReadResult unreachableServer(QString why) { return {std::nullopt, std::move(why), true}; }
 };
 
 class TagReader {
@@ -37,14 +42,18 @@ public:
     static inline int httpCachedBlocks = 64;
     // How long a worker waits for one range to arrive before the read fails.
     static inline std::chrono::milliseconds httpRangeTimeout{60000};
+    // Time-outs of each range request (connect, send, receive), those of the WebDAV client.
+    static inline HttpTimeouts httpTimeouts{std::chrono::milliseconds(5000), std::chrono::milliseconds(10000),
+                                            std::chrono::milliseconds(10000)};
 
     TagReader();
     virtual ~TagReader();
     TagReader(const TagReader&) = delete;
     TagReader& operator=(const TagReader&) = delete;
 
-    // Reads `path`: a local file, or an "http://" / "https://" URL fetched with
-    // `headers`. The embedded cover is only kept when `withPicture` is set.
+    // Reads `path`: a local file, or an "http://" / "https://" request address (escaped, as
+    // `resolveWebDavSong` gives it) fetched with `headers`. The embedded cover is only kept
+    // when `withPicture` is set.
     virtual QCoro::Task<TagReadResult> read(QString path, HttpHeaders headers = {},
                                             bool withPicture = false);
 

@@ -42,6 +42,10 @@ public:
     // when the engine rejected it.
     virtual QCoro::Task<bool> setAudioFilter(QString filter) = 0;
 
+    // Ends the engine at once (at exit): the sound stops and its threads end. Every
+    // request afterwards does nothing.
+    virtual void shutdown() = 0;
+
     // The last position and duration the engine reported (0 when nothing is open).
     virtual std::chrono::microseconds position() const = 0;
     virtual std::chrono::microseconds duration() const = 0;

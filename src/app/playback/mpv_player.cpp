@@ -109,12 +109,15 @@ MpvPlayer::MpvPlayer(QObject* parent) : MediaPlayer(parent) {
     mpv_set_wakeup_callback(m_mpv, wakeUp, this);
 }
 
-MpvPlayer::~MpvPlayer() {
+MpvPlayer::~MpvPlayer() { shutdown(); }
+
+void MpvPlayer::shutdown() {
     if (!m_mpv)
         return;
-    // After this returns no wakeup runs any more; drains already queued die with us.
+    // After this returns no wakeup runs any more; drains already queued find no engine.
     mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
     mpv_terminate_destroy(m_mpv);
+    m_mpv = nullptr;
 }
 
 bool MpvPlayer::isPlaybackError(const QString& prefix, const QString& text) {
@@ -250,7 +253,8 @@ void MpvPlayer::drainEvents() {
         return;
     QPointer<MpvPlayer> self(this);
     QList<std::coroutine_handle<>> ready;
-    while (self) {
+    // A listener may end the engine (shutdown) while an event is handled.
+    while (self && m_mpv) {
         const mpv_event* event = mpv_wait_event(m_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;

@@ -43,6 +43,7 @@ public:
     QCoro::Task<> seek(std::chrono::milliseconds position) override;
     QCoro::Task<> setVolume(double volume) override;
     QCoro::Task<bool> setAudioFilter(QString filter) override;
+    void shutdown() override;
 
     std::chrono::microseconds position() const override { return m_position; }
     std::chrono::microseconds duration() const override { return m_duration; }

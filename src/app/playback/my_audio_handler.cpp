@@ -13,7 +13,6 @@
 #include "settings/playback_settings.h"
 #include "sources/redirect_check.h"
 #include "sources/stream_client.h"
-#include "sources/web_dav_client.h"
 
 #include <QCoro/QCoroTimer>
 #include <QCoreApplication>
@@ -55,6 +54,11 @@ MyAudioHandler::MyAudioHandler(std::unique_ptr<MediaPlayer> player, QObject* par
     isPlayingNotifier.listen(this, [this] { emit playingChanged(); });
     playModeNotifier.listen(this, [this] { emit playModeChanged(); });
     volumeNotifier.listen(this, [this] { emit volumeChanged(); });
+    // The lyric line stops replacing the title: the song is published with its own.
+    controlCenterLyricsNotifier().listen(this, [this] {
+        if (!controlCenterLyricsNotifier().value() && currentSongNotifier.value())
+            updateServiceMediaItem(currentSongNotifier.value());
+    });
 
     connect(&equalizer, &Equalizer::applyRequested, this, [this] { applyEqualizer(); });
     connect(&_positionTimer, &QTimer::timeout, this, [this] { _writePosition(getPosition()); });
@@ -108,6 +112,7 @@ QCoro::Task<> MyAudioHandler::stop() {
 
 QCoro::Task<> MyAudioHandler::seek(milliseconds position) {
     updatePlaybackState(position);
+    emit seekPublished(position);
     co_await _player->seek(position);
     co_await QCoro::sleepFor(lyricRefreshDelay);
     updateLyricsNotifier.setValue(updateLyricsNotifier.value() + 1);
@@ -245,23 +250,14 @@ QCoro::Task<bool> MyAudioHandler::_open(SongPtr song, std::optional<milliseconds
             co_return false;
         }
     } else if (source == SourceType::webdav) {
+        // The redirect target without the login, else the song's own escaped address with
+        // it; a server that did not answer the check is still tried.
         const QString songUrl = song->path.value_or(song->id);
-        const std::shared_ptr<WebDavClient> client = webDavClient();
-        // Song URLs hold the decoded server path; requests need it escaped.
-        const QString url = client ? client->urlOf(songUrl).toString(QUrl::FullyEncoded) : songUrl;
-        const std::optional<QString> redirected = co_await covertToRedirectPathIfNeed(url);
+        const SongSource resolved = co_await resolveWebDavSong(songUrl);
         if (generation != _loadGeneration)
             co_return false;
-        if (redirected) {
-            address = *redirected;
-        } else {
-            address = url;
-            if (client && client->isOwnOrigin(QUrl(url))) {
-                const auto own = client->headers();
-                for (auto it = own.begin(); it != own.end(); ++it)
-                    headers.append(qMakePair(it.key().toLatin1(), it.value().toLatin1()));
-            }
-        }
+        address = resolved.request.url;
+        headers = resolved.request.headers;
     } else {
         const std::shared_ptr<StreamClient> client = streamClient();
         if (client) {
@@ -343,6 +339,18 @@ void MyAudioHandler::updatePlaybackState(std::optional<milliseconds> position, b
 
 void MyAudioHandler::updateServiceMediaItem(const SongPtr& song, std::optional<QString> lyric) {
     emit serviceMediaItemUpdated(song, std::move(lyric));
+}
+
+// ---------------------------------------------------------------------------------------
+// Exit
+
+void MyAudioHandler::shutdown() {
+    _positionTimer.stop();
+    if (currentSongNotifier.value())
+        _writePosition(getPosition());
+    savePlayState();
+    flushStateFiles();
+    _player->shutdown();
 }
 
 // ---------------------------------------------------------------------------------------

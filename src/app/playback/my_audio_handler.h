@@ -185,6 +185,11 @@ public:
     void updatePlaybackState(std::optional<milliseconds> position = std::nullopt, bool stop = false);
     void updateServiceMediaItem(const SongPtr& song, std::optional<QString> lyric = std::nullopt);
 
+    // ----- Exit -----
+    // Writes the position and the play state, waits for the queue file writer and ends
+    // the media engine. The engine plays nothing afterwards.
+    void shutdown();
+
     // ----- QML -----
     SongHandle currentSongHandle() const { return SongHandle(currentSongNotifier.value()); }
     bool isPlaying() const { return isPlayingNotifier.value(); }
@@ -216,6 +221,8 @@ signals:
     // playback state.
     void serviceMediaItemUpdated(vestrel::SongPtr song, std::optional<QString> lyric);
     void playbackStateUpdated(std::chrono::milliseconds position, bool playing, bool stopped);
+    // A seek to `position` was published, before the player moves.
+    void seekPublished(std::chrono::milliseconds position);
 
 private:
     void _onPosition(std::chrono::microseconds position);

@@ -1,6 +1,7 @@
 #pragma once
-// What the playback engine asks of the parts above it: the colour manager, the layers
-// manager and the navigator. They install their handlers when they start; every slot left
+// What the playback engine and its neighbours (the now-playing service, the keyboard
+// handler, the exit) ask of the parts above them: the colour manager, the layers manager,
+// the navigator, the window and the single-instance guard. They install their handlers when they start; every slot left
 // empty does nothing, so the engine runs (and is tested) without them.
 
 #include "songs/my_audio_metadata.h"
@@ -23,6 +24,16 @@ struct PlaybackHooks {
     std::function<void(SongPtr song)> currentSongChanged;
     // Navigator: after the next frame, open the now-playing page (auto-play at start-up).
     std::function<void()> openLyricsPage;
+
+    // Window: whether it is maximised or in full screen now; enter or leave full screen
+    // (the window controller, and the full-screen flag set to match).
+    std::function<bool()> isWindowMaximized;
+    std::function<bool()> isWindowFullScreen;
+    std::function<void(bool on)> setWindowFullScreen;
+    // Host: show the main window (also when hidden or minimised) and bring it to the front.
+    std::function<void()> showWindow;
+    // Single-instance guard: release this process's lock. Called once, at exit.
+    std::function<void()> releaseInstanceLock;
 };
 
 PlaybackHooks& playbackHooks();

@@ -3,7 +3,6 @@
 #include "core/app_globals.h"
 #include "core/atomic_file.h"
 #include "core/logger.h"
-#include "library/library_services.h"
 #include "library/tag_reader.h"
 #include "settings/client_factories.h"
 #include "shell/picture_decoder.h"
@@ -34,17 +33,14 @@ QCoro::Task<std::optional<QByteArray>> tagPicture(QString path, HttpHeaders head
     co_return result.tags->picture;
 }
 
+// The redirect target without the login, else the song's own escaped address with it.
 QCoro::Task<std::optional<QByteArray>> webDavPicture(QString url) {
-    const std::optional<QString> target = co_await covertToRedirectPathIfNeed(url);
-    HttpHeaders headers;
-    if (target) {
-        // The target of a redirect is another origin: no authorisation goes there.
-        const QString targetUrl = *target;
-        co_return co_await tagPicture(targetUrl, headers);
-    }
-    if (const auto& headersOf = libraryServices().webDavHeaders)
-        headers = headersOf(url);
-    co_return co_await tagPicture(url, headers);
+    const SongSource source = co_await resolveWebDavSong(url);
+    if (source.unreachable)
+        co_return std::nullopt;  // the check has said why
+    const QString address = source.request.url;
+    const HttpHeaders headers = source.request.headers;
+    co_return co_await tagPicture(address, headers);
 }
 
 QCoro::Task<std::optional<QByteArray>> serverPicture(QString key) {

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <array>
 
@@ -15,43 +16,82 @@ namespace {
 
 struct OpenDir {
     QString path;
-    int fd = -1;
+    int fd = -1;           // -1: the directory was missing when last looked for
     qint64 checkedAt = 0;  // monotonic nanoseconds
+    // For a missing directory: its parent, open, and how the parent looked then. Making
+    // the directory changes the parent's time, its link count (ext4, xfs, tmpfs) or its
+    // size (btrfs, tmpfs), so an unchanged parent says it is still missing without looking
+    // the whole path up again; the count and size also catch a change within one tick of
+    // the file system's coarse clock.
+    int parentFd = -1;
+    struct ParentState {
+        timespec modified{};
+        nlink_t links = 0;
+        off_t size = 0;
+        bool operator==(const ParentState& o) const {
+            return modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+                   links == o.links && size == o.size;
+        }
+    } parentState;
+
+    void close() {
+        if (fd >= 0)
+            ::close(fd);
+        if (parentFd >= 0)
+            ::close(parentFd);
+        *this = {};
+    }
 };
+
+OpenDir::ParentState stateOf(const struct stat& st) { return {st.st_mtim, st.st_nlink, st.st_size}; }
 
 class DirCache {
 public:
     ~DirCache() {
         for (OpenDir& d : m_dirs)
-            if (d.fd >= 0)
-                ::close(d.fd);
+            d.close();
     }
 
-    // An open descriptor of `path`, or -1 when the directory cannot be opened.
+    // An open descriptor of `path`, or -1 when the directory cannot be opened. A missing
+    // directory is not looked for again while its parent stays unchanged, so the records
+    // of a fresh library do not each try to open it.
     int fdOf(const QString& path) {
         const qint64 now = m_clock.nsecsElapsed();
         for (OpenDir& d : m_dirs) {
-            if (d.fd < 0 || d.path != path)
+            if (d.path.isNull() || d.path != path)
                 continue;
-            if (now - d.checkedAt < fileProbeRecheckInterval.count())
-                return d.fd;
             struct stat st {};
-            if (::fstat(d.fd, &st) == 0 && st.st_nlink > 0) {
-                d.checkedAt = now;
-                return d.fd;
+            if (d.fd >= 0) {
+                if (now - d.checkedAt < fileProbeRecheckInterval.count())
+                    return d.fd;
+                if (::fstat(d.fd, &st) == 0 && st.st_nlink > 0) {
+                    d.checkedAt = now;
+                    return d.fd;
+                }
+            } else if (d.parentFd >= 0 && ::fstat(d.parentFd, &st) == 0 && st.st_nlink > 0 &&
+                       stateOf(st) == d.parentState) {
+                return -1;
             }
-            ::close(d.fd);  // removed since it was opened
-            d.fd = -1;
+            d.close();  // removed since it was opened, or perhaps made since it was missing
         }
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            return -1;
         OpenDir& slot = m_dirs[m_next];
         m_next = (m_next + 1) % m_dirs.size();
-        if (slot.fd >= 0)
-            ::close(slot.fd);
-        slot = {path, fd, now};
-        return fd;
+        slot.close();
+        slot.path = path;
+        slot.checkedAt = now;
+        // The parent is looked at first: a directory made between the two steps then shows
+        // in the parent.
+        const QByteArray parent = QFile::encodeName(QFileInfo(path).path());
+        slot.parentFd = ::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        if (slot.parentFd >= 0 && ::fstat(slot.parentFd, &st) == 0)
+            slot.parentState = stateOf(st);
+        slot.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (slot.fd >= 0 && slot.parentFd >= 0) {
+            ::close(slot.parentFd);  // only a missing directory needs its parent
+            slot.parentFd = -1;
+        }
+        return slot.fd;
     }
 
 private:

@@ -10,7 +10,8 @@ namespace vestrel {
 // library of 100,000 songs is built. Each thread keeps its recently used directories
 // open and asks relative to them, which spares the kernel walking the whole path on
 // every test. A directory removed since it was opened is opened again; a directory that
-// does not exist gives false. `name` must be a plain file name.
+// does not exist gives false, and is looked for again only once its parent changed.
+// `name` must be a plain file name.
 bool fileExistsIn(const QString& dir, const QString& name);
 
 // How long an open directory is trusted before it is checked for removal again. Within

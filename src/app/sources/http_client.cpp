@@ -97,6 +97,20 @@ QString loggableBody(const QString& body) {
     return text.left(end);
 }
 
+bool HttpError::isUnreachable() const {
+    switch (kind) {
+    case Kind::connectionError:
+    case Kind::connectionTimeout:
+    case Kind::sendTimeout:
+    case Kind::receiveTimeout:
+        return true;
+    case Kind::badResponse:
+        return isGatewayFailure(status);
+    default:
+        return false;
+    }
+}
+
 QByteArray HttpResponse::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)

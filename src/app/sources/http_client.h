@@ -83,6 +83,11 @@ struct HttpError {
     QString statusText() const;
     // The body for log lines (see loggableBody), or "null" without a response.
     QString bodyText() const;
+    // The server could not be used at all: the connection failed, broke or went silent,
+    // or a gateway in front of it reached no server (502, 503, 504). Tells a server that
+    // is gone from a file that is missing or damaged.
+    bool isUnreachable() const;
+    static bool isGatewayFailure(int status) { return status == 502 || status == 503 || status == 504; }
 };
 
 class HttpStream;

@@ -221,14 +221,22 @@ QHash<QString, QString> WebDavClient::headers() const {
 }
 
 QUrl WebDavClient::urlOf(const QString& serverPathOrSongUrl) const {
-    QString path = serverPathOrSongUrl;
-    if (!_cleanBaseUrl.isEmpty() && path.startsWith(_cleanBaseUrl) &&
-        (path.size() == _cleanBaseUrl.size() || path[_cleanBaseUrl.size()] == QLatin1Char('/')))
-        path = path.mid(_cleanBaseUrl.size());
-    else if (path.contains(QLatin1String("://")))
-        return QUrl(path, QUrl::TolerantMode);  // a full URL of another server, as it stands
-    QUrl url(_cleanBaseUrl, QUrl::TolerantMode);
-    url.setPath(path, QUrl::DecodedMode);
+    if (serverPathOrSongUrl.contains(QLatin1String("://")))
+        return songAddress(serverPathOrSongUrl);
+    return songAddress(_cleanBaseUrl + serverPathOrSongUrl);
+}
+
+QUrl WebDavClient::songAddress(const QString& songUrl) {
+    const qsizetype schemeEnd = songUrl.indexOf(QLatin1String("://"));
+    if (schemeEnd <= 0)
+        return QUrl();
+    // Song URLs are the clean base URL (no path, query or fragment) followed by a decoded
+    // server path: the path starts at the first "/" after the host.
+    qsizetype pathStart = songUrl.indexOf(QLatin1Char('/'), schemeEnd + 3);
+    if (pathStart < 0)
+        pathStart = songUrl.size();
+    QUrl url(songUrl.left(pathStart), QUrl::TolerantMode);
+    url.setPath(songUrl.mid(pathStart), QUrl::DecodedMode);
     return url;
 }
 

@@ -88,9 +88,13 @@ public:
     // file is left at `savePath`.
     QCoro::Task<bool> download(QString savePath, QString remotePath);
 
-    // The request address of a decoded server path (or of a song's URL that begins with
-    // cleanBaseUrl()), escaped as a URL needs it.
+    // The request address of a decoded server path or of a song's URL, escaped as a URL
+    // needs it.
     QUrl urlOf(const QString& serverPathOrSongUrl) const;
+    // The request address of a song's URL: scheme, host and port as they stand, the rest
+    // a decoded path whose "#", "?", "%" and blanks are escaped. Every WebDAV request
+    // address is built here; an invalid URL when `songUrl` has no "scheme://".
+    static QUrl songAddress(const QString& songUrl);
 
     // Reads a PROPFIND (multistatus) answer for the directory at `serverPath` (ending in
     // "/"). None, with `error` filled, when the document is not well-formed XML or passes

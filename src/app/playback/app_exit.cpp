@@ -1,0 +1,26 @@
+#include "playback/app_exit.h"
+
+#include "core/logger.h"
+#include "library/library.h"
+#include "library/library_services.h"
+#include "playback/my_audio_handler.h"
+#include "playback/playback_hooks.h"
+
+#include <QCoreApplication>
+
+namespace vestrel {
+
+void exitApp() {
+    finishRun(audioHandler());
+    QCoreApplication::exit(0);
+}
+
+void finishRun(MyAudioHandler& engine) {
+    logger().output(QStringLiteral("Exit"));
+    engine.shutdown();
+    if (const std::shared_ptr<Library> library = currentLibrary())
+        library->db.connection().finishPostedJobs();
+    callService(playbackHooks().releaseInstanceLock);
+}
+
+}  // namespace vestrel
