@@ -1,5 +1,7 @@
 #include "views/text_field_focus.h"
 
+#include "playback/keyboard_handler.h"
+
 #include <QJSEngine>
 #include <QPointer>
 #include <QQuickItem>
@@ -41,6 +43,8 @@ void TextFieldFocus::setFocused(bool focused) {
     if (m_focused == focused)
         return;
     m_focused = focused;
+    // The keyboard handler leaves Space to the field meanwhile.
+    KeyboardHandler::instance().setTextFieldFocused(focused);
     emit focusedChanged();
 }
 
