@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE(view->ok());
     }
     void save(const QString& name) {
-        test::saveScreenshot(*view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), 150);
+        test::saveScreenshot(*view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), 350);  // after the 200 ms colour changes
     }
 
     // The visible sidebar rows below `sidebar`, top to bottom: {key, text}.
