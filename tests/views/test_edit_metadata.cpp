@@ -2,6 +2,7 @@
 // database row, the lyrics, the cover and the index after an edit; refused input and a
 // failed write that leave everything as it was.
 
+#include "audio_fixtures.h"
 #include "await_task.h"
 #include "center_message_recorder.h"
 #include "playback_fixture.h"
@@ -26,25 +27,6 @@ using namespace vestrel;
 
 namespace {
 
-const char* const kFormats[] = {"mp2", "mp3", "aac", "flac", "m4a", "m4b", "m4r", "mp4", "wav",
-                                "aiff", "aif", "ogg", "opus", "spx", "ape", "mpc", "wv"};
-
-QByteArray pngOf(QColor colour) {
-    QImage image(4, 4, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-SongTags readBack(const QString& path) {
-    const TagReadResult result = TagReader::readLocalFile(path, true);
-    EXPECT_TRUE(result.ok()) << result.error.toStdString();
-    return result.tags.value_or(SongTags{});
-}
-
 class EditMetadata : public test::PlaybackFixture {
 protected:
     void SetUp() override {
@@ -65,7 +47,7 @@ protected:
     SongPtr addFixture(const char* ext) {
         const QString file = path(QStringLiteral("music/song.") + ext);
         test::writeAll(file, test::readAll(test::fixturePath(QStringLiteral("audio/tagged.") + ext)));
-        SongTags tags = readBack(file);
+        SongTags tags = test::readBack(file);
         tags.picture.reset();
         auto song = std::make_shared<MyAudioMetadata>(tags, file, MyAudioMetadata::Options{.path = file});
         library->songMap.insert(file, song);
@@ -91,14 +73,14 @@ protected:
 };
 
 TEST_F(EditMetadata, EveryFormatIsWrittenStoredAndRefreshed) {
-    const QByteArray cover = pngOf(QColor(0, 0, 255));
+    const QByteArray cover = test::pngOf(QColor(0, 0, 255));
     const QString coverFile = path("new-cover.png");
     test::writeAll(coverFile, cover);
     int index = 0;
-    for (const char* ext : kFormats) {
+    for (const char* ext : test::kTaggedFormats) {
         SCOPED_TRACE(ext);
         const SongPtr song = addFixture(ext);
-        const SongTags before = readBack(*song->path);
+        const SongTags before = test::readBack(*song->path);
         const bool replaceCover = index++ % 2 == 0;
         if (std::string_view(ext) == "mp2")  // its cover is replaced
             engine->currentSongNotifier.setValue(song);
@@ -118,7 +100,7 @@ TEST_F(EditMetadata, EveryFormatIsWrittenStoredAndRefreshed) {
             edit.picturePath = coverFile;
         ASSERT_EQ(run(song, edit), MetadataEditOutcome::updated);
 
-        const SongTags file = readBack(*song->path);
+        const SongTags file = test::readBack(*song->path);
         const SongPtr stored = reloaded(song->id);
         ASSERT_TRUE(stored);
         for (const SongTags* tags : std::initializer_list<const SongTags*>{&file, &song->tags, &stored->tags}) {
@@ -148,9 +130,9 @@ TEST_F(EditMetadata, EveryFormatIsWrittenStoredAndRefreshed) {
         }
         EXPECT_TRUE(artistAlbumManager().albumByTitle(edit.album)) << "the index knows the new album";
     }
-    EXPECT_EQ(questions.size(), std::size(kFormats));
+    EXPECT_EQ(questions.size(), std::size(test::kTaggedFormats));
     EXPECT_EQ(questions.first(), "Update Metadata");
-    EXPECT_EQ(messages.messages, QStringList(std::size(kFormats), "Update Successfully"));
+    EXPECT_EQ(messages.messages, QStringList(std::size(test::kTaggedFormats), "Update Successfully"));
     // The playing song's new cover recoloured the current colours.
     EXPECT_EQ(colorManager().currentCoverArtColor(), QColor(0, 0, 255));
 }
