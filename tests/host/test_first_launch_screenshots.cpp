@@ -183,8 +183,8 @@ TEST(FirstLaunch, ANewUserAddsAFolderOnTheFirstScreenAndGetsALibrary) {
     click(window, waitForItem(window, QStringLiteral("getStartButton")));
     ASSERT_TRUE(QTest::qWaitFor([] { return !isFirstLaunch() && !isLibraryBusy(); }, 30000));
     EXPECT_EQ(library().songList.size(), fixtureCount());
-    // The window turns into the desktop form (its placeholder until the form is built).
-    EXPECT_TRUE(waitForItem(window, QStringLiteral("formPlaceholder")));
+    // The window turns into the desktop form.
+    EXPECT_TRUE(waitForItem(window, QStringLiteral("landscapeView")));
     EXPECT_FALSE(test::findVisible(window->contentItem(), QStringLiteral("firstLaunchView")));
     EXPECT_EQ(test::readAll(appDir + QStringLiteral("/version.json")), "\"4.6.1\"");
 

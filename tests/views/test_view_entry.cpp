@@ -1,6 +1,7 @@
 // The form of the window after the first launch: mini, big picture, the phone-style form
-// under 800 wide and the desktop form from 800; a form not built yet shows the placeholder
-// page with its name, and a change of the view mode rebuilds without a restart.
+// under 800 wide and the desktop form from 800; a form not built yet (the mini player)
+// shows the placeholder page with its name, and a change of the view mode rebuilds
+// without a restart.
 
 #include "qt_printers.h"
 #include "qml_test_view.h"
@@ -37,8 +38,14 @@ TEST_F(ViewEntryScreen, ShowsTheFormOfTheModeOrItsPlaceholderAndRebuildsOnChange
     test::QmlTestView view("import Vestrel\nViewEntry {}", 900, 600);
     ASSERT_TRUE(view.ok());
     EXPECT_FALSE(view.find("firstLaunchView"));
+    // A built form by its own name, else the name on the placeholder page.
     const auto shownForm = [&] {
-        QQuickItem* title = view.find("placeholderTitle");
+        if (view.find("landscapeView"))
+            return QStringLiteral("LandscapeView");
+        if (view.find("portraitView"))
+            return QStringLiteral("PortraitView");
+        QQuickItem* placeholder = view.find("formPlaceholder");
+        QQuickItem* title = placeholder ? test::findVisible(placeholder, "placeholderTitle") : nullptr;
         return title ? title->property("text").toString() : QString();
     };
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownForm() == "LandscapeView"; })) << shownForm().toStdString();
