@@ -23,8 +23,8 @@ public:
     virtual void jumpTo(int item, double alignment) = 0;
     // The same over kScrollDuration with an ease-in-out cubic curve.
     virtual void scrollTo(int item, double alignment) = 0;
-    // Moves the scroll offset by `pixels` (positive moves the lines up) linearly over
-    // `microseconds`, within the list's limits; replaces a running offset step.
+    // Moves the scroll offset by `pixels` (positive moves the lines up) within the list's
+    // limits, spread over at most `microseconds`; replaces a running scroll.
     virtual void animateOffset(double pixels, long long microseconds) = 0;
 };
 

@@ -96,13 +96,15 @@ void QuickLyricListPort::scrollTo(int item, double alignment) {
     animate(to, int(scrollDuration.count()), QEasingCurve::InOutCubic);
 }
 
-void QuickLyricListPort::animateOffset(double pixels, long long microseconds) {
+void QuickLyricListPort::animateOffset(double pixels, long long) {
     if (!attached())
         return;
+    // The spring steps once per displayed frame, so the step is applied at once: an
+    // animation over most of a frame would be replaced by the next step before Qt's
+    // animation timer first advanced it, and the list would not move at all.
     m_animation.stop();
     m_correctItem = -1;
-    const double to = clampContentY(contentY() + pixels);
-    animate(to, int(std::lround(double(microseconds) / 1000.0)), QEasingCurve::Linear);
+    m_list->setProperty("contentY", clampContentY(contentY() + pixels));
 }
 
 void QuickLyricListPort::animate(double to, int durationMs, QEasingCurve::Type curve) {
