@@ -5,7 +5,7 @@ import QtQuick
 import Vestrel
 
 Item {
-    id: item
+    id: lineItem
 
     required property int index
     required property int kind
@@ -38,78 +38,78 @@ Item {
     Item {
         id: content
         anchors.fill: parent
-        visible: item.isLine
+        visible: lineItem.isLine
         transform: Translate {
-            y: item.listState.wave.revision, item.listState.wave.lagFor(item.index)
+            y: lineItem.listState.wave.revision, lineItem.listState.wave.lagFor(lineItem.index)
         }
 
         Rectangle {
             id: ink
             anchors.fill: parent
             radius: 10
-            color: item.foregroundColor
+            color: lineItem.foregroundColor
             opacity: tap.pressed ? 0.12 : hover.hovered ? 0.06 : 0
             Behavior on opacity { NumberAnimation { duration: 150 } }
         }
 
         Column {
             id: column
-            x: item.metrics.paddingLeft
-            y: item.metrics.paddingVertical
-            width: item.width - item.metrics.paddingLeft - item.metrics.paddingRight
-            transformOrigin: item.side.scaleOrigin
-            scale: item.active ? 1.05 : 0.95
+            x: lineItem.metrics.paddingLeft
+            y: lineItem.metrics.paddingVertical
+            width: lineItem.width - lineItem.metrics.paddingLeft - lineItem.metrics.paddingRight
+            transformOrigin: lineItem.side.scaleOrigin
+            scale: lineItem.active ? 1.05 : 0.95
             Behavior on scale { NumberAnimation { duration: 300 } }
 
             Loader {
                 width: parent.width
-                active: item.isLine && item.karaoke
+                active: lineItem.isLine && lineItem.karaoke
                 visible: active
                 sourceComponent: KaraokeText {
-                    listState: item.listState
-                    lineIndex: item.lineIndex
-                    fontSize: item.metrics.fontSize
-                    fontWeight: item.listState.fontWeight
+                    listState: lineItem.listState
+                    lineIndex: lineItem.lineIndex
+                    fontSize: lineItem.metrics.fontSize
+                    fontWeight: lineItem.listState.fontWeight
                     maxWidth: column.width
-                    textAlignment: item.side.textAlignment
-                    highlightColor: item.highlightColor
+                    textAlignment: lineItem.side.textAlignment
+                    highlightColor: lineItem.highlightColor
                 }
             }
             Text {
                 objectName: "lyricText"
                 width: parent.width
-                visible: item.isLine && !item.karaoke
-                text: item.lineText
+                visible: lineItem.isLine && !lineItem.karaoke
+                text: lineItem.lineText
                 wrapMode: Text.Wrap
-                horizontalAlignment: item.side.textAlignment
-                font.pixelSize: Math.round(item.metrics.fontSize)
-                font.weight: item.listState.fontWeight
-                color: item.active ? item.foregroundColor : item.dimColor
+                horizontalAlignment: lineItem.side.textAlignment
+                font.pixelSize: Math.round(lineItem.metrics.fontSize)
+                font.weight: lineItem.listState.fontWeight
+                color: lineItem.active ? lineItem.foregroundColor : lineItem.dimColor
             }
             Repeater {
-                model: item.isLine ? item.translations : []
+                model: lineItem.isLine ? lineItem.translations : []
                 Text {
                     required property string modelData
                     width: column.width
                     text: modelData
                     wrapMode: Text.Wrap
-                    horizontalAlignment: item.side.textAlignment
-                    font.pixelSize: Math.round(item.metrics.translationFontSize)
-                    font.weight: item.listState.fontWeight
-                    color: item.dimColor
+                    horizontalAlignment: lineItem.side.textAlignment
+                    font.pixelSize: Math.round(lineItem.metrics.translationFontSize)
+                    font.weight: lineItem.listState.fontWeight
+                    color: lineItem.dimColor
                 }
             }
         }
 
         HoverHandler {
             id: hover
-            enabled: item.isLine
+            enabled: lineItem.isLine
             cursorShape: Qt.PointingHandCursor
         }
         TapHandler {
             id: tap
-            enabled: item.isLine
-            onTapped: item.listState.seekToLine(item.lineIndex)
+            enabled: lineItem.isLine
+            onTapped: lineItem.listState.seekToLine(lineItem.lineIndex)
         }
     }
 }
