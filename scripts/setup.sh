@@ -15,7 +15,7 @@ PACKAGES=(
   libmpv-dev libjack-jackd2-dev libtag1-dev libsdl2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   sox ffmpeg rclone xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
-  fonts-wqy-microhei fonts-dejavu-core unicode-data
+  fonts-wqy-microhei fonts-dejavu-core fonts-material-design-icons-iconfont unicode-data
 )
 
 missing=()

@@ -31,6 +31,11 @@ Rectangle {
             }
         }
 
+        // The bottom sheets of the option menus, below the dialogs they may open.
+        OptionSheetLayer {
+            anchors.fill: parent
+        }
+
         DialogLayer {
             anchors.fill: parent
             backdropSource: pages

@@ -127,15 +127,6 @@ PicturePtr backgroundPictureOf(const Layer& layer) {
     }
 }
 
-QCoro::Task<QColor> colorOf(PicturePtr picture) {
-    const auto& compute = layersHooks().computeColor;
-    if (compute) {
-        const QColor color = co_await compute(picture);
-        co_return color;
-    }
-    co_return picture && picture->averageColor ? *picture->averageColor : QColor::fromRgba(MyPicture::kGrey);
-}
-
 bool isBigPicture() { return viewModeNotifier().value() == ViewMode::bigPicture; }
 
 // The stored start page named a playlist that is gone: "songs" from now on.
@@ -150,6 +141,15 @@ void repairSidebarDefault(const QString& staleKey) {
 }
 
 }  // namespace
+
+QCoro::Task<QColor> colorOf(PicturePtr picture) {
+    const auto& compute = layersHooks().computeColor;
+    if (compute) {
+        const QColor color = co_await compute(picture);
+        co_return color;
+    }
+    co_return picture && picture->averageColor ? *picture->averageColor : QColor::fromRgba(MyPicture::kGrey);
+}
 
 LayersHooks& layersHooks() {
     static LayersHooks hooks;

@@ -47,6 +47,10 @@ struct LayersHooks {
 
 LayersHooks& layersHooks();
 
+// The colour of a picture through the `computeColor` slot; without the slot the colour the
+// record holds, else grey.
+QCoro::Task<QColor> colorOf(PicturePtr picture);
+
 // The page-visible flags: true while the root's own page (for the About flag, the About
 // page) is not covered by a detail page. Updated after the next frame.
 Notifier<bool>& homeVisibleNotifier();

@@ -211,6 +211,8 @@ void MyWindowListener::onWindowStateChanged() {
 }
 
 void MyWindowListener::onWindowMoved(QPoint position) {
+    if (isSwitchingViewMode())
+        return;
     if (isMiniForm())
         miniPosition() = QPointF(position);
     else
@@ -219,6 +221,8 @@ void MyWindowListener::onWindowMoved(QPoint position) {
 }
 
 void MyWindowListener::onWindowResized(QSize size) {
+    if (isSwitchingViewMode())
+        return;
     if (isMiniForm()) {
         miniSize() = QSizeF(size);
         const double excess = size.height() - miniViewMainHeight();

@@ -32,6 +32,11 @@ bool& mainMaximized() {
 VESTREL_DEFINE_NOTIFIER(bool, isMaximizedNotifier, false)
 VESTREL_DEFINE_NOTIFIER(bool, isFullScreenNotifier, false)
 
+bool& isSwitchingViewMode() {
+    static bool switching = false;
+    return switching;
+}
+
 double& miniViewMainHeight() {
     static double height = 325;
     return height;

@@ -30,6 +30,10 @@ Notifier<bool>& isMaximizedNotifier();
 // The window is in full screen now.
 Notifier<bool>& isFullScreenNotifier();
 
+// True while the window is being switched between the normal and the mini form: its
+// moves and resizes then belong to neither form and are not recorded.
+bool& isSwitchingViewMode();
+
 // Height of the mini player's main area (default 325).
 double& miniViewMainHeight();
 // The mini player shows its bottom panel.

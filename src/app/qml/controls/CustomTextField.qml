@@ -39,11 +39,12 @@ Column {
         property bool hidden: root.visibilityToggle
         focus: root.autofocus
         color: root.textColor
-        selectionColor: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.3)
+        selectionColor: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 50 / 255)
         selectedTextColor: root.textColor
         placeholderTextColor: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.5)
         font.pixelSize: root.fontSize
         echoMode: hidden ? TextInput.Password : TextInput.Normal
+        passwordCharacter: "\u25CF"
         inputMethodHints: root.numberKeyboard ? Qt.ImhDigitsOnly : Qt.ImhNone
         wrapMode: root.multiLine ? TextInput.Wrap : TextInput.NoWrap
         leftPadding: 10
@@ -51,6 +52,8 @@ Column {
         topPadding: root.dense ? 6 : 10
         bottomPadding: root.dense ? 6 : 10
         Component.onCompleted: if (root.autofocus) forceActiveFocus()
+        // Space types here instead of playing or pausing.
+        onActiveFocusChanged: TextFieldFocus.refresh(field)
         onAccepted: root.accepted()
 
         background: Rectangle {
@@ -60,14 +63,15 @@ Column {
             border.color: root.textColor
         }
 
-        Text {
+        MaterialIcon {
+            objectName: "visibilityToggle"
             visible: root.visibilityToggle
             anchors.right: parent.right
-            anchors.rightMargin: 10
+            anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            text: field.hidden ? "\u25CF" : "\u25CB"
+            name: field.hidden ? "visibility_off" : "visibility"
+            size: 20
             color: root.textColor
-            font.pixelSize: root.fontSize
             MouseArea {
                 anchors.fill: parent
                 anchors.margins: -6

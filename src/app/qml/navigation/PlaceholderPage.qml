@@ -13,6 +13,20 @@ Item {
                                     ? (shownLayer.titleKey !== "" ? L10n.text[shownLayer.titleKey] : shownLayer.name)
                                     : ""
 
+    // Every desktop page carries the title bar with its page's controls.
+    TitleBar {
+        id: titleBar
+        objectName: "titleBar"
+        readonly property var config: TitleBarLogic.page(page.shownLayer)
+        visible: !PageRoutes.isTooNarrow(Window.width)
+        width: parent.width
+        hintText: config.hintTextKey !== "" ? L10n.text[config.hintTextKey] : ""
+        hasBack: config.hasBack
+        hasScrollTop: config.hasScrollTop
+        hasLocate: config.hasLocate
+        onBack: LayersManager.closeDetail(page.shownLayer.rootKey)
+    }
+
     Column {
         anchors.centerIn: parent
         spacing: 16

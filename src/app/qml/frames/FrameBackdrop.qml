@@ -1,0 +1,50 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Vestrel
+
+// Behind a frame's pages in the vivid main theme: the page background's picture over the
+// base colour, blurred in a layer of its own, under a veil of the picture's colour at alpha
+// 180 (which follows a new picture over 500 ms). Nothing in the light and dark themes.
+Item {
+    id: backdrop
+
+    FrameBackground {
+        id: background
+    }
+
+    readonly property bool vivid: background.vivid
+
+    Rectangle {
+        id: cover
+        objectName: "frameCover"
+        anchors.fill: parent
+        visible: false
+        color: ColorManager.specificBgBaseColor
+
+        CoverArtWidget {
+            anchors.fill: parent
+            visible: background.hasPicture
+            picture: background.picture
+            resize: true
+        }
+    }
+
+    FastBlur {
+        objectName: "frameBlur"
+        anchors.fill: parent
+        visible: backdrop.vivid
+        source: cover
+        // About 3 % of the window's size as the blur's spread.
+        radius: Math.min(64, 0.03 * Math.max(backdrop.width, backdrop.height) * 1.6)
+        cached: false
+        layer.enabled: visible
+    }
+
+    Rectangle {
+        objectName: "frameVeil"
+        anchors.fill: parent
+        visible: backdrop.vivid
+        color: Qt.rgba(background.color.r, background.color.g, background.color.b, 180 / 255)
+        Behavior on color { ColorAnimation { duration: 500; easing.type: Easing.InOutCubic } }
+    }
+}

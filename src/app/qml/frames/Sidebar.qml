@@ -1,0 +1,255 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vestrel
+
+// The 220-wide navigation column: a header that moves the window, then the user's group of
+// library pages, most and recently played, the playlists page (with its add button), the
+// favourites and every other playlist (drag to reorder), and in a narrow window the
+// settings row. Tapping a row makes its page current; with `beforeTap` set (the drawer
+// closing) the row acts 250 ms after it.
+Rectangle {
+    id: sidebar
+
+    // Run before every row's action, which then waits a moment.
+    property var beforeTap: null
+    readonly property bool narrow: PageRoutes.isTooNarrow(Window.width)
+    readonly property alias controller: controller
+    readonly property alias list: list
+
+    width: 220
+    color: ColorManager.sidebarColor.value
+    Behavior on color { ColorAnimation { duration: 200 } }
+
+    SidebarController {
+        id: controller
+        onEditRequested: Dialogs.showAnimationDialog(adjustDialog, {})
+        onBeforeDeleteRequested: if (sidebar.beforeTap) sidebar.beforeTap()
+    }
+
+    Component {
+        id: adjustDialog
+        AdjustSidebarDialog {}
+    }
+
+    Timer {
+        id: delayedAction
+        property string key
+        interval: controller.beforeTapDelayMs
+        onTriggered: controller.select(key)
+    }
+
+    function activate(key) {
+        if (beforeTap) {
+            beforeTap()
+            delayedAction.key = key
+            delayedAction.restart()
+        } else {
+            controller.select(key)
+        }
+    }
+
+    function textOf(entry) {
+        return entry.textKey !== "" ? L10n.text[entry.textKey] : entry.text
+    }
+
+    // The header: program icon and name; moves the window.
+    Item {
+        id: header
+        objectName: "sidebarHeader"
+        width: parent.width
+        height: 75
+
+        WindowMoveArea {
+            anchors.fill: parent
+        }
+
+        Row {
+            anchors.centerIn: parent
+            anchors.horizontalCenterOffset: -10
+            spacing: 5
+
+            Rectangle {
+                width: 28
+                height: 28
+                y: 2
+                radius: 7
+                color: ColorManager.highlightTextColor.value
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "music_note"
+                    size: 20
+                    color: ColorManager.sidebarColor.value
+                }
+            }
+
+            Text {
+                objectName: "sidebarTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.text.vestrel
+                color: ColorManager.highlightTextColor.value
+                font.pixelSize: 20
+                font.bold: true
+            }
+        }
+    }
+
+    Flickable {
+        id: list
+        objectName: "sidebarList"
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        contentHeight: column.height
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        ScrollBar.vertical: ScrollBar {
+            width: 5
+            // Only when the rows do not fit.
+            visible: list.contentHeight > list.height
+            policy: ScrollBar.AsNeeded
+            contentItem: Rectangle {
+                implicitWidth: 5
+                radius: 2.5
+                color: ColorManager.iconColor.value
+                opacity: parent.active ? 0.5 : 0.25
+            }
+        }
+
+        Column {
+            id: column
+            width: list.width
+
+            Repeater {
+                model: controller.groupEntries
+                SidebarItem {
+                    required property var modelData
+                    objectName: "sidebar_" + modelData.key
+                    visible: modelData.key !== ""
+                    height: visible ? 40 : 0
+                    key: modelData.key
+                    text: sidebar.textOf(modelData)
+                    iconName: modelData.icon
+                    onTapped: sidebar.activate(key)
+                    onSecondaryTapped: controller.showGroupMenu()
+                }
+            }
+
+            SidebarDivider {}
+
+            Repeater {
+                model: controller.fixedEntries.slice(0, 2)
+                SidebarItem {
+                    required property var modelData
+                    objectName: "sidebar_" + modelData.key
+                    key: modelData.key
+                    text: sidebar.textOf(modelData)
+                    iconName: modelData.icon
+                    onTapped: sidebar.activate(key)
+                }
+            }
+
+            SidebarDivider {}
+
+            SidebarItem {
+                objectName: "sidebar_playlists"
+                key: "playlists"
+                text: L10n.text.playlists
+                iconName: "queue_music"
+                onTapped: sidebar.activate(key)
+                trailing: IconToolButton {
+                    objectName: "sidebarAddPlaylist"
+                    iconName: "add"
+                    iconSize: 20
+                    padding: 2
+                    implicitWidth: 26
+                    implicitHeight: 26
+                    onClicked: controller.showCreatePlaylistDialog()
+                }
+            }
+
+            Item { width: 1; height: 5 }
+
+            // Favourites first, never moved nor deleted; then the others, which a drag reorders.
+            Repeater {
+                id: playlistRows
+                model: controller.playlistEntries
+
+                Item {
+                    id: slot
+                    required property var modelData
+                    required property int index
+                    width: column.width
+                    height: 40
+                    z: rowItem.dragged ? 2 : 1
+
+                    SidebarItem {
+                        id: rowItem
+                        objectName: "sidebar_" + slot.modelData.key
+                        property bool dragged: dragHandler.active
+                        width: slot.width
+                        key: slot.modelData.key
+                        text: sidebar.textOf(slot.modelData)
+                        onTapped: sidebar.activate(key)
+                        onSecondaryTapped: controller.showPlaylistMenu(slot.modelData.index)
+                        icon: CoverArtWidget {
+                            size: 30
+                            radius: 3
+                            picture: slot.modelData.picture
+                        }
+
+                        DragHandler {
+                            id: dragHandler
+                            enabled: slot.index > 0
+                            xAxis.enabled: false
+                            onActiveChanged: {
+                                if (active)
+                                    return
+                                const target = Math.round((slot.y + rowItem.y - playlistRows.itemAt(1).y) / 40)
+                                rowItem.y = 0
+                                const count = controller.playlistEntries.length - 1
+                                controller.movePlaylist(slot.index - 1, Math.max(0, Math.min(count - 1, target)))
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                visible: sidebar.narrow
+                width: 1
+                height: 5
+            }
+
+            SidebarItem {
+                objectName: "sidebar_settings"
+                visible: sidebar.narrow
+                key: "settings"
+                text: L10n.text.settings
+                iconName: "settings"
+                onTapped: sidebar.activate(key)
+            }
+
+            Item {
+                visible: sidebar.narrow
+                width: 1
+                height: 40
+            }
+
+            Item { width: 1; height: 10 }
+        }
+    }
+
+    component SidebarDivider: Item {
+        width: column.width
+        height: 11
+        MyDivider {
+            anchors.centerIn: parent
+            width: parent.width
+            height: 1
+            thickness: 0.5
+            indent: 20
+            endIndent: 20
+        }
+    }
+}

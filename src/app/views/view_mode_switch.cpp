@@ -1,0 +1,129 @@
+#include "views/view_mode_switch.h"
+
+#include "settings/view_state.h"
+#include "shell/color_manager.h"
+#include "shell/l10n.h"
+#include "shell/layers_manager.h"
+#include "shell/main_window.h"
+#include "shell/page_routes.h"
+#include "shell/window_values.h"
+#include "views/view_hooks.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+namespace vestrel {
+
+namespace {
+
+QWindow* windowOr(QWindow* window) { return window ? window : MainWindow::instance().window(); }
+
+// Holds isSwitchingViewMode from now until the frame after the window shows again, so the
+// geometry events of the switch (some arrive late from the window system) are not
+// recorded.
+class SwitchingGuard {
+public:
+    explicit SwitchingGuard(QWindow* window) : m_window(window), m_switch(++latestSwitch()) {
+        isSwitchingViewMode() = true;
+    }
+    ~SwitchingGuard() {
+        // A later switch that has begun meanwhile keeps the flag.
+        const auto end = [id = m_switch] {
+            if (id == latestSwitch())
+                isSwitchingViewMode() = false;
+        };
+        if (!m_window) {
+            end();
+            return;
+        }
+        runAfterNextFrame(m_window, end);
+        // Also when the window draws no frame (hidden again, or no window system).
+        QTimer::singleShot(nextFrameFallbackDelay, end);
+    }
+    SwitchingGuard(const SwitchingGuard&) = delete;
+    SwitchingGuard& operator=(const SwitchingGuard&) = delete;
+
+private:
+    static quint64& latestSwitch() {
+        static quint64 id = 0;
+        return id;
+    }
+    QPointer<QWindow> m_window;
+    const quint64 m_switch;
+};
+
+void setOnTop(QWindow* window, bool onTop) {
+    if (window->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+        window->setFlag(Qt::WindowStaysOnTopHint, onTop);
+}
+
+}  // namespace
+
+QCoro::Task<> switchToMiniMode(QWindow* given) {
+    QPointer<QWindow> window = windowOr(given);
+    {
+        SwitchingGuard guard(window);
+        if (window)
+            window->hide();
+        viewModeNotifier().setValue(ViewMode::mini);
+        co_await QCoro::sleepFor(ViewModeSwitch::miniSettleDelay);
+        if (window) {
+            MainWindow::applyFormLimits(window, ViewMode::mini);
+            window->resize(miniSize().toSize());
+            if (miniPosition())
+                window->setPosition(miniPosition()->toPoint());
+            setOnTop(window, true);
+            window->show();
+            if (!miniPosition()) {
+                // The window stays where it stands; that place is the mini position.
+                runAfterNextFrame(window, [window] {
+                    QTimer::singleShot(ViewModeSwitch::miniPositionRecordDelay, window, [window] {
+                        if (window && viewModeNotifier().value() == ViewMode::mini)
+                            miniPosition() = QPointF(window->position());
+                    });
+                });
+            }
+        }
+    }
+    LayersManager& layers = layersManager();
+    for (const char* key : {"artists", "albums", "folders", "frequently", "recently", "playlists"})
+        layers.popDetail(QString::fromLatin1(key));
+    const QString settings = QStringLiteral("settings");
+    while (co_await layers.popDetail(settings)) {
+    }
+}
+
+QCoro::Task<> backToNormalMode(QWindow* given) {
+    QPointer<QWindow> window = windowOr(given);
+    SwitchingGuard guard(window);
+    if (window) {
+        window->hide();
+        MainWindow::applyFormLimits(window, ViewMode::normal);
+        window->resize(mainSize().toSize());
+    }
+    viewModeNotifier().setValue(ViewMode::normal);
+    if (window) {
+        if (mainPosition())
+            window->setPosition(mainPosition()->toPoint());
+        setOnTop(window, false);
+        window->show();
+    }
+    co_return;
+}
+
+QCoro::Task<bool> switchToBigPicture() {
+    const QString title = L10n::instance().table().switchMode();
+    const bool confirmed = co_await confirmInDialog(title);
+    if (!confirmed)
+        co_return false;
+    co_await QCoro::sleepFor(ViewModeSwitch::bigPictureDelay);
+    const auto& currentPicture = layersHooks().currentSongPicture;
+    colorManager().updateBigPictureRelatedColors(currentPicture ? currentPicture() : PicturePtr());
+    viewModeNotifier().setValue(ViewMode::bigPicture);
+    runAfterNextFrame(&layersManager(), [] { layersManager().clearAll(); });
+    co_return true;
+}
+
+}  // namespace vestrel

@@ -1,0 +1,187 @@
+// The desktop form at 1280 x 800 and the phone form at 400 x 800 in a real window, in
+// English and Chinese, with a small library of playlists; PNGs go to <build>/screenshots.
+// Run under Xvfb with the xcb platform (ctest does so), where the blur draws. The checks are
+// what a user must see: the sidebar's entries in order with their texts, uncut; the title
+// bar's buttons; every text inside the window.
+
+#include "await_task.h"
+#include "qml_test_view.h"
+#include "screenshot_checks.h"
+#include "temp_app_dir.h"
+
+#include "collections/playlist.h"
+#include "core/app_globals.h"
+#include "library/library.h"
+#include "settings/shell_settings.h"
+#include "settings/theme_state.h"
+#include "settings/view_state.h"
+#include "shell/color_manager.h"
+#include "shell/layers_manager.h"
+#include "shell/page_routes.h"
+#include "views/frame_timings.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace vestrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QByteArray kFrameWindow = R"(
+    import QtQuick
+    import Vestrel
+    Rectangle {
+        color: "#FF202124"
+        Item {
+            id: pages
+            anchors.fill: parent
+            %1 { anchors.fill: parent }
+        }
+        DialogLayer { anchors.fill: parent; backdropSource: pages }
+        CenterOverlayLayer { anchors.fill: parent }
+    })";
+
+class FrameScreenshots : public test::TempAppDir, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        TempAppDir::SetUp();
+        setSourceType(SourceType::local);
+        viewModeNotifier().setValue(ViewMode::normal);
+        localeNotifier().setValue(QString::fromLatin1(GetParam()));
+        FrameTimings::portraitSlideDuration = 40ms;
+        setLibrary(std::make_shared<Library>());
+        playlistManager().reset();
+        test::awaitTask(playlistManager().load(SongMap()));
+        for (const char* name : {"Road Trip", "Late Night Jazz", "周末的歌"})
+            test::awaitTask(playlistManager().createPlaylist(QString::fromUtf8(name)));
+        colorManager().updateColors();
+    }
+    void TearDown() override {
+        view.reset();
+        test::awaitTask(layersManager().clearAll());
+        localeNotifier().setValue(QStringLiteral("en"));
+        mainPageThemeNotifier().setValue(ThemeType::vivid);
+        colorManager().updateColors();
+        QTest::qWait(20);
+    }
+
+    bool zh() const { return QString::fromLatin1(GetParam()) == "zh"; }
+    QString tr(const char* en, const char* zhText) const {
+        return zh() ? QString::fromUtf8(zhText) : QString::fromLatin1(en);
+    }
+
+    void show(const char* frame, int width, int height) {
+        view = std::make_unique<test::QmlTestView>(QString::fromLatin1(kFrameWindow).arg(QLatin1String(frame)).toUtf8(),
+                                                   width, height);
+        ASSERT_TRUE(view->ok());
+    }
+    void save(const QString& name) {
+        test::saveScreenshot(*view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), 350);  // after the 200 ms colour changes
+    }
+
+    // The visible sidebar rows below `sidebar`, top to bottom: {key, text}.
+    static QStringList rows(QQuickItem* sidebar) {
+        QList<QQuickItem*> items;
+        collectRows(sidebar, &items);
+        std::sort(items.begin(), items.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
+        QStringList result;
+        for (QQuickItem* item : items)
+            result.append(item->property("key").toString() + QLatin1Char('=') + item->property("text").toString());
+        return result;
+    }
+    static void collectRows(QQuickItem* item, QList<QQuickItem*>* rows) {
+        if (!item->isVisible())
+            return;
+        if (item->objectName().startsWith(QLatin1String("sidebar_")) && item->height() > 0)
+            rows->append(item);
+        for (QQuickItem* child : item->childItems())
+            collectRows(child, rows);
+    }
+    QStringList expectedRows(bool withSettings) const {
+        QStringList expected{
+            "artists=" + tr("Artists", "艺术家"),           "albums=" + tr("Albums", "专辑"),
+            "folders=" + tr("Folders", "文件夹"),           "home=" + tr("Home", "主页"),
+            "songs=" + tr("Songs", "所有歌曲"),             "frequently=" + tr("Most Played", "最多播放"),
+            "recently=" + tr("Recently Played", "最近播放"), "playlists=" + tr("Playlists", "歌单"),
+            "_Favorite=" + tr("Favorites", "我喜欢的"),
+        };
+        // Then the other playlists in their stored order (a new one goes last).
+        for (const char* name : {"Road Trip", "Late Night Jazz", "周末的歌"})
+            expected.append(QStringLiteral("_%1=%1").arg(QString::fromUtf8(name)));
+        if (withSettings)
+            expected.append("settings=" + tr("Settings", "设置"));
+        return expected;
+    }
+    // Every text under `item` is drawn whole: not cut by an ellipsis.
+    static void expectUncut(QQuickItem* item) {
+        QList<QQuickItem*> texts;
+        test::collectTexts(item, &texts);
+        for (QQuickItem* text : texts)
+            EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
+    }
+
+    std::unique_ptr<test::QmlTestView> view;
+};
+
+}  // namespace
+
+TEST_P(FrameScreenshots, Desktop) {
+    show("LandscapeView", 1280, 800);
+    for (const ThemeType theme : {ThemeType::vivid, ThemeType::dark, ThemeType::light}) {
+        mainPageThemeNotifier().setValue(theme);
+        colorManager().updateColors();
+        layersManager().switchRootLayer(QStringLiteral("home"));
+        QQuickItem* sidebar = view->find(QStringLiteral("sidebar"));
+        ASSERT_NE(sidebar, nullptr);
+        EXPECT_EQ(rows(sidebar), expectedRows(false)) << "no settings row on the desktop";
+        expectUncut(sidebar);
+
+        QQuickItem* titleBar = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (titleBar = view->find(QStringLiteral("titleBar"))) != nullptr; }));
+        for (const char* button : {"titleBar_settings", "titleBar_bigPicture", "titleBar_mini", "titleBar_minimize",
+                                   "titleBar_maximize", "titleBar_closeWindow"})
+            EXPECT_NE(view->find(QString::fromLatin1(button)), nullptr) << button;
+        QQuickItem* search = view->find(QStringLiteral("titleBarSearchInput"));
+        ASSERT_NE(search, nullptr);
+        EXPECT_EQ(search->property("placeholderText").toString(), tr("albums/songs/playlists", "搜索专辑/歌曲/歌单"));
+        test::expectInside(*view, view->root());
+
+        const char* themeName = theme == ThemeType::vivid ? "vivid" : theme == ThemeType::dark ? "dark" : "light";
+        save(QStringLiteral("desktop_home_%1").arg(QLatin1String(themeName)));
+    }
+
+    // A song list page: scroll-to-top and locate join the bar; its row is highlighted.
+    layersManager().switchRootLayer(QStringLiteral("_Road Trip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("titleBar_locate")) != nullptr; }));
+    EXPECT_NE(view->find(QStringLiteral("titleBar_scrollTop")), nullptr);
+    test::expectInside(*view, view->root());
+    save(QStringLiteral("desktop_playlist"));
+}
+
+TEST_P(FrameScreenshots, Phone) {
+    show("PortraitView", 400, 800);
+    layersManager().switchRootLayer(QStringLiteral("songs"));
+    QTest::qWait(100);
+    ASSERT_NE(view->find(QStringLiteral("appBarMenu")), nullptr);
+    EXPECT_EQ(view->find(QStringLiteral("titleBar")), nullptr) << "the phone pages have no desktop bar";
+    test::expectInside(*view, view->root());
+    save(QStringLiteral("phone_songs"));
+
+    PageRoutes::instance().openDrawer();
+    QQuickItem* sidebar = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sidebar = view->find(QStringLiteral("drawerSidebar"))) != nullptr; }));
+    QTest::qWait(400);  // the drawer's own opening
+    EXPECT_EQ(rows(sidebar), expectedRows(true)) << "the narrow window adds the settings row";
+    expectUncut(sidebar);
+    const QRectF box = sidebar->mapRectToScene(QRectF(0, 0, sidebar->width(), sidebar->height()));
+    EXPECT_GE(box.left(), -0.5);
+    EXPECT_LE(box.right(), 400.5);
+    save(QStringLiteral("phone_drawer"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FrameScreenshots, ::testing::Values("en", "zh"));
