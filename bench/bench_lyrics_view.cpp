@@ -104,14 +104,22 @@ void BM_GlideFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GlideFrame);
 
-void BM_KaraokeFrame(benchmark::State& state) {
+// The word fill of line 100, laid out 900 pixels wide.
+struct KaraokeLine {
+    KaraokeLine() {
+        follow.setLines(wordTimedSong());
+        words.setListState(&follow);
+        words.setLineIndex(100);
+        words.setMaxWidth(900);
+        words.componentComplete();
+    }
     LyricsListViewState follow;
-    follow.setLines(wordTimedSong());
     KaraokeTextState words;
-    words.setListState(&follow);
-    words.setLineIndex(100);
-    words.setMaxWidth(900);
-    words.componentComplete();
+};
+
+void BM_KaraokeFrame(benchmark::State& state) {
+    KaraokeLine line;
+    KaraokeTextState& words = line.words;
     words.advanceBy(120s);
     for (auto _ : state) {
         words.advanceBy(16ms);
@@ -125,12 +133,8 @@ BENCHMARK(BM_KaraokeFrame);
 
 // Lays out one word-timed line again (a font change or a new active line).
 void BM_KaraokeLayout(benchmark::State& state) {
-    LyricsListViewState follow;
-    follow.setLines(wordTimedSong());
-    KaraokeTextState words;
-    words.setListState(&follow);
-    words.setLineIndex(100);
-    words.componentComplete();
+    KaraokeLine line;
+    KaraokeTextState& words = line.words;
     double width = 600;
     for (auto _ : state) {
         width = width == 600 ? 601 : 600;
