@@ -136,6 +136,7 @@ TEST_F(LyricFollow, FollowStepDecisions) {
         {"index beyond the lines", 5, 40, false, false, true, none},
         {"user scrolling", 5, 6, true, false, true, none},
         {"track loading", 5, -1, false, true, true, none},
+        {"a new song loading keeps its first jump", -1, 3, false, true, true, none},
         {"list detached", 5, 6, false, false, false, none},
     };
     for (const Case& c : cases) {
@@ -161,7 +162,7 @@ TEST_F(LyricFollow, FollowStepDecisions) {
         loadingTrack = c.loadingTrack;
         list.isAttached = c.attached;
         current.setValue(c.to);
-        EXPECT_FALSE(s.jumpNext());
+        EXPECT_EQ(s.jumpNext(), c.from < 0 && c.loadingTrack);
         EXPECT_EQ(list.jumps, c.expected == jump ? 1 : 0);
         EXPECT_EQ(list.scrolls, c.expected == scroll ? 1 : 0);
         EXPECT_EQ(s.tickerRunning(), c.expected == glide);

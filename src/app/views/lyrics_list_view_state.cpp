@@ -143,8 +143,12 @@ bool LyricsListViewState::isAttached() const { return m_port && m_port->attached
 void LyricsListViewState::scroll2CurrentIndex() {
     const int i = currentIndex();
     const int n = int(lines().size());
+    // The new song is published before its line index is reset, so the reset reaches the
+    // fresh state while the track loads: its first real step must still be a jump.
+    if (trackLoading())
+        return;
     const bool jump = std::exchange(_jumpNext, false);
-    if (_userScrolling || i >= n || trackLoading() || !isAttached())
+    if (_userScrolling || i >= n || !isAttached())
         return;
     const int target = i + 1;
     if (jump) {
