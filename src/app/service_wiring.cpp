@@ -14,9 +14,11 @@
 #include "shell/layers_manager.h"
 #include "shell/main_window.h"
 #include "shell/picture_loader.h"
+#include "shell/song_options.h"
 #include "shell/window_values.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
+#include "views/song_dialogs.h"
 #include "views/view_hooks.h"
 
 namespace vestrel {
@@ -98,6 +100,11 @@ void connectServices() {
     hooks.syncPlayQueue = [] { audioHandler().sync(); };
     hooks.justClearPlayQueue = [] { audioHandler().justClear(); };
     viewHooks().clearPlayQueue = [] { audioHandler().clear(); };
+
+    // The song dialogs of the option menus; the menus do not wait for them.
+    SongScreenHooks& screens = songScreenHooks();
+    screens.showSongInfo = [](SongPtr song) { [[maybe_unused]] auto shown = showSongInfo(std::move(song)); };
+    screens.showEditMetadata = [](SongPtr song) { [[maybe_unused]] auto shown = showEditMetadata(std::move(song)); };
 
     installColorsAndPictures();
 
