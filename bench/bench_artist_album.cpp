@@ -1,0 +1,169 @@
+// The artist and album index at library scale: classifying 100,000 songs (about 10,000
+// albums by about 3,000 artists, Chinese and Latin names, some songs by several artists,
+// some without album or artist tags), as every load and sync does on the UI thread; and
+// the word-soup library of bench_library, whose few album titles are each shared by
+// thousands of artists.
+
+#include "collections/artist_album_manager.h"
+#include "core/app_globals.h"
+#include "core/path_utils.h"
+#include "songs/my_audio_metadata.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using namespace vestrel;
+
+namespace {
+
+constexpr int kSongs = 100000;
+constexpr int kArtists = 3000;
+constexpr int kAlbums = 10000;
+
+QString randomName(QRandomGenerator& random, bool chinese) {
+    static const QString han = QStringLiteral(
+        "的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之过家学对可"
+        "她里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前所本见经头面公同三"
+        "爱情歌夜晴雨风花雪月光梦海星周杰伦陈奕迅林俊王菲张学友");
+    static const QStringList words = {"love", "night", "Rain", "city", "Blue", "dream", "Fire", "heart",
+                                      "Road", "star", "Summer", "light", "home", "Time", "The", "Band"};
+    QString text;
+    const int n = 2 + random.bounded(3);
+    for (int i = 0; i < n; ++i) {
+        if (chinese) {
+            text += han[random.bounded(han.size())];
+        } else {
+            if (i)
+                text += QLatin1Char(' ');
+            text += words[random.bounded(words.size())];
+        }
+    }
+    return text;
+}
+
+QTemporaryDir& appDir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// bench_library's tags: one to four of 17 words, so short titles recur across artists.
+QString wordSoup(QRandomGenerator& random) {
+    static const QStringList words = {"love", "night", "Rain", "city", "Blue", "dream", "Fire", "heart",
+                                      "Road", "star", "Summer", "light", "home", "Time", "夜", "雨", "爱情"};
+    QString text;
+    const int n = 1 + random.bounded(4);
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            text += QLatin1Char(' ');
+        text += words[random.bounded(words.size())];
+    }
+    return text;
+}
+
+void prepare() {
+    setAppSupportDir(appDir().path());
+    setSourceType(SourceType::navidrome);
+    QDir().mkpath(getCachesPath(SourceType::navidrome));
+    QDir().mkpath(getPicturesPath(SourceType::navidrome));
+}
+
+SongPtr record(SongTags tags, QRandomGenerator& random) {
+    return std::make_shared<MyAudioMetadata>(std::move(tags),
+                                             QStringLiteral("%1").arg(random.generate64(), 16, 16, QLatin1Char('0')));
+}
+
+SongList buildWordSoup(int count) {
+    prepare();
+    QRandomGenerator random(7);
+    SongList songs;
+    songs.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        SongTags tags;
+        tags.title = wordSoup(random);
+        tags.artist = wordSoup(random);
+        tags.album = wordSoup(random);
+        tags.year = 1990 + i % 30;
+        tags.track = 1 + i % 15;
+        tags.disc = 1;
+        songs.append(record(std::move(tags), random));
+    }
+    return songs;
+}
+
+SongList buildLibrary(int count) {
+    prepare();
+    QRandomGenerator random(11);
+    QStringList artists;
+    for (int i = 0; i < kArtists; ++i)
+        artists.append(randomName(random, i % 2) + QStringLiteral(" %1").arg(i));
+    struct AlbumInfo {
+        QString title;
+        QString artist;
+        int year;
+    };
+    std::vector<AlbumInfo> albums;
+    for (int i = 0; i < kAlbums; ++i)
+        albums.push_back({randomName(random, i % 3 == 0) + QStringLiteral(" %1").arg(i),
+                          artists[random.bounded(kArtists)], 1970 + random.bounded(55)});
+    SongList songs;
+    songs.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const AlbumInfo& album = albums[std::size_t(random.bounded(kAlbums))];
+        SongTags tags;
+        tags.title = randomName(random, random.bounded(2));
+        tags.artist = album.artist;
+        if (i % 10 == 0)  // a guest on the song
+            tags.artist = album.artist + QStringLiteral(" & ") + artists[random.bounded(kArtists)];
+        if (i % 97 != 0)
+            tags.album = album.title;  // else "Unknown Album"
+        if (i % 211 == 0)
+            tags.artist.reset();  // "Unknown Artist"
+        if (i % 7 != 0)
+            tags.year = album.year;
+        tags.track = 1 + random.bounded(15);
+        tags.disc = random.bounded(10) == 0 ? 2 : 1;
+        tags.duration = std::chrono::milliseconds(random.bounded(60000, 400000));
+        songs.append(record(std::move(tags), random));
+    }
+    return songs;
+}
+
+enum Shape { realistic, soup };
+
+const SongList& library(Shape shape, int count) {
+    static QHash<QPair<int, int>, SongList> built;
+    const QPair<int, int> key(shape, count);
+    auto it = built.find(key);
+    if (it == built.end())
+        it = built.insert(key, shape == soup ? buildWordSoup(count) : buildLibrary(count));
+    return *it;
+}
+
+void BM_Classify(benchmark::State& state) {
+    const auto shape = Shape(state.range(0));
+    state.SetLabel(shape == soup ? "word soup" : "realistic");
+    const SongList& songs = library(shape, int(state.range(1)));
+    Notifier<bool> artistsAscending(true), albumsAscending(true);
+    ArtistAlbumManager manager(artistsAscending, albumsAscending);
+    for (auto _ : state) {
+        // A start-up classifies into an empty index; a sync empties it beforehand.
+        state.PauseTiming();
+        manager.clear();
+        state.ResumeTiming();
+        manager.classify(songs);
+        benchmark::DoNotOptimize(manager.albums.data());
+    }
+    state.counters["artists"] = double(manager.artists.size());
+    state.counters["albums"] = double(manager.albums.size());
+    state.SetItemsProcessed(state.iterations() * state.range(1));
+}
+BENCHMARK(BM_Classify)
+    ->ArgsProduct({{realistic, soup}, {10000, kSongs}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
