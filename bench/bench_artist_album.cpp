@@ -12,7 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace vestrel;
@@ -163,6 +165,35 @@ void BM_Classify(benchmark::State& state) {
 BENCHMARK(BM_Classify)
     ->ArgsProduct({{realistic, soup}, {10000, kSongs}})
     ->Unit(benchmark::kMillisecond);
+
+// Resident memory in megabytes, from /proc/self/status.
+double residentMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+)")).match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : -1;
+}
+
+// What the records and the index add to the resident memory (run alone for clean figures:
+// --benchmark_filter=Memory).
+void BM_Memory(benchmark::State& state) {
+    const auto shape = Shape(state.range(0));
+    state.SetLabel(shape == soup ? "word soup" : "realistic");
+    for (auto _ : state) {
+        const double start = residentMegabytes();
+        SongList songs = shape == soup ? buildWordSoup(kSongs) : buildLibrary(kSongs);
+        const double records = residentMegabytes();
+        Notifier<bool> artistsAscending(true), albumsAscending(true);
+        ArtistAlbumManager manager(artistsAscending, albumsAscending);
+        manager.classify(songs);
+        state.counters["records_mb"] = records - start;
+        state.counters["index_mb"] = residentMegabytes() - records;
+        state.counters["record_bytes"] = double(sizeof(MyAudioMetadata));
+    }
+}
+BENCHMARK(BM_Memory)->Arg(realistic)->Arg(soup)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -159,6 +159,7 @@ void ArtistAlbumManager::classify(const SongList& songList) {
     std::vector<AlbumWork> work;  // by album, in creation order
     QHash<QStringView, int> albumIds;
     QHash<quint64, int> groupIds;  // (album, text) to the text's group in the album
+    QSet<QPair<const Artist*, int>> artistAlbums;
     for (int i = 0; i < songList.size(); ++i) {
         const MyAudioMetadata& song = *songList[i];
         const QStringView titleView = albumView(song);
@@ -202,8 +203,15 @@ void ArtistAlbumManager::classify(const SongList& songList) {
             albumWork.texts.push_back(textId);
             albumWork.bits.push_back(texts[std::size_t(textId)].bits);
             albumWork.positions.emplace_back();
-            for (const ArtistPtr& artist : std::as_const(texts[std::size_t(textId)].artists))
-                artist->addAlbum(albums[albumId]);
+            // What addAlbum does, with one set for the whole index in place of a set per
+            // artist that would outlive the classification.
+            for (const ArtistPtr& artist : std::as_const(texts[std::size_t(textId)].artists)) {
+                const QPair<const Artist*, int> key(artist.get(), albumId);
+                if (!artistAlbums.contains(key)) {
+                    artistAlbums.insert(key);
+                    artist->albumSet.append(albums[albumId]);
+                }
+            }
         }
         albumWork.entries.push_back({i, orMissing(song.tags.disc), orMissing(song.tags.track), *groupIt});
     }
