@@ -142,7 +142,29 @@ struct AlbumWork {
     std::vector<TextBits> bits;
     std::vector<int> texts;
     std::vector<std::vector<int>> positions;
+    // For an album of many texts: per bit of TextBits (characters, then pairs) the groups
+    // whose text has it. A name needs only the groups of its rarest bit tested.
+    std::vector<std::vector<int>> postings;
 };
+
+constexpr std::size_t kPostedGroups = 8;
+
+// The groups of `album` whose text may contain a name with `bits`: all of them, or those of
+// the name's rarest bit.
+const std::vector<int>* candidateGroups(const AlbumWork& album, const TextBits& bits) {
+    if (album.postings.empty())
+        return nullptr;
+    const std::vector<int>* best = nullptr;
+    for (int b = 0; b < 128; ++b) {
+        const quint64 word = b < 64 ? bits.characters : bits.pairs;
+        if (!(word & (quint64(1) << (b & 63))))
+            continue;
+        const std::vector<int>& list = album.postings[std::size_t(b)];
+        if (!best || list.size() < best->size())
+            best = &list;
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -232,6 +254,16 @@ void ArtistAlbumManager::classify(const SongList& songList) {
             album.songs.append(songList[entry.song]);
             albumWork.positions[std::size_t(entry.group)].push_back(int(p));
         }
+        if (albumWork.bits.size() >= kPostedGroups) {
+            albumWork.postings.resize(128);
+            for (std::size_t g = 0; g < albumWork.bits.size(); ++g) {
+                for (int b = 0; b < 128; ++b) {
+                    const quint64 word = b < 64 ? albumWork.bits[g].characters : albumWork.bits[g].pairs;
+                    if (word & (quint64(1) << (b & 63)))
+                        albumWork.postings[std::size_t(b)].push_back(int(g));
+                }
+            }
+        }
     }
 
     std::vector<int> positions;
@@ -242,7 +274,10 @@ void ArtistAlbumManager::classify(const SongList& songList) {
             const AlbumWork& albumWork = work[std::size_t(albumIndex.value(album.get()))];
             positions.clear();
             int matched = 0;
-            for (std::size_t g = 0; g < albumWork.bits.size(); ++g) {
+            const std::vector<int>* candidates = candidateGroups(albumWork, nameBits);
+            const std::size_t count = candidates ? candidates->size() : albumWork.bits.size();
+            for (std::size_t c = 0; c < count; ++c) {
+                const std::size_t g = candidates ? std::size_t((*candidates)[c]) : c;
                 // The raw artist text, so an artist also lists the songs of a longer name
                 // that contains it on one of its albums. A text that was split into this
                 // artist contains its name.
