@@ -136,6 +136,7 @@ void SongListController::bind(SongListSource source) {
     unbind();
     m_source = std::move(source);
     m_bound = true;
+    m_library = currentLibrary();
     m_isFirstFillPending = true;
     m_selected.clear();
     m_lastSelectedIndex = 0;
@@ -161,8 +162,8 @@ void SongListController::bind(SongListSource source) {
         update = &history().frequentlyNotifier;
     else if (m_source.isRecently)
         update = &history().recentlyNotifier;
-    else if (isLibrary())
-        update = &library().updateNotifier;
+    else if (isLibrary() && m_library)
+        update = &m_library->updateNotifier;
     m_connections.append(connect(update, &ValueNotifier::changed, this, &SongListController::updateSongList));
     m_connections.append(connect(&sortTypeNotifier(), &ValueNotifier::changed, this, [this] {
         emit sortTypeChanged();
@@ -198,7 +199,11 @@ SongList& SongListController::sourceSongs() const {
         return history().frequentlyList;
     if (m_source.isRecently)
         return history().recentlyList;
-    return library().songList;
+    if (m_library)
+        return m_library->songList;
+    static SongList none;
+    none.clear();
+    return none;
 }
 
 Notifier<int>& SongListController::sortTypeNotifier() const {
@@ -206,8 +211,8 @@ Notifier<int>& SongListController::sortTypeNotifier() const {
         return m_source.playlist->sortTypeNotifier;
     if (m_source.folder)
         return m_source.folder->sortTypeNotifier;
-    if (isLibrary())
-        return library().sortTypeNotifier;
+    if (isLibrary() && m_library)
+        return m_library->sortTypeNotifier;
     return m_ownSortType;
 }
 
@@ -218,8 +223,8 @@ bool SongListController::readSourceReady() const {
         return m_source.playlist->isReady;
     if (m_source.folder)
         return m_source.folder->isReady;
-    if (isLibrary())
-        return library().isSynced;
+    if (isLibrary() && m_library)
+        return m_library->isSynced;
     return false;
 }
 
@@ -347,6 +352,17 @@ int SongListController::currentSongIndex() const {
     return -1;
 }
 
+double SongListController::locateOffset(double windowHeight) const {
+    if (!engine().currentSongNotifier.value())
+        return -1;
+    const int index = currentSongIndex();
+    if (index < 0) {
+        showCenterMessage(QStringLiteral("Current song not found"));
+        return -1;
+    }
+    return std::max(0.0, index * 60.0 + 355 - windowHeight / 2);
+}
+
 // ---- sorting ----
 
 void SongListController::chooseSortType(int type) {
@@ -401,7 +417,7 @@ QVariantList SongListController::sortTypeEntries() const {
 QCoro::Task<> SongListController::permanentShuffle() {
     const QPointer<SongListController> self(this);
     const std::shared_ptr<Folder> folder = m_source.folder;
-    const bool library = isLibrary();
+    const std::shared_ptr<Library> library = isLibrary() ? m_library : nullptr;
     if (!folder && !library)
         co_return;
     // Shuffling a source that is still loading or syncing would store a partial order.
@@ -424,7 +440,7 @@ QCoro::Task<> SongListController::permanentShuffle() {
     if (folder)
         folder->shuffle();
     else
-        vestrel::library().shuffle();
+        library->shuffle();
 }
 
 // ---- selection and taps ----
@@ -492,6 +508,20 @@ void SongListController::playFromRow(int row) {
     if (row < 0 || row >= m_displayed.size())
         return;
     engine().setPlayQueue(m_displayed, 0, row);
+}
+
+void SongListController::singlePlayRow(int row) {
+    if (row < 0 || row >= m_displayed.size())
+        return;
+    engine().singlePlay(m_displayed.at(row));
+    engine().saveAllStates();
+}
+
+void SongListController::toggleFavorite(int row) {
+    if (row < 0 || row >= m_displayed.size())
+        return;
+    toggleFavoriteState(m_displayed.at(row));
+    m_rows->rowsChanged(row, row, {SongListRowsModel::FavoriteRole});
 }
 
 void SongListController::rightClickRow(int row) {
@@ -634,8 +664,8 @@ bool SongListController::saveSource() {
         if (!m_source.folder->isReady)
             return false;
         m_source.folder->update();
-    } else if (isLibrary()) {
-        library().update();
+    } else if (isLibrary() && m_library) {
+        m_library->update();
     } else {
         return false;
     }

@@ -9,6 +9,7 @@
 #include "collections/playlist.h"
 #include "core/value_notifier.h"
 #include "library/folder.h"
+#include "library/library.h"
 #include "playback/my_audio_handler.h"
 #include "shell/native_menu.h"
 #include "shell/layer.h"
@@ -131,6 +132,10 @@ public:
     void rightClickRow(int row);
     QList<SongListMenuEntry> contextMenuEntries(int row);
 
+    // The row's hover play button (the song plays next to the current entry) and its star.
+    Q_INVOKABLE void singlePlayRow(int row);
+    Q_INVOKABLE void toggleFavorite(int row);
+
     // Row input of the phone page: play from the row, and the song options as a sheet.
     Q_INVOKABLE void playFromRow(int row);
     Q_INVOKABLE void showSongOptions(QObject* context, int row);
@@ -144,6 +149,10 @@ public:
     Q_INVOKABLE void moveToTop(int row);
     void moveSongToTop(const SongPtr& song);
     Q_INVOKABLE void moveSong(int from, int to);
+
+    // The scroll offset that shows the current song mid-window; -1 when there is nothing to
+    // show ("Current song not found" when it is not among the displayed songs).
+    Q_INVOKABLE double locateOffset(double windowHeight) const;
 
     // Clears every selection flag.
     Q_INVOKABLE void clearSelection();
@@ -174,6 +183,8 @@ private:
     void setSelectedFlags(const std::function<bool(int row)>& isOn);
 
     SongListSource m_source;
+    // The library the page was opened on (a source switch replaces it and drops the pages).
+    std::shared_ptr<Library> m_library;
     QPointer<Layer> m_layer;
     SongListRowsModel* m_rows;
     SongList m_displayed;

@@ -31,11 +31,13 @@ void SongListRowsModel::setSongs(const SongList& songs) {
         emit countChanged();
 }
 
-void SongListRowsModel::selectionChanged(int first, int last) {
+void SongListRowsModel::selectionChanged(int first, int last) { rowsChanged(first, last, {SelectedRole}); }
+
+void SongListRowsModel::rowsChanged(int first, int last, const QList<int>& roles) {
     first = std::max(first, 0);
     last = std::min(last, int(m_songs.size()) - 1);
     if (first <= last)
-        emit dataChanged(index(first), index(last), {SelectedRole});
+        emit dataChanged(index(first), index(last), roles);
 }
 
 void SongListRowsModel::moveRow(int from, int to, const SongList& songs) {
@@ -71,6 +73,8 @@ QVariant SongListRowsModel::data(const QModelIndex& index, int role) const {
         return m_isSelected && m_isSelected(song);
     case PictureRole:
         return QVariant::fromValue(PictureHandle(song->picture));
+    case FavoriteRole:
+        return song->favoriteNotifier().value();
     default:
         return {};
     }
@@ -80,7 +84,7 @@ QHash<int, QByteArray> SongListRowsModel::roleNames() const {
     return {
         {SongRole, "song"},       {IdRole, "songId"},   {TitleRole, "title"},
         {ArtistRole, "artist"},   {AlbumRole, "album"}, {DurationTextRole, "durationText"},
-        {SelectedRole, "selected"}, {PictureRole, "picture"},
+        {SelectedRole, "selected"}, {PictureRole, "picture"}, {FavoriteRole, "favorite"},
     };
 }
 

@@ -26,6 +26,7 @@ public:
         DurationTextRole,
         SelectedRole,
         PictureRole,  // a PictureHandle
+        FavoriteRole,
     };
     Q_ENUM(Role)
 
@@ -37,6 +38,7 @@ public:
     void setSongs(const SongList& songs);
     // Rows `first`..`last` have new selection flags.
     void selectionChanged(int first, int last);
+    void rowsChanged(int first, int last, const QList<int>& roles);
     // Moves one row, as the displayed list already did.
     void moveRow(int from, int to, const SongList& songs);
 
