@@ -109,7 +109,7 @@ protected:
     // The back button of a route's page: the phone song page's, the desktop title bar's, or
     // the placeholder page's.
     static QQuickItem* backButton(QQuickItem* route) {
-        for (const char* name : {"songListBack", "placeholderBack"})
+        for (const char* name : {"appBarBack", "placeholderBack"})
             if (QQuickItem* button = findIn(route, name))
                 return button;
         return findIn(route, "titleBarBack");

@@ -171,6 +171,8 @@ void SongListController::bind(SongListSource source) {
     }));
     m_connections.append(connect(&engine().currentSongNotifier, &ValueNotifier::changed, this,
                                  &SongListController::currentSongIndexChanged));
+    m_connections.append(connect(&engine().isPlayingNotifier, &ValueNotifier::changed, this,
+                                 &SongListController::playingChanged));
     // The first fill waits for the page's first frame to be drawn.
     QTimer::singleShot(0, this, [this] {
         if (m_isFirstFillPending)
@@ -341,6 +343,13 @@ SongList SongListController::selectedSongs() const {
             songs.append(song);
     return songs;
 }
+
+QString SongListController::currentSongId() const {
+    const SongPtr current = engine().currentSongNotifier.value();
+    return current ? current->id : QString();
+}
+
+bool SongListController::playing() const { return engine().isPlayingNotifier.value(); }
 
 int SongListController::currentSongIndex() const {
     const SongPtr current = engine().currentSongNotifier.value();

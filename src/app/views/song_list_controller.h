@@ -68,6 +68,8 @@ class SongListController : public QObject {
     Q_PROPERTY(QString listKind READ listKind NOTIFY boundChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(int currentSongIndex READ currentSongIndex NOTIFY currentSongIndexChanged)
+    Q_PROPERTY(QString currentSongId READ currentSongId NOTIFY currentSongIndexChanged)
+    Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
 
 public:
     // The search applies this long after the last edit; a second tap within the double-tap
@@ -107,6 +109,8 @@ public:
     int selectedCount() const;
     // The displayed row of the current song; -1 without one.
     int currentSongIndex() const;
+    QString currentSongId() const;
+    bool playing() const;
 
     // Refreshes the displayed copy (selection kept).
     Q_INVOKABLE void updateSongList();
@@ -171,6 +175,7 @@ signals:
     void stateChanged();
     void selectionChanged();
     void currentSongIndexChanged();
+    void playingChanged();
     // QML scrolls the shown list to the top or to a row.
     void scrollToTopRequested();
 

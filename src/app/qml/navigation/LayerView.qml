@@ -8,12 +8,7 @@ Loader {
 
     property Layer shownLayer
 
-    readonly property bool isSongPage: shownLayer !== null
-                                       && [Layer.Kind.songs, Layer.Kind.frequently, Layer.Kind.recently,
-                                           Layer.Kind.singlePlaylist, Layer.Kind.singleAlbum,
-                                           Layer.Kind.singleArtist, Layer.Kind.singleFolder].indexOf(shownLayer.kind) >= 0
-
-    sourceComponent: isSongPage ? songList : placeholder
+    sourceComponent: shownLayer && shownLayer.showsSongs ? songList : placeholder
 
     Component {
         id: placeholder

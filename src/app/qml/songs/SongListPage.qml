@@ -24,16 +24,13 @@ Item {
         rightPadding: 8
         spacing: 4
 
-        IconToolButton {
-            objectName: page.shownLayer && !page.shownLayer.isRootLayer ? "songListBack" : "songListDrawer"
+        CustomAppBarLeading {
+            id: leading
             anchors.verticalCenter: parent.verticalCenter
-            iconName: page.shownLayer && !page.shownLayer.isRootLayer ? "arrow_back" : "menu"
-            iconSize: 24
-            onClicked: page.shownLayer && !page.shownLayer.isRootLayer
-                       ? LayersManager.closeDetail(page.shownLayer.rootKey) : PageRoutes.openDrawer()
+            label: page.shownLayer && !page.shownLayer.isRootLayer ? page.shownLayer.rootKey : ""
         }
         Item {
-            width: appBar.width - 2 * 44 - search.width - 24
+            width: appBar.width - leading.width - 44 - search.width - 24
             height: 1
         }
         MySearchField {

@@ -21,7 +21,7 @@ Item {
 
     property SongListController controller
     property ListView view
-    readonly property bool isCurrent: AudioHandler.currentSong.valid && AudioHandler.currentSong.id === songId
+    readonly property bool isCurrent: row.controller !== null && row.controller.currentSongId !== "" && row.controller.currentSongId === songId
     readonly property bool dragEnabled: controller ? controller.reorderable : false
 
     height: 60
@@ -69,6 +69,7 @@ Item {
             row: row.index
             hovered: hover.hovered
             isCurrent: row.isCurrent
+            playing: row.controller ? row.controller.playing : false
             onPlayRequested: row.controller.singlePlayRow(row.index)
         }
 

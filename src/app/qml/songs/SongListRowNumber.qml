@@ -9,6 +9,7 @@ Item {
     property int row: 0
     property bool hovered: false
     property bool isCurrent: false
+    property bool playing: false
     signal playRequested()
 
     width: 60
@@ -26,7 +27,7 @@ Item {
                 radius: 2
                 anchors.bottom: parent.bottom
                 color: ColorManager.iconColor.value
-                height: AudioHandler.playing ? 8 + ((index * 7 + waveTimer.step) % 4) * 5 : 8 + index % 2 * 6
+                height: cell.playing ? 8 + ((index * 7 + waveTimer.step) % 4) * 5 : 8 + index % 2 * 6
             }
         }
         height: 24
@@ -36,7 +37,7 @@ Item {
         property int step: 0
         interval: 180
         repeat: true
-        running: cell.isCurrent && AudioHandler.playing
+        running: cell.isCurrent && cell.playing
         onTriggered: step = step + 1
     }
 

@@ -16,7 +16,7 @@ Item {
     required property var picture
 
     property SongListController controller
-    readonly property bool isCurrent: AudioHandler.currentSong.valid && AudioHandler.currentSong.id === songId
+    readonly property bool isCurrent: tile.controller !== null && tile.controller.currentSongId !== "" && tile.controller.currentSongId === songId
 
     height: 60
 
