@@ -17,6 +17,8 @@
 #include "shell/window_values.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
+#include "shell/song_options.h"
+#include "views/playlist_dialogs.h"
 #include "views/view_hooks.h"
 
 namespace vestrel {
@@ -98,6 +100,8 @@ void connectServices() {
     hooks.syncPlayQueue = [] { audioHandler().sync(); };
     hooks.justClearPlayQueue = [] { audioHandler().justClear(); };
     viewHooks().clearPlayQueue = [] { audioHandler().clear(); };
+    // Every "Add to Playlist" opens the one add-to-playlist dialog.
+    songScreenHooks().showAddPlaylistDialog = [](SongList songs) { showAddPlaylistDialog(std::move(songs)); };
 
     installColorsAndPictures();
 

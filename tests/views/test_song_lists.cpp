@@ -13,7 +13,10 @@
 #include "playback/keyboard_handler.h"
 #include "shell/dialogs.h"
 #include "shell/song_options.h"
+#include "views/playlist_dialogs.h"
 #include "views/song_list_controller.h"
+#include "await_task.h"
+#include "playback/song_handle.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -450,6 +453,44 @@ TEST_F(SongListsTest, PermanentShuffleRefusedWhileTheSourceIsNotReady) {
     EXPECT_EQ(library->sortTypeNotifier.value(), 0);
     EXPECT_NE(library->songList, songs);
     EXPECT_EQ(list.displayedSongs(), library->songList);
+}
+
+TEST_F(SongListsTest, PlaylistDialogsCreateAndAdd) {
+    const SongList s = addSongs(3);
+    test::CenterMessageRecorder recorder;
+    playlistManager().reset();
+    test::awaitTask(playlistManager().load(SongMap()));
+
+    // While the library is busy: the syncing message and no input dialog.
+    isLibraryBusy() = true;
+    auto refused = showCreatePlaylistDialog();
+    ASSERT_TRUE(waitUntil([&] { return refused.isReady(); }));
+    EXPECT_EQ(topDialog(), nullptr);
+    EXPECT_EQ(recorder.messages.takeLast(), "Syncing library, try again later");
+    isLibraryBusy() = false;
+
+    // A name creates the playlist; an empty answer creates nothing.
+    for (const QString& name : {QStringLiteral("  Mix "), QString()}) {
+        auto created = showCreatePlaylistDialog();
+        ASSERT_NE(topDialog(), nullptr);
+        EXPECT_EQ(topDialog()->properties().value("title").toString(), "Create Playlist");
+        topDialog()->close(name);
+        ASSERT_TRUE(waitUntil([&] { return created.isReady(); }));
+    }
+    ASSERT_EQ(playlistManager().playlists.size(), 2);
+    EXPECT_EQ(playlistManager().playlists.last()->name, "Mix");
+
+    // The favourites are listed first under their shown name; songs go in at the top in order.
+    const QVariantList entries = PlaylistDialogs::instance().playlistEntries();
+    EXPECT_EQ(entries.value(0).toMap().value("text").toString(), "Favorites");
+    EXPECT_EQ(entries.value(1).toMap().value("text").toString(), "Mix");
+    const PlaylistPtr mix = playlistManager().playlists.last();
+    mix->songs = {s[1]};
+    PlaylistDialogs::instance().addTo(1, {QVariant::fromValue(SongHandle(s[0])), QVariant::fromValue(SongHandle(s[1])),
+                                          QVariant::fromValue(SongHandle(s[2]))});
+    ASSERT_TRUE(waitUntil([&] { return mix->isReady; }));
+    EXPECT_EQ(mix->songs, (SongList{s[2], s[0], s[1]}));
+    playlistManager().reset();
 }
 
 }  // namespace
