@@ -254,6 +254,8 @@ TEST_P(FrameScreenshots, SongsPage) {
     layersManager().switchRootLayer(QStringLiteral("songs"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("songTile")) != nullptr; }));
     QTest::qWait(300);  // the page's own slide-in
+    controller = controllerOf();
+    ASSERT_NE(controller, nullptr);
     EXPECT_EQ(view->find(QStringLiteral("songListCount"))->property("text").toString(), countText);
     EXPECT_NE(view->find(QStringLiteral("appBarMenu")), nullptr);
     EXPECT_NE(view->find(QStringLiteral("moreButton")), nullptr);
@@ -267,6 +269,23 @@ TEST_P(FrameScreenshots, SongsPage) {
     QTest::qWait(400);
     save(QStringLiteral("phone_songs_options"));
     OptionSheets::instance().current()->close(QVariant());
+    QTest::qWait(400);
+
+    // The selection page from the more sheet: it starts with nothing selected.
+    view->click(view->find(QStringLiteral("moreButton")));
+    QQuickItem* select = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (select = view->find(QStringLiteral("more_select"))) != nullptr; }));
+    QTest::qWait(300);
+    view->click(select);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("selectableTile")) != nullptr; }));
+    EXPECT_EQ(controller->selectedCount(), 0);
+    QTest::qWait(300);
+    view->click(view->find(QStringLiteral("selectableTile")));
+    controller->toggleRow(2);
+    EXPECT_EQ(controller->selectedCount(), 2);
+    EXPECT_NE(view->find(QStringLiteral("selection_addToPlaylist")), nullptr);
+    EXPECT_EQ(view->find(QStringLiteral("selection_delete")), nullptr) << "only a playlist deletes";
+    save(QStringLiteral("phone_songs_selection"));
     view.reset();
     songScreenHooks() = {};
 }

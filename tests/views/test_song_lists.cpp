@@ -455,6 +455,34 @@ TEST_F(SongListsTest, PermanentShuffleRefusedWhileTheSourceIsNotReady) {
     EXPECT_EQ(list.displayedSongs(), library->songList);
 }
 
+TEST_F(SongListsTest, SelectionPageSelectsAllAndQueuesTheSelection) {
+    const SongList s = addSongs(4);
+    test::CenterMessageRecorder recorder;
+    SongListController& list = bound({});
+    EXPECT_FALSE(list.allSelected());
+    list.runSelectionAction("addToQueue");  // nothing selected: nothing happens
+    EXPECT_TRUE(engine->playQueue.isEmpty());
+    for (int row = 0; row < 4; ++row)
+        list.toggleRow(row);
+    EXPECT_TRUE(list.allSelected());
+    list.toggleRow(1);
+    EXPECT_FALSE(list.allSelected());
+    list.setAllSelected(true);
+    list.setAllSelected(false);
+    EXPECT_EQ(list.selectedCount(), 0);
+
+    list.toggleRow(3);
+    list.toggleRow(1);
+    list.runSelectionAction("addToQueue");
+    ASSERT_TRUE(waitUntil([&] { return engine->isPlayingNotifier.value(); }));
+    EXPECT_EQ(engine->playQueue, (SongList{s[1], s[3]}));
+    EXPECT_EQ(recorder.messages.takeLast(), "Added to Play Queue");
+    // An empty list never counts as all selected.
+    SongListSource empty;
+    empty.isRecently = true;
+    EXPECT_FALSE(bound(empty).allSelected());
+}
+
 TEST_F(SongListsTest, PlaylistDialogsCreateAndAdd) {
     const SongList s = addSongs(3);
     test::CenterMessageRecorder recorder;

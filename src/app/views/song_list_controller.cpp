@@ -486,6 +486,40 @@ void SongListController::setRowSelected(int row, bool selected) {
     emit selectionChanged();
 }
 
+void SongListController::toggleRow(int row) {
+    if (row >= 0 && row < m_displayed.size())
+        setRowSelected(row, !isSelected(m_displayed.at(row)));
+}
+
+bool SongListController::allSelected() const {
+    return !m_displayed.isEmpty() && selectedCount() == m_displayed.size();
+}
+
+void SongListController::setAllSelected(bool selected) {
+    if (selected)
+        selectAll();
+    else
+        setSelectedFlags([](int) { return false; });
+}
+
+void SongListController::runSelectionAction(const QString& key) {
+    const SongList selected = selectedSongs();
+    if (selected.isEmpty())
+        return;
+    if (key == QLatin1String("playNext") || key == QLatin1String("addToQueue")) {
+        showCenterMessage(QStringLiteral("Added to Play Queue"));
+        if (key == QLatin1String("playNext"))
+            playNext(engine(), selected);
+        else
+            addToQueue(engine(), selected);
+    } else if (key == QLatin1String("addToPlaylist")) {
+        if (const auto& slot = songScreenHooks().showAddPlaylistDialog)
+            slot(SongList(selected.crbegin(), selected.crend()));
+    } else if (key == QLatin1String("delete") && m_source.playlist) {
+        removeFromPlaylist(m_source.playlist, selected);
+    }
+}
+
 void SongListController::tapRow(int row) {
     if (row < 0 || row >= m_displayed.size())
         return;
@@ -633,14 +667,6 @@ QStringList SongListController::moreEntries() const {
     if (m_source.playlist && !m_source.playlist->isFavorite)
         entries.append(QStringLiteral("delete"));
     return entries;
-}
-
-void SongListController::openSelectionPage() {
-    clearSelection();
-    if (const auto& slot = songScreenHooks().pushSelectableSongList)
-        slot(m_displayed);
-    else
-        logger().output(QStringLiteral("[SongList] No selection page to open"));
 }
 
 void SongListController::deletePlaylist() {

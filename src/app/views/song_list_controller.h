@@ -67,6 +67,7 @@ class SongListController : public QObject {
     Q_PROPERTY(bool offersModifiedSorts READ offersModifiedSorts NOTIFY boundChanged)
     Q_PROPERTY(QString listKind READ listKind NOTIFY boundChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
+    Q_PROPERTY(bool allSelected READ allSelected NOTIFY selectionChanged)
     Q_PROPERTY(int currentSongIndex READ currentSongIndex NOTIFY currentSongIndexChanged)
     Q_PROPERTY(QString currentSongId READ currentSongId NOTIFY currentSongIndexChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
@@ -144,8 +145,8 @@ public:
     Q_INVOKABLE void playFromRow(int row);
     Q_INVOKABLE void showSongOptions(QObject* context, int row);
     // The phone more sheet: which entries ("select", "sort", "delete") and their actions.
+    // The selection page shares this list's selection; it opens with nothing selected.
     Q_INVOKABLE QStringList moreEntries() const;
-    Q_INVOKABLE void openSelectionPage();
     Q_INVOKABLE void deletePlaylist();
 
     // Moves: each acts on the song at the row when the gesture began, and only while the
@@ -162,6 +163,13 @@ public:
     Q_INVOKABLE void clearSelection();
     Q_INVOKABLE void selectAll();
     Q_INVOKABLE void setRowSelected(int row, bool selected);
+    Q_INVOKABLE void toggleRow(int row);
+    // Every displayed song is selected (false for an empty list).
+    bool allSelected() const;
+    Q_INVOKABLE void setAllSelected(bool selected);
+    // The selection page's bottom bar on the selected songs: "playNext", "addToQueue",
+    // "addToPlaylist", "delete" (a playlist only). Nothing without a selection.
+    Q_INVOKABLE void runSelectionAction(const QString& key);
 
     // The batch queue actions on songs in displayed order.
     static QCoro::Task<> playNow(MyAudioHandler& engine, SongList songs);

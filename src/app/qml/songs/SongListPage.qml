@@ -202,7 +202,8 @@ Item {
                     onClicked: {
                         if (modelData === "select") {
                             moreSheet.close()
-                            page.controller.openSelectionPage()
+                            page.controller.clearSelection()
+                            selectionPage.open()
                         } else if (modelData === "sort") {
                             moreSheet.close()
                             sortSheet.open()
@@ -247,5 +248,10 @@ Item {
                 }
             }
         }
+    }
+
+    SelectableSongListPage {
+        id: selectionPage
+        controller: page.controller
     }
 }
