@@ -248,6 +248,28 @@ TEST_P(FrameScreenshots, SongsPage) {
     EXPECT_EQ(entries, (QStringList{"playNow", "playNext", "addToQueue", "addToPlaylist"}));
     save(QStringLiteral("desktop_songs_selected"));
 
+    // Header sizes of a large window; rows cannot be dragged while a search is active.
+    EXPECT_EQ(view->find(QStringLiteral("songListHeader"))->height(), 200);
+    EXPECT_EQ(view->find(QStringLiteral("songListCover"))->width(), 160);
+    const auto dragTarget = [this] {
+        QObject* drag = view->find(QStringLiteral("songRowArea"))->property("drag").value<QObject*>();
+        return drag ? drag->property("target").value<QObject*>() : nullptr;
+    };
+    EXPECT_NE(dragTarget(), nullptr);
+    controller->setSearchText(QStringLiteral("aac"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().size() == 1; }));
+    EXPECT_EQ(dragTarget(), nullptr);
+    controller->setSearchText(QString());
+
+    // A playlist sorts by its column header but has no sort button.
+    layersManager().switchRootLayer(QStringLiteral("_Road Trip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* title = view->find(QStringLiteral("songListTitle"));
+        return title && title->property("text").toString() == QStringLiteral("Road Trip");
+    }));
+    EXPECT_EQ(view->find(QStringLiteral("sortButton")), nullptr);
+    EXPECT_NE(view->find(QStringLiteral("titleSortCell")), nullptr);
+
     view.reset();
     test::awaitTask(layersManager().clearAll());
     show("PortraitView", 400, 800);
