@@ -1,6 +1,7 @@
 // The library at 100,000 songs: loading metadata.db (rows read on the database worker,
-// records built, id map filled), rewriting the whole table in library order, and the
-// local folder scan that a synchronisation starts with.
+// records built, id map filled), rewriting the whole table in library order, the local
+// folder scan that a synchronisation starts with, and a launch of the real program on
+// that library (first frame, songs loaded, resident memory; needs a display).
 
 #include "core/app_globals.h"
 #include "library/folder.h"
@@ -14,7 +15,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoro/QCoroTask>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -156,5 +164,75 @@ void BM_ScanFolder(benchmark::State& state) {
 BENCHMARK(BM_ScanFolder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// When a log line of the program's log directory `logs` was written (its local time
+// stamp), or none yet.
+std::optional<QDateTime> loggedAt(const QString& logs, const QString& line) {
+    for (const QString& name : QDir(logs).entryList(QDir::Files)) {
+        QFile file(logs + QLatin1Char('/') + name);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        const qsizetype at = text.indexOf(QStringLiteral("] ") + line);
+        if (at < 0)
+            continue;
+        const qsizetype open = text.lastIndexOf(QLatin1Char('['), at);
+        return QDateTime::fromString(text.mid(open + 1, at - open - 1), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    }
+    return std::nullopt;
+}
+
+qint64 residentKilobytes(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+)"));
+    return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+// Starts build/<type>/bin/vestrel on the local 100,000-song library (the data home's
+// "vestrel" is the benchmark's data directory) and reads the log: launch to first frame,
+// to the songs shown, to the whole load (index, history, playlists), and the resident
+// memory once loaded.
+void BM_LaunchProgram(benchmark::State& state) {
+    prepare(SourceType::local);
+    QFile version(appDir().filePath(QStringLiteral("version.json")));
+    version.open(QIODevice::WriteOnly);
+    version.write("\"4.6.1\"");
+    version.close();
+    QTemporaryDir home;
+    QFile::link(appDir().path(), home.filePath(QStringLiteral("vestrel")));
+    const QString logs = appDir().filePath(QStringLiteral("logs"));
+    for (auto _ : state) {
+        QDir(logs).removeRecursively();
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        program.setProcessEnvironment(env);
+        const QDateTime launched = QDateTime::currentDateTime();
+        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vestrel"), {});
+        QElapsedTimer waited;
+        waited.start();
+        std::optional<QDateTime> frame, loaded;
+        while (!(frame && loaded) && waited.elapsed() < 30000) {
+            QThread::msleep(20);
+            frame = loggedAt(logs, QStringLiteral("First frame"));
+            loaded = loggedAt(logs, QStringLiteral("Library loaded with 100000 songs"));
+        }
+        const std::optional<QDateTime> shown = loggedAt(logs, QStringLiteral("Songs shown: 100000"));
+        if (!frame || !loaded) {
+            state.SkipWithError("the program did not log its first frame and the loaded library");
+            break;
+        }
+        QThread::msleep(500);  // settled
+        state.counters["first_frame_ms"] = double(launched.msecsTo(*frame));
+        state.counters["songs_shown_ms"] = shown ? double(launched.msecsTo(*shown)) : -1.0;
+        state.counters["stores_loaded_ms"] = double(launched.msecsTo(*loaded));
+        state.counters["rss_MB"] = double(residentKilobytes(program.processId())) / 1024.0;
+        program.terminate();
+        program.waitForFinished();
+    }
+}
+BENCHMARK(BM_LaunchProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 VESTREL_QT_BENCHMARK_MAIN()

@@ -35,6 +35,7 @@ public:
     QCoro::Task<> seek(std::chrono::milliseconds) override { co_return; }
     QCoro::Task<> setVolume(double) override { co_return; }
     QCoro::Task<bool> setAudioFilter(QString) override { co_return true; }
+    void shutdown() override {}
     std::chrono::microseconds position() const override { return {}; }
     std::chrono::microseconds duration() const override { return {}; }
 };

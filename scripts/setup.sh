@@ -10,7 +10,7 @@ PACKAGES=(
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
   qml6-module-qt5compat-graphicaleffects qml6-module-qtquick-dialogs qml6-module-qttest
-  qml6-module-qtqml qml6-module-qtquick-shapes
+  qml6-module-qtqml qml6-module-qtquick-shapes qml6-module-qt-labs-folderlistmodel
   qcoro-qt6-dev qtkeychain-qt6-dev
   libmpv-dev libjack-jackd2-dev libtag1-dev libsdl2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

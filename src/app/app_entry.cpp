@@ -1,8 +1,11 @@
 // App's entry point, called by the host once its window and QML engine exist.
 
 #include "host_api.h"
+#include "collections/loader.h"
+#include "core/app_globals.h"
 #include "core/atomic_file.h"
 #include "core/logger.h"
+#include "library/library.h"
 #include "playback/app_exit.h"
 #include "playback/keyboard_handler.h"
 #include "playback/my_audio_handler.h"
@@ -13,50 +16,47 @@
 #include "shell/gamepad_input_layer.h"
 #include "shell/host_context.h"
 #include "shell/l10n.h"
+#include "shell/layers_manager.h"
+#include "shell/license_registry.h"
 #include "shell/main_window.h"
 #include "shell/my_tray.h"
 #include "shell/my_window_listener.h"
 #include "shell/native_menu.h"
 #include "shell/sdl_gamepad_source.h"
 #include "shell/single_instance.h"
+#include "shell/start_up.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QTimer>
 #include <QUrl>
 
 #define VESTREL_EXPORT extern "C" __attribute__((visibility("default")))
 
-VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
-    using namespace vestrel;
-    if (!context || context->apiVersion != kHostApiVersion || !context->mainWindow)
-        return 2;
+namespace vestrel {
+namespace {
 
-    setHostContext(context);
-    makeAppSupportDirPrivate();  // before the first file is written
-    logger().initSync();
-    // Desktops match the window and the media controls to "vestrel.desktop" by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("vestrel"));
-    if (SingleInstance::start() == SingleInstance::Outcome::anotherInstanceRuns) {
-        // The running instance shows its window; this process ends with code 0 as soon as
-        // the host's event loop runs, without a window of its own.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-        return 0;
-    }
-    connectServices();
-    PlaybackHooks& playback = playbackHooks();
-    playback.showWindow = [] { showMainWindow(true); };
-    playback.releaseInstanceLock = [] { SingleInstance::end(); };
-    initAudioService();
-    keyboardInit();
+// A window that draws no frame (minimised from the start, say) still loads its library
+// after this long.
+constexpr std::chrono::milliseconds kFirstFrameTimeout{3000};
+
+void fillTrayActions() {
+    TrayActions& tray = trayActions();
+    tray.showWindow = [] { showMainWindow(false); };
+    tray.skipToPrevious = [] { audioHandler().skipToPrevious(); };
+    tray.togglePlay = [] { audioHandler().togglePlay(); };
+    tray.skipToNext = [] { audioHandler().skipToNext(); };
+    // The window's close action, the tray and the desktop's Quit end the run alike.
+    tray.exitApp = [] { exitApp(); };
+}
+
+bool startRootView(QQuickView* window) {
     L10n::registerQmlType();
     MyAudioHandler::registerQmlType();
     GamepadInputLayer::registerQmlTypes();
-    NativeMenu::setChannel(context->channels.value(QString::fromLatin1(kMenuChannel)));
-
-    QQuickView* window = context->mainWindow;
     registerCoverImageProvider(window->engine());
     // Without SDL or a controller the program runs on; the source logs why.
     auto* gamepad = new SdlGamepadSource(window);
@@ -66,23 +66,122 @@ VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
     // Vestrel in subfolders are found through it.
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     window->setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/qml/Main.qml")));
-    if (window->status() == QQuickView::Error)
-        return 3;
-    // Title, geometry, limits and the close action; shows the window.
-    setupWindow(window);
+    return window->status() != QQuickView::Error;
+}
 
-    // The window's close action, the tray and the desktop's Quit end the run alike.
-    if (MyWindowListener* listener = myWindowListener()) {
-        listener->exitApp = [] { exitApp(); };
-        // Without a tray to bring it back, a closed window is minimised instead of hidden.
-        listener->canShowFromTray = [] { return MyTray::instance().canShowWindow(); };
+QCoro::Task<> loadLibrary() {
+    QElapsedTimer clock;
+    clock.start();
+    // The songs show as soon as the library has read them; the index, the history and the
+    // playlists follow.
+    if (const std::shared_ptr<Library> current = currentLibrary()) {
+        Library* shown = current.get();
+        auto* watch = new QObject(shown);
+        QObject::connect(&shown->updateNotifier, &ValueNotifier::changed, watch, [shown, watch, clock] {
+            if (!shown->isSynced)
+                return;
+            logger().output(QStringLiteral("Songs shown: %1 in %2 ms").arg(shown->songList.size()).arg(clock.elapsed()));
+            watch->deleteLater();
+        });
     }
-    TrayActions& tray = trayActions();
-    tray.showWindow = [] { showMainWindow(false); };
-    tray.skipToPrevious = [] { audioHandler().skipToPrevious(); };
-    tray.togglePlay = [] { audioHandler().togglePlay(); };
-    tray.skipToNext = [] { audioHandler().skipToNext(); };
-    tray.exitApp = [] { exitApp(); };
-    MyTray::instance()._setupTray();
+    co_await Loader::load();
+    const std::shared_ptr<Library> current = currentLibrary();
+    logger().output(QStringLiteral("Library loaded with %1 songs in %2 ms")
+                        .arg(current ? current->songList.size() : 0)
+                        .arg(clock.elapsed()));
+}
+
+StartUpSteps startUpSteps(HostContext* context) {
+    QQuickView* window = context->mainWindow;
+    StartUpSteps steps;
+    steps.readViewMode = [] {
+        makeAppSupportDirPrivate();  // before the first file is written
+        StartUp::readViewMode(appSupportDir());
+    };
+    steps.openLog = [] {
+        logger().initSync();
+        // Desktops match the window and the media controls to "vestrel.desktop" by this name.
+        QGuiApplication::setDesktopFileName(QStringLiteral("vestrel"));
+    };
+    steps.singleInstance = [] { return SingleInstance::start() != SingleInstance::Outcome::anotherInstanceRuns; };
+    steps.connectServices = [context] {
+        connectServices();
+        PlaybackHooks& playback = playbackHooks();
+        playback.showWindow = [] { showMainWindow(true); };
+        playback.releaseInstanceLock = [] { SingleInstance::end(); };
+        NativeMenu::setChannel(context->channels.value(QString::fromLatin1(kMenuChannel)));
+    };
+    steps.keyboardInit = [] { keyboardInit(); };
+    steps.setupWindow = [window] {
+        // Title, geometry, limits and the close action; shows the window.
+        setupWindow(window);
+        if (MyWindowListener* listener = myWindowListener()) {
+            listener->exitApp = [] { exitApp(); };
+            // Without a tray to bring it back, a closed window is minimised instead of hidden.
+            listener->canShowFromTray = [] { return MyTray::instance().canShowWindow(); };
+        }
+    };
+    steps.setupTray = [] {
+        fillTrayActions();
+        MyTray::instance()._setupTray();
+    };
+    steps.registerLicenses = [] { LicenseRegistry::registerLicenses(); };
+    // The engine and its place in the desktop's media controls.
+    steps.initAudioService = [] { initAudioService(); };
+    steps.loaderInit = [] { return Loader::init(); };
+    // No glass effects to compile ahead on this platform.
+    steps.switchRootLayer = [] { layersManager().switchRootLayer(sidebarDefaultItemNotifier().value()); };
+    steps.startRootView = [window] { return startRootView(window); };
+    steps.log = [](const QString& line) { logger().output(line); };
+    steps.afterFirstFrame = [window](std::function<void()> then) {
+        auto once = std::make_shared<std::function<void()>>(std::move(then));
+        const auto fire = [once] {
+            if (!*once)
+                return;
+            const std::function<void()> run = std::exchange(*once, {});
+            logger().output(QStringLiteral("First frame"));
+            NativeMenu::initIcons();
+            run();
+        };
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, fire, Qt::SingleShotConnection);
+        QTimer::singleShot(kFirstFrameTimeout, window, fire);
+    };
+    steps.loadLibrary = loadLibrary;
+    steps.viewMode = [] { return viewModeNotifier().value(); };
+    steps.isFirstLaunch = [] { return isFirstLaunch(); };
+    return steps;
+}
+
+// Ends the host's event loop with `code` once it runs (start-up may stop before it does).
+void exitSoon(int code) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
+QCoro::Task<> startApp(HostContext* context) {
+    StartUpSteps steps = startUpSteps(context);
+    const StartUp::Outcome outcome = co_await StartUp::run(std::move(steps));
+    if (outcome == StartUp::Outcome::anotherInstanceRuns) {
+        // The running instance shows its window; this process ends with code 0 without a
+        // window of its own.
+        exitSoon(0);
+    } else if (outcome == StartUp::Outcome::rootViewFailed) {
+        logger().output(QStringLiteral("The main view could not be built"));
+        SingleInstance::end();
+        exitSoon(3);
+    }
+}
+
+}  // namespace
+}  // namespace vestrel
+
+VESTREL_EXPORT int vestrel_app_main(vestrel::HostContext* context) {
+    using namespace vestrel;
+    if (!context || context->apiVersion != kHostApiVersion || !context->mainWindow)
+        return 2;
+    setHostContext(context);
+    // Runs on from the host's event loop once the stores are read; the library loads after
+    // the first frame.
+    startApp(context);
     return 0;
 }

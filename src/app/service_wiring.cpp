@@ -14,11 +14,13 @@
 #include "shell/layers_manager.h"
 #include "shell/main_window.h"
 #include "shell/picture_loader.h"
+#include "shell/song_options.h"
 #include "shell/window_values.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 #include "shell/song_options.h"
 #include "views/playlist_dialogs.h"
+#include "views/song_dialogs.h"
 #include "views/view_hooks.h"
 
 namespace vestrel {
@@ -100,8 +102,12 @@ void connectServices() {
     hooks.syncPlayQueue = [] { audioHandler().sync(); };
     hooks.justClearPlayQueue = [] { audioHandler().justClear(); };
     viewHooks().clearPlayQueue = [] { audioHandler().clear(); };
-    // Every "Add to Playlist" opens the one add-to-playlist dialog.
-    songScreenHooks().showAddPlaylistDialog = [](SongList songs) { showAddPlaylistDialog(std::move(songs)); };
+    // The song dialogs of the option menus; the menus do not wait for them. Every "Add to
+    // Playlist" opens the one add-to-playlist dialog.
+    SongScreenHooks& screens = songScreenHooks();
+    screens.showAddPlaylistDialog = [](SongList songs) { showAddPlaylistDialog(std::move(songs)); };
+    screens.showSongInfo = [](SongPtr song) { [[maybe_unused]] auto shown = showSongInfo(std::move(song)); };
+    screens.showEditMetadata = [](SongPtr song) { [[maybe_unused]] auto shown = showEditMetadata(std::move(song)); };
 
     installColorsAndPictures();
 

@@ -343,7 +343,8 @@ TEST_F(LoaderRuns, InitOnAFirstStartMakesAnEmptyLibraryOfTheConfiguredSource) {
     libraryHooks().updateColors = [&] { ++colorUpdates; };
     QCoro::waitFor(Loader::init());
     EXPECT_TRUE(isFirstLaunch());
-    EXPECT_EQ(test::readAll(path("version.json")), "\"4.6.1\"");
+    // Written only once the first screen's choice is made.
+    EXPECT_FALSE(QFileInfo::exists(path("version.json")));
     EXPECT_EQ(colorUpdates, 1);
     ASSERT_TRUE(currentLibrary());
     EXPECT_TRUE(library().songList.isEmpty());
@@ -408,7 +409,10 @@ TEST_F(LegacyVersionData, MigratesByStoredVersion) {
         Loader::_handleLegacyVersionData();
 
         EXPECT_EQ(isFirstLaunch(), !c.stored.has_value());
-        EXPECT_EQ(test::readAll(versionFile), "\"4.6.1\"");
+        if (c.stored)
+            EXPECT_EQ(test::readAll(versionFile), "\"4.6.1\"");
+        else
+            EXPECT_FALSE(QFileInfo::exists(versionFile));
         for (SourceType source : {SourceType::local, SourceType::webdav}) {
             const QByteArray playlists =
                 test::readAll(getPlaylistConfigPath(source) + "/vestrel_playlists.json");

@@ -145,11 +145,11 @@ TEST(Host, LoadsAppWhoseMenusTheHostShows) {
     ASSERT_TRUE(host.start(&error, QStringLiteral(VESTREL_BIN_DIR "/libApp.so"))) << error.toStdString();
     QQuickView* window = host.mainWindow();
     ASSERT_NE(window, nullptr);
+    // The window shows once the stores are read, then the screens.
+    ASSERT_TRUE(QTest::qWaitFor([window] { return window->rootObject() != nullptr; }));
     EXPECT_TRUE(window->isVisible());
-    ASSERT_NE(window->rootObject(), nullptr);
-    auto* name = window->rootObject()->findChild<QObject*>("programName");
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->property("text").toString(), "Vestrel");
+    EXPECT_NE(window->rootObject()->findChild<QObject*>("viewEntry"), nullptr);
+    EXPECT_EQ(window->title(), "Vestrel");
     EXPECT_NE(window->engine()->imageProvider("cover"), nullptr) << "cover views have their image provider";
 
     // App reaches the host's menu through the channel it was given.

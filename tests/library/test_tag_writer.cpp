@@ -1,6 +1,7 @@
 // Tag writing with TagLib: every format of the committed fixtures written and read back
 // with the tag reader, fields cleared, and failed writes that leave the file untouched.
 
+#include "audio_fixtures.h"
 #include "qt_printers.h"
 #include "temp_app_dir.h"
 
@@ -16,32 +17,9 @@
 using namespace vestrel;
 using namespace vestrel::test;
 
-namespace {
-
-const char* const kFormats[] = {"mp2", "mp3", "aac", "flac", "m4a", "m4b", "m4r", "mp4", "wav",
-                                "aiff", "aif", "ogg", "opus", "spx", "ape", "mpc", "wv"};
-
-QByteArray pngOf(QColor colour) {
-    QImage image(3, 3, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-SongTags readBack(const QString& path) {
-    const TagReadResult result = TagReader::readLocalFile(path, true);
-    EXPECT_TRUE(result.ok()) << result.error.toStdString();
-    return result.tags.value_or(SongTags{});
-}
-
-}  // namespace
-
 TEST_F(TempAppDir, EveryFormatWritesItsTagsAndClearsThem) {
     const QByteArray cover = pngOf(Qt::blue);
-    for (const char* ext : kFormats) {
+    for (const char* ext : kTaggedFormats) {
         SCOPED_TRACE(ext);
         const QString file = path(QStringLiteral("song.") + ext);
         writeAll(file, readAll(fixturePath(QStringLiteral("audio/tagged.") + ext)));

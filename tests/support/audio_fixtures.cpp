@@ -2,6 +2,12 @@
 
 #include "temp_app_dir.h"
 
+#include "library/tag_reader.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+
 namespace vestrel::test {
 
 QByteArray bigTaggedMp3(qsizetype minSize) {
@@ -16,6 +22,22 @@ QByteArray bigTaggedMp3(qsizetype minSize) {
     while (!frames.isEmpty() && big.size() < minSize)
         big += frames;
     return big;
+}
+
+QByteArray pngOf(QColor colour) {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+SongTags readBack(const QString& path) {
+    const TagReadResult result = TagReader::readLocalFile(path, true);
+    EXPECT_TRUE(result.ok()) << result.error.toStdString();
+    return result.tags.value_or(SongTags{});
 }
 
 }  // namespace vestrel::test

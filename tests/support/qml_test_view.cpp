@@ -11,8 +11,6 @@
 
 namespace vestrel::test {
 
-namespace {
-
 QQuickItem* findVisible(QQuickItem* item, const QString& objectName) {
     if (!item || !item->isVisible())
         return nullptr;
@@ -24,8 +22,6 @@ QQuickItem* findVisible(QQuickItem* item, const QString& objectName) {
     }
     return nullptr;
 }
-
-}  // namespace
 
 QmlTestView::QmlTestView(const QByteArray& qml, int width, int height) {
     L10n::registerQmlType();

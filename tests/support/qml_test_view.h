@@ -12,6 +12,9 @@
 
 namespace vestrel::test {
 
+// The first visible item of that objectName at or below `item`, or null.
+QQuickItem* findVisible(QQuickItem* item, const QString& objectName);
+
 class QmlTestView {
 public:
     // Builds `qml` (a whole QML document) as the window's content, sized w x h, shows the

@@ -195,7 +195,11 @@ Notifier<int>& Loader::stateNotifier() {
 
 void Loader::_handleLegacyVersionData() {
     const QString path = appSupportDir() + QLatin1Char('/') + kVersionFileName;
-    if (QFile::exists(path)) {
+    // On a first start the file is written once the source is chosen, so a first screen
+    // closed without a choice comes back next time.
+    if (!QFile::exists(path))
+        return;
+    {
         isFirstLaunch() = false;
         QFile file(path);
         const bool opened = file.open(QIODevice::ReadOnly);
@@ -226,6 +230,11 @@ void Loader::_handleLegacyVersionData() {
                             QStringLiteral(", resetting: not a version text"));
         }
     }
+    writeVersionFile();
+}
+
+void Loader::writeVersionFile() {
+    const QString path = appSupportDir() + QLatin1Char('/') + kVersionFileName;
     QString error;
     if (!writeFileAtomically(path, "\"" + kVersion.toUtf8() + "\"", &error))
         logger().output(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + error);

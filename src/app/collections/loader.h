@@ -34,8 +34,10 @@ public:
     static QCoro::Task<> sync();
     static QCoro::Task<> reload();
 
-    // Migrates the files of older versions and writes "version.json" anew.
+    // When "version.json" exists: migrates the files of older versions and writes it anew.
+    // A first start leaves it missing until the source is chosen (`writeVersionFile`).
     static void _handleLegacyVersionData();
+    static void writeVersionFile();
 };
 
 }  // namespace vestrel

@@ -95,6 +95,8 @@
     X(updateMetadata, "Update Metadata", "更新元数据") \
     X(updateSuccessfully, "Update Successfully", "更新成功") \
     X(updateFailed, "Update failed", "更新失败") \
+    X(numbersMustBeWhole, "Year, track and disc must be whole numbers", "年份、音轨编号和碟号必须是整数") \
+    X(notAPicture, "The chosen file is not a picture", "所选文件不是图片") \
     X(thereAreNoLyrics, "There are no lyrics", "暂无歌词") \
     X(lyricsParsingFailed, "Lyrics parsing failed", "歌词解析失败") \
     X(adjustLyrics, "Adjust Lyrics", "调整歌词") \

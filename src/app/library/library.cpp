@@ -11,6 +11,8 @@
 #include "library/song_list_model.h"
 #include "songs/my_picture.h"
 
+#include <QCoro/QCoroSignal>
+#include <QScopeGuard>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -120,6 +122,18 @@ void Library::saveSidebarItem() {
 
 QCoro::Task<> Library::initFolders() {
     auto self = keepAlive();
+    if (_foldersState == FoldersState::read)
+        co_return;
+    if (_foldersState == FoldersState::reading) {
+        co_await qCoro(this, &Library::foldersRead);
+        co_return;
+    }
+    _foldersState = FoldersState::reading;
+    // Whatever happens below, later callers do not wait for ever.
+    const auto done = qScopeGuard([this] {
+        _foldersState = FoldersState::read;
+        emit foldersRead();
+    });
     if (!folderIdListFile)
         co_return;
     const std::optional<QJsonArray> texts = co_await readJsonListFileIfReadable(*folderIdListFile);

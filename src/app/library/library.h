@@ -51,6 +51,7 @@ public:
     const QString _sidebarItemFile;
     bool isSynced = false;
 
+    // Reads the folder list once; a second call waits for the first read to finish.
     QCoro::Task<> initFolders();
     // False (and nothing written) when `texts` equal the folder ids in number and order,
     // and when the folder list file could not be read.
@@ -58,6 +59,8 @@ public:
     // The folder list file exists but could not be read: the folders are unknown, so the
     // file is left alone and a sync (which would drop every song) is refused.
     bool _folderListUnreadable = false;
+    enum class FoldersState { unread, reading, read };
+    FoldersState _foldersState = FoldersState::unread;
     QCoro::Task<> load();
     // Rebuilds the library from its folders (local, WebDAV) or its server (streaming
     // sources); see library_sync.cpp. Throws LibrarySyncError when the run was given up,
@@ -117,6 +120,10 @@ public:
     // Shown once when a damaged "metadata.db" was moved aside and a new one started.
     static inline const QString kDamagedDatabaseMessage =
         QStringLiteral("The song database was damaged, a new one was started");
+
+signals:
+    // The folder list has been read.
+    void foldersRead();
 
 private:
     QCoro::Task<> _syncFolders();

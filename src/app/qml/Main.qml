@@ -15,19 +15,15 @@ Rectangle {
             id: pages
             anchors.fill: parent
 
+            // Below the screens: it moves the window wherever a screen takes no press.
             WindowMoveArea {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 height: 40
             }
 
-            Text {
-                objectName: "programName"
-                anchors.centerIn: parent
-                text: L10n.text.vestrel
-                color: "white"
-                font.pixelSize: 32
-                font.bold: true
+            ViewEntry {
+                anchors.fill: parent
             }
         }
 

@@ -8,10 +8,12 @@ Item {
     id: page
 
     property Layer shownLayer
+    // Shown without a layer (a form of the window that is not built yet).
+    property string pageName
 
     readonly property string title: shownLayer
                                     ? (shownLayer.titleKey !== "" ? L10n.text[shownLayer.titleKey] : shownLayer.name)
-                                    : ""
+                                    : pageName
 
     // Every desktop page carries the title bar with its page's controls.
     TitleBar {

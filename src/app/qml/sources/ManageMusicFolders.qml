@@ -28,6 +28,7 @@ Item {
 
     FolderDialog {
         id: folderDialog
+        objectName: "folderDialog"
         property bool withSubfolders: false
         onAccepted: withSubfolders ? folders.addFolders(selectedFolder) : folders.addFolder(selectedFolder)
     }

@@ -1,0 +1,64 @@
+// The active line of word-timed lyrics, each word filled from left to right while it is
+// sung: a half-transparent copy of the word with the solid copy cut at its progress.
+import QtQuick
+import Vestrel
+
+Item {
+    id: karaoke
+
+    property alias listState: words.listState
+    property alias lineIndex: words.lineIndex
+    property alias fontSize: words.fontSize
+    property alias fontWeight: words.fontWeight
+    property alias maxWidth: words.maxWidth
+    property alias textAlignment: words.textAlignment
+    property color highlightColor
+    readonly property alias words: words
+
+    implicitWidth: words.contentWidth
+    implicitHeight: words.contentHeight
+
+    KaraokeTextState {
+        id: words
+        fontFamily: probe.font.family
+    }
+    Text { id: probe; visible: false }
+
+    FrameAnimation {
+        running: words.playing
+        onTriggered: words.advance()
+    }
+
+    Repeater {
+        model: words.tokens
+        Item {
+            id: token
+            required property var modelData
+            required property int index
+            readonly property real progress: (words.position, words.progress(index))
+            x: modelData.x
+            y: modelData.y
+            width: modelData.width
+            height: words.rowHeight
+
+            Text {
+                text: token.modelData.text
+                font.pixelSize: Math.round(words.fontSize)
+                font.weight: words.fontWeight
+                color: Qt.rgba(karaoke.highlightColor.r, karaoke.highlightColor.g, karaoke.highlightColor.b, 128 / 255)
+            }
+            Item {
+                objectName: "karaokeFill"
+                width: token.width * Math.min(1, Math.max(0, token.progress))
+                height: token.height
+                clip: true
+                Text {
+                    text: token.modelData.text
+                    font.pixelSize: Math.round(words.fontSize)
+                    font.weight: words.fontWeight
+                    color: karaoke.highlightColor
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,62 @@
+// The scrolling lyric lines of a song, following the current line (LyricsListViewState
+// holds the rules; this file lays out and forwards frames and user scrolls). Pages embed
+// it with `engine: AudioHandler`; a new song gives a fresh follow state.
+import QtQuick
+import Vestrel
+
+Item {
+    id: root
+
+    // The playback engine (AudioHandler) whose current song and lines are shown.
+    property var engine: null
+    // The large layout: anchor a quarter down, larger text.
+    property bool large: false
+    property color foregroundColor: ColorManager.lyricsPageForegroundColor.value
+    property color highlightColor: ColorManager.lyricsPageHighlightTextColor.value
+    readonly property alias followState: follow
+    readonly property alias listView: list
+
+    LyricsListViewState {
+        id: follow
+        engine: root.engine
+        large: root.large
+        list: list
+        viewportHeight: list.height
+        // Every rebuild of the list snaps to the current line once it has been drawn.
+        onSongChanged: afterNextFrame()
+    }
+
+    Binding {
+        target: follow
+        property: "song"
+        value: root.engine ? root.engine.currentSong : follow.song
+        when: root.engine !== null
+    }
+
+    ListView {
+        id: list
+        objectName: "lyricsList"
+        anchors.fill: parent
+        clip: true
+        model: follow.model
+        boundsBehavior: Flickable.StopAtBounds
+        // The lines between the current one and an off-screen target are built as the
+        // animated scroll passes them.
+        cacheBuffer: Math.max(0, height)
+        onMovingChanged: follow.userScrollChanged(moving)
+        onHeightChanged: follow.afterNextFrame()
+        Component.onCompleted: follow.afterNextFrame()
+
+        delegate: LyricLineWidget {
+            width: ListView.view.width
+            listState: follow
+            foregroundColor: root.foregroundColor
+            highlightColor: root.highlightColor
+        }
+
+        FrameAnimation {
+            running: follow.tickerRunning
+            onTriggered: follow.frame()
+        }
+    }
+}
