@@ -56,6 +56,32 @@ protected:
                 rows.append(i);
         return rows;
     }
+    // A list of `kind` ("library", "playlist", "folder", "artist...", "album", "frequently",
+    // "recently") holding `songs`.
+    static SongListSource sourceOf(const QString& kind, const SongList& songs) {
+        SongListSource source;
+        if (kind == "playlist") {
+            source.playlist = std::make_shared<Playlist>(QStringLiteral("P"));
+            source.playlist->songs = songs;
+        } else if (kind == "folder") {
+            source.folder = std::make_shared<Folder>(QStringLiteral("/m"), QStringLiteral("/m"), false);
+            source.folder->songs = songs;
+            source.folder->isReady = true;
+        } else if (kind.startsWith("artist")) {
+            source.artist = std::make_shared<Artist>(QStringLiteral("A"));
+            source.artist->songs = songs;
+        } else if (kind == "album") {
+            source.album = std::make_shared<Album>(QStringLiteral("B"));
+            source.album->songs = songs;
+        } else if (kind == "frequently") {
+            history().frequentlyList = songs;
+            source.isFrequently = true;
+        } else if (kind == "recently") {
+            history().recentlyList = songs;
+            source.isRecently = true;
+        }
+        return source;
+    }
     DialogRequest* topDialog() const {
         const auto open = Dialogs::instance().openDialogs();
         return open.isEmpty() ? nullptr : open.constLast();
@@ -106,27 +132,12 @@ TEST_F(SongListsTest, ReorderableOnlyForStoredOrderOfReadyEditableSources) {
         useSource(c.source);
         const SongList songs = addSongs(3);
         library->isSynced = c.ready;
-        SongListSource source;
-        const QString kind = c.kind;
-        if (kind == "playlist") {
-            source.playlist = std::make_shared<Playlist>(QStringLiteral("P"));
-            source.playlist->songs = songs;
+        SongListSource source = sourceOf(QString::fromLatin1(c.kind), songs);
+        if (source.playlist) {
             source.playlist->isReady = c.ready;
             source.playlist->sortTypeNotifier.setValue(c.sortType);
-        } else if (kind == "folder") {
-            source.folder = std::make_shared<Folder>(QStringLiteral("/m"), QStringLiteral("/m"), false);
-            source.folder->songs = songs;
+        } else if (source.folder) {
             source.folder->isReady = c.ready;
-        } else if (kind == "artist") {
-            source.artist = std::make_shared<Artist>(QStringLiteral("A"));
-            source.artist->songs = songs;
-        } else if (kind == "album") {
-            source.album = std::make_shared<Album>(QStringLiteral("B"));
-            source.album->songs = songs;
-        } else if (kind == "frequently") {
-            source.isFrequently = true;
-        } else if (kind == "recently") {
-            source.isRecently = true;
         } else {
             library->sortTypeNotifier.setValue(c.sortType);
         }
@@ -246,21 +257,7 @@ TEST_F(SongListsTest, RightClickEntriesPerListKindAndSource) {
         for (const SongPtr& song : songs)
             song->setArtist(QString(c.kind) == "artistOfMany" ? QStringLiteral("A / B") : QStringLiteral("A"));
         library->isSynced = true;
-        SongListSource source;
-        const QString kind = c.kind;
-        if (kind == "playlist") {
-            source.playlist = std::make_shared<Playlist>(QStringLiteral("P"));
-            source.playlist->songs = songs;
-        } else if (kind.startsWith("artist")) {
-            source.artist = std::make_shared<Artist>(QStringLiteral("A"));
-            source.artist->songs = songs;
-        } else if (kind == "album") {
-            source.album = std::make_shared<Album>(QStringLiteral("B"));
-            source.album->songs = songs;
-        } else if (kind == "frequently") {
-            history().frequentlyList = songs;
-            source.isFrequently = true;
-        }
+        const SongListSource source = sourceOf(QString::fromLatin1(c.kind), songs);
         SongListController& list = bound(source);
         isCtrlHeld() = true;
         for (int row = 0; row < c.selected; ++row) {
