@@ -21,6 +21,7 @@
 #include "shell/song_options.h"
 #include "views/playlist_dialogs.h"
 #include "views/song_dialogs.h"
+#include "views/song_list_selection_host.h"
 #include "views/view_hooks.h"
 
 namespace vestrel {
@@ -106,6 +107,7 @@ void connectServices() {
     // Playlist" opens the one add-to-playlist dialog.
     SongScreenHooks& screens = songScreenHooks();
     screens.showAddPlaylistDialog = [](SongList songs) { showAddPlaylistDialog(std::move(songs)); };
+    screens.pushSelectableSongList = [](SongList songs) { SongListSelectionHost::instance().open(songs); };
     screens.showSongInfo = [](SongPtr song) { [[maybe_unused]] auto shown = showSongInfo(std::move(song)); };
     screens.showEditMetadata = [](SongPtr song) { [[maybe_unused]] auto shown = showEditMetadata(std::move(song)); };
 

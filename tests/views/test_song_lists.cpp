@@ -15,6 +15,7 @@
 #include "shell/song_options.h"
 #include "views/playlist_dialogs.h"
 #include "views/song_list_controller.h"
+#include "views/song_list_selection_host.h"
 #include "await_task.h"
 #include "playback/song_handle.h"
 
@@ -478,6 +479,24 @@ TEST_F(SongListsTest, SelectionPageSelectsAllAndQueuesTheSelection) {
     SongListSource empty;
     empty.isRecently = true;
     EXPECT_FALSE(bound(empty).allSelected());
+}
+
+TEST_F(SongListsTest, HandedOverSongsOpenAFixedListWithNothingSelected) {
+    const SongList s = addSongs(3);
+    library->isSynced = true;
+    SongListController* opened = nullptr;
+    QObject context;
+    QObject::connect(&SongListSelectionHost::instance(), &SongListSelectionHost::openRequested, &context,
+                     [&](SongListController* controller) { opened = controller; });
+    SongListSelectionHost::instance().open({s[2], s[0]});
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->displayedSongs(), (SongList{s[2], s[0]}));
+    EXPECT_EQ(opened->selectedCount(), 0);
+    EXPECT_FALSE(opened->reorderable()) << "a handed-over list is never the library";
+    opened->selectAll();
+    opened->runSelectionAction("addToQueue");
+    ASSERT_TRUE(waitUntil([&] { return engine->isPlayingNotifier.value(); }));
+    EXPECT_EQ(engine->playQueue, (SongList{s[2], s[0]}));
 }
 
 TEST_F(SongListsTest, PlaylistDialogsCreateAndAdd) {

@@ -137,6 +137,7 @@ void SongListController::bind(SongListSource source) {
     m_source = std::move(source);
     m_bound = true;
     m_library = currentLibrary();
+    m_fixedSongs = m_source.fixedSongs.value_or(SongList());
     m_isFirstFillPending = true;
     m_selected.clear();
     m_lastSelectedIndex = 0;
@@ -185,7 +186,7 @@ void SongListController::bind(SongListSource source) {
 
 bool SongListController::isLibrary() const {
     return !m_source.playlist && !m_source.artist && !m_source.album && !m_source.folder && !m_source.isFrequently &&
-           !m_source.isRecently;
+           !m_source.isRecently && !m_source.fixedSongs;
 }
 
 SongList& SongListController::sourceSongs() const {
@@ -201,6 +202,8 @@ SongList& SongListController::sourceSongs() const {
         return history().frequentlyList;
     if (m_source.isRecently)
         return history().recentlyList;
+    if (m_source.fixedSongs)
+        return m_fixedSongs;
     if (m_library)
         return m_library->songList;
     static SongList none;
@@ -329,6 +332,8 @@ QString SongListController::listKind() const {
         return QStringLiteral("frequently");
     if (m_source.isRecently)
         return QStringLiteral("recently");
+    if (m_source.fixedSongs)
+        return QStringLiteral("songs");
     return QStringLiteral("library");
 }
 

@@ -40,6 +40,9 @@ struct SongListSource {
     bool isRecently = false;
     bool isRootLayer = false;
     bool fromHome = false;
+    // A plain list handed over by another screen (the selection page of a menu's songs):
+    // never reordered, sorted or saved.
+    std::optional<SongList> fixedSongs = std::nullopt;
 };
 
 // One entry of the right-click menu with the text-table key that names it ("divider" for
@@ -196,6 +199,7 @@ private:
     void setSelectedFlags(const std::function<bool(int row)>& isOn);
 
     SongListSource m_source;
+    mutable SongList m_fixedSongs;
     // The library the page was opened on (a source switch replaces it and drops the pages).
     std::shared_ptr<Library> m_library;
     QPointer<Layer> m_layer;
