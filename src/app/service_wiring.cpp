@@ -18,7 +18,10 @@
 #include "shell/window_values.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
+#include "shell/song_options.h"
+#include "views/playlist_dialogs.h"
 #include "views/song_dialogs.h"
+#include "views/song_list_selection_host.h"
 #include "views/view_hooks.h"
 
 namespace vestrel {
@@ -100,9 +103,11 @@ void connectServices() {
     hooks.syncPlayQueue = [] { audioHandler().sync(); };
     hooks.justClearPlayQueue = [] { audioHandler().justClear(); };
     viewHooks().clearPlayQueue = [] { audioHandler().clear(); };
-
-    // The song dialogs of the option menus; the menus do not wait for them.
+    // The song dialogs of the option menus; the menus do not wait for them. Every "Add to
+    // Playlist" opens the one add-to-playlist dialog.
     SongScreenHooks& screens = songScreenHooks();
+    screens.showAddPlaylistDialog = [](SongList songs) { showAddPlaylistDialog(std::move(songs)); };
+    screens.pushSelectableSongList = [](SongList songs) { SongListSelectionHost::instance().open(songs); };
     screens.showSongInfo = [](SongPtr song) { [[maybe_unused]] auto shown = showSongInfo(std::move(song)); };
     screens.showEditMetadata = [](SongPtr song) { [[maybe_unused]] auto shown = showEditMetadata(std::move(song)); };
 

@@ -99,10 +99,20 @@ protected:
             },
             3000);
     }
-    // The title shown by the placeholder page of a route.
+    // The title shown by the page of a route (a song page or the placeholder page).
     static QString title(QQuickItem* route) {
         QQuickItem* text = findIn(route, "placeholderTitle");
+        if (!text)
+            text = findIn(route, "songListTitle");
         return text ? text->property("text").toString() : QString();
+    }
+    // The back button of a route's page: the phone song page's, the desktop title bar's, or
+    // the placeholder page's.
+    static QQuickItem* backButton(QQuickItem* route) {
+        for (const char* name : {"appBarBack", "placeholderBack"})
+            if (QQuickItem* button = findIn(route, name))
+                return button;
+        return findIn(route, "titleBarBack");
     }
     void click(QQuickItem* item) { view->click(item); }
     QStringList managerStack(const QString& key) const {
@@ -136,7 +146,7 @@ TEST_F(Routes, InANarrowWindowTheDetailSlidesInFromTheLeftAndItsBackButtonCloses
     EXPECT_TRUE(QTest::qWaitFor([] { return !artistsVisibleNotifier().value(); }));
     EXPECT_FALSE(routes(nav).first()->isVisible()) << "the root page under an opened page is not drawn";
 
-    click(findIn(route, "placeholderBack"));
+    click(backButton(route));
     EXPECT_TRUE(waitForDepth(nav, 1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return nav->childItems().size() == 2; }, 3000)) << "the closed route goes";
     EXPECT_TRUE(managerStack("artists").isEmpty());
@@ -161,13 +171,13 @@ TEST_F(Routes, InAWideWindowTheDetailShowsAtOnceOverAnInvisibleRootPage) {
     EXPECT_EQ(managerStack("settings").size(), 2);
     EXPECT_TRUE(QTest::qWaitFor([] { return !aboutVisibleNotifier().value(); }));
 
-    click(findIn(routes(nav).last(), "placeholderBack"));
+    click(backButton(routes(nav).last()));
     ASSERT_TRUE(waitForDepth(nav, 2));
     EXPECT_EQ(routes(nav).last(), about) << "About shows again";
     EXPECT_TRUE(QTest::qWaitFor([] { return aboutVisibleNotifier().value(); }));
     EXPECT_EQ(rootContent->opacity(), 0);
 
-    click(findIn(about, "placeholderBack"));
+    click(backButton(about));
     ASSERT_TRUE(waitForDepth(nav, 1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return rootContent->opacity() == 1; }));
 }
@@ -180,13 +190,13 @@ TEST_F(Routes, AfterTwoPushesEachBackButtonClosesItsOwnPage) {
     ASSERT_TRUE(waitUntilSettled(nav));
     ASSERT_EQ(depth(nav), 3);
 
-    click(findIn(routes(nav).last(), "placeholderBack"));
+    click(backButton(routes(nav).last()));
     ASSERT_TRUE(waitForDepth(nav, 2));
     ASSERT_TRUE(waitUntilSettled(nav));
     EXPECT_EQ(title(routes(nav).last()), "A");
     EXPECT_EQ(managerStack("artists"), QStringList{"A"});
 
-    click(findIn(routes(nav).last(), "placeholderBack"));
+    click(backButton(routes(nav).last()));
     EXPECT_TRUE(waitForDepth(nav, 1));
     EXPECT_TRUE(managerStack("artists").isEmpty());
 }

@@ -5,6 +5,7 @@
 // bar's buttons; every text inside the window.
 
 #include "await_task.h"
+#include "fake_media_player.h"
 #include "qml_test_view.h"
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
@@ -18,7 +19,14 @@
 #include "shell/color_manager.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
+#include "library/tag_reader.h"
+#include "playback/keyboard_handler.h"
+#include "shell/option_menu.h"
+#include "shell/song_options.h"
 #include "views/frame_timings.h"
+#include "views/song_list_controller.h"
+
+#include <QDir>
 
 #include <QQuickItem>
 #include <QTest>
@@ -40,6 +48,7 @@ const QByteArray kFrameWindow = R"(
             anchors.fill: parent
             %1 { anchors.fill: parent }
         }
+        OptionSheetLayer { anchors.fill: parent }
         DialogLayer { anchors.fill: parent; backdropSource: pages }
         CenterOverlayLayer { anchors.fill: parent }
     })";
@@ -182,6 +191,125 @@ TEST_P(FrameScreenshots, Phone) {
     EXPECT_GE(box.left(), -0.5);
     EXPECT_LE(box.right(), 400.5);
     save(QStringLiteral("phone_drawer"));
+}
+
+// The songs page holding the tagged fixtures, in both forms: the rows with their texts, a
+// selection, and on the phone the song options sheet. (The desktop right-click menu is the
+// host's own pop-up window, outside the page; its entries are checked here instead.)
+TEST_P(FrameScreenshots, SongsPage) {
+    const QDir fixtures(test::fixturePath(QStringLiteral("audio")));
+    const QStringList files = fixtures.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 17);
+    Library& lib = library();
+    for (const QString& file : files) {
+        const QString path = fixtures.filePath(file);
+        const TagReadResult read = TagReader::readLocalFile(path, false);
+        SongTags tags = read.tags.value_or(SongTags{});
+        tags.title = tags.title.value_or(QString()) + QStringLiteral(" (") + file + QLatin1Char(')');
+        MyAudioMetadata::Options options;
+        options.path = path;
+        auto song = std::make_shared<MyAudioMetadata>(tags, path, options);
+        lib.songMap.insert(path, song);
+        lib.songList.append(song);
+    }
+    lib.isSynced = true;
+    MyAudioHandler engine(std::make_unique<test::FakeMediaPlayer>());
+    songScreenHooks().playbackEngine = [&engine]() -> MyAudioHandler& { return engine; };
+    test::awaitTask(engine.setPlayQueue(lib.songList, 0, 2));  // the third row plays
+    const auto controllerOf = [this]() -> SongListController* {
+        QQuickItem* page = view->find(QStringLiteral("songList"));
+        return page ? page->property("controller").value<SongListController*>() : nullptr;
+    };
+    const QString countText = tr("Local: 17 songs", "本地: 17 首");
+
+    show("LandscapeView", 1280, 800);
+    layersManager().switchRootLayer(QStringLiteral("songs"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("songRow")) != nullptr; }));
+    EXPECT_EQ(view->find(QStringLiteral("songListTitle"))->property("text").toString(), tr("Songs", "所有歌曲"));
+    EXPECT_EQ(view->find(QStringLiteral("songListCount"))->property("text").toString(), countText);
+    for (const char* name : {"playAll", "shuffleAll", "sortButton", "titleSortCell", "albumSortCell", "durationSortCell"})
+        EXPECT_NE(view->find(QString::fromLatin1(name)), nullptr) << name;
+    test::expectInside(*view, view->root());
+    save(QStringLiteral("desktop_songs"));
+
+    SongListController* controller = controllerOf();
+    ASSERT_NE(controller, nullptr);
+    controller->tapRow(1);
+    QTest::qWait(300);
+    isShiftHeld() = true;
+    controller->tapRow(3);
+    isShiftHeld() = false;
+    QTest::qWait(300);
+    EXPECT_EQ(controller->selectedCount(), 3);
+    controller->rightClickRow(2);
+    QStringList entries;
+    for (const auto& entry : controller->contextMenuEntries(2))
+        entries.append(entry.key);
+    EXPECT_EQ(entries, (QStringList{"playNow", "playNext", "addToQueue", "addToPlaylist"}));
+    save(QStringLiteral("desktop_songs_selected"));
+
+    // Header sizes of a large window; rows cannot be dragged while a search is active.
+    EXPECT_EQ(view->find(QStringLiteral("songListHeader"))->height(), 200);
+    EXPECT_EQ(view->find(QStringLiteral("songListCover"))->width(), 160);
+    const auto dragTarget = [this] {
+        QObject* drag = view->find(QStringLiteral("songRowArea"))->property("drag").value<QObject*>();
+        return drag ? drag->property("target").value<QObject*>() : nullptr;
+    };
+    EXPECT_NE(dragTarget(), nullptr);
+    controller->setSearchText(QStringLiteral("aac"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().size() == 1; }));
+    EXPECT_EQ(dragTarget(), nullptr);
+    controller->setSearchText(QString());
+
+    // A playlist sorts by its column header but has no sort button.
+    layersManager().switchRootLayer(QStringLiteral("_Road Trip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* title = view->find(QStringLiteral("songListTitle"));
+        return title && title->property("text").toString() == QStringLiteral("Road Trip");
+    }));
+    EXPECT_EQ(view->find(QStringLiteral("sortButton")), nullptr);
+    EXPECT_NE(view->find(QStringLiteral("titleSortCell")), nullptr);
+
+    view.reset();
+    test::awaitTask(layersManager().clearAll());
+    show("PortraitView", 400, 800);
+    layersManager().switchRootLayer(QStringLiteral("songs"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("songTile")) != nullptr; }));
+    QTest::qWait(300);  // the page's own slide-in
+    controller = controllerOf();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(view->find(QStringLiteral("songListCount"))->property("text").toString(), countText);
+    EXPECT_NE(view->find(QStringLiteral("appBarMenu")), nullptr);
+    EXPECT_NE(view->find(QStringLiteral("moreButton")), nullptr);
+    // The list clips its last, partly shown row; the bar and a row are whole in the window.
+    test::expectInside(*view, view->find(QStringLiteral("songListAppBar")));
+    test::expectInside(*view, view->find(QStringLiteral("songTile")));
+    save(QStringLiteral("phone_songs_list"));
+
+    view->click(view->find(QStringLiteral("songOptionsButton")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return OptionSheets::instance().current() != nullptr; }));
+    QTest::qWait(400);
+    save(QStringLiteral("phone_songs_options"));
+    OptionSheets::instance().current()->close(QVariant());
+    QTest::qWait(400);
+
+    // The selection page from the more sheet: it starts with nothing selected.
+    view->click(view->find(QStringLiteral("moreButton")));
+    QQuickItem* select = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (select = view->find(QStringLiteral("more_select"))) != nullptr; }));
+    QTest::qWait(300);
+    view->click(select);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("selectableTile")) != nullptr; }));
+    EXPECT_EQ(controller->selectedCount(), 0);
+    QTest::qWait(300);
+    view->click(view->find(QStringLiteral("selectableTile")));
+    controller->toggleRow(2);
+    EXPECT_EQ(controller->selectedCount(), 2);
+    EXPECT_NE(view->find(QStringLiteral("selection_addToPlaylist")), nullptr);
+    EXPECT_EQ(view->find(QStringLiteral("selection_delete")), nullptr) << "only a playlist deletes";
+    save(QStringLiteral("phone_songs_selection"));
+    view.reset();
+    songScreenHooks() = {};
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrameScreenshots, ::testing::Values("en", "zh"));

@@ -27,6 +27,18 @@ Rectangle {
             }
         }
 
+        // The selection page of songs handed over by a menu's "Select".
+        SelectableSongListPage {
+            id: handedOverSelection
+        }
+        Connections {
+            target: SongListSelectionHost
+            function onOpenRequested(controller) {
+                handedOverSelection.controller = controller
+                handedOverSelection.open()
+            }
+        }
+
         // The bottom sheets of the option menus, below the dialogs they may open.
         OptionSheetLayer {
             anchors.fill: parent

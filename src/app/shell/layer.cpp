@@ -121,4 +121,19 @@ LayerPtr makeLayer(Layer::Kind kind, QString rootKey, bool isRootLayer, bool fro
                     [](Layer* layer) { layer->deleteLater(); });
 }
 
+bool Layer::showsSongs() const {
+    switch (m_kind) {
+    case Kind::songs:
+    case Kind::frequently:
+    case Kind::recently:
+    case Kind::singlePlaylist:
+    case Kind::singleAlbum:
+    case Kind::singleArtist:
+    case Kind::singleFolder:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace vestrel

@@ -72,6 +72,7 @@ class Layer : public QObject {
     Q_PROPERTY(QString titleKey READ titleKey NOTIFY itemChanged)
     Q_PROPERTY(QString name READ name NOTIFY itemChanged)
     Q_PROPERTY(vestrel::LayerInfo* info READ info CONSTANT)
+    Q_PROPERTY(bool showsSongs READ showsSongs CONSTANT)
 
 public:
     enum class Kind {
@@ -110,6 +111,9 @@ public:
     // The name of the record shown (a playlist, album or artist name, a folder path).
     QString name() const;
     LayerInfo* info() const { return m_info; }
+    // The layer's page is a song list (the library, most or recently played, a playlist,
+    // an album, an artist or a folder).
+    bool showsSongs() const;
 
     const LayerItem& item() const { return m_item; }
     // A pinned playlist's layer is bound to the playlist of its name once the playlists are

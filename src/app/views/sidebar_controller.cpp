@@ -1,5 +1,7 @@
 #include "views/sidebar_controller.h"
 
+#include "views/playlist_dialogs.h"
+
 #include "collections/playlist.h"
 #include "library/library.h"
 #include "shell/icon_glyph.h"
@@ -194,13 +196,7 @@ void SidebarController::showPlaylistMenu(int index) {
     NativeMenu::show(std::move(items));
 }
 
-void SidebarController::showCreatePlaylistDialog() {
-    [](QString title) -> QCoro::Task<> {
-        const QString name = co_await getInputTextDialog(title);
-        if (!name.trimmed().isEmpty())
-            co_await playlistManager().createPlaylist(name.trimmed());
-    }(L10n::instance().table().createPlaylist());
-}
+void SidebarController::showCreatePlaylistDialog() { vestrel::showCreatePlaylistDialog(); }
 
 QCoro::Task<bool> SidebarController::deletePlaylist(int index) {
     if (index < 1 || index >= playlistManager().playlists.size())

@@ -32,7 +32,8 @@ Item {
             objectName: "navigator_" + rootView.shownLayer.rootKey
             navigatorKey: rootView.navigatorKey
             rootLayer: rootView.shownLayer
-            narrowBuilder: narrowPage
+            // A song page draws its own app bar.
+            narrowBuilder: rootView.shownLayer.showsSongs ? widePage : narrowPage
             wideBuilder: widePage
             pageVisibleFlag: LayersManager.visibleNotifier(rootView.shownLayer.rootKey)
         }
@@ -41,6 +42,7 @@ Item {
     Loader {
         anchors.fill: parent
         sourceComponent: rootView.navigatorKey ? withNavigator
-                                               : (PageRoutes.isTooNarrow(Window.width) ? narrowPage : widePage)
+                                               : (PageRoutes.isTooNarrow(Window.width) && !rootView.shownLayer.showsSongs
+                                                  ? narrowPage : widePage)
     }
 }

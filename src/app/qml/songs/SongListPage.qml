@@ -1,0 +1,257 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vestrel
+
+// The phone song page: an app bar with the back or drawer button, the collapsible search
+// and the more button; the header with cover, title and count; tiles that play on a tap and
+// open the song options; the more and sort sheets; the scroll-to-top and locate buttons that
+// show while the user scrolls and hide 3 s after.
+Item {
+    id: page
+    objectName: "songListPage"
+
+    property SongListController controller
+    property Layer shownLayer
+    readonly property bool small: Math.min(Window.width, Window.height) < 600
+    property bool floatingVisible: false
+
+    Row {
+        id: appBar
+        objectName: "songListAppBar"
+        width: parent.width
+        height: 56
+        leftPadding: 4
+        rightPadding: 8
+        spacing: 4
+
+        CustomAppBarLeading {
+            id: leading
+            anchors.verticalCenter: parent.verticalCenter
+            label: page.shownLayer && !page.shownLayer.isRootLayer ? page.shownLayer.rootKey : ""
+        }
+        Item {
+            width: appBar.width - leading.width - 44 - search.width - 24
+            height: 1
+        }
+        MySearchField {
+            id: search
+            objectName: "songListSearch"
+            anchors.verticalCenter: parent.verticalCenter
+            hintText: L10n.text.searchSongs
+            onTextChanged: page.controller.searchText = text
+            Component.onCompleted: text = page.controller.searchText
+        }
+        IconToolButton {
+            objectName: "moreButton"
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "more_vert"
+            iconSize: 24
+            onClicked: {
+                CenterOverlay.tryVibrate()
+                moreSheet.open()
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "songTiles"
+        anchors.top: appBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: page.controller && !page.controller.isFirstFillPending ? page.controller.rows : null
+
+        onMovingChanged: {
+            if (moving) {
+                page.floatingVisible = true
+                hideTimer.stop()
+            } else if (page.floatingVisible && !hideTimer.running) {
+                hideTimer.start()
+            }
+        }
+
+        header: Column {
+            width: list.width
+            Item { width: 1; height: 10 }
+            Row {
+                spacing: 16
+                leftPadding: 20
+                SongListCover {
+                    objectName: "songListCover"
+                    controller: page.controller
+                    coverSize: page.small ? 120 : 160
+                }
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: list.width - (page.small ? 120 : 160) - 56
+                    Text {
+                        objectName: "songListTitle"
+                        width: parent.width
+                        text: page.controller ? page.controller.titleText : ""
+                        font.pixelSize: 20
+                        font.bold: true
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: ColorManager.textColor.value
+                    }
+                    Text {
+                        objectName: "songListCount"
+                        width: parent.width
+                        text: page.controller ? page.controller.countText : ""
+                        font.pixelSize: 14
+                        elide: Text.ElideRight
+                        color: ColorManager.textColor.value
+                    }
+                }
+            }
+            Item { width: 1; height: 20 }
+        }
+
+        delegate: SongListTile {
+            width: list.width
+            controller: page.controller
+        }
+
+        footer: Item { width: 1; height: 90 }
+    }
+
+    LoadingSpinner {
+        anchors.centerIn: list
+        width: 36
+        height: 36
+        color: ColorManager.iconColor.value
+        visible: page.controller ? page.controller.isFirstFillPending : true
+    }
+
+    Timer {
+        id: hideTimer
+        interval: 3000
+        onTriggered: page.floatingVisible = false
+    }
+
+    IconToolButton {
+        objectName: "scrollTopButton"
+        visible: page.floatingVisible
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 30
+        anchors.bottomMargin: 180
+        iconName: "vertical_align_top"
+        iconSize: 24
+        onClicked: {
+            scrollAnimation.to = 0
+            scrollAnimation.restart()
+        }
+    }
+
+    MyLocation {
+        objectName: "locateButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 30
+        anchors.bottomMargin: 120
+        flickable: list
+        allowed: page.floatingVisible
+        currentIndex: page.controller ? page.controller.currentSongIndex : -1
+        offset: 300 - Window.height / 2
+    }
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: list
+        property: "contentY"
+        duration: 250
+        easing.type: Easing.Linear
+    }
+
+    SongListSheet {
+        id: moreSheet
+        objectName: "moreSheet"
+        sheetHeight: 300
+        Column {
+            anchors.fill: parent
+            Text {
+                width: parent.width
+                height: 48
+                leftPadding: 16
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                font.pixelSize: 15
+                color: ColorManager.textColor.value
+                readonly property string kind: page.controller ? page.controller.listKind : ""
+                readonly property string prefix: kind === "playlist" || kind === "favorites" ? L10n.text.playlists
+                                               : kind === "artist" ? L10n.text.artists
+                                               : kind === "album" ? L10n.text.albums
+                                               : kind === "folder" ? L10n.text.folders : ""
+                text: (prefix !== "" ? prefix + ": " : "") + (page.controller ? page.controller.titleText : "")
+            }
+            MyDivider { width: parent.width }
+            Repeater {
+                model: page.controller ? page.controller.moreEntries() : []
+                delegate: SongListSheetRow {
+                    required property string modelData
+                    width: parent ? parent.width : 0
+                    objectName: "more_" + modelData
+                    iconName: modelData === "select" ? "checklist" : modelData === "sort" ? "sort" : "delete"
+                    text: modelData === "select" ? L10n.text.select
+                        : modelData === "sort" ? L10n.text.sortSongs : L10n.text.deleteText
+                    bold: true
+                    onClicked: {
+                        if (modelData === "select") {
+                            moreSheet.close()
+                            page.controller.clearSelection()
+                            selectionPage.open()
+                        } else if (modelData === "sort") {
+                            moreSheet.close()
+                            sortSheet.open()
+                        } else {
+                            moreSheet.close()
+                            page.controller.deletePlaylist()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SongListSheet {
+        id: sortSheet
+        objectName: "sortSheet"
+        Column {
+            anchors.fill: parent
+            Text {
+                width: parent.width
+                height: 48
+                leftPadding: 16
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: 15
+                font.bold: true
+                color: ColorManager.textColor.value
+                text: L10n.text.selectSortingType
+            }
+            MyDivider { width: parent.width }
+            ListView {
+                width: parent.width
+                height: parent.height - 49
+                clip: true
+                model: page.controller ? page.controller.sortTypeEntries() : []
+                footer: Item { width: 1; height: 50 }
+                delegate: SongListSheetRow {
+                    required property var modelData
+                    width: ListView.view.width
+                    text: L10n.text[modelData.textKey]
+                    checked: page.controller && page.controller.sortType === modelData.type
+                    onClicked: page.controller.chooseSortType(modelData.type)
+                }
+            }
+        }
+    }
+
+    SelectableSongListPage {
+        id: selectionPage
+        controller: page.controller
+    }
+}

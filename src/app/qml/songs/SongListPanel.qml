@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vestrel
+
+// The desktop song page: the title bar with the search, a header with the cover, title,
+// count and the Play All / Shuffle / sort buttons, the sorting column header and the rows
+// (select by tap, Shift and Control, play on a double tap, right-click menu, hover play,
+// drag to reorder while the list allows it).
+Item {
+    id: panel
+    objectName: "songListPanel"
+
+    property SongListController controller
+    property Layer shownLayer
+    readonly property bool small: Math.min(Window.width, Window.height) < 600
+    readonly property int sortType: controller ? controller.sortType : 0
+    readonly property bool sortable: controller ? controller.isSortable : false
+
+    function scrollToTop() { scrollAnimation.to = 0; scrollAnimation.restart() }
+    function locate() {
+        const target = controller.locateOffset(Window.height)
+        if (target < 0)
+            return
+        scrollAnimation.to = Math.max(0, Math.min(target, list.contentHeight - list.height))
+        scrollAnimation.restart()
+    }
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: list
+        property: "contentY"
+        duration: 250
+        easing.type: Easing.Linear
+    }
+
+    TitleBar {
+        id: titleBar
+        objectName: "titleBar"
+        width: parent.width
+        isMainPage: true
+        hintText: L10n.text.searchSongs
+        hasBack: panel.shownLayer !== null && !panel.shownLayer.isRootLayer
+        hasScrollTop: true
+        hasLocate: true
+        onBack: LayersManager.closeDetail(panel.shownLayer.rootKey)
+        onScrollTop: panel.scrollToTop()
+        onLocate: panel.locate()
+        onSearchTextChanged: if (panel.controller) panel.controller.searchText = searchText
+    }
+
+    ListView {
+        id: list
+        objectName: "songRows"
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        model: panel.controller && !panel.controller.isFirstFillPending ? panel.controller.rows : null
+        cacheBuffer: 600
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Column {
+            width: list.width
+
+            Row {
+                id: header
+                objectName: "songListHeader"
+                height: panel.small ? 160 : 200
+                width: parent.width
+                spacing: 10
+
+                SongListCover {
+                    objectName: "songListCover"
+                    anchors.verticalCenter: parent.verticalCenter
+                    controller: panel.controller
+                    coverSize: panel.small ? 120 : 160
+                }
+
+                Column {
+                    width: header.width - x
+                    height: header.height
+                    Item { width: 1; height: panel.small ? 15 : 30 }
+                    Text {
+                        objectName: "songListTitle"
+                        width: parent.width
+                        text: panel.controller ? panel.controller.titleText : ""
+                        font.pixelSize: 20
+                        font.bold: true
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: ColorManager.textColor.value
+                    }
+                    Text {
+                        objectName: "songListCount"
+                        width: parent.width
+                        text: panel.controller ? panel.controller.countText : ""
+                        font.pixelSize: 14
+                        elide: Text.ElideRight
+                        color: ColorManager.textColor.value
+                    }
+                    Item {
+                        width: 1
+                        height: header.height - (panel.small ? 15 : 30) - 50 - (panel.small ? 20 : 30) - 35
+                    }
+                    Row {
+                        height: 35
+                        spacing: 15
+                        leftPadding: 10
+                        SongListHeaderButton {
+                            objectName: "playAll"
+                            text: L10n.text.playAll
+                            onClicked: panel.controller.playAll(false)
+                        }
+                        SongListHeaderButton {
+                            objectName: "shuffleAll"
+                            text: L10n.text.shuffle
+                            onClicked: panel.controller.playAll(true)
+                        }
+                        SongListHeaderButton {
+                            objectName: "sortButton"
+                            visible: panel.controller ? panel.controller.offersModifiedSorts : false
+                            iconName: "sort"
+                            onClicked: Dialogs.showAnimationDialog(sortDialog, {})
+                        }
+                    }
+                }
+            }
+
+            Row {
+                objectName: "columnHeader"
+                width: parent.width
+                height: 50
+                readonly property real flexWidth: width - 60 - 10 - 60 - 80
+                                                  - (panel.showsPlayCount ? 50 : 0)
+
+                Text {
+                    width: 60; height: 50
+                    text: "#"
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: ColorManager.textColor.value
+                }
+                SongListSortCell {
+                    objectName: "titleSortCell"
+                    width: parent.flexWidth * 4 / 7
+                    enabled: panel.sortable
+                    text: panel.sortType === 1 || panel.sortType === 2 ? L10n.text.title
+                        : panel.sortType === 3 || panel.sortType === 4 ? L10n.text.artist
+                        : L10n.text.title + " & " + L10n.text.artist
+                    arrow: panel.sortType === 1 || panel.sortType === 3 ? 1
+                         : panel.sortType === 2 || panel.sortType === 4 ? -1 : 0
+                    onClicked: panel.controller.cycleColumnSort(0)
+                }
+                Item { width: 10; height: 50 }
+                SongListSortCell {
+                    objectName: "albumSortCell"
+                    width: parent.flexWidth * 3 / 7
+                    enabled: panel.sortable
+                    text: L10n.text.album
+                    arrow: panel.sortType === 5 ? 1 : panel.sortType === 6 ? -1 : 0
+                    onClicked: panel.controller.cycleColumnSort(1)
+                }
+                Item {
+                    width: 60; height: 50
+                    MaterialIcon {
+                        anchors.centerIn: parent
+                        name: "star_outline"
+                        size: 22
+                        color: ColorManager.iconColor.value
+                    }
+                }
+                SongListSortCell {
+                    objectName: "durationSortCell"
+                    width: 80
+                    enabled: panel.sortable
+                    text: L10n.text.duration
+                    arrow: panel.sortType === 7 ? 1 : panel.sortType === 8 ? -1 : 0
+                    onClicked: panel.controller.cycleColumnSort(2)
+                }
+            }
+        }
+
+        delegate: SongListRow {
+            width: list.width
+            controller: panel.controller
+            view: list
+        }
+
+        footer: Item { width: 1; height: 20 }
+    }
+
+    readonly property bool showsPlayCount: false
+
+    LoadingSpinner {
+        anchors.centerIn: list
+        width: 36
+        height: 36
+        color: ColorManager.iconColor.value
+        visible: panel.controller ? panel.controller.isFirstFillPending : true
+    }
+
+    Component {
+        id: sortDialog
+        SongListSortDialog { controller: panel.controller }
+    }
+}

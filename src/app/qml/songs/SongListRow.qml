@@ -1,0 +1,144 @@
+import QtQuick
+import Vestrel
+
+// One row of the desktop song list, 60 high: number or state, cover with title and artist,
+// album, star, duration. A tap selects (Shift, Control) and a second tap plays, a right click
+// opens the menu; while the list may be reordered the whole row drags to a new place.
+Item {
+    id: row
+    objectName: "songRow"
+
+    required property int index
+    required property var song
+    required property string songId
+    required property string title
+    required property string artist
+    required property string album
+    required property string durationText
+    required property bool selected
+    required property bool favorite
+    required property var picture
+
+    property SongListController controller
+    property ListView view
+    readonly property bool isCurrent: row.controller !== null && row.controller.currentSongId !== "" && row.controller.currentSongId === songId
+    readonly property bool dragEnabled: controller ? controller.reorderable : false
+
+    height: 60
+    z: area.drag.active ? 10 : 0
+
+    MouseArea {
+        id: area
+        objectName: "songRowArea"
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        drag.target: row.dragEnabled ? surface : null
+        drag.axis: Drag.YAxis
+        drag.threshold: 8
+        onClicked: mouse => {
+            if (mouse.button === Qt.RightButton)
+                row.controller.popContextMenu(row.index)
+            else
+                row.controller.tapRow(row.index)
+        }
+        onReleased: {
+            if (!drag.active && surface.y === 0)
+                return
+            // The row lands where the middle of the dragged surface is.
+            const count = row.view ? row.view.count : 1
+            const target = Math.max(0, Math.min(count - 1, row.index + Math.round(surface.y / row.height)))
+            const from = row.index
+            surface.y = 0
+            row.controller.moveSong(from, target)
+        }
+    }
+
+    HoverHandler { id: hover }
+
+    Rectangle {
+        id: surface
+        objectName: "songRowSurface"
+        width: row.width
+        height: row.height
+        radius: 10
+        color: row.selected ? ColorManager.selectedItemColor.value : "transparent"
+        Behavior on color { ColorAnimation { duration: 200 } }
+
+        SongListRowNumber {
+            id: number
+            row: row.index
+            hovered: hover.hovered
+            isCurrent: row.isCurrent
+            playing: row.controller ? row.controller.playing : false
+            onPlayRequested: row.controller.singlePlayRow(row.index)
+        }
+
+        readonly property real flexWidth: width - 60 - 10 - 60 - 80
+
+        Row {
+            id: mainInfo
+            x: 60
+            width: surface.flexWidth * 4 / 7
+            height: 60
+            spacing: 10
+            CoverArtWidget {
+                anchors.verticalCenter: parent.verticalCenter
+                size: 40
+                width: 40
+                height: 40
+                radius: 4
+                picture: row.picture
+            }
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                width: mainInfo.width - 50
+                Text {
+                    objectName: "songRowTitle"
+                    width: parent.width
+                    text: row.title
+                    elide: Text.ElideRight
+                    font.pixelSize: 15
+                    font.bold: row.isCurrent
+                    color: row.isCurrent ? ColorManager.highlightTextColor.value : ColorManager.textColor.value
+                }
+                Text {
+                    width: parent.width
+                    text: row.artist
+                    elide: Text.ElideRight
+                    font.pixelSize: 12
+                    color: ColorManager.textColor.value
+                    opacity: 0.8
+                }
+            }
+        }
+        Text {
+            x: mainInfo.x + mainInfo.width + 10
+            width: surface.flexWidth * 3 / 7
+            height: 60
+            verticalAlignment: Text.AlignVCenter
+            text: row.album
+            elide: Text.ElideRight
+            font.pixelSize: 14
+            color: ColorManager.textColor.value
+        }
+        IconToolButton {
+            objectName: "favoriteStar"
+            x: surface.width - 140 + (60 - width) / 2
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: row.favorite ? "star" : "star_outline"
+            iconSize: 22
+            iconColor: row.favorite ? "#F44336" : ColorManager.iconColor.value
+            onClicked: row.controller.toggleFavorite(row.index)
+        }
+        Text {
+            x: surface.width - 80
+            width: 80
+            height: 60
+            verticalAlignment: Text.AlignVCenter
+            text: row.durationText
+            font.pixelSize: 14
+            color: ColorManager.textColor.value
+        }
+    }
+
+}

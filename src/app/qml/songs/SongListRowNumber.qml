@@ -1,0 +1,63 @@
+import QtQuick
+import Vestrel
+
+// The first cell of a desktop row: the sound wave on the current song, a play button while
+// hovered, else the row number.
+Item {
+    id: cell
+
+    property int row: 0
+    property bool hovered: false
+    property bool isCurrent: false
+    property bool playing: false
+    signal playRequested()
+
+    width: 60
+    height: 60
+
+    Row {
+        anchors.centerIn: parent
+        spacing: 3
+        visible: cell.isCurrent
+        Repeater {
+            model: 4
+            Rectangle {
+                required property int index
+                width: 4
+                radius: 2
+                anchors.bottom: parent.bottom
+                color: ColorManager.iconColor.value
+                height: cell.playing ? 8 + ((index * 7 + waveTimer.step) % 4) * 5 : 8 + index % 2 * 6
+            }
+        }
+        height: 24
+    }
+    Timer {
+        id: waveTimer
+        property int step: 0
+        interval: 180
+        repeat: true
+        running: cell.isCurrent && cell.playing
+        onTriggered: step = step + 1
+    }
+
+    IconToolButton {
+        objectName: "hoverPlay"
+        anchors.centerIn: parent
+        visible: !cell.isCurrent && cell.hovered
+        iconName: "play_arrow"
+        iconSize: 22
+        onClicked: cell.playRequested()
+    }
+
+    Text {
+        anchors.fill: parent
+        visible: !cell.isCurrent && !cell.hovered
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        text: cell.row + 1
+        elide: Text.ElideRight
+        color: ColorManager.textColor.value
+        font.pixelSize: 14
+    }
+}

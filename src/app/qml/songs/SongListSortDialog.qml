@@ -1,0 +1,60 @@
+import QtQuick
+import Vestrel
+
+// The desktop sort dialog: Default, the modification-time orders and the two random orders;
+// the active type has a check mark.
+Item {
+    id: root
+    objectName: "songListSortDialog"
+
+    property DialogRequest dialog
+    property SongListController controller
+
+    implicitWidth: 300
+    implicitHeight: column.implicitHeight + 20
+
+    Column {
+        id: column
+        y: 10
+        width: root.width
+        Repeater {
+            model: [0, 9, 10, 11, 12]
+            delegate: Rectangle {
+                required property int modelData
+                width: column.width
+                height: 48
+                color: area.containsMouse ? Qt.rgba(0.5, 0.5, 0.5, 0.15) : "transparent"
+                Text {
+                    anchors.left: parent.left
+                    anchors.leftMargin: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: L10n.text[["defaultText", "", "", "", "", "", "", "", "", "modifiedTimeAscending",
+                                     "modifiedTimeDescending", "randomizeTemporary", "randomizePermanent"][modelData]]
+                    color: DialogColors.textColor
+                    font.pixelSize: 15
+                }
+                MaterialIcon {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.controller && root.controller.sortType === modelData
+                    name: "check"
+                    size: 20
+                    color: DialogColors.textColor
+                }
+                MouseArea {
+                    id: area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        const type = modelData
+                        const controller = root.controller
+                        root.dialog.close(type)
+                        controller.chooseSortType(type)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Opens the selection page for songs another screen hands over (the "Select" entry of the
+// list option menus): a list of its own, nothing selected, not reorderable. The window's
+// one page listens as the QML singleton `SongListSelectionHost`.
+
+#include "views/song_list_controller.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vestrel {
+
+class SongListSelectionHost : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static SongListSelectionHost& instance();
+    static SongListSelectionHost* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    // A new list over `songs` for the page; the previous one goes.
+    void open(const SongList& songs);
+    SongListController* current() const { return m_current; }
+
+signals:
+    void openRequested(vestrel::SongListController* controller);
+
+private:
+    SongListSelectionHost() = default;
+    QPointer<SongListController> m_current;
+};
+
+}  // namespace vestrel
