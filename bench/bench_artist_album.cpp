@@ -9,6 +9,8 @@
 #include "core/path_utils.h"
 #include "songs/my_audio_metadata.h"
 
+#include "bench_tag_text.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -25,44 +27,9 @@ constexpr int kSongs = 100000;
 constexpr int kArtists = 3000;
 constexpr int kAlbums = 10000;
 
-QString randomName(QRandomGenerator& random, bool chinese) {
-    static const QString han = QStringLiteral(
-        "的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之过家学对可"
-        "她里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前所本见经头面公同三"
-        "爱情歌夜晴雨风花雪月光梦海星周杰伦陈奕迅林俊王菲张学友");
-    static const QStringList words = {"love", "night", "Rain", "city", "Blue", "dream", "Fire", "heart",
-                                      "Road", "star", "Summer", "light", "home", "Time", "The", "Band"};
-    QString text;
-    const int n = 2 + random.bounded(3);
-    for (int i = 0; i < n; ++i) {
-        if (chinese) {
-            text += han[random.bounded(han.size())];
-        } else {
-            if (i)
-                text += QLatin1Char(' ');
-            text += words[random.bounded(words.size())];
-        }
-    }
-    return text;
-}
-
 QTemporaryDir& appDir() {
     static QTemporaryDir dir;
     return dir;
-}
-
-// bench_library's tags: one to four of 17 words, so short titles recur across artists.
-QString wordSoup(QRandomGenerator& random) {
-    static const QStringList words = {"love", "night", "Rain", "city", "Blue", "dream", "Fire", "heart",
-                                      "Road", "star", "Summer", "light", "home", "Time", "夜", "雨", "爱情"};
-    QString text;
-    const int n = 1 + random.bounded(4);
-    for (int i = 0; i < n; ++i) {
-        if (i)
-            text += QLatin1Char(' ');
-        text += words[random.bounded(words.size())];
-    }
-    return text;
 }
 
 void prepare() {
@@ -84,9 +51,9 @@ SongList buildWordSoup(int count) {
     songs.reserve(count);
     for (int i = 0; i < count; ++i) {
         SongTags tags;
-        tags.title = wordSoup(random);
-        tags.artist = wordSoup(random);
-        tags.album = wordSoup(random);
+        tags.title = bench::wordSoupText(random);
+        tags.artist = bench::wordSoupText(random);
+        tags.album = bench::wordSoupText(random);
         tags.year = 1990 + i % 30;
         tags.track = 1 + i % 15;
         tags.disc = 1;
@@ -100,7 +67,7 @@ SongList buildLibrary(int count) {
     QRandomGenerator random(11);
     QStringList artists;
     for (int i = 0; i < kArtists; ++i)
-        artists.append(randomName(random, i % 2) + QStringLiteral(" %1").arg(i));
+        artists.append(bench::randomTagText(random, i % 2) + QStringLiteral(" %1").arg(i));
     struct AlbumInfo {
         QString title;
         QString artist;
@@ -108,14 +75,14 @@ SongList buildLibrary(int count) {
     };
     std::vector<AlbumInfo> albums;
     for (int i = 0; i < kAlbums; ++i)
-        albums.push_back({randomName(random, i % 3 == 0) + QStringLiteral(" %1").arg(i),
+        albums.push_back({bench::randomTagText(random, i % 3 == 0) + QStringLiteral(" %1").arg(i),
                           artists[random.bounded(kArtists)], 1970 + random.bounded(55)});
     SongList songs;
     songs.reserve(count);
     for (int i = 0; i < count; ++i) {
         const AlbumInfo& album = albums[std::size_t(random.bounded(kAlbums))];
         SongTags tags;
-        tags.title = randomName(random, random.bounded(2));
+        tags.title = bench::randomTagText(random, random.bounded(2));
         tags.artist = album.artist;
         if (i % 10 == 0)  // a guest on the song
             tags.artist = album.artist + QStringLiteral(" & ") + artists[random.bounded(kArtists)];
