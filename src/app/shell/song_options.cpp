@@ -20,10 +20,7 @@ namespace {
 
 const AppLocalizations& texts() { return L10n::instance().table(); }
 
-MyAudioHandler& engine() {
-    const auto& slot = songScreenHooks().playbackEngine;
-    return slot ? slot() : audioHandler();
-}
+MyAudioHandler& engine() { return songScreensEngine(); }
 
 bool isBigPicture() { return viewModeNotifier().value() == ViewMode::bigPicture; }
 
@@ -95,6 +92,11 @@ QCoro::Task<> setQueueFrom(SongList songs, int mode) {
 OptionMenuPtr finish(OptionMenu menu) { return std::make_shared<const OptionMenu>(std::move(menu)); }
 
 }  // namespace
+
+MyAudioHandler& songScreensEngine() {
+    const auto& slot = songScreenHooks().playbackEngine;
+    return slot ? slot() : audioHandler();
+}
 
 SongScreenHooks& songScreenHooks() {
     static SongScreenHooks hooks;

@@ -46,6 +46,8 @@ struct SongScreenHooks {
     std::function<MyAudioHandler&()> playbackEngine;
 };
 SongScreenHooks& songScreenHooks();
+// The engine the song screens drive: the hook's when filled, else the process-wide one.
+MyAudioHandler& songScreensEngine();
 
 // What the song options of one song include, beside the entries every song menu has.
 struct SongOptionsRequest {

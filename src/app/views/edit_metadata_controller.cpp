@@ -31,10 +31,7 @@ namespace {
 
 const AppLocalizations& texts() { return L10n::instance().table(); }
 
-MyAudioHandler& engine() {
-    const auto& slot = songScreenHooks().playbackEngine;
-    return slot ? slot() : audioHandler();
-}
+MyAudioHandler& engine() { return songScreensEngine(); }
 
 QString fieldText(const std::optional<QString>& value) { return value.value_or(QString()); }
 QString fieldNumber(std::optional<int> value) { return value ? QString::number(*value) : QString(); }

@@ -26,10 +26,7 @@ using T = AppLocalizations::Text;
 
 const AppLocalizations& texts() { return L10n::instance().table(); }
 
-MyAudioHandler& engine() {
-    const auto& slot = songScreenHooks().playbackEngine;
-    return slot ? slot() : audioHandler();
-}
+MyAudioHandler& engine() { return songScreensEngine(); }
 
 QString sourceDisplayName(SourceType type) {
     switch (type) {
