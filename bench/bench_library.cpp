@@ -12,6 +12,8 @@
 
 #include "qt_benchmark_main.h"
 
+#include "bench_tag_text.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoro/QCoroTask>
@@ -31,19 +33,6 @@ using namespace vestrel;
 namespace {
 
 constexpr int kSongs = 100000;
-
-QString randomText(QRandomGenerator& random) {
-    static const QStringList words = {"love", "night", "Rain", "city", "Blue", "dream", "Fire", "heart",
-                                      "Road", "star", "Summer", "light", "home", "Time", "夜", "雨", "爱情"};
-    QString text;
-    const int n = 1 + random.bounded(4);
-    for (int i = 0; i < n; ++i) {
-        if (i)
-            text += QLatin1Char(' ');
-        text += words[random.bounded(words.size())];
-    }
-    return text;
-}
 
 QTemporaryDir& appDir() {
     static QTemporaryDir dir;
@@ -74,10 +63,10 @@ void prepare(SourceType source) {
         row.path = isStreamSourceType(source) ? std::optional<QString>(id + ".mp3") : std::nullopt;
         row.modified = std::optional<qint64>(1700000000000 + i);
         row.format = std::optional<QString>(QStringLiteral("flac"));
-        row.title = randomText(random);
-        row.artist = randomText(random);
-        row.album = randomText(random);
-        row.albumArtist = randomText(random);
+        row.title = bench::wordSoupText(random);
+        row.artist = bench::wordSoupText(random);
+        row.album = bench::wordSoupText(random);
+        row.albumArtist = bench::wordSoupText(random);
         row.genre = std::optional<QString>(QStringLiteral("Pop"));
         row.year = std::optional<qint64>(1990 + i % 30);
         row.track = std::optional<qint64>(1 + i % 15);

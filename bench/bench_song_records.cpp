@@ -6,6 +6,8 @@
 #include "core/path_utils.h"
 #include "songs/song_sort.h"
 
+#include "bench_tag_text.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -17,27 +19,6 @@ using namespace vestrel;
 namespace {
 
 constexpr int kSongs = 100000;
-
-QString randomText(QRandomGenerator& random, bool chinese) {
-    static const QString han = QStringLiteral(
-        "的一是不了人我在有他这中大来上国个到说们为子和你地出道也时年得就那要下以生会自着去之过家学对可"
-        "她里后小么心多天而能好都然没日于起还发成事只作当想看文无开手十用主行方又如前所本见经头面公同三"
-        "爱情歌夜晴雨风花雪月光梦海星");
-    static const QStringList words = {"love", "night", "Rain", "city", "Blue", "dream", "Fire",
-                                      "heart", "Road", "star", "Summer", "light", "home", "Time"};
-    QString text;
-    const int n = 2 + random.bounded(5);
-    for (int i = 0; i < n; ++i) {
-        if (chinese) {
-            text += han[random.bounded(han.size())];
-        } else {
-            if (i)
-                text += QLatin1Char(' ');
-            text += words[random.bounded(words.size())];
-        }
-    }
-    return text;
-}
 
 struct Item {
     SongTags tags;
@@ -51,9 +32,9 @@ const std::vector<Item>& items() {
         v.reserve(kSongs);
         for (int i = 0; i < kSongs; ++i) {
             SongTags tags;
-            tags.title = randomText(random, random.bounded(2));
-            tags.artist = randomText(random, random.bounded(2));
-            tags.album = randomText(random, random.bounded(2));
+            tags.title = bench::randomTagText(random, random.bounded(2));
+            tags.artist = bench::randomTagText(random, random.bounded(2));
+            tags.album = bench::randomTagText(random, random.bounded(2));
             tags.track = random.bounded(1, 15);
             tags.duration = std::chrono::milliseconds(random.bounded(60000, 400000));
             v.push_back({tags, QStringLiteral("%1").arg(random.generate64(), 16, 16, QLatin1Char('0'))});

@@ -6,6 +6,10 @@
 #include "library/library_hooks.h"
 #include "songs/my_audio_metadata.h"
 
+#include <QRandomGenerator>
+
+#include <algorithm>
+
 using namespace vestrel;
 
 namespace {
@@ -91,6 +95,37 @@ TEST_F(ArtistsAndAlbums, ClassifiesByAlbumTitleAndSplitArtists) {
     EXPECT_EQ(unknown->songs, SongList{list[3]});
     EXPECT_EQ(unknown->picture(), list[3]->picture);
     EXPECT_EQ(manager.albumByTitle("Unknown Album")->songs, SongList{list[3]});
+}
+
+// Shared album titles with many artist texts, names inside longer names ("Li" in "Lin",
+// "Lin & Li"), repeated texts and untagged songs: each artist's albums and songs must be
+// what the plain song-by-song walk over its albums gives.
+TEST_F(ArtistsAndAlbums, GroupedClassifyMatchesThePlainWalkOnSharedAlbums) {
+    static const char* const artistTexts[] = {"Li", "Lin", "Lin & Li", "Li/Lin", "Ann", "Anna", "Anna, Bo",
+                                              "Bo", "周杰伦", "杰", "周杰伦 & Bo", "", "a//b", " Li "};
+    static const char* const albumTitles[] = {"Hits", "Hits", "Live", "周", nullptr, "Zeta"};
+    QRandomGenerator random(3);
+    SongList list;
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray name = QByteArray::number(i) + ".mp3";
+        list.append(song({name.constData(), artistTexts[random.bounded(int(std::size(artistTexts)))],
+                          albumTitles[random.bounded(int(std::size(albumTitles)))],
+                          i % 4 ? std::optional<int>(1990 + i % 3) : std::nullopt,
+                          i % 3 ? std::optional<int>(1 + i % 2) : std::nullopt,
+                          i % 5 ? std::optional<int>(i % 9) : std::nullopt}));
+    }
+    manager.classify(list);
+    ASSERT_GT(manager.artists.size(), 8);
+    for (const ArtistPtr& artist : std::as_const(manager.artists)) {
+        const SongList grouped = artist->songs;
+        const QStringList albums = names(artist->albumList);
+        artist->combineAlbums();
+        EXPECT_EQ(names(artist->albumList), albums) << artist->name.toStdString();
+        EXPECT_EQ(artist->songs, grouped) << artist->name.toStdString();
+        EXPECT_FALSE(grouped.isEmpty()) << artist->name.toStdString();
+    }
+    EXPECT_EQ(manager.artistByName("Li")->songs.size(),
+              std::count_if(list.cbegin(), list.cend(), [](const SongPtr& s) { return s->tags.artist->contains("Li"); }));
 }
 
 TEST_F(ArtistsAndAlbums, ArtistSortsOrderAlbumsByTheIndexYears) {

@@ -58,6 +58,11 @@ public:
     QList<AlbumPtr> albumList;
 
 private:
+    friend class ArtistAlbumManager;
+
+    // Drops albums left without songs and builds `albumList`.
+    void orderAlbums();
+
     QSet<const Album*> m_albumKeys;
 };
 
