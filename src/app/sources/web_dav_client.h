@@ -121,11 +121,10 @@ private:
     std::unique_ptr<HttpClient> httpClient;
 };
 
-// Connects the WebDAV client to the parts that reach it through the process-wide
-// `webDavClient()` (sources/client_factories.h): the configuration's factory, the redirect
-// check (the current client's authorisation header) and the library's folder scan and
-// song cache. Each looks the client up when it runs, so replacing or dropping the client
-// needs nothing further. Called once at start-up, before the configuration is loaded.
+// Gives the configuration its factory for WebDAV clients (and the credentials a client was
+// made with), so `Config::load` can create the process-wide `webDavClient()`
+// (settings/client_factories.h). Called once at start-up, before the configuration is
+// loaded; the library's WebDAV slots are filled by the start-up wiring.
 void registerWebDavClient();
 
 }  // namespace vestrel
