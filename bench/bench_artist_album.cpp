@@ -27,25 +27,13 @@ constexpr int kSongs = 100000;
 constexpr int kArtists = 3000;
 constexpr int kAlbums = 10000;
 
-QTemporaryDir& appDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
-void prepare() {
-    setAppSupportDir(appDir().path());
-    setSourceType(SourceType::navidrome);
-    QDir().mkpath(getCachesPath(SourceType::navidrome));
-    QDir().mkpath(getPicturesPath(SourceType::navidrome));
-}
-
 SongPtr record(SongTags tags, QRandomGenerator& random) {
     return std::make_shared<MyAudioMetadata>(std::move(tags),
                                              QStringLiteral("%1").arg(random.generate64(), 16, 16, QLatin1Char('0')));
 }
 
 SongList buildWordSoup(int count) {
-    prepare();
+    bench::prepareStreamingAppDir();
     QRandomGenerator random(7);
     SongList songs;
     songs.reserve(count);
@@ -63,7 +51,7 @@ SongList buildWordSoup(int count) {
 }
 
 SongList buildLibrary(int count) {
-    prepare();
+    bench::prepareStreamingAppDir();
     QRandomGenerator random(11);
     QStringList artists;
     for (int i = 0; i < kArtists; ++i)

@@ -44,16 +44,8 @@ const std::vector<Item>& items() {
     return all;
 }
 
-QTemporaryDir& appDir() {
-    static QTemporaryDir dir;
-    return dir;
-}
-
 void prepare() {
-    setAppSupportDir(appDir().path());
-    setSourceType(SourceType::navidrome);
-    QDir().mkpath(getCachesPath(SourceType::navidrome));
-    QDir().mkpath(getPicturesPath(SourceType::navidrome));
+    bench::prepareStreamingAppDir();
     items();
 }
 

@@ -1,11 +1,27 @@
 #pragma once
-// Generated tag texts shared by the library-scale benchmarks.
+// Generated tag texts and the temporary streaming-source data directory shared by the
+// library-scale benchmarks.
 
+#include "core/app_globals.h"
+#include "core/path_utils.h"
+
+#include <QDir>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
 
 namespace vestrel::bench {
+
+// A temporary data directory with a Navidrome source and its cache and picture folders,
+// so records made from server items find no cover or cached file.
+inline void prepareStreamingAppDir() {
+    static QTemporaryDir dir;
+    setAppSupportDir(dir.path());
+    setSourceType(SourceType::navidrome);
+    QDir().mkpath(getCachesPath(SourceType::navidrome));
+    QDir().mkpath(getPicturesPath(SourceType::navidrome));
+}
 
 // Two to six Chinese characters, or two to six English words.
 inline QString randomTagText(QRandomGenerator& random, bool chinese) {
