@@ -1,0 +1,285 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Vestrel
+
+// The small always-on-top player: a main area with the playing song's cover and the
+// controls laid over it (a compact song tile when the area is low), and an optional panel
+// below with the lyrics or the play queue. MiniViewController holds the rules.
+Item {
+    id: mini
+    objectName: "miniView"
+
+    readonly property alias controller: rules
+    readonly property color foreground: ColorManager.miniViewForegroundColor.value
+    readonly property color coverColor: ColorManager.currentCoverArtColor
+    readonly property real mainHeight: Math.min(rules.mainHeight, height)
+    readonly property bool coverForm: rules.coverForm
+
+    MiniViewController {
+        id: rules
+    }
+
+    function relayout() {
+        if (width > 0 && height > 0)
+            rules.layout(width, height)
+    }
+    onWidthChanged: Qt.callLater(relayout)
+    onHeightChanged: Qt.callLater(relayout)
+    Component.onCompleted: relayout()
+
+    // The mini colours once the form is first drawn.
+    Connections {
+        id: firstFrame
+        target: mini.Window.window
+        function onFrameSwapped() {
+            firstFrame.enabled = false
+            rules.firstFrameDrawn()
+        }
+    }
+
+    // Main area.
+    Rectangle {
+        id: mainArea
+        objectName: "miniMainArea"
+        width: parent.width
+        height: mini.mainHeight
+        color: mini.coverColor
+        clip: true
+        Behavior on color { ColorAnimation { duration: 200 } }
+
+        HoverHandler {
+            onHoveredChanged: hovered ? rules.pointerEntered() : rules.pointerExited()
+        }
+        // A pan anywhere on the area moves the window.
+        MouseArea {
+            anchors.fill: parent
+            onPositionChanged: if (pressed && !rules.dragging) rules.startDrag()
+        }
+
+        // Cover form.
+        Item {
+            anchors.fill: parent
+            visible: mini.coverForm
+
+            CoverArtWidget {
+                objectName: "miniCover"
+                anchors.fill: parent
+                radius: 0
+                resize: true
+                picture: rules.picture
+                iconColor: mini.foreground
+            }
+            Rectangle {
+                width: parent.width
+                height: 100
+                visible: rules.overlayShown || rules.displayBottom
+                gradient: Gradient {
+                    GradientStop { position: 0; color: mini.coverColor }
+                    GradientStop { position: 1; color: Qt.rgba(mini.coverColor.r, mini.coverColor.g, mini.coverColor.b, 0) }
+                }
+            }
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 250
+                visible: rules.overlayShown || rules.displayBottom
+                gradient: Gradient {
+                    GradientStop { position: 0; color: Qt.rgba(mini.coverColor.r, mini.coverColor.g, mini.coverColor.b, 0) }
+                    GradientStop { position: 1; color: mini.coverColor }
+                }
+            }
+            MiniSongTexts {
+                objectName: "centerSongTile"
+                visible: rules.overlayShown
+                x: 16
+                width: parent.width - 32
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 95
+                controller: rules
+                alignment: Text.AlignHCenter
+            }
+        }
+
+        // Compact form: the song tile where the top controls go while the overlay is hidden.
+        Row {
+            objectName: "topSongTile"
+            visible: !mini.coverForm && !rules.overlayShown
+            x: 10
+            y: 5
+            width: parent.width - 20
+            spacing: 10
+            CoverArtWidget {
+                size: 50
+                radius: 5
+                picture: rules.picture
+                iconColor: mini.foreground
+            }
+            MiniSongTexts {
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 60
+                controller: rules
+            }
+        }
+
+        // Top controls.
+        RowLayout {
+            objectName: "miniTopControls"
+            visible: rules.overlayShown
+            x: 10
+            y: 5
+            width: parent.width - 20
+            height: 36
+            spacing: 4
+
+            TypeSlot {
+                typeName: "Speaker"
+                values: ({ iconColor: mini.foreground })
+            }
+            TypeSlot {
+                Layout.preferredWidth: 120
+                Layout.preferredHeight: 20
+                typeName: "VolumeBar"
+                values: ({ iconColor: mini.foreground })
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            MiniControlButton {
+                objectName: "miniBackToNormal"
+                iconName: "open_in_full"
+                iconSize: 20
+                onClicked: rules.backToNormalMode()
+            }
+            MiniControlButton {
+                objectName: "miniMinimize"
+                iconName: "remove"
+                iconSize: 20
+                onClicked: MainWindow.minimize()
+            }
+            MiniControlButton {
+                objectName: "miniClose"
+                iconName: "close"
+                iconSize: 20
+                onClicked: MainWindow.close()
+            }
+        }
+
+        // Seek bar and bottom controls: over the cover while the overlay shows, always in
+        // the compact form.
+        TypeSlot {
+            objectName: "miniSeekBar"
+            visible: !mini.coverForm || rules.overlayShown
+            x: 15
+            width: parent.width - 30
+            height: 50
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 45
+            typeName: "SeekBar"
+            values: ({ iconColor: mini.foreground, color: mini.foreground, sideInset: 0, sliderHeight: 10 })
+            fallback: MiniSeekBar {}
+        }
+
+        Row {
+            objectName: "miniBottomControls"
+            visible: !mini.coverForm || rules.overlayShown
+            x: 10
+            width: parent.width - 20
+            anchors.bottom: parent.bottom
+            height: 45
+            // Evenly spaced across the width.
+            spacing: {
+                let used = 0
+                for (let i = 0; i < children.length; ++i)
+                    used += children[i].width
+                return Math.max(0, (width - used) / Math.max(1, children.length - 1))
+            }
+
+            TypeSlot {
+                anchors.verticalCenter: parent.verticalCenter
+                typeName: "PlayModeButton"
+                values: ({ iconSize: 25, iconColor: mini.foreground })
+                fallback: MiniControlButton {
+                    iconName: ["repeat", "repeat_one", "shuffle"][Math.max(0, AudioHandler.playMode) % 3]
+                    onClicked: AudioHandler.playMode = (AudioHandler.playMode + 1) % 3
+                }
+            }
+            MiniControlButton {
+                objectName: "miniLyricsButton"
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "lyrics"
+                onClicked: rules.pressLyricsButton(mini.width, mini.height)
+            }
+            TypeSlot {
+                anchors.verticalCenter: parent.verticalCenter
+                typeName: "Skip2PreviousButton"
+                values: ({ iconSize: 25, iconColor: mini.foreground })
+                fallback: MiniControlButton {
+                    iconName: "skip_previous"
+                    onClicked: AudioHandler.skipPrevious()
+                }
+            }
+            TypeSlot {
+                anchors.verticalCenter: parent.verticalCenter
+                typeName: "PlayOrPauseButton"
+                values: ({ iconSize: 35, iconColor: mini.foreground })
+                fallback: MiniControlButton {
+                    iconName: AudioHandler.playing ? "pause" : "play_arrow"
+                    iconSize: 35
+                    onClicked: AudioHandler.togglePlay()
+                }
+            }
+            TypeSlot {
+                anchors.verticalCenter: parent.verticalCenter
+                typeName: "Skip2NextButton"
+                values: ({ iconSize: 25, iconColor: mini.foreground })
+                fallback: MiniControlButton {
+                    iconName: "skip_next"
+                    onClicked: AudioHandler.skipNext()
+                }
+            }
+            MiniControlButton {
+                objectName: "miniQueueButton"
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "queue_music"
+                onClicked: rules.pressQueueButton(mini.width, mini.height)
+            }
+            MiniControlButton {
+                objectName: "miniDesktopLyricsButton"
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "subtitles"
+                onClicked: rules.pressDesktopLyricsButton()
+            }
+        }
+    }
+
+    // Bottom panel.
+    Rectangle {
+        id: panel
+        objectName: "miniPanel"
+        visible: rules.displayBottom && height > 0
+        y: mainArea.height
+        width: parent.width
+        height: parent.height - mainArea.height
+        color: mini.coverColor
+        clip: true
+        Behavior on color { ColorAnimation { duration: 200 } }
+
+        Loader {
+            objectName: "miniLyricsPanel"
+            anchors.fill: parent
+            active: panel.visible && rules.displayLyrics && rules.hasSong
+            sourceComponent: LyricsListView {
+                engine: AudioHandler
+                foregroundColor: ColorManager.miniViewForegroundColor.value
+                highlightColor: ColorManager.miniViewHighlightTextColor.value
+            }
+        }
+        TypeSlot {
+            objectName: "miniQueuePanel"
+            anchors.fill: parent
+            active: panel.visible && !rules.displayLyrics && rules.queueFits(panel.height)
+            typeName: "PlayQueuePage"
+        }
+    }
+}
