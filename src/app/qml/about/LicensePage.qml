@@ -48,6 +48,7 @@ Item {
                 width: ListView.view.width - 5
 
                 ItemDelegate {
+                    objectName: "licenseRow:" + row.modelData
                     width: parent.width
                     height: 48
                     onClicked: row.expanded = !row.expanded
@@ -71,6 +72,7 @@ Item {
                     height: row.expanded ? 500 : 0
                     active: row.expanded
                     sourceComponent: LicenseDetail {
+                        objectName: "licenseDetail"
                         paragraphs: licenses.paragraphsOf(row.modelData)
                     }
                 }

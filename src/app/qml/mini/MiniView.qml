@@ -280,6 +280,7 @@ Item {
             anchors.fill: parent
             active: panel.visible && !rules.displayLyrics && rules.queueFits(panel.height)
             typeName: "PlayQueuePage"
+            fallback: MiniQueueList {}
         }
     }
 }
