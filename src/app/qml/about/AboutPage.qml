@@ -11,30 +11,33 @@ Item {
     property Layer shownLayer
     readonly property bool narrow: PageRoutes.isTooNarrow(Window.width)
 
-    MyScaffold {
+    Loader {
         anchors.fill: parent
-        visible: page.narrow
-        label: "settings"
-        title: L10n.text.about
-        body: page.narrow ? content : null
+        active: page.narrow
+        sourceComponent: MyScaffold {
+            label: "settings"
+            title: L10n.text.about
+            body: content
+        }
     }
 
-    Column {
+    Loader {
         anchors.fill: parent
-        visible: !page.narrow
+        active: !page.narrow
+        sourceComponent: Column {
+            TitleBar {
+                objectName: "titleBar"
+                width: parent.width
+                isMainPage: true
+                hasBack: true
+                onBack: LayersManager.closeDetail("settings")
+            }
 
-        TitleBar {
-            objectName: "titleBar"
-            width: parent.width
-            isMainPage: true
-            hasBack: true
-            onBack: LayersManager.closeDetail("settings")
-        }
-
-        Loader {
-            width: parent.width
-            height: parent.height - 75
-            sourceComponent: page.narrow ? null : content
+            Loader {
+                width: parent.width
+                height: parent.height - 75
+                sourceComponent: content
+            }
         }
     }
 

@@ -20,16 +20,18 @@ Item {
     }
 
     // Phone form.
-    MyScaffold {
+    Loader {
         anchors.fill: parent
-        visible: page.narrow
-        label: "settings"
-        body: page.narrow ? phoneList : null
-        actions: MySearchField {
-            objectName: "licenseSearch"
-            hintText: L10n.text.searchLicenses
-            followCurrentSong: true
-            onTextChanged: licenses.searchText = text
+        active: page.narrow
+        sourceComponent: MyScaffold {
+            label: "settings"
+            body: phoneList
+            actions: MySearchField {
+                objectName: "licenseSearch"
+                hintText: L10n.text.searchLicenses
+                followCurrentSong: true
+                onTextChanged: licenses.searchText = text
+            }
         }
     }
 
@@ -81,72 +83,73 @@ Item {
     }
 
     // Desktop form.
-    Column {
+    Loader {
         anchors.fill: parent
-        visible: !page.narrow
+        active: !page.narrow
+        sourceComponent: Column {
+            TitleBar {
+                id: titleBar
+                objectName: "titleBar"
+                width: parent.width
+                isMainPage: true
+                hasBack: true
+                hintText: L10n.text.searchLicenses
+                onSearchTextChanged: licenses.searchText = searchText
+                onBack: LayersManager.closeDetail("settings")
+            }
 
-        TitleBar {
-            id: titleBar
-            objectName: "titleBar"
-            width: parent.width
-            isMainPage: true
-            hasBack: true
-            hintText: L10n.text.searchLicenses
-            onSearchTextChanged: licenses.searchText = searchText
-            onBack: LayersManager.closeDetail("settings")
-        }
+            Item { width: 1; height: 10 }
 
-        Item { width: 1; height: 10 }
+            RowLayout {
+                x: 20
+                width: parent.width - 40
+                height: parent.height - 75 - 10
+                spacing: 0
 
-        RowLayout {
-            x: 20
-            width: parent.width - 40
-            height: parent.height - 75 - 10
-            spacing: 0
-
-            ListView {
-                objectName: "packageList"
-                Layout.fillHeight: true
-                Layout.preferredWidth: parent.width * 2 / 7
-                clip: true
-                model: licenses.shownPackages
-                delegate: ItemDelegate {
-                    required property string modelData
-                    width: ListView.view.width
-                    height: 44
-                    leftPadding: 20
-                    rightPadding: 20
-                    onClicked: licenses.selectedPackage = modelData
-                    background: Rectangle {
-                        x: 10
-                        width: parent.width - 20
-                        height: parent.height
-                        radius: 10
-                        color: licenses.selectedPackage === modelData ? ColorManager.selectedItemColor.value
-                                                                     : "transparent"
-                    }
-                    contentItem: Text {
-                        text: modelData
-                        color: ColorManager.textColor.value
-                        font.pixelSize: 15
-                        elide: Text.ElideRight
-                        verticalAlignment: Text.AlignVCenter
+                ListView {
+                    objectName: "packageList"
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: parent.width * 2 / 7
+                    clip: true
+                    model: licenses.shownPackages
+                    delegate: ItemDelegate {
+                        required property string modelData
+                        width: ListView.view.width
+                        height: 44
+                        leftPadding: 20
+                        rightPadding: 20
+                        onClicked: licenses.selectedPackage = modelData
+                        background: Rectangle {
+                            x: 10
+                            width: parent.width - 20
+                            height: parent.height
+                            radius: 10
+                            color: licenses.selectedPackage === modelData ? ColorManager.selectedItemColor.value
+                                                                         : "transparent"
+                        }
+                        contentItem: Text {
+                            text: modelData
+                            color: ColorManager.textColor.value
+                            font.pixelSize: 15
+                            elide: Text.ElideRight
+                            verticalAlignment: Text.AlignVCenter
+                        }
                     }
                 }
-            }
 
-            MyDivider {
-                Layout.fillHeight: true
-                Layout.preferredWidth: 1
-                isVertical: true
-                thickness: 0.5
-            }
+                MyDivider {
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: 1
+                    isVertical: true
+                    thickness: 0.5
+                }
 
-            LicenseDetail {
-                objectName: "licenseDetail"
-                Layout.fillHeight: true
-                Layout.fillWidth: true
-                paragraphs: licenses.selectedParagraphs
+                LicenseDetail {
+                    objectName: "licenseDetail"
+                    Layout.fillHeight: true
+                    Layout.fillWidth: true
+                    paragraphs: licenses.selectedParagraphs
+                }
             }
         }
     }
