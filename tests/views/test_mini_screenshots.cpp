@@ -235,6 +235,16 @@ TEST_P(MiniScreenshots, AboutAndLicencePagesOnTheDesktopAndThePhone) {
             ASSERT_NE(detail, nullptr);
             EXPECT_GT(detail->property("count").toInt(), 3);
             test::expectInside(*view, page);
+            // A tap selects a package; the title bar's search narrows the names and selects
+            // the first match.
+            QObject* licenses = view->find("licensePage")->property("controller").value<QObject*>();
+            ASSERT_NE(licenses, nullptr);
+            view->click(view->find("packageRow:SQLite"));
+            EXPECT_EQ(licenses->property("selectedPackage").toString(), "SQLite");
+            view->find("titleBar")->setProperty("searchText", "KEY");
+            EXPECT_EQ(page->property("count").toInt(), 1);
+            EXPECT_EQ(licenses->property("selectedPackage").toString(), "QtKeychain");
+            QTest::qWait(50);
         } else {
             QQuickItem* list = view->find("licenseList");
             EXPECT_EQ(list->property("count").toInt(), 9);

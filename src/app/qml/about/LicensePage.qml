@@ -8,6 +8,7 @@ import Vestrel
 // beside the selected package's texts; in a narrow window each name expands in place.
 Item {
     id: page
+    objectName: "licensePage"
 
     property Layer shownLayer
     readonly property bool narrow: PageRoutes.isTooNarrow(Window.width)
@@ -114,6 +115,7 @@ Item {
                     model: licenses.shownPackages
                     delegate: ItemDelegate {
                         required property string modelData
+                        objectName: "packageRow:" + modelData
                         width: ListView.view.width
                         height: 44
                         leftPadding: 20
