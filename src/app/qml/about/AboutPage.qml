@@ -104,7 +104,6 @@ Item {
                     title: "GitHub"
                     onClicked: AboutInfo.openGitHub()
                 }
-                Item { width: 1; height: 16 }
                 Text {
                     objectName: "copyright"
                     width: parent.width
