@@ -29,7 +29,7 @@ bool isPlainFileName(const QString& name) {
 
 }  // namespace
 
-int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles) {
+int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles, QList<int>* ids) {
     int faces = 0;
     QStringList realFamilies;
     for (const QByteArray& data : fontFiles) {
@@ -37,6 +37,8 @@ int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles
         if (id < 0)
             continue;
         ++faces;
+        if (ids)
+            ids->append(id);
         for (const QString& real : QFontDatabase::applicationFontFamilies(id)) {
             if (!realFamilies.contains(real) && real != family)
                 realFamilies << real;
@@ -125,15 +127,25 @@ bool FontManager::writeMap() {
     return false;
 }
 
+void FontManager::registerFiles(const QString& family, const QStringList& fileNames) {
+    QList<QByteArray> data;
+    for (const QString& name : fileNames) {
+        QFile file(fontsDir() + QLatin1Char('/') + name);
+        if (file.exists() && file.open(QIODevice::ReadOnly))
+            data << file.readAll();
+    }
+    QList<int> ids;
+    registerFontFamily(family, data, &ids);
+    auto entry = std::find_if(m_registered.begin(), m_registered.end(), [&](const auto& e) { return e.first == family; });
+    if (entry == m_registered.end())
+        m_registered.append({family, ids});
+    else
+        entry->second << ids;
+}
+
 QCoro::Task<> FontManager::loadFonts() {
     for (const auto& [family, files] : fontMap) {
-        QList<QByteArray> data;
-        for (const QString& name : files) {
-            QFile file(fontsDir() + QLatin1Char('/') + name);
-            if (file.exists() && file.open(QIODevice::ReadOnly))
-                data << file.readAll();
-        }
-        registerFontFamily(family, data);
+        registerFiles(family, files);
         if (!importedFonts().contains(family))
             importedFonts() << family;
     }
@@ -141,25 +153,51 @@ QCoro::Task<> FontManager::loadFonts() {
 }
 
 QCoro::Task<std::optional<QString>> FontManager::addFonts(const QString& family, const QStringList& sourcePaths) {
+    const auto previousMap = fontMap;
+    QStringList copied;  // new files of this call, removed again when a later step fails
+    QList<std::pair<QString, QByteArray>> replaced;  // files written over, put back then
+    QStringList added;
+    const auto rollBack = [&](const QString& error) {
+        for (const QString& name : copied)
+            QFile::remove(fontsDir() + QLatin1Char('/') + name);
+        for (const auto& [path, bytes] : replaced)
+            writeFileAtomically(path, bytes);
+        fontMap = previousMap;
+        logger().output(QStringLiteral("[FontManager] Import of ") + family + QStringLiteral(" undone: ") + error);
+        return std::optional<QString>(error);
+    };
     for (const QString& source : sourcePaths) {
         const QString baseName = QFileInfo(source).fileName();
         if (!isPlainFileName(baseName))
-            co_return QStringLiteral("Not a font file: ") + source;
-        const QString name = isListedByOtherFamily(baseName, family) ? freeFileName(baseName) : baseName;
+            co_return rollBack(QStringLiteral("Not a font file: ") + source);
+        const bool taken = isListedByOtherFamily(baseName, family) || added.contains(baseName);
+        const QString name = taken ? freeFileName(baseName) : baseName;
         QFile input(source);
         if (!input.open(QIODevice::ReadOnly))
-            co_return QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + input.errorString();
+            co_return rollBack(QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + input.errorString());
+        const QByteArray bytes = input.readAll();
+        if (input.error() != QFileDevice::NoError)
+            co_return rollBack(QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + input.errorString());
+        const QString path = fontsDir() + QLatin1Char('/') + name;
+        QFile previous(path);
+        const bool existed = previous.exists();
+        if (existed && previous.open(QIODevice::ReadOnly))
+            replaced.append({path, previous.readAll()});
         QString error;
-        if (!writeFileAtomically(fontsDir() + QLatin1Char('/') + name, input.readAll(), &error))
-            co_return QStringLiteral("Cannot copy ") + source + QStringLiteral(": ") + error;
+        if (!writeFileAtomically(path, bytes, &error))
+            co_return rollBack(QStringLiteral("Cannot copy ") + source + QStringLiteral(": ") + error);
+        if (!existed)
+            copied << name;
         auto entry = std::find_if(fontMap.begin(), fontMap.end(), [&](const auto& e) { return e.first == family; });
         if (entry == fontMap.end())
             fontMap.append({family, QStringList{name}});
         else
             entry->second << name;
+        added << name;
     }
     if (!writeMap())
-        co_return QStringLiteral("Cannot write ") + _fontMapFile;
+        co_return rollBack(QStringLiteral("Cannot write ") + _fontMapFile);
+    registerFiles(family, added);
     co_return std::nullopt;
 }
 
@@ -178,6 +216,14 @@ QCoro::Task<> FontManager::deleteFonts(const QString& family) {
     }
     importedFonts().removeAll(family);
     writeMap();
+    const auto registered =
+        std::find_if(m_registered.begin(), m_registered.end(), [&](const auto& e) { return e.first == family; });
+    if (registered != m_registered.end()) {
+        for (int id : registered->second)
+            QFontDatabase::removeApplicationFont(id);
+        m_registered.erase(registered);
+    }
+    QFont::removeSubstitutions(family);
 }
 
 FontManager& fontManager() {

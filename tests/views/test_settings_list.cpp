@@ -1,0 +1,220 @@
+// The settings page's rules: which tiles show for each source and form, the switches and
+// choices that survive a restart, the refusals while the library is busy, switching the
+// source, and clearing the caches under the loading overlay.
+
+#include "await_task.h"
+#include "fake_stream_client.h"
+#include "scoped_value.h"
+#include "temp_app_dir.h"
+
+#include "collections/loader.h"
+#include "core/app_globals.h"
+#include "core/app_localizations.h"
+#include "core/center_message.h"
+#include "core/path_utils.h"
+#include "library/library.h"
+#include "settings/client_factories.h"
+#include "settings/config.h"
+#include "settings/playback_settings.h"
+#include "settings/setting.h"
+#include "settings/theme_state.h"
+#include "settings/view_settings.h"
+#include "views/settings_list_controller.h"
+#include "views/view_hooks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace vestrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+QCoro::Task<bool> answer(bool value) { co_return value; }
+
+class SettingsList : public test::TempAppDir {
+protected:
+    void SetUp() override {
+        TempAppDir::SetUp();
+        test::awaitTask(config().load());
+        test::awaitTask(setting().load());
+        setSourceType(SourceType::local);
+        setLibrary(std::make_shared<Library>());
+        isLibraryBusy() = false;
+        viewHooks() = {};
+        viewHooks().confirm = [this](QString title) {
+            confirmTitles << title;
+            return answer(confirmAnswer);
+        };
+        viewHooks().clearPlayQueue = [this] { ++queueCleared; };
+        QObject::connect(&centerMessages(), &CenterMessages::shown, &context,
+                         [this](const QString& text, int) { messages << text; });
+    }
+    void TearDown() override {
+        EXPECT_TRUE(QTest::qWaitFor([] { return !isLibraryBusy(); }, 5000));
+        viewHooks() = {};
+        streamClient() = nullptr;
+        setSourceType(SourceType::local);
+        isLibraryBusy() = false;
+    }
+
+    ScopedValue<std::chrono::milliseconds> throttle{CenterMessages::throttle, 0ms};
+    bool confirmAnswer = true;
+    int queueCleared = 0;
+    QStringList confirmTitles;
+    QStringList messages;
+    QObject context;
+};
+
+TEST_F(SettingsList, TilesFollowTheSourceAndTheForm) {
+    const QStringList all{"switchSource", "manageServers", "manageMusicFolders", "synchronizeLibrary", "clearCache",
+                          "theme", "language", "fonts", "controlCenterLyrics", "waveScrollEffect", "equalizer",
+                          "autoPlayOnStartup", "closeAction", "checkUpdate", "viewLog", "about"};
+    for (SourceType source : {SourceType::local, SourceType::webdav, SourceType::navidrome, SourceType::emby,
+                              SourceType::feiniu}) {
+        SCOPED_TRACE(sourceTypeName(source).toStdString());
+        setSourceType(source);
+        const bool folders = !isStreamSourceType(source);
+        SettingsListController list;
+        QStringList expected = all;
+        if (!folders)
+            expected.removeAll("manageMusicFolders");
+        EXPECT_EQ(list.tileKeys(), expected);
+        EXPECT_EQ(list.tileCount(), folders ? 16 : 15);
+        EXPECT_EQ(list.tiles().size(), expected.size());
+
+        list.setBigPicture(true);
+        expected.removeAll("fonts");
+        expected.removeAll("about");
+        EXPECT_EQ(list.tileKeys(), expected);
+    }
+}
+
+TEST_F(SettingsList, ChoicesSurviveARestart) {
+    SettingsListController list;
+    struct Switch {
+        const char* key;
+        Notifier<bool>& value;
+    };
+    const Switch switches[] = {{"controlCenterLyrics", controlCenterLyricsNotifier()},
+                               {"waveScrollEffect", lyricWaveEnabledNotifier()},
+                               {"autoPlayOnStartup", autoPlayOnStartupNotifier()},
+                               {"closeAction", exitOnCloseNotifier()}};
+    QList<bool> flipped;
+    for (const Switch& s : switches) {
+        flipped << !s.value.value();
+        s.value.setValue(flipped.last());
+        list.switchChanged(QString::fromLatin1(s.key));
+    }
+    list.setLanguage("zh");
+    list.setMainPageTheme(int(ThemeType::dark));
+    list.setLyricsPageTheme(int(ThemeType::light));
+    EXPECT_EQ(list.cacheSizeText(), "0.0MB  ");
+
+    // A new run: the values in memory start from their defaults and the file is read.
+    for (const Switch& s : switches)
+        s.value.setValue(!s.value.value());
+    localeNotifier().setValue(QString());
+    mainPageThemeNotifier().setValue(ThemeType::vivid);
+    lyricsPageThemeNotifier().setValue(ThemeType::vivid);
+    test::awaitTask(setting().load());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(switches[i].value.value(), flipped[i]) << switches[i].key;
+    EXPECT_EQ(localeNotifier().value(), "zh");
+    EXPECT_EQ(mainPageThemeNotifier().value(), ThemeType::dark);
+    EXPECT_EQ(lyricsPageThemeNotifier().value(), ThemeType::light);
+    localeNotifier().setValue("en");
+}
+
+TEST_F(SettingsList, BusyLibraryRefusals) {
+    SettingsListController list;
+    const QString refusal = getAppLocalizations().syncingLibraryTryAgainLater();
+    isLibraryBusy() = true;
+    EXPECT_TRUE(list.refuseWhileBusy());
+    EXPECT_FALSE(test::awaitTask(list.clearCache()));
+    EXPECT_FALSE(test::awaitTask(list.switchSource("webdav")));
+    EXPECT_TRUE(confirmTitles.isEmpty()) << "both refuse before asking";
+    EXPECT_EQ(queueCleared, 0);
+    EXPECT_FALSE(list.refuseServerWhileBusy("navidrome")) << "only the active source's server refuses";
+    EXPECT_TRUE(list.refuseServerWhileBusy("local"));
+    test::awaitTask(list.synchronize());
+    EXPECT_EQ(confirmTitles, QStringList{getAppLocalizations().synchronizeLibrary()}) << "asks, then refuses";
+    EXPECT_EQ(messages, QStringList(5, refusal));
+    EXPECT_EQ(sourceType(), SourceType::local);
+    isLibraryBusy() = false;
+}
+
+TEST_F(SettingsList, SwitchingTheSource) {
+    SettingsListController list;
+    QList<std::pair<SourceType, ServerCredentials>> created;
+    ScopedValue<ClientFactories> factories{clientFactories(), clientFactories()};
+    clientFactories().createStreamClient = [&](SourceType kind, const ServerCredentials& login) {
+        created.append({kind, login});
+        return std::make_shared<test::FakeStreamClient>(kind);
+    };
+    *config().fieldsOf(SourceType::emby).baseUrl = QStringLiteral("http://127.0.0.1:9/emby");
+    *config().fieldsOf(SourceType::emby).username = QStringLiteral("listener");
+
+    EXPECT_FALSE(test::awaitTask(list.switchSource("local"))) << "the active source: nothing happens";
+    confirmAnswer = false;
+    EXPECT_FALSE(test::awaitTask(list.switchSource("emby")));
+    EXPECT_EQ(sourceType(), SourceType::local);
+
+    confirmAnswer = true;
+    struct Case {
+        const char* kind;
+        SourceType source;
+        bool client;
+    };
+    for (const Case& c : {Case{"navidrome", SourceType::navidrome, false}, Case{"emby", SourceType::emby, true},
+                          Case{"webdav", SourceType::webdav, false}}) {
+        SCOPED_TRACE(c.kind);
+        created.clear();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !isLibraryBusy(); }, 5000));
+        EXPECT_TRUE(test::awaitTask(list.switchSource(c.kind)));
+        EXPECT_EQ(sourceType(), c.source);
+        EXPECT_EQ(list.tileCount(), isStreamSourceType(c.source) ? 15 : 16);
+        EXPECT_EQ(streamClient() != nullptr, c.client);
+        if (c.client) {
+            EXPECT_EQ(created, (QList<std::pair<SourceType, ServerCredentials>>{
+                                   {SourceType::emby, {"http://127.0.0.1:9/emby", "listener", ""}}}));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return QJsonDocument::fromJson(test::readAll(path("config.json"))).object().value("sourceType") ==
+                   QString::fromLatin1(c.kind);
+        }, 5000));
+    }
+}
+
+TEST_F(SettingsList, ClearingTheCacheEmptiesTheSourcesCaches) {
+    SettingsListController list;
+    const QStringList dirs{getCachesPath(SourceType::local), getPicturesPath(SourceType::local),
+                           getLrcPath(SourceType::local)};
+    for (const QString& dir : dirs)
+        test::writeAll(dir + "/some/file.bin", "bytes");
+    cacheSizeNotifier().setValue(12.34);
+    EXPECT_EQ(list.cacheSizeText(), "12.3MB  ");
+
+    confirmAnswer = false;
+    EXPECT_FALSE(test::awaitTask(list.clearCache()));
+    EXPECT_TRUE(QFileInfo::exists(dirs[0] + "/some/file.bin"));
+
+    confirmAnswer = true;
+    bool overlaySeen = false;
+    QObject::connect(&centerMessages(), &CenterMessages::loadingChanged, &context,
+                     [&](bool up) { overlaySeen = overlaySeen || up; });
+    EXPECT_TRUE(test::awaitTask(list.clearCache()));
+    EXPECT_EQ(confirmTitles, (QStringList{getAppLocalizations().clear(), getAppLocalizations().clear()}));
+    EXPECT_TRUE(overlaySeen);
+    EXPECT_FALSE(centerMessages().isLoading());
+    EXPECT_EQ(queueCleared, 1);
+    for (const QString& dir : dirs)
+        EXPECT_FALSE(QFileInfo::exists(dir + "/some/file.bin")) << dir.toStdString();
+    EXPECT_EQ(list.cacheSizeText(), "0.0MB  ");
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+}  // namespace
