@@ -15,6 +15,7 @@
 #include "library/library.h"
 #include "playback/equalizer.h"
 #include "settings/font_manager.h"
+#include "settings/playback_settings.h"
 #include "settings/setting.h"
 #include "settings/shell_settings.h"
 #include "settings/theme_state.h"
@@ -22,6 +23,8 @@
 #include "shell/dialogs.h"
 #include "shell/layers_manager.h"
 #include "views/font_picker_controller.h"
+#include "views/settings_list_controller.h"
+#include "views/update_checker.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -129,6 +132,15 @@ protected:
 
 TEST_P(SettingsScreenshots, SettingsPageScrolledThrough) {
     show("SettingsPage { anchors.fill: parent }", 1280, 800);
+    const bool before = autoPlayOnStartupNotifier().value();
+    QQuickItem* list = view->find(QStringLiteral("settingsList"));
+    list->setProperty("contentY", list->property("contentHeight").toDouble() - list->height());
+    QTest::qWait(50);
+    view->click(view->find(QStringLiteral("switch_autoPlayOnStartup")));
+    EXPECT_EQ(autoPlayOnStartupNotifier().value(), !before);
+    EXPECT_TRUE(test::readAll(path("setting.json")).contains(before ? "\"autoPlayOnStartup\":false" : "\"autoPlayOnStartup\":true"));
+    autoPlayOnStartupNotifier().setValue(before);
+    list->setProperty("contentY", 0);
     scrollThrough(QStringLiteral("settings_desktop"), false);
 }
 
@@ -136,6 +148,48 @@ TEST_P(SettingsScreenshots, SettingsPagePhoneForm) {
     show("MyScaffold { anchors.fill: parent; title: L10n.text.settings; body: Component { SettingsPage {} } }", 400,
          800);
     scrollThrough(QStringLiteral("settings_phone"), true);
+}
+
+TEST_P(SettingsScreenshots, TileDialogs) {
+    show("", 1280, 800);
+    SettingsListController controller;
+    UpdateChecker checker;
+    const auto qml = [](const char* name) {
+        return QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/qml/settings/%1.qml").arg(QLatin1String(name)));
+    };
+    const QVariant list = QVariant::fromValue<QObject*>(&controller);
+    const QString log = QStringLiteral("[2026-12-17 18:00:00] App start\n[2026-12-17 18:00:01] Library loaded: 1204 songs\n");
+    const std::tuple<const char*, const char*, QVariantMap> dialogs[] = {
+        {"dialog_source", "SourceDialogContent", {{"controller", list}}},
+        {"dialog_servers", "ServersDialogContent", {{"controller", list}}},
+        {"dialog_theme", "ThemeDialogContent", {{"controller", list}}},
+        {"dialog_language", "LanguageDialogContent", {{"controller", list}}},
+        {"dialog_log", "LogDialogContent", {{"text", log.repeated(30)}}},
+        {"dialog_update", "UpdateDialogContent",
+         {{"checker", QVariant::fromValue<QObject*>(&checker)},
+          {"tagName", "v4.7.0"},
+          {"body", "What is new:\n- Lyrics follow the song faster\n- <b>Fixes</b> for WebDAV folders with spaces\n"}}},
+    };
+    for (const auto& [name, content, properties] : dialogs) {
+        SCOPED_TRACE(name);
+        std::optional<std::optional<QVariant>> closed;
+        auto running = test::keepResult(showAnimationDialog(qml(content), properties), &closed);
+        QQuickItem* panel = test::waitForOpenDialogPanel(*view);
+        ASSERT_NE(panel, nullptr);
+        if (QLatin1String(content) == "LogDialogContent") {  // selectable text: no Text items
+            const QRectF box = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+            EXPECT_TRUE(QRectF(0, 0, 1280, 800).contains(box));
+            EXPECT_LE(box.height(), 800 * 0.75 + 1);
+            EXPECT_TRUE(view->find(QStringLiteral("logText"))->property("text").toString().startsWith("[2026"));
+        } else {
+            test::expectInside(*view, panel);
+        }
+        save(QString::fromLatin1(name));
+        test::tapOutsideDialogPanel(*view, panel);
+        EXPECT_TRUE(test::waitUntilDialogsGone(*view));
+    }
+    // The active source and the current themes and language carry the check mark.
+    EXPECT_EQ(controller.sourceTypeName(), "local");
 }
 
 TEST_P(SettingsScreenshots, EqualizerPanel) {
