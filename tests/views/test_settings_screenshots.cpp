@@ -22,6 +22,7 @@
 #include "shell/color_manager.h"
 #include "shell/dialogs.h"
 #include "shell/layers_manager.h"
+#include "shell/option_menu.h"
 #include "views/font_picker_controller.h"
 #include "views/settings_list_controller.h"
 #include "views/update_checker.h"
@@ -46,6 +47,7 @@ const QByteArray kPageWindow = R"(
             anchors.fill: parent
             %1
         }
+        OptionSheetLayer { anchors.fill: parent }
         DialogLayer { anchors.fill: parent; backdropSource: pages }
         CenterOverlayLayer { anchors.fill: parent }
     })";
@@ -128,6 +130,7 @@ protected:
 
     std::unique_ptr<test::QmlTestView> view;
     ScopedValue<std::chrono::milliseconds> fastTransition{Dialogs::transitionDuration, 20ms};
+    ScopedValue<std::chrono::milliseconds> fastSheet{OptionSheets::transitionDuration, 20ms};
 };
 
 TEST_P(SettingsScreenshots, SettingsPageScrolledThrough) {
@@ -243,6 +246,14 @@ TEST_P(SettingsScreenshots, FontPicker) {
             EXPECT_NE(view->find(QString::fromUtf8("fontRow_我的等宽")), nullptr);
         }
         save(QStringLiteral("font_picker_%1").arg(QLatin1String(form)));
+        if (QLatin1String(form) == "phone") {
+            view->click(view->find(QStringLiteral("fontMore")));
+            QQuickItem* sheet = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = view->find(QStringLiteral("fontActionsDialog"))) != nullptr; }));
+            QTest::qWait(100);  // slid in
+            test::expectInside(*view, sheet);
+            save(QStringLiteral("font_picker_phone_actions"));
+        }
         view.reset();
     }
     layersManager().visibleNotifier(QStringLiteral("settings"))->setProperty("value", true);

@@ -5,6 +5,7 @@
 #include "settings/font_manager.h"
 #include "settings/setting.h"
 #include "settings/shell_settings.h"
+#include "shell/option_menu.h"
 #include "views/view_hooks.h"
 
 #include <QCoroTimer>
@@ -79,6 +80,11 @@ QCoro::Task<bool> FontPickerController::restoreDefault() {
     fontFamilyNotifier().setValue(QString());
     setting().save();
     co_return true;
+}
+
+void FontPickerController::openActionSheet(QObject* page) const {
+    static const QUrl content(QStringLiteral("qrc:/qt/qml/Vestrel/qml/settings/FontActionsContent.qml"));
+    OptionSheets::instance().open(content, {{QStringLiteral("page"), QVariant::fromValue(page)}});
 }
 
 QCoro::QmlTask FontPickerController::addFontAction(const QList<QUrl>& files) {

@@ -60,6 +60,9 @@ public:
     Q_INVOKABLE QCoro::QmlTask restoreDefaultAction() { return restoreDefault(); }
     Q_INVOKABLE QCoro::QmlTask addFontAction(const QList<QUrl>& files);
     Q_INVOKABLE QCoro::QmlTask deleteFontAction(const QString& family) { return deleteFont(family); }
+    // The phone form's more button: the three actions in a bottom sheet that stays open
+    // while one runs. `page` is the picker page whose actions the rows call.
+    Q_INVOKABLE void openActionSheet(QObject* page) const;
 
 signals:
     void searchTextChanged();

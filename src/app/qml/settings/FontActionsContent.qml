@@ -1,7 +1,7 @@
 import QtQuick
 import Vestrel
 
-// The phone form's font actions: a "Settings" header, a divider and Restore Default, Add
+// The phone form's font actions (a bottom sheet): a "Settings" header, a divider and Restore Default, Add
 // Font and Delete Font. It stays open while an action runs.
 Item {
     id: root
@@ -33,7 +33,7 @@ Item {
                 required property string modelData
                 objectName: "fontAction_" + modelData
                 label: L10n.text[modelData]
-                font.bold: true
+                bold: true
                 onClicked: modelData === "restoreDefault" ? root.page.fonts.restoreDefaultAction()
                          : modelData === "addFont" ? root.page.addFont() : root.page.deleteFont()
             }

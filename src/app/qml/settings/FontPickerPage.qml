@@ -37,10 +37,6 @@ Item {
     function deleteFont() { Dialogs.showAnimationDialog(deleteDialog, {}) }
 
     Component { id: deleteDialog; FontDeleteDialogContent { controller: fonts } }
-    Component {
-        id: actionsDialog
-        FontActionsContent { page: page }
-    }
 
     component FontRow: ItemDelegate {
         id: row
@@ -230,7 +226,7 @@ Item {
                 iconName: "more_vert"
                 onClicked: {
                     CenterOverlay.tryVibrate()
-                    Dialogs.showAnimationDialog(actionsDialog, {})
+                    fonts.openActionSheet(page)
                 }
             }
         ]

@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Vestrel
 
-// A dialog row with its text and a trailing check mark while `checked`.
+// A dialog row with its text and a trailing check mark while `ticked`.
 ItemDelegate {
     id: row
 
     property string label
     property bool ticked: false
+    property bool bold: false
 
     width: parent ? parent.width : 0
     height: 44
@@ -24,6 +25,7 @@ ItemDelegate {
             text: row.label
             color: DialogColors.textColor
             font.pixelSize: 15
+            font.bold: row.bold
             elide: Text.ElideRight
         }
         MaterialIcon {

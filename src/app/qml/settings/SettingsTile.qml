@@ -40,6 +40,8 @@ ItemDelegate {
             anchors.verticalCenter: parent.verticalCenter
             name: tile.iconName
             size: tile.iconSize
+            // The waves glyph fills its box more than the others.
+            scale: tile.key === "waveScrollEffect" ? 0.9 : 1
             color: ColorManager.iconColor.value
         }
         Text {
