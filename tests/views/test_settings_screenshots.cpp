@@ -28,6 +28,7 @@
 #include "views/update_checker.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -212,8 +213,19 @@ TEST_P(SettingsScreenshots, EqualizerPanel) {
     }
     EXPECT_EQ(view->find(QStringLiteral("frequencyLabel_9"))->property("text").toString(), "16k");
     save(QStringLiteral("equalizer"));
+
+    // A press near the top of the 62 Hz slider raises that band at once; closing the panel
+    // before the pause after the move drops the application.
+    QSignalSpy applied(&equalizer, &Equalizer::applyRequested);
+    QQuickItem* slider = view->find(QStringLiteral("bandSlider_1"));
+    view->clickAt(slider->mapToScene(QPointF(slider->width() / 2, 12)));
+    EXPECT_GT(equalizer.gains[1], 10.0);
+    EXPECT_EQ(view->find(QStringLiteral("gainLabel_1"))->property("text").toString(),
+              QStringLiteral("%1 dB").arg(qRound(equalizer.gains[1])));
     test::tapOutsideDialogPanel(*view, panel);
     EXPECT_TRUE(test::waitUntilDialogsGone(*view));
+    QTest::qWait(int(Equalizer::applyDelay.count()) + 50);
+    EXPECT_EQ(applied.count(), 0);
 }
 
 TEST_P(SettingsScreenshots, FontPicker) {
