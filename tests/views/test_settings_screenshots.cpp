@@ -256,6 +256,12 @@ TEST_P(SettingsScreenshots, FontPicker) {
             ASSERT_NE(view->find(QStringLiteral("fontActions")), nullptr);
             expectUncutAndInside(view->find(QStringLiteral("fontActions")));
             EXPECT_NE(view->find(QString::fromUtf8("fontRow_我的等宽")), nullptr);
+            // The title bar's search narrows the list and the count.
+            view->find(QStringLiteral("titleBar"))->setProperty("searchText", "SERIF");
+            EXPECT_EQ(view->find(QStringLiteral("fontCount"))->property("text").toString(),
+                      zh ? QString::fromUtf8("1 种") : QStringLiteral("1 in total"));
+            save(QStringLiteral("font_picker_search"));
+            view->find(QStringLiteral("titleBar"))->setProperty("searchText", "");
         }
         save(QStringLiteral("font_picker_%1").arg(QLatin1String(form)));
         if (QLatin1String(form) == "phone") {

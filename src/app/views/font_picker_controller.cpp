@@ -58,9 +58,8 @@ void FontPickerController::message(const QString& text) const {
         showCenterMessage(text);
 }
 
-QCoro::Task<bool> FontPickerController::setFont(QString family) {
+QCoro::Task<bool> FontPickerController::chooseFamily(QString title, QString family) {
     QPointer<FontPickerController> self(this);
-    const QString title = getAppLocalizations().setFont();
     const bool confirmed = co_await confirmInDialog(title);
     if (!confirmed || !self)
         co_return false;
@@ -70,16 +69,12 @@ QCoro::Task<bool> FontPickerController::setFont(QString family) {
     co_return true;
 }
 
+QCoro::Task<bool> FontPickerController::setFont(QString family) {
+    return chooseFamily(getAppLocalizations().setFont(), std::move(family));
+}
+
 QCoro::Task<bool> FontPickerController::restoreDefault() {
-    QPointer<FontPickerController> self(this);
-    const QString title = getAppLocalizations().restoreDefault();
-    const bool confirmed = co_await confirmInDialog(title);
-    if (!confirmed || !self)
-        co_return false;
-    co_await QCoro::sleepFor(actionDelay);
-    fontFamilyNotifier().setValue(QString());
-    setting().save();
-    co_return true;
+    return chooseFamily(getAppLocalizations().restoreDefault(), QString());
 }
 
 void FontPickerController::openActionSheet(QObject* page) const {

@@ -71,6 +71,8 @@ signals:
     void pageShownChanged();
 
 private:
+    // Asks under `title`, then (after the pause) makes `family` the font and saves it.
+    QCoro::Task<bool> chooseFamily(QString title, QString family);
     void update();
     void message(const QString& text) const;
 
