@@ -38,12 +38,12 @@ Flickable {
         onNewerRelease: (tagName, body) => Dialogs.showAnimationDialog(updateDialog, {"tagName": tagName, "body": body})
     }
 
-    Component { id: updateDialog; UpdateDialogContent { checker: updateChecker } }
-    Component { id: sourceDialog; SourceDialogContent { controller: controller } }
-    Component { id: serversDialog; ServersDialogContent { controller: controller } }
-    Component { id: themeDialog; ThemeDialogContent { controller: controller } }
-    Component { id: languageDialog; LanguageDialogContent { controller: controller } }
-    Component { id: logDialog; LogDialogContent { text: controller.logText(); phone: list.phone } }
+    Component { id: updateDialog; UpdateDialogContent { checker: list.updateChecker } }
+    Component { id: sourceDialog; SourceDialogContent { controller: list.controller } }
+    Component { id: serversDialog; ServersDialogContent { controller: list.controller } }
+    Component { id: themeDialog; ThemeDialogContent { controller: list.controller } }
+    Component { id: languageDialog; LanguageDialogContent { controller: list.controller } }
+    Component { id: logDialog; LogDialogContent { text: list.controller.logText(); phone: list.phone } }
     Component { id: equalizerDialog; EqualizerWidget {} }
     Component {
         id: foldersDialog
