@@ -143,7 +143,8 @@ TEST_F(FontPicker, DeletingTheFamilyInUseReturnsToTheDefault) {
     EXPECT_FALSE(test::awaitTask(picker.deleteFont("Second"))) << "First is left: the dialog stays";
     EXPECT_EQ(picker.currentFamily(), "");
     EXPECT_TRUE(settingFile().value("fontFamily").isNull());
-    EXPECT_TRUE(QFont::substitutes("Second").isEmpty()) << "taken out of the running program";
+    EXPECT_TRUE(QFont::substitutes("Second").isEmpty()) << "its name leaves the running program";
+    EXPECT_EQ(messages, QStringList{getAppLocalizations().fontDeletedAtNextStart()}) << "the faces go at the next start";
     EXPECT_EQ(picker.shownNames().first(), "First");
 
     EXPECT_TRUE(test::awaitTask(picker.deleteFont("First"))) << "none left: the dialog closes";

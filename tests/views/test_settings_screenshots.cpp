@@ -26,6 +26,7 @@
 #include "views/font_picker_controller.h"
 #include "views/settings_list_controller.h"
 #include "views/update_checker.h"
+#include "views/view_hooks.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -235,6 +236,7 @@ TEST_P(SettingsScreenshots, FontPicker) {
                   QString::fromUtf8("我的等宽"), {QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")})),
               std::nullopt);
     importedFonts() << QString::fromUtf8("我的等宽");
+    ScopedValue<std::chrono::milliseconds> delay{FontPickerController::actionDelay, 1ms};
     ScopedValue<std::function<QStringList()>> system{FontPickerController::systemFamilies, [] {
         return QStringList{"DejaVu Sans", "DejaVu Serif", "WenQuanYi Micro Hei", "DejaVu Sans Mono"};
     }};
@@ -262,6 +264,22 @@ TEST_P(SettingsScreenshots, FontPicker) {
                       zh ? QString::fromUtf8("1 种") : QStringLiteral("1 in total"));
             save(QStringLiteral("font_picker_search"));
             view->find(QStringLiteral("titleBar"))->setProperty("searchText", "");
+        }
+        if (QLatin1String(form) == "desktop") {
+            // Delete Font lists the imported family; deleting the last one closes the dialog.
+            viewHooks().confirm = [](QString) -> QCoro::Task<bool> { co_return true; };
+            view->click(view->find(QStringLiteral("fontAction_deleteFont")));
+            QQuickItem* panel = test::waitForOpenDialogPanel(*view);
+            ASSERT_NE(panel, nullptr);
+            test::expectInside(*view, panel);
+            save(QStringLiteral("font_picker_delete"));
+            QQuickItem* row = view->find(QString::fromUtf8("deleteFont_我的等宽"));
+            ASSERT_NE(row, nullptr);
+            view->click(row);
+            EXPECT_TRUE(QTest::qWaitFor([] { return importedFonts().isEmpty(); }, 2000));
+            EXPECT_TRUE(test::waitUntilDialogsGone(*view));
+            EXPECT_EQ(view->find(QString::fromUtf8("fontRow_我的等宽")), nullptr);
+            viewHooks() = {};
         }
         save(QStringLiteral("font_picker_%1").arg(QLatin1String(form)));
         if (QLatin1String(form) == "phone") {

@@ -133,6 +133,7 @@
     X(currentFont, "Current Font", "当前字体") \
     X(addFont, "Add Font", "添加字体") \
     X(deleteFont, "Delete Font", "删除字体") \
+    X(fontDeletedAtNextStart, "Font deleted; it is gone completely after a restart", "字体已删除，重启后彻底移除") \
     X(fontImportFailed, "Could not import the font files; nothing was added", "无法导入字体文件，未添加任何字体") \
     X(setFont, "Set Font", "设置字体") \
     X(setFontName, "Set Font Name", "设置字体名称") \

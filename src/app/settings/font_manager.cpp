@@ -29,7 +29,7 @@ bool isPlainFileName(const QString& name) {
 
 }  // namespace
 
-int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles, QList<int>* ids) {
+int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles) {
     int faces = 0;
     QStringList realFamilies;
     for (const QByteArray& data : fontFiles) {
@@ -37,8 +37,6 @@ int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles
         if (id < 0)
             continue;
         ++faces;
-        if (ids)
-            ids->append(id);
         for (const QString& real : QFontDatabase::applicationFontFamilies(id)) {
             if (!realFamilies.contains(real) && real != family)
                 realFamilies << real;
@@ -134,13 +132,7 @@ void FontManager::registerFiles(const QString& family, const QStringList& fileNa
         if (file.exists() && file.open(QIODevice::ReadOnly))
             data << file.readAll();
     }
-    QList<int> ids;
-    registerFontFamily(family, data, &ids);
-    auto entry = std::find_if(m_registered.begin(), m_registered.end(), [&](const auto& e) { return e.first == family; });
-    if (entry == m_registered.end())
-        m_registered.append({family, ids});
-    else
-        entry->second << ids;
+    registerFontFamily(family, data);
 }
 
 QCoro::Task<> FontManager::loadFonts() {
@@ -216,13 +208,6 @@ QCoro::Task<> FontManager::deleteFonts(const QString& family) {
     }
     importedFonts().removeAll(family);
     writeMap();
-    const auto registered =
-        std::find_if(m_registered.begin(), m_registered.end(), [&](const auto& e) { return e.first == family; });
-    if (registered != m_registered.end()) {
-        for (int id : registered->second)
-            QFontDatabase::removeApplicationFont(id);
-        m_registered.erase(registered);
-    }
     QFont::removeSubstitutions(family);
 }
 

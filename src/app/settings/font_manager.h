@@ -16,8 +16,8 @@ namespace vestrel {
 
 // Registers font files with Qt and makes `family` an alias of the families they hold, so
 // QML and widgets can ask for the user's name. A family without readable faces is still
-// accepted. Returns the number of faces registered; their font ids go to `ids` when given.
-int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles, QList<int>* ids = nullptr);
+// accepted. Returns the number of faces registered.
+int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles);
 
 // The families registered in this run; the font picker lists them.
 QStringList& importedFonts();
@@ -42,14 +42,14 @@ public:
     // When a copy or the map fails, the copies made so far
     // are removed, the map stays as it was, nothing is registered, and the error returns.
     QCoro::Task<std::optional<QString>> addFonts(const QString& family, const QStringList& sourcePaths);
-    // Forgets `family`, deletes its files that no other family lists and takes its faces
-    // out of the running program. A family not in the map changes nothing.
+    // Forgets `family`, deletes its files that no other family lists and drops its name
+    // from the running program, so nothing new is drawn in it. Its faces stay loaded until
+    // the program ends: Qt 6.4 frees a removed face under text still showing it, and
+    // crashes. A family not in the map changes nothing.
     QCoro::Task<> deleteFonts(const QString& family);
 
 private:
     void registerFiles(const QString& family, const QStringList& fileNames);
-    // The font ids this run registered for each family, so a deleted family can go.
-    QList<std::pair<QString, QList<int>>> m_registered;
     bool isListedByOtherFamily(const QString& fileName, const QString& family) const;
     bool isListedAnywhere(const QString& fileName) const;
     QString freeFileName(const QString& baseName) const;

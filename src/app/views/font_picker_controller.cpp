@@ -121,6 +121,8 @@ QCoro::Task<bool> FontPickerController::deleteFont(QString family) {
     if (!confirmed || !self)
         co_return false;
     co_await fontManager().deleteFonts(family);
+    if (self)
+        message(getAppLocalizations().fontDeletedAtNextStart());
     const bool noneLeft = importedFonts().isEmpty();
     if (noneLeft)
         co_await QCoro::sleepFor(actionDelay);

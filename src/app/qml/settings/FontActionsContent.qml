@@ -9,6 +9,8 @@ Item {
 
     property DialogRequest dialog
     property Item page
+    // Set by the sheet layer.
+    property bool inSheet: true
 
     implicitWidth: 300
     implicitHeight: column.implicitHeight + 20

@@ -14,6 +14,14 @@ Item {
     implicitWidth: 300
     implicitHeight: 350
 
+    // Here rather than in a row: the row goes away with the family before the answer.
+    function remove(family) {
+        controller.deleteFontAction(family).then(noneLeft => {
+            if (noneLeft && root.dialog)
+                root.dialog.close(true)
+        })
+    }
+
     ListView {
         anchors.fill: parent
         anchors.margins: 15
@@ -37,10 +45,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
             }
-            onClicked: root.controller.deleteFontAction(row.modelData).then(noneLeft => {
-                if (noneLeft && root.dialog)
-                    root.dialog.close(true)
-            })
+            onClicked: root.remove(row.modelData)
         }
     }
 }
