@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 namespace vestrel {
 
@@ -29,9 +30,29 @@ bool isPlainFileName(const QString& name) {
 
 }  // namespace
 
+namespace {
+
+// Families that exist only because an imported file brought them in.
+QSet<QString>& importedOnlyFamilies() {
+    static auto* families = new QSet<QString>();
+    return *families;
+}
+
+}  // namespace
+
+QStringList installedFontFamilies() {
+    static const QStringList installed = [] {
+        QStringList families = QFontDatabase::families();
+        families.removeIf([](const QString& family) { return importedOnlyFamilies().contains(family); });
+        return families;
+    }();
+    return installed;
+}
+
 int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles) {
     int faces = 0;
     QStringList realFamilies;
+    const QStringList before = QFontDatabase::families();
     for (const QByteArray& data : fontFiles) {
         const int id = QFontDatabase::addApplicationFontFromData(data);
         if (id < 0)
@@ -40,6 +61,8 @@ int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles
         for (const QString& real : QFontDatabase::applicationFontFamilies(id)) {
             if (!realFamilies.contains(real) && real != family)
                 realFamilies << real;
+            if (!before.contains(real))
+                importedOnlyFamilies().insert(real);
         }
     }
     if (!realFamilies.isEmpty())

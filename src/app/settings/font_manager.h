@@ -21,6 +21,9 @@ int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles
 
 // The families registered in this run; the font picker lists them.
 QStringList& importedFonts();
+// The families the system has installed, read once per run: Qt's families without those
+// that only imported font files brought in.
+QStringList installedFontFamilies();
 
 class FontManager {
 public:

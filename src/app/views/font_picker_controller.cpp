@@ -9,12 +9,11 @@
 #include "views/view_hooks.h"
 
 #include <QCoroTimer>
-#include <QFontDatabase>
 #include <QPointer>
 
 namespace vestrel {
 
-std::function<QStringList()> FontPickerController::systemFamilies = [] { return QFontDatabase::families(); };
+std::function<QStringList()> FontPickerController::systemFamilies = [] { return installedFontFamilies(); };
 
 FontPickerController::FontPickerController(QObject* parent) : QObject(parent) {
     connect(&fontFamilyNotifier(), &ValueNotifier::changed, this, &FontPickerController::currentFamilyChanged);
