@@ -13,6 +13,8 @@
 #include "core/center_message.h"
 #include "core/path_utils.h"
 #include "library/library.h"
+#include "playback/mpv_player.h"
+#include "playback/my_audio_handler.h"
 #include "settings/client_factories.h"
 #include "settings/config.h"
 #include "settings/playback_settings.h"
@@ -127,6 +129,29 @@ TEST_F(SettingsList, ChoicesSurviveARestart) {
     EXPECT_EQ(mainPageThemeNotifier().value(), ThemeType::dark);
     EXPECT_EQ(lyricsPageThemeNotifier().value(), ThemeType::light);
     localeNotifier().setValue("en");
+}
+
+TEST_F(SettingsList, ControlCenterLyricsTurnedOffGivesTheTitleBack) {
+    MpvPlayer::extraOptions = {{"ao", "null"}};
+    MyAudioHandler& handler = audioHandler();
+    SongTags tags;
+    tags.title = QStringLiteral("Night Drive");
+    const SongPtr song = std::make_shared<MyAudioMetadata>(tags, QStringLiteral("/music/night.flac"));
+    handler.currentSongNotifier.setValue(song);
+    QList<std::pair<SongPtr, std::optional<QString>>> published;
+    QObject::connect(&handler, &MyAudioHandler::serviceMediaItemUpdated, &context,
+                     [&](SongPtr item, std::optional<QString> lyric) { published.append({item, lyric}); });
+    SettingsListController list;
+    controlCenterLyricsNotifier().setValue(true);
+    list.switchChanged("controlCenterLyrics");
+    EXPECT_TRUE(published.isEmpty()) << "turned on: the next lyric line shows";
+    controlCenterLyricsNotifier().setValue(false);
+    list.switchChanged("controlCenterLyrics");
+    ASSERT_EQ(published.size(), 1);
+    EXPECT_EQ(published[0].first, song);
+    EXPECT_EQ(published[0].second, std::nullopt);
+    EXPECT_TRUE(test::readAll(path("setting.json")).contains(R"("controlCenterLyrics":false)"));
+    handler.currentSongNotifier.setValue(nullptr);
 }
 
 TEST_F(SettingsList, BusyLibraryRefusals) {

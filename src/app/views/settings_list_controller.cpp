@@ -9,7 +9,6 @@
 #include "core/path_utils.h"
 #include "core/source_type.h"
 #include "library/library.h"
-#include "playback/my_audio_handler.h"
 #include "settings/client_factories.h"
 #include "settings/config.h"
 #include "settings/playback_settings.h"
@@ -213,13 +212,10 @@ QCoro::Task<bool> SettingsListController::clearCache() {
     co_return cleared;
 }
 
-void SettingsListController::switchChanged(const QString& key) {
+void SettingsListController::switchChanged(const QString&) {
+    // The playback engine follows the control-centre switch itself: turned off, it gives the
+    // now-playing display the song title back.
     setting().save();
-    if (key != QLatin1String("controlCenterLyrics") || controlCenterLyricsNotifier().value())
-        return;
-    MyAudioHandler& handler = audioHandler();
-    if (const SongPtr song = handler.currentSongNotifier.value())
-        handler.updateServiceMediaItem(song);
 }
 
 void SettingsListController::setMainPageTheme(int theme) {

@@ -73,8 +73,8 @@ public:
     Q_INVOKABLE QCoro::QmlTask synchronizeAction() { return synchronize(); }
     Q_INVOKABLE QCoro::QmlTask clearCacheAction() { return clearCache(); }
 
-    // A switch was flipped: saves the settings; the control-centre switch turned off also
-    // gives the now-playing display the song title back.
+    // A switch was flipped: saves the settings (the engine follows the control-centre
+    // switch and gives the now-playing display the song title back when it goes off).
     Q_INVOKABLE void switchChanged(const QString& key);
     // Sets a theme (Theme values); a change is saved and applied to the colours.
     Q_INVOKABLE void setMainPageTheme(int theme);
