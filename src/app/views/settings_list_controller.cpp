@@ -29,14 +29,14 @@ namespace vestrel {
 
 namespace {
 
-struct TileSpec {
+struct TileEntry {
     const char* key;
     const char* icon;
     const char* control;
 };
 
 // Every tile in page order; which of them show is decided by `tileKeys`.
-constexpr TileSpec kTiles[] = {
+constexpr TileEntry kTiles[] = {
     {"switchSource", "swap_horiz", "tap"},
     {"manageServers", "dns", "tap"},
     {"manageMusicFolders", "folder_open", "tap"},
@@ -79,7 +79,7 @@ void SettingsListController::setBigPicture(bool bigPicture) {
 QStringList SettingsListController::tileKeys() const {
     QStringList keys;
     const bool folders = !isStreamSource();
-    for (const TileSpec& tile : kTiles) {
+    for (const TileEntry& tile : kTiles) {
         const QLatin1String key(tile.key);
         if (key == QLatin1String("manageMusicFolders") && !folders)
             continue;
@@ -93,7 +93,7 @@ QStringList SettingsListController::tileKeys() const {
 QVariantList SettingsListController::tiles() const {
     const QStringList keys = tileKeys();
     QVariantList tiles;
-    for (const TileSpec& tile : kTiles) {
+    for (const TileEntry& tile : kTiles) {
         if (!keys.contains(QLatin1String(tile.key)))
             continue;
         tiles << QVariantMap{{QStringLiteral("key"), QString::fromLatin1(tile.key)},
