@@ -1,8 +1,13 @@
 // The settings page's rules: which tiles show for each source and form, the switches and
 // choices that survive a restart, the refusals while the library is busy, switching the
-// source, and clearing the caches under the loading overlay.
+// source, and clearing the caches under the loading overlay; then the page driven through
+// its window: tiles open their dialogs, a choice in the source, theme and language dialogs
+// takes effect (and the page follows), Check Update offers a newer release from the feed.
 
 #include "await_task.h"
+#include "dialog_driver.h"
+#include "fake_http_server.h"
+#include "qml_test_view.h"
 #include "fake_stream_client.h"
 #include "scoped_value.h"
 #include "temp_app_dir.h"
@@ -21,6 +26,9 @@
 #include "settings/setting.h"
 #include "settings/theme_state.h"
 #include "settings/view_settings.h"
+#include "shell/color_manager.h"
+#include "shell/dialogs.h"
+#include "views/update_checker.h"
 #include "views/settings_list_controller.h"
 #include "views/view_hooks.h"
 
@@ -28,6 +36,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QTest>
 
 using namespace vestrel;
@@ -240,6 +249,110 @@ TEST_F(SettingsList, ClearingTheCacheEmptiesTheSourcesCaches) {
         EXPECT_FALSE(QFileInfo::exists(dir + "/some/file.bin")) << dir.toStdString();
     EXPECT_EQ(list.cacheSizeText(), "0.0MB  ");
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+const QByteArray kPageWindow = R"(
+    import QtQuick
+    import Vestrel
+    Item {
+        Item { id: pages; anchors.fill: parent; SettingsPage { anchors.fill: parent } }
+        DialogLayer { anchors.fill: parent; backdropSource: pages }
+        CenterOverlayLayer { anchors.fill: parent }
+    })";
+
+// The page in its window, driven as a user would.
+class SettingsPageUse : public SettingsList {
+protected:
+    void SetUp() override {
+        SettingsList::SetUp();
+        localeNotifier().setValue(QStringLiteral("en"));
+        view = std::make_unique<test::QmlTestView>(kPageWindow, 1280, 800);
+        ASSERT_TRUE(view->ok());
+    }
+    void TearDown() override {
+        view.reset();
+        SettingsList::TearDown();
+        localeNotifier().setValue(QStringLiteral("en"));
+        mainPageThemeNotifier().setValue(ThemeType::vivid);
+        colorManager().updateColors();
+    }
+    // Clicks a tile (scrolled into view first) and returns the dialog panel it opens.
+    QQuickItem* openFromTile(const QString& key) {
+        QQuickItem* list = view->find(QStringLiteral("settingsList"));
+        QQuickItem* tile = view->find("settingsTile_" + key);
+        if (!list || !tile)
+            return nullptr;
+        const double y = tile->mapToItem(list->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y();
+        list->setProperty("contentY", std::max(0.0, y - 100));
+        QTest::qWait(20);
+        view->click(tile);
+        return test::waitForOpenDialogPanel(*view);
+    }
+    void close(QQuickItem* panel) {
+        test::tapOutsideDialogPanel(*view, panel);
+        EXPECT_TRUE(test::waitUntilDialogsGone(*view));
+    }
+    QString text(const QString& objectName) const {
+        QQuickItem* item = view->find(objectName);
+        return item ? item->property("text").toString() : QStringLiteral("<none>");
+    }
+
+    ScopedValue<std::chrono::milliseconds> fastTransition{Dialogs::transitionDuration, 20ms};
+    std::unique_ptr<test::QmlTestView> view;
+};
+
+TEST_F(SettingsPageUse, SwitchingTheSourceFromItsDialog) {
+    QQuickItem* panel = openFromTile("switchSource");
+    ASSERT_NE(panel, nullptr);
+    view->click(view->find("choice_local"));  // the active source: nothing happens
+    confirmAnswer = false;
+    view->click(view->find("choice_webdav"));
+    QTest::qWait(50);
+    EXPECT_EQ(sourceType(), SourceType::local);
+    ASSERT_NE(view->find("sourceDialog"), nullptr) << "declined: the dialog stays";
+
+    confirmAnswer = true;
+    view->click(view->find("choice_navidrome"));
+    EXPECT_TRUE(test::waitUntilDialogsGone(*view)) << "switched: the dialog closes";
+    EXPECT_EQ(sourceType(), SourceType::navidrome);
+    EXPECT_EQ(view->find("settingsTile_manageMusicFolders"), nullptr);
+    EXPECT_EQ(text("settingsHeaderCount"), "15 in total");
+}
+
+TEST_F(SettingsPageUse, ThemeAndLanguageTakeEffectAtOnce) {
+    QQuickItem* panel = openFromTile("theme");
+    ASSERT_NE(panel, nullptr);
+    view->click(view->find("mainTheme_darkMode"));
+    EXPECT_EQ(mainPageThemeNotifier().value(), ThemeType::dark);
+    EXPECT_TRUE(view->find("mainTheme_darkMode")->findChild<QQuickItem*>("rowCheck")->isVisible());
+    close(panel);
+
+    panel = openFromTile("language");
+    ASSERT_NE(panel, nullptr);
+    view->click(view->find("language_zh"));
+    EXPECT_EQ(localeNotifier().value(), "zh");
+    EXPECT_EQ(text("settingsHeaderTitle"), QString::fromUtf8("设置")) << "the page follows the language";
+    close(panel);
+
+    const QByteArray saved = test::readAll(path("setting.json"));
+    EXPECT_TRUE(saved.contains(R"("mainPageTheme":"dark")")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(R"("language":"zh")")) << saved.toStdString();
+}
+
+TEST_F(SettingsPageUse, CheckUpdateOffersANewerRelease) {
+    test::FakeHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setHandler([](const test::RecordedRequest&) {
+        return test::ScriptedResponse::json(QJsonObject{{"tag_name", "v9.0.0"}, {"body", "Everything is new"}});
+    });
+    ScopedValue<QString> feed{UpdateChecker::feedUrl, server.url("/latest")};
+    QQuickItem* panel = openFromTile("checkUpdate");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(text("updateTag"), "v9.0.0");
+    EXPECT_EQ(text("updateNotes"), "Everything is new");
+    view->click(view->find("cancelButton"));
+    EXPECT_TRUE(test::waitUntilDialogsGone(*view));
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 }  // namespace
