@@ -1,0 +1,26 @@
+import QtQuick
+import Vestrel
+
+// The play mode (loop, shuffle, repeat one); a tap opens the chooser unless the queue is
+// empty.
+IconToolButton {
+    id: button
+    objectName: "playModeButton"
+
+    TransportState { id: transport }
+
+    iconName: ["repeat", "shuffle", "repeat_one"][transport.playMode] || "repeat"
+    onClicked: {
+        if (transport.queueEmpty)
+            return
+        Dialogs.showAnimationDialog(chooser, {}).then(function (mode) {
+            if (mode !== undefined && mode !== null)
+                transport.changePlayMode(mode)
+        })
+    }
+
+    Component {
+        id: chooser
+        PlayModeChooser {}
+    }
+}
