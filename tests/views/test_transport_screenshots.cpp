@@ -20,6 +20,7 @@
 #include "shell/cover_image_provider.h"
 #include "shell/dialogs.h"
 #include "shell/layers_manager.h"
+#include "shell/page_routes.h"
 #include "shell/song_options.h"
 #include "songs/metadata_utils.h"
 #include "views/frame_timings.h"
@@ -46,6 +47,7 @@ const QByteArray kWindow = R"(
             anchors.fill: parent
             %1
         }
+        TransportOverlayLayer { anchors.fill: parent }
         DialogLayer { anchors.fill: parent; backdropSource: pages }
         CenterOverlayLayer { anchors.fill: parent }
     })";
@@ -71,6 +73,7 @@ protected:
         songs = library->songList;
         setLibrary(library);
         MpvPlayer::extraOptions = {{"ao", "null"}};
+        PageRoutes::noSecondaryRouteDuration = 60ms;
         auto player = std::make_unique<MpvPlayer>();
         ASSERT_TRUE(player->isValid());
         engine = std::make_unique<MyAudioHandler>(std::move(player));
@@ -83,6 +86,7 @@ protected:
         engine.reset();
         songScreenHooks() = {};
         MpvPlayer::extraOptions = {};
+        PageRoutes::noSecondaryRouteDuration = 300ms;
         SleepTimer::instance().reset();
         localeNotifier().setValue(QStringLiteral("en"));
         isShiftHeld() = false;
@@ -169,16 +173,18 @@ TEST_P(TransportScreenshots, QueuePanelAndPage) {
     QTest::qWait(400);
     EXPECT_EQ(panel->width(), 350);  // 20 % of 1280 is less than 350
     const QRectF box = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
-    EXPECT_EQ(box.top(), 75);
-    EXPECT_EQ(box.bottom(), 800 - 100);
-    EXPECT_EQ(box.right(), 1280);
+    EXPECT_NEAR(box.top(), 75, 0.01);
+    EXPECT_NEAR(box.bottom(), 800 - 100, 0.01);
+    EXPECT_NEAR(box.right(), 1280, 0.01) << box.left() << " " << box.width();
     EXPECT_EQ(textOf("playQueueTitle"), tr("Play Queue", "播放列表"));
     expectRows(view->find(QStringLiteral("playQueueList")), 17);
     test::expectInside(*view, panel);
     save(QStringLiteral("desktop_queue_panel"));
 
     // The play-mode chooser from the panel's header.
-    view->click(test::findVisible(panel, QStringLiteral("playModeButton")));
+    QQuickItem* modeButton = test::findVisible(panel, QStringLiteral("playModeButton"));
+    ASSERT_NE(modeButton, nullptr);
+    view->click(modeButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("playModeChooser")) != nullptr; }));
     QTest::qWait(300);
     test::expectInside(*view, view->find(QStringLiteral("playModeChooser")));
@@ -218,7 +224,14 @@ TEST_P(TransportScreenshots, PhonePlayBarAndSheet) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return (bar = view->find(QStringLiteral("playBar"))) != nullptr; }));
     EXPECT_EQ(bar->height(), 50);
     EXPECT_EQ(textOf("marqueeText"), getTitle(songs[0]) + " - " + getArtist(songs[0]));
-    test::expectInside(*view, bar);
+    // The text scrolls inside its box (clipped), which lies inside the bar, inside the window.
+    QQuickItem* marquee = view->find(QStringLiteral("playBarMarquee"));
+    ASSERT_NE(marquee, nullptr);
+    EXPECT_TRUE(marquee->property("scrolls").toBool());
+    EXPECT_TRUE(marquee->clip());
+    const QRectF barBox = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+    EXPECT_TRUE(barBox.contains(marquee->mapRectToScene(QRectF(0, 0, marquee->width(), marquee->height()))));
+    EXPECT_TRUE(QRectF(0, 0, 400, 800).contains(barBox));
     save(QStringLiteral("phone_play_bar_1"), 30);
     const double first = engine->getPosition().count();
     save(QStringLiteral("phone_play_bar_2"), 300);
@@ -230,7 +243,7 @@ TEST_P(TransportScreenshots, PhonePlayBarAndSheet) {
     QTest::qWait(400);
     expectRows(sheet, 17);
     EXPECT_EQ(textOf("playQueueTitle"), tr("Play Queue", "播放列表"));
-    test::expectInside(*view, view->root());
+    test::expectInside(*view, view->find(QStringLiteral("playQueueSheet")));
     save(QStringLiteral("phone_queue_sheet"));
 }
 
@@ -241,8 +254,7 @@ TEST_P(TransportScreenshots, BigPlayBarAndSleepTimer) {
                 BigPlayBar { objectName: "wideBar"; width: 750 }
                 BigPlayBar { objectName: "narrowBar"; width: 450 }
             }
-            SleepTimerSheet { id: timerSheet; objectName: "timerSheetPopup" }
-            Component.onCompleted: timerSheet.open())",
+            Component.onCompleted: TransportLayer.displayTimedPauseSetting())",
          900, 800);
     QQuickItem* wide = view->find(QStringLiteral("wideBar"));
     QQuickItem* narrow = view->find(QStringLiteral("narrowBar"));

@@ -44,6 +44,10 @@ Rectangle {
             anchors.fill: parent
         }
 
+        TransportOverlayLayer {
+            anchors.fill: parent
+        }
+
         DialogLayer {
             anchors.fill: parent
             backdropSource: pages

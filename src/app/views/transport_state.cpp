@@ -2,6 +2,7 @@
 
 #include "collections/playlist.h"
 #include "core/center_message.h"
+#include "shell/dialogs.h"
 #include "settings/view_state.h"
 #include "shell/page_routes.h"
 #include "shell/song_options.h"
@@ -14,6 +15,18 @@ namespace vestrel {
 
 namespace {
 const QString kJoin = QStringLiteral(" - ");
+const QUrl kPlayModeChooser{QStringLiteral("qrc:/qt/qml/Vestrel/qml/transport/PlayModeChooser.qml")};
+
+// The dialog outlives any button that opened it; the engine outlives both.
+QCoro::Task<> choosePlayMode(MyAudioHandler& engine) {
+    const QUrl content = kPlayModeChooser;
+    const QVariantMap noProperties;
+    const std::optional<QVariant> chosen = co_await showAnimationDialog(content, noProperties);
+    bool isNumber = false;
+    const int mode = chosen ? chosen->toInt(&isNumber) : -1;
+    if (isNumber && mode >= 0 && mode <= 2 && !engine.playQueue.isEmpty())
+        co_await engine.changePlayMode(mode);
+}
 }
 
 TransportState::TransportState(QObject* parent) : QObject(parent), m_engine(songScreensEngine()) {
@@ -58,6 +71,11 @@ void TransportState::skipNext() { m_engine.skipToNext(); }
 void TransportState::changePlayMode(int mode) {
     if (!m_engine.playQueue.isEmpty())
         m_engine.changePlayMode(mode);
+}
+
+void TransportState::showPlayModeChooser() {
+    if (!m_engine.playQueue.isEmpty())
+        choosePlayMode(m_engine);
 }
 
 void TransportState::toggleFavorite() {

@@ -65,6 +65,9 @@ public:
     Q_INVOKABLE void skipNext();
     // The play-mode chooser's choice (the chooser opens only over a non-empty queue).
     Q_INVOKABLE void changePlayMode(int mode);
+    // The play-mode button: opens the chooser, then switches to the chosen mode; nothing
+    // over an empty queue.
+    Q_INVOKABLE void showPlayModeChooser();
     Q_INVOKABLE void toggleFavorite();
     // The song tile, the big bar and the phone bar: opens the lyrics page unless the queue
     // is empty. True when it asked for the page.

@@ -63,12 +63,8 @@ Item {
                 iconSize: 30
                 padding: 5
                 iconName: "playlist_play"
-                onClicked: queueSheet.open()
+                onClicked: TransportLayer.openQueueSheet()
             }
         }
-    }
-
-    PlayQueueSheet {
-        id: queueSheet
     }
 }

@@ -10,17 +10,5 @@ IconToolButton {
     TransportState { id: transport }
 
     iconName: ["repeat", "shuffle", "repeat_one"][transport.playMode] || "repeat"
-    onClicked: {
-        if (transport.queueEmpty)
-            return
-        Dialogs.showAnimationDialog(chooser, {}).then(function (mode) {
-            if (mode !== undefined && mode !== null)
-                transport.changePlayMode(mode)
-        })
-    }
-
-    Component {
-        id: chooser
-        PlayModeChooser {}
-    }
+    onClicked: transport.showPlayModeChooser()
 }

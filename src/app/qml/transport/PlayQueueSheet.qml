@@ -3,21 +3,27 @@ import Vestrel
 
 // The phone-style frame's queue: a bottom sheet with a grip, the header and the queue in
 // 54-pixel rows. A tap plays an entry, the clear button removes it, the handle drags it.
-SongListSheet {
+MySheet {
     id: sheet
     objectName: "playQueueSheet"
+
+    signal closeRequested()
 
     readonly property real rowExtent: 54
     readonly property alias controller: controller
 
     function jumpToCurrentSong() { list.scrollTo(controller.locateOffset(rowExtent), false) }
 
-    onOpened: Qt.callLater(jumpToCurrentSong)
+    // After the first frame the current entry comes to the top.
+    Component.onCompleted: Qt.callLater(jumpToCurrentSong)
+
+    // Taps on the sheet stay on it.
+    MouseArea { anchors.fill: parent }
 
     PlayQueueController {
         id: controller
         onJumpRequested: Qt.callLater(sheet.jumpToCurrentSong)
-        onCloseRequested: sheet.close()
+        onCloseRequested: sheet.closeRequested()
     }
 
     Rectangle {

@@ -5,22 +5,25 @@ import Vestrel
 // The sleep-timer sheet (350 high): the pause-after-track switch, hour, minute and second
 // wheels starting at the time left, then Close (no countdown) and Confirm. The countdown
 // stands still while the sheet is open and runs on once it has closed.
-SongListSheet {
+MySheet {
     id: sheet
     objectName: "sleepTimerSheet"
+
+    signal closeRequested()
 
     sheetHeight: 350
 
     TransportState { id: transport }
 
-    onAboutToShow: {
-        SleepTimer.sheetOpened()
+    // Taps on the sheet stay on it.
+    MouseArea { anchors.fill: parent }
+
+    Component.onCompleted: {
         const left = SleepTimer.remainTimes
         hours.currentIndex = Math.floor(left / 3600)
         minutes.currentIndex = Math.floor(left % 3600 / 60)
         seconds.currentIndex = left % 60
     }
-    onClosed: SleepTimer.sheetClosed()
 
     component Wheel: Tumbler {
         id: wheel
@@ -28,14 +31,16 @@ SongListSheet {
         width: 70
         height: 32 * 3
         visibleItemCount: 3
-        delegate: Text {
-            required property int index
-            text: (index < 10 ? "0" : "") + index
-            color: ColorManager.specificTextColor
-            font.pixelSize: 20
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            opacity: 1.0 - Math.abs(Tumbler.displacement) / 2
+        delegate: Component {
+            Text {
+                required property int index
+                text: (index < 10 ? "0" : "") + index
+                color: ColorManager.specificTextColor
+                font.pixelSize: 20
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / 2
+            }
         }
     }
 
@@ -72,7 +77,7 @@ SongListSheet {
                 foregroundColor: ColorManager.specificTextColor
                 onClicked: {
                     SleepTimer.closeTimer()
-                    sheet.close()
+                    sheet.closeRequested()
                 }
             }
             RaisedButton {
@@ -82,7 +87,7 @@ SongListSheet {
                 foregroundColor: ColorManager.specificTextColor
                 onClicked: {
                     SleepTimer.confirm(hours.currentIndex, minutes.currentIndex, seconds.currentIndex)
-                    sheet.close()
+                    sheet.closeRequested()
                 }
             }
         }
