@@ -194,7 +194,7 @@ TEST_P(TransportScreenshots, QueuePanelAndPage) {
 // The page alone, tall enough for all 17 fixtures, with rows 3 to 5 selected.
 TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     test::awaitTask(engine->setPlayQueue(songs, 0, 4));
-    show("Rectangle { anchors.fill: parent; color: ColorManager.specificBgColor; PlayQueuePage { anchors.fill: parent } }",
+    show("PlayQueuePanel { anchors.fill: parent }",
          460, 1200);
     QQuickItem* page = view->find(QStringLiteral("playQueuePage"));
     ASSERT_NE(page, nullptr);
@@ -243,7 +243,12 @@ TEST_P(TransportScreenshots, PhonePlayBarAndSheet) {
     QTest::qWait(400);
     expectRows(sheet, 17);
     EXPECT_EQ(textOf("playQueueTitle"), tr("Play Queue", "播放列表"));
-    test::expectInside(*view, view->find(QStringLiteral("playQueueSheet")));
+    // The sheet lies inside the window with its whole header; its list scrolls (rows at its
+    // lower edge are cut).
+    QQuickItem* sheetBody = view->find(QStringLiteral("playQueueSheet"));
+    ASSERT_NE(sheetBody, nullptr);
+    EXPECT_TRUE(QRectF(0, 0, 400, 800.5).contains(sheetBody->mapRectToScene(QRectF(0, 0, sheetBody->width(), sheetBody->height()))));
+    test::expectInside(*view, test::findVisible(sheetBody, QStringLiteral("playQueueTopBar")));
     save(QStringLiteral("phone_queue_sheet"));
 }
 

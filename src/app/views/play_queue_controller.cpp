@@ -5,6 +5,7 @@
 #include "shell/icon_glyph.h"
 #include "shell/l10n.h"
 #include "shell/song_options.h"
+#include "views/transport_layer.h"
 #include "views/view_hooks.h"
 
 #include <QPointer>
@@ -115,6 +116,7 @@ QCoro::Task<> PlayQueueController::removeEntries(QList<int> rows) {
             co_await engine.load();
     } else {
         emit closeRequested();
+        TransportLayer::instance().closeAll();
         co_await engine.clear();
     }
     engine.saveAllStates();
@@ -142,6 +144,7 @@ QCoro::Task<> PlayQueueController::clearQueue() {
     if (!confirmed)
         co_return;
     co_await engine.clear();
+    TransportLayer::instance().closeAll();
     if (self)
         emit self->closeRequested();
 }

@@ -26,7 +26,8 @@ public:
     Q_INVOKABLE void openQueueSheet() { emit queueSheetRequested(); }
     // The sleep timer's sheet (the lyrics page's timer button).
     Q_INVOKABLE void displayTimedPauseSetting() { emit sleepTimerSheetRequested(); }
-    // Closes whatever the layer shows.
+    // Closes whatever the layer shows; also sent when a queue view emptied the queue, so
+    // every view over the queue (the lyrics page too) can close.
     Q_INVOKABLE void closeAll() { emit closeRequested(); }
 
 signals:

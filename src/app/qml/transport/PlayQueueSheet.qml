@@ -38,7 +38,7 @@ MySheet {
 
     PlayQueueTopBar {
         id: topBar
-        y: 18
+        y: 20
         width: parent.width
         controller: controller
         onLocateRequested: list.scrollTo(controller.locateOffset(sheet.rowExtent), true)

@@ -4,6 +4,7 @@ import Vestrel
 // The header of the queue views: the title, then reverse, play mode, locate and clear.
 Item {
     id: bar
+    objectName: "playQueueTopBar"
 
     property PlayQueueController controller
     property real titleSize: 20
@@ -13,9 +14,11 @@ Item {
 
     Text {
         objectName: "playQueueTitle"
-        x: 15
+        anchors.left: parent.left
+        anchors.leftMargin: 15
         anchors.verticalCenter: parent.verticalCenter
         anchors.right: buttons.left
+        anchors.rightMargin: 8
         text: L10n.text.playQueue
         color: ColorManager.specificTextColor
         font.pixelSize: bar.titleSize

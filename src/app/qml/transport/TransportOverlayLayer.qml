@@ -106,6 +106,7 @@ FocusScope {
         id: queueSheet
         PlayQueueSheet {
             width: Math.min(overlay.width, 640)
+            x: (overlay.width - width) / 2
             y: overlay.height - height * overlay.t
             onCloseRequested: overlay.close()
         }
@@ -114,6 +115,7 @@ FocusScope {
         id: sleepTimerSheet
         SleepTimerSheet {
             width: Math.min(overlay.width, 640)
+            x: (overlay.width - width) / 2
             y: overlay.height - height * overlay.t
             onCloseRequested: overlay.close()
         }
