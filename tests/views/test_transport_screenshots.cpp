@@ -32,6 +32,8 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <functional>
+
 using namespace vestrel;
 using namespace std::chrono_literals;
 
@@ -46,8 +48,8 @@ const QByteArray kWindow = R"(
             id: pages
             anchors.fill: parent
             %1
+            TransportOverlayLayer { anchors.fill: parent }
         }
-        TransportOverlayLayer { anchors.fill: parent }
         DialogLayer { anchors.fill: parent; backdropSource: pages }
         CenterOverlayLayer { anchors.fill: parent }
     })";
@@ -189,6 +191,21 @@ TEST_P(TransportScreenshots, QueuePanelAndPage) {
     QTest::qWait(300);
     test::expectInside(*view, view->find(QStringLiteral("playModeChooser")));
     save(QStringLiteral("desktop_play_mode_chooser"));
+
+    // Choosing "Shuffle" closes the chooser and shuffles; the panel stays open.
+    QList<QQuickItem*> rows;
+    const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        if (item->objectName() == QLatin1String("playModeRow"))
+            rows.append(item);
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(view->find(QStringLiteral("playModeChooser")));
+    ASSERT_EQ(rows.size(), 3);
+    view->click(rows[1]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->playModeNotifier.value() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("playModeChooser")) == nullptr; }));
+    EXPECT_NE(view->find(QStringLiteral("playQueuePage")), nullptr);
 }
 
 // The page alone, tall enough for all 17 fixtures, with rows 3 to 5 selected.
@@ -213,7 +230,7 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     for (const SongPtr& song : songs)
         EXPECT_TRUE(shown.contains(getTitle(song))) << getTitle(song).toStdString();
     test::expectInside(*view, page);
-    save(QStringLiteral("queue_page_17"));
+    save(QStringLiteral("queue_page_17"), 800);  // the covers decode off the UI thread
 }
 
 TEST_P(TransportScreenshots, PhonePlayBarAndSheet) {

@@ -25,6 +25,11 @@ Rectangle {
             ViewEntry {
                 anchors.fill: parent
             }
+
+            // Inside the pages, so the dialogs its views open blur it with them.
+            TransportOverlayLayer {
+                anchors.fill: parent
+            }
         }
 
         // The selection page of songs handed over by a menu's "Select".
@@ -41,10 +46,6 @@ Rectangle {
 
         // The bottom sheets of the option menus, below the dialogs they may open.
         OptionSheetLayer {
-            anchors.fill: parent
-        }
-
-        TransportOverlayLayer {
             anchors.fill: parent
         }
 
