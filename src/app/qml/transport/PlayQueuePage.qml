@@ -139,32 +139,15 @@ Item {
                     }
                 }
             }
-            Column {
+            QueueSongTexts {
                 anchors.left: cover.right
                 anchors.leftMargin: 12
                 anchors.right: duration.left
                 anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
-                Text {
-                    objectName: "playQueueRowTitle"
-                    width: parent.width
-                    text: row.title
-                    color: row.isCurrent ? ColorManager.specificHighlightTextColor : ColorManager.specificTextColor
-                    font.pixelSize: 15
-                    font.weight: row.isCurrent ? Font.Bold : Font.Normal
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
-                Text {
-                    width: parent.width
-                    text: row.subtitle
-                    color: ColorManager.specificTextColor
-                    opacity: 0.8
-                    font.pixelSize: 12
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                }
+                title: row.title
+                subtitle: row.subtitle
+                isCurrent: row.isCurrent
             }
             Text {
                 id: duration
