@@ -84,6 +84,7 @@ protected:
     }
     void TearDown() override {
         view.reset();
+        QTest::qWait(2 * MyAudioHandler::lyricRefreshDelay.count());  // seeks still on their way
         test::awaitTask(layersManager().clearAll());
         engine.reset();
         songScreenHooks() = {};
@@ -160,6 +161,17 @@ TEST_P(TransportScreenshots, BottomControlWhilePlaying) {
     save(QStringLiteral("desktop_bottom_control_2"), 300);
     EXPECT_GT(shownPosition("bottomSeekBar"), first);
 
+    // A tap on the seek bar seeks there (paused, so the short song stays put).
+    test::awaitTask(engine->pause());
+    QQuickItem* band = test::findVisible(view->find(QStringLiteral("bottomSeekBar")), QStringLiteral("seekTouchBand"));
+    ASSERT_NE(band, nullptr);
+    QTest::mouseClick(&view->window(), Qt::LeftButton, Qt::NoModifier,
+                      band->mapToScene(QPointF(45 + 0.8 * (band->width() - 90), band->height() / 2)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->getPosition() > 700ms; }, 3000)) << engine->getPosition().count();
+    // The chosen position stays shown until the engine has finished seeking.
+    auto* logic = view->find(QStringLiteral("bottomSeekBar"))->property("logic").value<SeekBarLogic*>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !logic->dragValue(); }, 3000));
+
     // The desktop-lyrics button only says it is gone.
     view->click(view->find(QStringLiteral("desktopLyricsButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("centerMessage")) != nullptr; }, 2000));
@@ -231,6 +243,21 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
         EXPECT_TRUE(shown.contains(getTitle(song))) << getTitle(song).toStdString();
     test::expectInside(*view, page);
     save(QStringLiteral("queue_page_17"), 800);  // the covers decode off the UI thread
+
+    // Real pointer input: a click selects only its row; dragging row 0 onto row 3 moves it
+    // there and keeps the current song current.
+    const auto rowCentre = [](int row) { return QPoint(230, 60 + row * 64 + 32); };
+    QTest::mouseClick(&view->window(), Qt::LeftButton, Qt::NoModifier, rowCentre(7));
+    EXPECT_EQ(controller->selectedRows(), QList<int>{7});
+    const SongPtr current = engine->currentSongNotifier.value();
+    const SongPtr dragged = engine->playQueue[0];
+    QTest::mousePress(&view->window(), Qt::LeftButton, Qt::NoModifier, rowCentre(0));
+    for (int step = 1; step <= 12; ++step)
+        QTest::mouseMove(&view->window(), rowCentre(0) + QPoint(0, step * 3 * 64 / 12));
+    QTest::mouseRelease(&view->window(), Qt::LeftButton, Qt::NoModifier, rowCentre(3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->playQueue[3] == dragged; }, 2000));
+    EXPECT_EQ(engine->playQueue[engine->currentIndex], current);
+    EXPECT_EQ(controller->selectedCount(), 0);
 }
 
 TEST_P(TransportScreenshots, PhonePlayBarAndSheet) {
