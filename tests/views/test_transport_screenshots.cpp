@@ -74,7 +74,8 @@ protected:
         library->isSynced = true;
         songs = library->songList;
         setLibrary(library);
-        MpvPlayer::extraOptions = {{"ao", "null"}};
+        // A quarter speed makes the one-second fixtures last long enough for two pictures.
+        MpvPlayer::extraOptions = {{"ao", "null"}, {"speed", "0.25"}};
         PageRoutes::noSecondaryRouteDuration = 60ms;
         auto player = std::make_unique<MpvPlayer>();
         ASSERT_TRUE(player->isValid());
@@ -223,6 +224,7 @@ TEST_P(TransportScreenshots, QueuePanelAndPage) {
 // The page alone, tall enough for all 17 fixtures, with rows 3 to 5 selected.
 TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     test::awaitTask(engine->setPlayQueue(songs, 0, 4));
+    test::awaitTask(engine->pause());
     show("PlayQueuePanel { anchors.fill: parent }",
          460, 1200);
     QQuickItem* page = view->find(QStringLiteral("playQueuePage"));
@@ -298,6 +300,7 @@ TEST_P(TransportScreenshots, PhonePlayBarAndSheet) {
 
 TEST_P(TransportScreenshots, BigPlayBarAndSleepTimer) {
     test::awaitTask(engine->setPlayQueue(songs, 0, 5));
+    test::awaitTask(engine->pause());  // the short song stays current
     show(R"(Column {
                 y: 40; spacing: 30; anchors.horizontalCenter: parent.horizontalCenter
                 BigPlayBar { objectName: "wideBar"; width: 750 }
