@@ -106,6 +106,8 @@ protected:
                                                    height);
         ASSERT_TRUE(view->ok());
         registerCoverImageProvider(view->window().engine());
+        // The songs page behind the controls, as a user would have it.
+        layersManager().switchRootLayer(QStringLiteral("songs"));
     }
     void save(const QString& name, int settleMs = 300) {
         test::saveScreenshot(*view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), settleMs);
