@@ -12,6 +12,7 @@
 #include "views/play_queue_controller.h"
 #include "views/seek_bar_logic.h"
 #include "views/sleep_timer.h"
+#include "views/transport_layer.h"
 #include "views/transport_state.h"
 #include "views/view_hooks.h"
 #include "views/volume_control.h"
@@ -149,9 +150,11 @@ TEST_F(TransportTest, RemovingTheLastEntriesClosesTheViewsAndClears) {
     const SongList songs = queue(2, 1);
     PlayQueueController controller;
     QSignalSpy closing(&controller, &PlayQueueController::closeRequested);
+    QSignalSpy layerClosing(&TransportLayer::instance(), &TransportLayer::closeRequested);
     controller.removeSong(SongHandle(songs[0]));
     run(controller.removeEntries({0}));
     EXPECT_EQ(closing.size(), 1);
+    EXPECT_EQ(layerClosing.size(), 1);  // every transport view closes, the queue panel too
     EXPECT_TRUE(engine->playQueue.isEmpty());
     EXPECT_EQ(engine->currentSongNotifier.value(), nullptr);
     EXPECT_EQ(player->calls.last(), "stop");
@@ -482,6 +485,12 @@ TEST_F(TransportTest, BarRules) {
     EXPECT_EQ(redraws.size(), 1);
     songs[0]->editNotifier().setValue(songs[0]->editNotifier().value() + 1);
     EXPECT_EQ(redraws.size(), 1);
+
+    // The star follows a favourite change made elsewhere.
+    QSignalSpy stars(&state, &TransportState::songChanged);
+    songs[1]->favoriteNotifier().setValue(true);
+    EXPECT_TRUE(state.favorite());
+    EXPECT_EQ(stars.size(), 1);
 
     // The play-mode choice on an empty queue changes nothing.
     run(engine->clear());

@@ -19,6 +19,7 @@
 #include "shell/color_manager.h"
 #include "shell/cover_image_provider.h"
 #include "shell/dialogs.h"
+#include "shell/option_menu.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
 #include "shell/song_options.h"
@@ -77,6 +78,7 @@ protected:
         // A quarter speed makes the one-second fixtures last long enough for two pictures.
         MpvPlayer::extraOptions = {{"ao", "null"}, {"speed", "0.25"}};
         PageRoutes::noSecondaryRouteDuration = 60ms;
+        OptionMenu::actAfterCloseDelay = 40ms;
         auto player = std::make_unique<MpvPlayer>();
         ASSERT_TRUE(player->isValid());
         engine = std::make_unique<MyAudioHandler>(std::move(player));
@@ -91,6 +93,7 @@ protected:
         songScreenHooks() = {};
         MpvPlayer::extraOptions = {};
         PageRoutes::noSecondaryRouteDuration = 300ms;
+        OptionMenu::actAfterCloseDelay = 250ms;
         SleepTimer::instance().reset();
         localeNotifier().setValue(QStringLiteral("en"));
         isShiftHeld() = false;
@@ -262,6 +265,25 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->playQueue[3] == dragged; }, 2000));
     EXPECT_EQ(engine->playQueue[engine->currentIndex], current);
     EXPECT_EQ(controller->selectedCount(), 0);
+
+    // Enter on a focused row opens the entry's options; "Remove" takes that song out.
+    QQuickItem* list = view->find(QStringLiteral("playQueueList"));
+    QQuickItem* focusRow = nullptr;
+    for (QQuickItem* item : list->property("contentItem").value<QQuickItem*>()->childItems())
+        if (item->objectName() == QLatin1String("playQueueRow") && item->property("index").toInt() == 6)
+            focusRow = item;
+    ASSERT_NE(focusRow, nullptr);
+    const SongPtr removed = engine->playQueue[6];
+    focusRow->forceActiveFocus();
+    QTest::keyClick(&view->window(), Qt::Key_Return);
+    QQuickItem* removeEntry = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (removeEntry = view->find(QStringLiteral("option_remove"))) != nullptr; }));
+    QTest::qWait(300);
+    for (const char* key : {"option_playNow", "option_playNext", "option_addToPlaylist", "option_songInfo"})
+        EXPECT_NE(view->find(QString::fromLatin1(key)), nullptr) << key;
+    view->click(removeEntry);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->playQueue.contains(removed); }, 3000));
+    EXPECT_EQ(engine->playQueue.size(), 16);
 }
 
 TEST_P(TransportScreenshots, PhonePlayBarAndSheet) {
