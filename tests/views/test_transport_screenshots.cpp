@@ -266,6 +266,16 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     EXPECT_EQ(engine->playQueue[engine->currentIndex], current);
     EXPECT_EQ(controller->selectedCount(), 0);
 
+    // The play button on a hovered cover plays that entry from its start.
+    QTest::mouseMove(&view->window(), QPoint(40, rowCentre(10).y()));
+    QQuickItem* hoverPlay = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (hoverPlay = view->find(QStringLiteral("hoverPlay"))) != nullptr; }, 2000));
+    const SongPtr hovered = engine->playQueue[10];
+    view->click(hoverPlay);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->currentSongNotifier.value() == hovered; }, 3000));
+    EXPECT_TRUE(engine->isPlayingNotifier.value());
+    test::awaitTask(engine->pause());
+
     // Enter on a focused row opens the entry's options; "Remove" takes that song out.
     QQuickItem* list = view->find(QStringLiteral("playQueueList"));
     QQuickItem* focusRow = nullptr;
