@@ -28,6 +28,7 @@
 #include "views/play_queue_controller.h"
 #include "views/seek_bar_logic.h"
 #include "views/sleep_timer.h"
+#include "views/transport_layer.h"
 
 #include <QDir>
 #include <QQuickItem>
@@ -360,6 +361,27 @@ TEST_P(TransportScreenshots, BigPlayBarAndSleepTimer) {
         EXPECT_TRUE(shown.contains(expected)) << expected.toStdString();
     test::expectInside(*view, view->root());
     save(QStringLiteral("big_play_bar_and_sleep_timer"));
+
+    // Confirming 1:02:03 on the wheels starts the countdown once the sheet has closed.
+    SleepTimer& timer = SleepTimer::instance();
+    EXPECT_FALSE(timer.running());
+    view->find(QStringLiteral("hoursWheel"))->setProperty("currentIndex", 1);
+    view->find(QStringLiteral("minutesWheel"))->setProperty("currentIndex", 2);
+    view->find(QStringLiteral("secondsWheel"))->setProperty("currentIndex", 3);
+    view->click(view->find(QStringLiteral("sleepTimerConfirm")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer.running(); }, 2000));
+    EXPECT_EQ(timer.remainTimes(), 3723);
+    EXPECT_EQ(view->find(QStringLiteral("sleepTimerSheet")), nullptr);
+    // Reopened, it stands still; "Close" ends the countdown.
+    TransportLayer::instance().displayTimedPauseSetting();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("sleepTimerClose")) != nullptr; }, 2000));
+    EXPECT_FALSE(timer.running());
+    EXPECT_EQ(view->find(QStringLiteral("hoursWheel"))->property("currentIndex").toInt(), 1);
+    QTest::qWait(150);
+    view->click(view->find(QStringLiteral("sleepTimerClose")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("sleepTimerSheet")) == nullptr; }, 2000));
+    EXPECT_FALSE(timer.running());
+    EXPECT_EQ(timer.remainTimesText(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TransportScreenshots, ::testing::Values("en", "zh"));
