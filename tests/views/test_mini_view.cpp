@@ -150,34 +150,6 @@ TEST_F(MiniViewOverlay, LayoutKeepsTheValuesWhileTheWindowSwitchesForm) {
 
 class MiniViewScreen : public test::TempAppDir {};
 
-// Shared controls of other screens are placed by type name, with the values kept up to
-// date, and a stand-in while the module has no such type.
-TEST_F(MiniViewScreen, TypeSlotsShowTheNamedTypeOrTheirStandIn) {
-    test::QmlTestView view(R"(
-        import QtQuick
-        import Vestrel
-        Item {
-            property string glyph: "close"
-            TypeSlot {
-                objectName: "known"
-                typeName: "MaterialIcon"
-                values: ({ name: glyph, unknownKey: 1 })
-            }
-            TypeSlot {
-                objectName: "missing"
-                typeName: "NoSuchControlYet"
-                fallback: Text { objectName: "standIn"; text: "stand-in" }
-            }
-        })");
-    ASSERT_TRUE(view.ok());
-    auto* known = view.find("known")->property("item").value<QQuickItem*>();
-    ASSERT_NE(known, nullptr);
-    EXPECT_EQ(known->property("name").toString(), "close");
-    view.root()->setProperty("glyph", "lyrics");
-    EXPECT_EQ(known->property("name").toString(), "lyrics");
-    EXPECT_TRUE(view.find("standIn"));
-}
-
 TEST_F(MiniViewScreen, ButtonsResizeTheWindowAndTheMainAreaPicksItsForm) {
     ScopedValue<double> height(miniViewMainHeight(), 325.0);
     ScopedValue<bool> bottom(miniViewDisplayBottom(), false);

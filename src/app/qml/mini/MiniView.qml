@@ -132,15 +132,13 @@ Item {
             height: 36
             spacing: 4
 
-            TypeSlot {
-                typeName: "Speaker"
-                values: ({ iconColor: mini.foreground })
+            Speaker {
+                color: mini.foreground
             }
-            TypeSlot {
+            VolumeBar {
                 Layout.preferredWidth: 120
                 Layout.preferredHeight: 20
-                typeName: "VolumeBar"
-                values: ({ iconColor: mini.foreground })
+                color: mini.foreground
             }
             Item {
                 Layout.fillWidth: true
@@ -167,17 +165,16 @@ Item {
 
         // Seek bar and bottom controls: over the cover while the overlay shows, always in
         // the compact form.
-        TypeSlot {
-            objectName: "miniSeekBar"
+        SeekBar {
             visible: !mini.coverForm || rules.overlayShown
             x: 15
             width: parent.width - 30
             height: 50
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 45
-            typeName: "SeekBar"
-            values: ({ iconColor: mini.foreground, color: mini.foreground, sideInset: 0, sliderHeight: 10 })
-            fallback: MiniSeekBar {}
+            color: mini.foreground
+            isMini: true
+            sliderHeight: 10
         }
 
         Row {
@@ -195,14 +192,10 @@ Item {
                 return Math.max(0, (width - used) / Math.max(1, children.length - 1))
             }
 
-            TypeSlot {
+            PlayModeButton {
                 anchors.verticalCenter: parent.verticalCenter
-                typeName: "PlayModeButton"
-                values: ({ iconSize: 25, iconColor: mini.foreground })
-                fallback: MiniControlButton {
-                    iconName: ["repeat", "repeat_one", "shuffle"][Math.max(0, AudioHandler.playMode) % 3]
-                    onClicked: AudioHandler.playMode = (AudioHandler.playMode + 1) % 3
-                }
+                iconSize: 25
+                iconColor: mini.foreground
             }
             MiniControlButton {
                 objectName: "miniLyricsButton"
@@ -210,33 +203,20 @@ Item {
                 iconName: "lyrics"
                 onClicked: rules.pressLyricsButton(mini.width, mini.height)
             }
-            TypeSlot {
+            Skip2PreviousButton {
                 anchors.verticalCenter: parent.verticalCenter
-                typeName: "Skip2PreviousButton"
-                values: ({ iconSize: 25, iconColor: mini.foreground })
-                fallback: MiniControlButton {
-                    iconName: "skip_previous"
-                    onClicked: AudioHandler.skipPrevious()
-                }
+                iconSize: 25
+                iconColor: mini.foreground
             }
-            TypeSlot {
+            PlayOrPauseButton {
                 anchors.verticalCenter: parent.verticalCenter
-                typeName: "PlayOrPauseButton"
-                values: ({ iconSize: 35, iconColor: mini.foreground })
-                fallback: MiniControlButton {
-                    iconName: AudioHandler.playing ? "pause" : "play_arrow"
-                    iconSize: 35
-                    onClicked: AudioHandler.togglePlay()
-                }
+                iconSize: 35
+                iconColor: mini.foreground
             }
-            TypeSlot {
+            Skip2NextButton {
                 anchors.verticalCenter: parent.verticalCenter
-                typeName: "Skip2NextButton"
-                values: ({ iconSize: 25, iconColor: mini.foreground })
-                fallback: MiniControlButton {
-                    iconName: "skip_next"
-                    onClicked: AudioHandler.skipNext()
-                }
+                iconSize: 25
+                iconColor: mini.foreground
             }
             MiniControlButton {
                 objectName: "miniQueueButton"
@@ -275,12 +255,13 @@ Item {
                 highlightColor: ColorManager.miniViewHighlightTextColor.value
             }
         }
-        TypeSlot {
+        Loader {
             objectName: "miniQueuePanel"
             anchors.fill: parent
             active: panel.visible && !rules.displayLyrics && rules.queueFits(panel.height)
-            typeName: "PlayQueuePage"
-            fallback: MiniQueueList {}
+            sourceComponent: PlayQueuePage {
+                isMini: true
+            }
         }
     }
 }
