@@ -1,12 +1,10 @@
 #include "views/mini_view_controller.h"
 
 #include "core/center_message.h"
-#include "playback/my_audio_handler.h"
 #include "shell/color_manager.h"
 #include "shell/main_window.h"
 #include "shell/my_window_listener.h"
 #include "shell/window_values.h"
-#include "songs/picture_handle.h"
 #include "views/view_mode_switch.h"
 
 #include <QCoreApplication>
@@ -66,7 +64,6 @@ MiniViewController::MiniViewController(QObject* parent) : QObject(parent) {
     connect(&miniModeDisplayOverlayNotifier(), &ValueNotifier::changed, this,
             &MiniViewController::overlayShownChanged);
     connect(&miniViewDisplayLyricsNotifier(), &ValueNotifier::changed, this, &MiniViewController::layoutChanged);
-    connect(&audioHandler(), &MyAudioHandler::currentSongChanged, this, &MiniViewController::songChanged);
 }
 
 MiniViewController::~MiniViewController() {
@@ -78,20 +75,6 @@ double MiniViewController::mainHeight() const { return miniViewMainHeight(); }
 bool MiniViewController::displayBottom() const { return miniViewDisplayBottom(); }
 bool MiniViewController::displayLyrics() const { return miniViewDisplayLyricsNotifier().value(); }
 bool MiniViewController::overlayShown() const { return miniModeDisplayOverlayNotifier().value(); }
-
-QString MiniViewController::title() const { return audioHandler().currentSongHandle().title(); }
-
-QString MiniViewController::subtitle() const {
-    const SongHandle song = audioHandler().currentSongHandle();
-    return song.valid() ? song.artist() + QStringLiteral(" - ") + song.album() : QString();
-}
-
-QVariant MiniViewController::picture() const {
-    const SongHandle song = audioHandler().currentSongHandle();
-    return song.valid() && song.song()->picture ? QVariant::fromValue(PictureHandle(song.song()->picture)) : QVariant();
-}
-
-bool MiniViewController::hasSong() const { return audioHandler().currentSongHandle().valid(); }
 
 void MiniViewController::layout(double width, double height) {
     if (!isSwitchingViewMode()) {

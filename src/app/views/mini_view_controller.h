@@ -1,8 +1,8 @@
 #pragma once
 // The rules of the mini player: how the window's size splits into the main area and the
 // bottom panel, the control overlay that hides a while after the pointer leaves, the
-// lyrics and queue buttons that open, swap and close the panel (resizing the window), the
-// current song's texts and picture, and the way back to the normal form.
+// lyrics and queue buttons that open, swap and close the panel (resizing the window), and
+// the way back to the normal form. The song's texts and picture come from TransportState.
 //
 // The layout values themselves are process-wide (shell/window_values.h) because the
 // window listener stores them in "window_config.json" and snaps the window to them.
@@ -12,7 +12,6 @@
 #include <QObject>
 #include <QSizeF>
 #include <QString>
-#include <QVariant>
 #include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
@@ -30,10 +29,6 @@ class MiniViewController : public QObject {
     Q_PROPERTY(bool coverForm READ coverForm NOTIFY layoutChanged)
     Q_PROPERTY(bool overlayShown READ overlayShown NOTIFY overlayShownChanged)
     Q_PROPERTY(bool dragging READ dragging NOTIFY draggingChanged)
-    Q_PROPERTY(QString title READ title NOTIFY songChanged)
-    Q_PROPERTY(QString subtitle READ subtitle NOTIFY songChanged)
-    Q_PROPERTY(QVariant picture READ picture NOTIFY songChanged)
-    Q_PROPERTY(bool hasSong READ hasSong NOTIFY songChanged)
 
 public:
     // The main area shows the cover above this height, the compact song tile at or below it.
@@ -82,10 +77,6 @@ public:
     Q_INVOKABLE bool queueFits(double panelHeight) const { return panelHeight > kQueuePanelMinHeight; }
     bool overlayShown() const;
     bool dragging() const { return m_dragging; }
-    QString title() const;
-    QString subtitle() const;
-    QVariant picture() const;
-    bool hasSong() const;
 
     // A build at window size w x h: the geometry rules (not while the window switches
     // form), then the overlay shows.
@@ -108,7 +99,6 @@ signals:
     void layoutChanged();
     void overlayShownChanged();
     void draggingChanged();
-    void songChanged();
 
 private:
     void pressPanelButton(bool lyricsButton, double width, double height);

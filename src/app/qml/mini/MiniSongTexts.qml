@@ -4,7 +4,7 @@ import Vestrel
 // The playing song's title in bold over "artist - album" at size 12, both cut with an
 // ellipsis, in the mini player's foreground colour.
 Column {
-    property MiniViewController controller
+    property TransportState song
     property int alignment: Text.AlignLeft
 
     spacing: 2
@@ -12,7 +12,7 @@ Column {
     Text {
         objectName: "miniTitle"
         width: parent.width
-        text: controller ? controller.title : ""
+        text: song ? song.title : ""
         color: ColorManager.miniViewForegroundColor.value
         font.pixelSize: 15
         font.bold: true
@@ -22,7 +22,7 @@ Column {
     Text {
         objectName: "miniSubtitle"
         width: parent.width
-        text: controller ? controller.subtitle : ""
+        text: song ? song.subtitle : ""
         color: ColorManager.miniViewForegroundColor.value
         font.pixelSize: 12
         elide: Text.ElideRight

@@ -10,7 +10,6 @@ Item {
     id: mini
     objectName: "miniView"
 
-    readonly property alias controller: rules
     readonly property color foreground: ColorManager.miniViewForegroundColor.value
     readonly property color coverColor: ColorManager.currentCoverArtColor
     readonly property real mainHeight: Math.min(rules.mainHeight, height)
@@ -18,6 +17,10 @@ Item {
 
     MiniViewController {
         id: rules
+    }
+
+    TransportState {
+        id: playing
     }
 
     function relayout() {
@@ -67,7 +70,7 @@ Item {
                 anchors.fill: parent
                 radius: 0
                 resize: true
-                picture: rules.picture
+                picture: playing.picture
                 iconColor: mini.foreground
             }
             Rectangle {
@@ -96,7 +99,7 @@ Item {
                 width: parent.width - 32
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 95
-                controller: rules
+                song: playing
                 alignment: Text.AlignHCenter
             }
         }
@@ -112,13 +115,13 @@ Item {
             CoverArtWidget {
                 size: 50
                 radius: 5
-                picture: rules.picture
+                picture: playing.picture
                 iconColor: mini.foreground
             }
             MiniSongTexts {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 60
-                controller: rules
+                song: playing
             }
         }
 
@@ -248,7 +251,7 @@ Item {
         Loader {
             objectName: "miniLyricsPanel"
             anchors.fill: parent
-            active: panel.visible && rules.displayLyrics && rules.hasSong
+            active: panel.visible && rules.displayLyrics && playing.hasSong
             sourceComponent: LyricsListView {
                 engine: AudioHandler
                 foregroundColor: ColorManager.miniViewForegroundColor.value
