@@ -64,7 +64,21 @@ MetadataItemsCompanion MyAudioMetadataMapper::toCompanion(const MyAudioMetadata&
     return c;
 }
 
-MetadataRecordParts MetadataItemMapper::toParts(MetadataItem row, bool isStream) {
+void SharedTexts::share(std::optional<QString>& text) {
+    if (!text)
+        return;
+    const auto it = m_texts.constFind(*text);
+    if (it != m_texts.cend())
+        text = *it;
+    else
+        m_texts.insert(*text);
+}
+
+MetadataRecordParts MetadataItemMapper::toParts(MetadataItem row, bool isStream, SharedTexts* shared) {
+    if (shared) {
+        for (std::optional<QString>* text : {&row.format, &row.artist, &row.album, &row.albumArtist, &row.genre})
+            shared->share(*text);
+    }
     MetadataRecordParts parts;
     SongTags& tags = parts.tags;
     tags.format = std::move(row.format);

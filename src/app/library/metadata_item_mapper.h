@@ -4,6 +4,8 @@
 #include "library/metadata_db.h"
 #include "songs/my_audio_metadata.h"
 
+#include <QSet>
+
 namespace vestrel {
 
 struct MyAudioMetadataMapper {
@@ -22,12 +24,24 @@ struct MetadataRecordParts {
     MyAudioMetadata::Options options;
 };
 
+// Hands out one copy of equal texts, so that the tags which recur across a library
+// (format, artist, album, album artist, genre) cost one string per distinct value rather
+// than one per song. Used by one thread at a time.
+class SharedTexts {
+public:
+    void share(std::optional<QString>& text);
+
+private:
+    QSet<QString> m_texts;
+};
+
 struct MetadataItemMapper {
     // A new song record from a row; the constructor derives picture, cache paths and
     // sort keys. Reads the active source.
     static SongPtr toMetadata(const MetadataItem& row);
     // The constructor's arguments for a row of a streaming (`isStream`) or folder source.
-    static MetadataRecordParts toParts(MetadataItem row, bool isStream);
+    // With `shared`, the recurring tags of rows mapped one after another share their text.
+    static MetadataRecordParts toParts(MetadataItem row, bool isStream, SharedTexts* shared = nullptr);
     // Builds the record from prepared parts (UI thread).
     static SongPtr build(MetadataRecordParts&& parts);
 };
