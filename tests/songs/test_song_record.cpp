@@ -14,6 +14,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
+
 using namespace vestrel;
 using namespace std::chrono_literals;
 
@@ -238,6 +242,30 @@ TEST_F(SongRecord, CacheProbeSeesNewFilesAndRecreatedDirectories) {
     test::writeAll(dir + "/a", "x");  // a new directory at the same path
     EXPECT_TRUE(fileExistsIn(dir, "a"));
     fileProbeRecheckInterval = interval;
+}
+
+TEST_F(SongRecord, CacheProbeAnswersFromASettledDirectoryUntilItChanges) {
+    const QString dir = path("settled");
+    QDir().mkpath(dir);
+    test::writeAll(dir + "/a", "x");
+    test::writeAll(dir + "/ä b", "x");
+    const auto settle = [&] {  // the directory last changed an hour ago
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir).constData(), times, 0), 0);
+    };
+    settle();
+    EXPECT_TRUE(fileExistsIn(dir, "a"));
+    EXPECT_TRUE(fileExistsIn(dir, "ä b"));
+    EXPECT_FALSE(fileExistsIn(dir, "b"));
+    test::writeAll(dir + "/b", "x");  // just changed: asked by name
+    EXPECT_TRUE(fileExistsIn(dir, "b"));
+    settle();
+    EXPECT_TRUE(fileExistsIn(dir, "b"));
+    QFile::remove(dir + "/a");
+    EXPECT_FALSE(fileExistsIn(dir, "a"));
+    settle();
+    EXPECT_FALSE(fileExistsIn(dir, "a"));
+    EXPECT_TRUE(fileExistsIn(dir, "b"));
 }
 
 }  // namespace

@@ -209,12 +209,10 @@ QCoro::Task<> Library::load() {
             next = readPage(songList.size() + page.size());
             for (MetadataRecordParts& parts : page) {
                 // One record per id: a record the map already holds is reused, never rebuilt.
-                auto it = songMap.find(parts.id);
-                if (it == songMap.end()) {
-                    const QString id = parts.id;
-                    it = songMap.insert(id, MetadataItemMapper::build(std::move(parts)));
-                }
-                songList.append(it.value());
+                SongPtr& record = songMap[parts.id];
+                if (!record)
+                    record = MetadataItemMapper::build(std::move(parts));
+                songList.append(record);
             }
             const qsizetype count = songList.size();
             if (count == pageSize || count % 10000 == 0) {

@@ -64,20 +64,28 @@ MetadataItemsCompanion MyAudioMetadataMapper::toCompanion(const MyAudioMetadata&
     return c;
 }
 
-void SharedTexts::share(std::optional<QString>& text) {
+void SharedTexts::share(int field, std::optional<QString>& text) {
     if (!text)
         return;
+    QString& last = m_last[std::size_t(field)];
+    if (!last.isNull() && *text == last) {
+        text = last;
+        return;
+    }
     const auto it = m_texts.constFind(*text);
     if (it != m_texts.cend())
         text = *it;
     else
         m_texts.insert(*text);
+    last = *text;
 }
 
 MetadataRecordParts MetadataItemMapper::toParts(MetadataItem row, bool isStream, SharedTexts* shared) {
     if (shared) {
-        for (std::optional<QString>* text : {&row.format, &row.artist, &row.album, &row.albumArtist, &row.genre})
-            shared->share(*text);
+        const std::array<std::optional<QString>*, SharedTexts::kFields> texts = {
+            &row.format, &row.artist, &row.album, &row.albumArtist, &row.genre};
+        for (int field = 0; field < SharedTexts::kFields; ++field)
+            shared->share(field, *texts[std::size_t(field)]);
     }
     MetadataRecordParts parts;
     SongTags& tags = parts.tags;

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <array>
+
 namespace vestrel {
 
 struct MyAudioMetadataMapper {
@@ -29,10 +31,15 @@ struct MetadataRecordParts {
 // than one per song. Used by one thread at a time.
 class SharedTexts {
 public:
-    void share(std::optional<QString>& text);
+    // `field` numbers the tag (0 to kFields - 1): rows in library order often repeat the
+    // previous row's value, which is tested before the set.
+    void share(int field, std::optional<QString>& text);
+
+    static constexpr int kFields = 5;
 
 private:
     QSet<QString> m_texts;
+    std::array<QString, kFields> m_last;
 };
 
 struct MetadataItemMapper {
