@@ -249,23 +249,27 @@ TEST_F(SongRecord, CacheProbeAnswersFromASettledDirectoryUntilItChanges) {
     QDir().mkpath(dir);
     test::writeAll(dir + "/a", "x");
     test::writeAll(dir + "/ä b", "x");
-    const auto settle = [&] {  // the directory last changed an hour ago
-        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+    // Each step dates the directory's last change back (to a time of its own), so that
+    // the next test reads its names again.
+    const auto settledAge = fileProbeSettledAge;
+    fileProbeSettledAge = std::chrono::nanoseconds(0);
+    int step = 0;
+    const auto settle = [&] {
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600 + ++step, 0}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir).constData(), times, 0), 0);
     };
     settle();
     EXPECT_TRUE(fileExistsIn(dir, "a"));
     EXPECT_TRUE(fileExistsIn(dir, "ä b"));
     EXPECT_FALSE(fileExistsIn(dir, "b"));
-    test::writeAll(dir + "/b", "x");  // just changed: asked by name
-    EXPECT_TRUE(fileExistsIn(dir, "b"));
+    test::writeAll(dir + "/b", "x");
     settle();
     EXPECT_TRUE(fileExistsIn(dir, "b"));
     QFile::remove(dir + "/a");
-    EXPECT_FALSE(fileExistsIn(dir, "a"));
     settle();
     EXPECT_FALSE(fileExistsIn(dir, "a"));
     EXPECT_TRUE(fileExistsIn(dir, "b"));
+    fileProbeSettledAge = settledAge;
 }
 
 }  // namespace

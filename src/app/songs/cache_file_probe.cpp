@@ -43,6 +43,7 @@ struct OpenDir {
     std::vector<size_t> names;
     ParentState listedState;
     bool listed = false;
+    qint64 unsettledUntil = 0;  // real-time nanoseconds; names are not read before
 
     void close() {
         if (fd >= 0)
@@ -143,14 +144,10 @@ bool readNames(int fd, std::vector<size_t>& names) {
     return true;
 }
 
-// Whether the directory looked at just now was last changed long enough ago that a change
-// after this moment must give it a later time. File systems stamp changes with a coarse
-// clock; a directory changed within the last tick or so is asked file by file instead.
-bool settled(const struct stat& st) {
+qint64 realNanoseconds() {
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const qint64 age = (qint64(now.tv_sec) - st.st_mtim.tv_sec) * 1000000000 + (now.tv_nsec - st.st_mtim.tv_nsec);
-    return age > fileProbeSettledAge.count();
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 }  // namespace
@@ -162,13 +159,18 @@ bool fileExistsIn(const QString& dir, const QString& name) {
         return false;
     const QByteArray encoded = QFile::encodeName(name);
     // A directory that has not changed since its names were read answers from them, which
-    // spares a path lookup in the kernel per test; a changed one is read again.
+    // spares a path lookup in the kernel per test; a changed one is read again. File
+    // systems stamp changes with a coarse clock, so a directory changed within the settled
+    // age could change again without a new time: it is asked name by name until then.
     OpenDir* slot = cache.slotOf(fd);
     struct stat st {};
-    if (slot && ::fstat(fd, &st) == 0) {
+    const qint64 now = realNanoseconds();
+    if (slot && now >= slot->unsettledUntil && ::fstat(fd, &st) == 0) {
         const OpenDir::ParentState state = stateOf(st);
         if (!(slot->listed && slot->listedState == state)) {
-            slot->listed = settled(st) && readNames(fd, slot->names);
+            const qint64 changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            slot->unsettledUntil = changed + fileProbeSettledAge.count();
+            slot->listed = now >= slot->unsettledUntil && readNames(fd, slot->names);
             slot->listedState = state;
         }
         if (slot->listed)
