@@ -252,7 +252,9 @@ TEST_F(SongRecord, CacheProbeAnswersFromASettledDirectoryUntilItChanges) {
     // Each step dates the directory's last change back (to a time of its own), so that
     // the next test reads its names again.
     const auto settledAge = fileProbeSettledAge;
+    const auto trust = fileProbeListingTrust;
     fileProbeSettledAge = std::chrono::nanoseconds(0);
+    fileProbeListingTrust = std::chrono::nanoseconds(0);
     int step = 0;
     const auto settle = [&] {
         const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600 + ++step, 0}};
@@ -270,6 +272,7 @@ TEST_F(SongRecord, CacheProbeAnswersFromASettledDirectoryUntilItChanges) {
     EXPECT_FALSE(fileExistsIn(dir, "a"));
     EXPECT_TRUE(fileExistsIn(dir, "b"));
     fileProbeSettledAge = settledAge;
+    fileProbeListingTrust = trust;
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ struct OpenDir {
     ParentState listedState;
     bool listed = false;
     qint64 unsettledUntil = 0;  // real-time nanoseconds; names are not read before
+    qint64 listedCheckedAt = 0;  // real-time nanoseconds of the last look at the directory
 
     void close() {
         if (fd >= 0)
@@ -165,7 +166,11 @@ bool fileExistsIn(const QString& dir, const QString& name) {
     OpenDir* slot = cache.slotOf(fd);
     struct stat st {};
     const qint64 now = realNanoseconds();
+    if (slot && slot->listed && now >= slot->listedCheckedAt &&
+        now - slot->listedCheckedAt < fileProbeListingTrust.count())
+        return std::binary_search(slot->names.cbegin(), slot->names.cend(), nameHash(encoded));
     if (slot && now >= slot->unsettledUntil && ::fstat(fd, &st) == 0) {
+        slot->listedCheckedAt = now;
         const OpenDir::ParentState state = stateOf(st);
         if (!(slot->listed && slot->listedState == state)) {
             const qint64 changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;

@@ -22,5 +22,9 @@ inline std::chrono::nanoseconds fileProbeRecheckInterval{std::chrono::millisecon
 // names until it changes; a more recently changed one is asked name by name, since a
 // change within the same tick of the file system's clock could leave its time as it was.
 inline std::chrono::nanoseconds fileProbeSettledAge{std::chrono::seconds(1)};
+// How long the names read are trusted without looking at the directory again. A file made
+// or removed within that time may be answered as before, just as it would be had it
+// changed right after the test.
+inline std::chrono::nanoseconds fileProbeListingTrust{std::chrono::milliseconds(1)};
 
 }  // namespace vestrel
