@@ -3,6 +3,8 @@
 #include "core/app_globals.h"
 #include "core/local_time.h"
 
+#include <algorithm>
+
 namespace vestrel {
 
 namespace {
@@ -72,11 +74,17 @@ void SharedTexts::share(int field, std::optional<QString>& text) {
         text = last;
         return;
     }
-    const auto it = m_texts.constFind(*text);
-    if (it != m_texts.cend())
-        text = *it;
+    // FNV-1a over the first characters and the length picks the one slot a text may sit in.
+    const QChar* data = text->constData();
+    const qsizetype n = text->size();
+    quint32 hash = 2166136261u ^ quint32(n);
+    for (qsizetype i = 0; i < std::min<qsizetype>(n, 24); ++i)
+        hash = (hash ^ data[i].unicode()) * 16777619u;
+    QString& slot = m_slots[hash % m_slots.size()];
+    if (!slot.isNull() && slot == *text)
+        text = slot;
     else
-        m_texts.insert(*text);
+        slot = *text;
     last = *text;
 }
 

@@ -4,8 +4,6 @@
 #include "library/metadata_db.h"
 #include "songs/my_audio_metadata.h"
 
-#include <QSet>
-
 #include <array>
 
 namespace vestrel {
@@ -27,18 +25,20 @@ struct MetadataRecordParts {
 };
 
 // Hands out one copy of equal texts, so that the tags which recur across a library
-// (format, artist, album, album artist, genre) cost one string per distinct value rather
-// than one per song. Used by one thread at a time.
+// (format, artist, album, album artist, genre) mostly cost one string per distinct value
+// rather than one per song. A text is looked for in one slot of a fixed table, which
+// keeps each test cheap while a load maps 100,000 rows; a text that lost its slot to
+// another is kept as its own copy. Used by one thread at a time.
 class SharedTexts {
 public:
     // `field` numbers the tag (0 to kFields - 1): rows in library order often repeat the
-    // previous row's value, which is tested before the set.
+    // previous row's value, which is tested first.
     void share(int field, std::optional<QString>& text);
 
     static constexpr int kFields = 5;
 
 private:
-    QSet<QString> m_texts;
+    std::array<QString, 8192> m_slots;
     std::array<QString, kFields> m_last;
 };
 
