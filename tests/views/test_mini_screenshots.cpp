@@ -26,6 +26,8 @@
 #include "views/frame_timings.h"
 #include "views/mini_view_controller.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
@@ -136,10 +138,10 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QPoint(300, 300), 150, 150);
         painter.end();
-        const QString coverFile = appSupportDir() + QStringLiteral("/cover.png");
-        ASSERT_TRUE(cover.save(coverFile));
         song->picture = MyPicture::form(QStringLiteral("cover-of-sunny-day"));
-        song->picture->filePath = coverFile;
+        const QString coverFile = song->picture->filePath();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(coverFile).path()));
+        ASSERT_TRUE(cover.save(coverFile, "PNG"));
         song->picture->hasFile = true;
         song->picture->isLoaded = true;
         song->picture->averageColor = QColor(0x6F, 0x7A, 0x6E);
