@@ -24,6 +24,14 @@ Rectangle {
 
             ViewEntry {
                 anchors.fill: parent
+                visible: !lyricsPage.coversBelow
+            }
+
+            // The lyrics page, over the forms.
+            LyricsPageHost {
+                id: lyricsPage
+                anchors.fill: parent
+                engine: AudioHandler
             }
         }
 
