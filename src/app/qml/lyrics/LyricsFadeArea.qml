@@ -20,18 +20,33 @@ Item {
         visible: area.actions !== null && area.actions.hasSong
         engine: area.actions ? area.actions.engine : null
         large: area.large
-        layer.enabled: area.fade
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: view.width
-                height: view.height
-                gradient: Gradient {
-                    GradientStop { position: 0.0; color: "transparent" }
-                    GradientStop { position: 0.1; color: "black" }
-                    GradientStop { position: 0.8; color: "black" }
-                    GradientStop { position: 1.0; color: "transparent" }
-                }
-            }
+    }
+
+    // The list is drawn through the mask (it keeps taking input where it is).
+    ShaderEffectSource {
+        id: drawn
+        anchors.fill: parent
+        visible: false
+        sourceItem: area.fade ? view : null
+        hideSource: area.fade
+        live: true
+    }
+    OpacityMask {
+        anchors.fill: parent
+        visible: area.fade && view.visible
+        source: drawn
+        maskSource: mask
+    }
+
+    Rectangle {
+        id: mask
+        anchors.fill: parent
+        visible: false
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "transparent" }
+            GradientStop { position: 0.1; color: "black" }
+            GradientStop { position: 0.8; color: "black" }
+            GradientStop { position: 1.0; color: "transparent" }
         }
     }
 }
