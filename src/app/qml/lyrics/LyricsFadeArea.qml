@@ -20,22 +20,11 @@ Item {
         visible: area.actions !== null && area.actions.hasSong
         engine: area.actions ? area.actions.engine : null
         large: area.large
-    }
-
-    // The list is drawn through the mask (it keeps taking input where it is).
-    ShaderEffectSource {
-        id: drawn
-        anchors.fill: parent
-        visible: false
-        sourceItem: area.fade ? view : null
-        hideSource: area.fade
-        live: true
-    }
-    OpacityMask {
-        anchors.fill: parent
-        visible: area.fade && view.visible
-        source: drawn
-        maskSource: mask
+        // The software renderer draws no effects: there the list shows unfaded.
+        layer.enabled: area.fade && GraphicsInfo.api !== GraphicsInfo.Software
+        layer.effect: OpacityMask {
+            maskSource: mask
+        }
     }
 
     Rectangle {

@@ -89,11 +89,16 @@ MySheet {
                 }
                 contentItem: Row {
                     spacing: 16
-                    MaterialIcon {
+                    Item {
                         anchors.verticalCenter: parent.verticalCenter
-                        name: modelData.icon
-                        size: 24 * modelData.scale
-                        color: sheet.foreground
+                        width: 24
+                        height: 24
+                        MaterialIcon {
+                            anchors.centerIn: parent
+                            name: modelData.icon
+                            size: 24 * modelData.scale
+                            color: sheet.foreground
+                        }
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
