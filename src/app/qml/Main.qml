@@ -9,6 +9,11 @@ Rectangle {
     GamepadInputLayer {
         anchors.fill: parent
         focus: true
+        // A dismiss that nothing took closes the lyrics page when it is open.
+        onPopRouteRequested: {
+            if (lyricsPage.lyricsLayer)
+                lyricsPage.lyricsLayer.close()
+        }
 
         // The pages; the dialogs blur what is drawn here.
         Item {
