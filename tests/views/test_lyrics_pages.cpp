@@ -304,9 +304,8 @@ TEST_F(LyricsPageWindow, PhonePageIsPulledDownToClose) {
     auto* drag = page->property("drag").value<LyricsPageDrag*>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return drag->dragEnabled(); }, 2000));
 
-    // Pulls from the header (no list there) by `distance`, slowly.
-    auto pull = [&](int distance) {
-        const QPoint start(210, 40);
+    // Pulls from `start` (the header by default, no list there) by `distance`, slowly.
+    auto pull = [&](int distance, QPoint start = QPoint(210, 40)) {
         QTest::mousePress(&view.window(), Qt::LeftButton, {}, start);
         for (int moved = 10; moved <= distance; moved += 10)
             QTest::mouseMove(&view.window(), start + QPoint(0, moved), 5);
@@ -320,6 +319,14 @@ TEST_F(LyricsPageWindow, PhonePageIsPulledDownToClose) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return host->property("coversBelow").toBool(); }, 1000))
         << "the forms are hidden again after the return";
     EXPECT_TRUE(isLyricsPageOpen().value());
+
+    // Over the lyric list the list scrolls and the page stays.
+    QQuickItem* lyrics = view.find(QStringLiteral("pageLyricsView"));
+    ASSERT_NE(lyrics, nullptr);
+    pull(320, lyrics->mapToScene(QPointF(lyrics->width() / 2, 10)).toPoint());
+    QTest::qWait(100);
+    EXPECT_EQ(drag->dragOffset(), 0);
+    EXPECT_EQ(depth(host), 2);
 
     pull(320);
     EXPECT_FALSE(isLyricsPageOpen().value());

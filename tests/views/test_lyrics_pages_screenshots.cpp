@@ -3,6 +3,7 @@
 // moments of its first line and with a song without lyrics, the phone page's compact form,
 // and the adjust sheet. Run under Xvfb with xcb.
 
+#include "lyrics_view_driver.h"
 #include "playback_fixture.h"
 #include "screenshot_checks.h"
 #include "scoped_value.h"
@@ -96,19 +97,7 @@ protected:
         PageRoutes::instance().openLyricsPage();
         return QTest::qWaitFor([&] { return host->property("coversBelow").toBool(); }, 3000);
     }
-    void moveTo(LyricDuration position) {
-        player->setTimes(position, 40s);
-        engine->_lyrics._updateCurrentLyricIndex(song.get(), false, position);
-        engine->updateLyricsNotifier.setValue(engine->updateLyricsNotifier.value() + 1);
-    }
-    static double filledWidth(const QQuickItem* item) {
-        if (!item->isVisible())
-            return 0;
-        double sum = item->objectName() == QLatin1String("karaokeFill") ? item->width() : 0;
-        for (const QQuickItem* child : item->childItems())
-            sum += filledWidth(child);
-        return sum;
-    }
+    void moveTo(LyricDuration position) { test::moveLyricsTo(*engine, *player, song.get(), position); }
     // The named items are drawn wholly inside the window.
     static void expectShown(test::QmlTestView& view, const QStringList& names) {
         const QRectF window(QPointF(0, 0), QSizeF(view.window().size()));
@@ -164,14 +153,14 @@ TEST_P(LyricsPagesScreenshots, DesktopAndPhonePagesWithTheDuetAndWithoutLyrics) 
             ASSERT_TRUE(view.ok());
             ASSERT_TRUE(open(view));
             moveTo(1900ms);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return filledWidth(view.window().contentItem()) > 0; }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return test::karaokeFilledWidth(view.window().contentItem()) > 0; }, 2000));
             test::saveScreenshot(view, shot(form.name) + QStringLiteral("_early"), 500);
-            const double early = filledWidth(view.window().contentItem());
+            const double early = test::karaokeFilledWidth(view.window().contentItem());
             expectShown(view, form.parts);
             expectTexts(view, {QStringLiteral("Two Voices (双声)")});
             moveTo(3100ms);
             test::saveScreenshot(view, shot(form.name) + QStringLiteral("_later"), 400);
-            EXPECT_GT(filledWidth(view.window().contentItem()), early + 30) << "the fill has moved on";
+            EXPECT_GT(test::karaokeFilledWidth(view.window().contentItem()), early + 30) << "the fill has moved on";
         }
         {
             playSong(QString());
@@ -180,7 +169,7 @@ TEST_P(LyricsPagesScreenshots, DesktopAndPhonePagesWithTheDuetAndWithoutLyrics) 
             ASSERT_TRUE(open(view));
             test::saveScreenshot(view, shot(form.name) + QStringLiteral("_no_lyrics"), 400);
             expectShown(view, form.parts);
-            EXPECT_EQ(filledWidth(view.window().contentItem()), 0);
+            EXPECT_EQ(test::karaokeFilledWidth(view.window().contentItem()), 0);
         }
     }
 }

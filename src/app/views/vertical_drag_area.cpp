@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QStyleHints>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vestrel {
@@ -15,11 +16,13 @@ VerticalDragArea::VerticalDragArea(QQuickItem* parent) : QQuickItem(parent) {
 }
 
 bool VerticalDragArea::listAt(QPointF scenePos) const {
-    QQuickItem* item = window() ? window()->contentItem() : nullptr;
-    // Walk down the topmost children under the point.
+    // Walk down the page's topmost children under the point.
+    const QQuickItem* item = this;
     while (item) {
         QQuickItem* next = nullptr;
-        const QList<QQuickItem*> children = item->childItems();
+        QList<QQuickItem*> children = item->childItems();
+        std::stable_sort(children.begin(), children.end(),
+                         [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
         for (auto it = children.crbegin(); it != children.crend(); ++it) {
             QQuickItem* child = *it;
             if (child->isVisible() && child->isEnabled() && child->contains(child->mapFromScene(scenePos))) {
