@@ -174,6 +174,21 @@ TEST_P(LyricsPagesScreenshots, DesktopAndPhonePagesWithTheDuetAndWithoutLyrics) 
     }
 }
 
+TEST_P(LyricsPagesScreenshots, PhoneSecondPageShowsTheLargeLyrics) {
+    playSong(duetText);
+    test::QmlTestView view(kWindow, 420, 860);
+    ASSERT_TRUE(view.ok());
+    ASSERT_TRUE(open(view));
+    QQuickItem* swipe = view.find(QStringLiteral("lyricsPageSwipe"));
+    ASSERT_NE(swipe, nullptr);
+    swipe->setProperty("currentIndex", 1);
+    moveTo(3100ms);
+    test::saveScreenshot(view, shot("lyrics_page_phone_expanded"), 600);
+    expectShown(view, {"lyricsPageExpandedPlay"});
+    expectTexts(view, {QStringLiteral("Two Voices (双声)")});
+    EXPECT_GT(test::karaokeFilledWidth(view.window().contentItem()), 0);
+}
+
 TEST_P(LyricsPagesScreenshots, AdjustAndMoreSheets) {
     playSong(duetText);
     song->lyricsTimeOffset = -1200;
