@@ -61,6 +61,8 @@ Item {
                 samples: Math.min(2 * Math.ceil(radius) + 1, 33)
                 verticalOffset: root.elevation / 2
                 color: "#40000000"
+                // Drawn once per size, not on every frame of the screen around it.
+                cached: true
             }
         }
     }

@@ -33,8 +33,8 @@ Item {
         visible: background.vivid
         source: cover
         radius: Math.min(64, background.blurRadius * 1.6)
-        cached: false
-        layer.enabled: visible
+        // The cover rarely changes: the blurred picture is kept until it does.
+        cached: true
     }
 
     Rectangle {
