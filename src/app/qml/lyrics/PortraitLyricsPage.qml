@@ -181,7 +181,7 @@ Item {
                                 TransportSlot {
                                     anchors.verticalCenter: parent.verticalCenter
                                     actions: pageActions
-                                    typeName: "SleepTimerRemainText"
+                                    typeName: "RemainTimesText"
                                     values: ({ color: page.foreground })
                                 }
                             }

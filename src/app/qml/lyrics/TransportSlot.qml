@@ -3,7 +3,7 @@ import Vestrel
 
 // A control the lyrics pages take from the transport screens by its type name
 // (PlayOrPauseButton, SeekBar, MarqueeText, ...), given `values` (set again whenever they
-// change). Until that type exists a plain stand-in of the same role shows.
+// change; `fontSize` and `bold` go to its font). Until that type exists a plain stand-in of the same role shows.
 Loader {
     id: slot
 
@@ -25,6 +25,11 @@ Loader {
         for (const key in values) {
             if (key in item)
                 item[key] = values[key]
+            // Text sizes go to the font of a type that has one.
+            else if (key === "fontSize" && "font" in item)
+                item.font.pixelSize = values[key]
+            else if (key === "bold" && "font" in item)
+                item.font.bold = values[key]
         }
     }
 
