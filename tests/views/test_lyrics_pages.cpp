@@ -328,10 +328,28 @@ TEST_F(LyricsPageWindow, PhonePageIsPulledDownToClose) {
     EXPECT_EQ(drag->dragOffset(), 0);
     EXPECT_EQ(depth(host), 2);
 
-    pull(320);
-    EXPECT_FALSE(isLyricsPageOpen().value());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return depth(host) == 1 && !view.find(QStringLiteral("lyricsPageLayer")); },
-                                2000));
+    // Pulled by a third and more it closes: by the mouse from the header, by a finger over
+    // the cover (inside the swiped pages).
+    for (const bool finger : {false, true}) {
+        SCOPED_TRACE(finger ? "finger" : "mouse");
+        if (finger) {
+            ASSERT_NE(open(view), nullptr);
+            drag = view.find(QStringLiteral("portraitLyricsPage"))->property("drag").value<LyricsPageDrag*>();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return drag->dragEnabled(); }, 2000));
+            static QPointingDevice* screen = QTest::createTouchDevice();
+            const QPoint start(210, 200);
+            QTest::touchEvent(&view.window(), screen).press(0, start);
+            for (int moved = 10; moved <= 320; moved += 10)
+                QTest::touchEvent(&view.window(), screen).move(0, start + QPoint(0, moved));
+            EXPECT_GT(drag->dragOffset(), 250);
+            QTest::touchEvent(&view.window(), screen).release(0, start + QPoint(0, 320));
+        } else {
+            pull(320);
+        }
+        EXPECT_FALSE(isLyricsPageOpen().value());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return depth(host) == 1 && !view.find(QStringLiteral("lyricsPageLayer")); }, 2000));
+    }
 }
 
 }  // namespace
