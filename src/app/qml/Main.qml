@@ -38,6 +38,11 @@ Rectangle {
                 anchors.fill: parent
                 engine: AudioHandler
             }
+
+            // Inside the pages, so the dialogs its views open blur it with them.
+            TransportOverlayLayer {
+                anchors.fill: parent
+            }
         }
 
         // The selection page of songs handed over by a menu's "Select".
