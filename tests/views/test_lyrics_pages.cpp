@@ -12,6 +12,7 @@
 #include "settings/view_state.h"
 #include "shell/option_menu.h"
 #include "shell/page_routes.h"
+#include "shell/song_options.h"
 #include "views/lyrics_page_state.h"
 
 #include <QSignalSpy>
@@ -216,8 +217,14 @@ class LyricsPageWindow : public test::PlaybackFixture {
 protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
+        // The transport controls on the pages drive this engine.
+        songScreenHooks().playbackEngine = [this]() -> MyAudioHandler& { return *engine; };
         song = addSong(QStringLiteral("duet"));
         engine->currentSongNotifier.setValue(song);
+    }
+    void TearDown() override {
+        songScreenHooks() = {};
+        PlaybackFixture::TearDown();
     }
     // Opens the page over the forms and waits until it is fully open.
     QQuickItem* open(test::QmlTestView& view) {

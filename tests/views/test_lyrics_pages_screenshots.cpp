@@ -17,6 +17,7 @@
 #include "shell/l10n.h"
 #include "shell/option_menu.h"
 #include "shell/page_routes.h"
+#include "shell/song_options.h"
 #include "songs/my_picture.h"
 #include "views/lyrics_page_state.h"
 
@@ -51,12 +52,14 @@ class LyricsPagesScreenshots : public test::PlaybackFixture, public ::testing::W
 protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
+        songScreenHooks().playbackEngine = [this]() -> MyAudioHandler& { return *engine; };
         localeNotifier().setValue(QString::fromLatin1(GetParam()));
         QFile file(QStringLiteral(VESTREL_FIXTURES_DIR "/lyrics/karaoke_duet.ttml"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         duetText = QString::fromUtf8(file.readAll());
     }
     void TearDown() override {
+        songScreenHooks() = {};
         localeNotifier().setValue(QStringLiteral("en"));
         PlaybackFixture::TearDown();
     }

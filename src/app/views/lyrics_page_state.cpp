@@ -12,10 +12,8 @@
 #include "shell/song_options.h"
 #include "songs/metadata_utils.h"
 #include "songs/picture_handle.h"
-#include "views/view_entry_controller.h"
 
 #include <QCoreApplication>
-#include <QQmlEngine>
 
 #include <algorithm>
 #include <cmath>
@@ -223,14 +221,6 @@ QString LyricsPageActions::artistLine() const {
 QVariant LyricsPageActions::picture() const {
     const SongPtr song = currentSong();
     return song ? QVariant::fromValue(PictureHandle(song->picture)) : QVariant();
-}
-
-QQmlComponent* LyricsPageActions::componentOf(const QString& name) {
-    if (const auto found = m_components.constFind(name); found != m_components.constEnd())
-        return *found;
-    QQmlComponent* component = componentOfType(qmlEngine(this), name, this);
-    m_components.insert(name, component);
-    return component;
 }
 
 QString LyricsPageActions::fontSizeText() const { return shortestDecimal(lyricsFontSizeOffsetNotifier().value()); }

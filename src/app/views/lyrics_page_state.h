@@ -7,9 +7,7 @@
 #include "playback/my_audio_handler.h"
 #include "playback/song_handle.h"
 
-#include <QHash>
 #include <QObject>
-#include <QQmlComponent>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
@@ -194,9 +192,6 @@ public:
     Q_INVOKABLE void addToPlaylist();
     Q_INVOKABLE void showSongInfo();
     Q_INVOKABLE static void desktopLyricsPressed();
-    // A component of the module's type `name`, or null when there is no such type (the
-    // pages take some controls from other screens by name).
-    Q_INVOKABLE QQmlComponent* componentOf(const QString& name);
 
 signals:
     void engineChanged();
@@ -211,7 +206,6 @@ private:
     QPointer<MyAudioHandler> m_engine;
     QMetaObject::Connection m_songConnection;
     bool m_offsetBusy = false;
-    QHash<QString, QQmlComponent*> m_components;
 };
 
 }  // namespace vestrel

@@ -37,21 +37,19 @@ void ViewEntryController::update() {
     emit formNameChanged();
 }
 
-QQmlComponent* componentOfType(QQmlEngine* engine, const QString& name, QObject* parent) {
-    if (!engine)
-        return nullptr;
-    auto* component = new QQmlComponent(engine, parent);
-    component->setData("import Vestrel\n" + name.toUtf8() + " {}\n", QUrl());
-    if (component->isReady())
-        return component;
-    delete component;
-    return nullptr;
-}
-
 QQmlComponent* ViewEntryController::formComponent(const QString& name) {
     if (const auto found = m_components.constFind(name); found != m_components.constEnd())
         return found->data();
-    QQmlComponent* component = componentOfType(qmlEngine(this), name, this);
+    QQmlEngine* engine = qmlEngine(this);
+    QQmlComponent* component = nullptr;
+    if (engine) {
+        component = new QQmlComponent(engine, this);
+        component->setData("import Vestrel\n" + name.toUtf8() + " {}\n", QUrl());
+        if (!component->isReady()) {
+            delete component;
+            component = nullptr;
+        }
+    }
     m_components.insert(name, component);
     return component;
 }

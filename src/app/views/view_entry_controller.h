@@ -15,10 +15,6 @@
 
 namespace vestrel {
 
-// A component of the module's type `name` owned by `parent`, or null when the type does not
-// exist (or there is no engine).
-QQmlComponent* componentOfType(QQmlEngine* engine, const QString& name, QObject* parent);
-
 class ViewEntryController : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Vestrel
 
 // The controls of the desktop lyrics page for a width `blockWidth`: the seek bar, the
@@ -13,64 +14,43 @@ Column {
 
     width: blockWidth
 
-    TransportSlot {
+    SeekBar {
         anchors.horizontalCenter: parent.horizontalCenter
         width: controls.blockWidth - 15
         height: 20
-        actions: controls.actions
-        typeName: "SeekBar"
-        values: ({ height: 20, sliderHeight: 10, color: controls.foreground })
+        sliderHeight: 10
+        color: controls.foreground
     }
 
-    Item {
+    RowLayout {
         width: controls.blockWidth
         height: 45
-        TransportSlot {
-            anchors.left: parent.left
-            anchors.verticalCenter: parent.verticalCenter
-            actions: controls.actions
-            typeName: "PlayModeButton"
-            values: ({ iconSize: 25, iconColor: controls.foreground })
-        }
-        Row {
-            anchors.centerIn: parent
-            Repeater {
-                model: [["Skip2PreviousButton", 25], ["PlayOrPauseButton", 35], ["Skip2NextButton", 25]]
-                TransportSlot {
-                    required property var modelData
-                    anchors.verticalCenter: parent.verticalCenter
-                    actions: controls.actions
-                    typeName: modelData[0]
-                    values: ({ iconSize: modelData[1], iconColor: controls.foreground })
-                }
-            }
-        }
-        TransportSlot {
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            actions: controls.actions
-            typeName: "ShowPlayQueueButton"
-            values: ({ iconSize: 25, iconColor: controls.foreground })
-        }
+        spacing: 0
+        PlayModeButton { iconSize: 25; iconColor: controls.foreground }
+        Item { Layout.fillWidth: true }
+        Skip2PreviousButton { iconSize: 25; iconColor: controls.foreground }
+        PlayOrPauseButton { iconSize: 35; iconColor: controls.foreground }
+        Skip2NextButton { iconSize: 25; iconColor: controls.foreground }
+        Item { Layout.fillWidth: true }
+        ShowPlayQueueButton { iconSize: 25; iconColor: controls.foreground }
     }
 
     Row {
         anchors.horizontalCenter: parent.horizontalCenter
         height: 40
-        TransportSlot {
+        Item {
             width: 40
-            anchors.verticalCenter: parent.verticalCenter
-            actions: controls.actions
-            typeName: "Speaker"
-            values: ({ iconSize: 22, iconColor: controls.foreground })
+            height: 40
+            Speaker {
+                anchors.centerIn: parent
+                color: controls.foreground
+            }
         }
-        TransportSlot {
+        VolumeBar {
             width: 0.5 * controls.blockWidth
             height: 10
             anchors.verticalCenter: parent.verticalCenter
-            actions: controls.actions
-            typeName: "VolumeBar"
-            values: ({ color: controls.foreground })
+            color: controls.foreground
         }
         Item {
             width: 40

@@ -46,5 +46,14 @@ Navigator {
         function onLyricsPageRequested() { host.openLyricsPage() }
     }
 
+    // An emptied queue closes every view over it, the lyrics page too.
+    Connections {
+        target: TransportLayer
+        function onCloseRequested() {
+            if (host.lyricsLayer)
+                host.lyricsLayer.close()
+        }
+    }
+
     Component.onCompleted: push(empty, {}, true)
 }

@@ -12,25 +12,22 @@ Column {
     width: blockWidth
 
     Item { width: 1; height: 0.01 * info.contentHeight }
-    TransportSlot {
+    LyricsMarquee {
         objectName: "lyricsPageTitle"
         anchors.horizontalCenter: parent.horizontalCenter
         width: info.blockWidth - 30
         height: 36
-        actions: info.actions
-        typeName: "MarqueeText"
-        values: ({ text: info.actions ? info.actions.song.title : "", fontSize: 20, bold: true,
-                   color: ColorManager.lyricsPageHighlightTextColor.value })
+        text: info.actions ? info.actions.song.title : ""
+        pixelSize: 20
+        bold: true
+        color: ColorManager.lyricsPageHighlightTextColor.value
     }
-    TransportSlot {
+    LyricsMarquee {
         objectName: "lyricsPageArtist"
         anchors.horizontalCenter: parent.horizontalCenter
         width: info.blockWidth - 30
         height: 28
-        actions: info.actions
-        typeName: "MarqueeText"
-        values: ({ text: info.actions ? info.actions.artistLine : "", fontSize: 14,
-                   color: ColorManager.lyricsPageForegroundColor.value })
+        text: info.actions ? info.actions.artistLine : ""
     }
     Item { width: 1; height: 0.01 * info.contentHeight }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Vestrel
 
 // The phone lyrics page: the song's title and artist (with a small cover in the compact
@@ -84,42 +85,40 @@ Item {
                         anchors.rightMargin: 20
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 10
-                        TransportSlot {
+                        LyricsMarquee {
                             width: parent.width
-                            actions: pageActions
-                            typeName: "MarqueeText"
-                            values: ({ text: pageActions.song.title, fontSize: 20, bold: true,
-                                       color: ColorManager.lyricsPageHighlightTextColor.value,
-                                       horizontalAlignment: Text.AlignLeft })
+                            centred: false
+                            text: pageActions.song.title
+                            pixelSize: 20
+                            bold: true
+                            color: ColorManager.lyricsPageHighlightTextColor.value
                         }
-                        TransportSlot {
+                        LyricsMarquee {
                             width: parent.width
-                            actions: pageActions
-                            typeName: "MarqueeText"
-                            values: ({ text: pageActions.artistLine, fontSize: 14, color: page.foreground,
-                                       horizontalAlignment: Text.AlignLeft })
+                            centred: false
+                            text: pageActions.artistLine
+                            color: page.foreground
                         }
                     }
                 }
                 // Not compact: the title and the artist line centred.
-                TransportSlot {
+                LyricsMarquee {
                     visible: !page.compact
                     x: 30
                     width: parent.width - 60
                     height: visible ? 36 : 0
-                    actions: pageActions
-                    typeName: "MarqueeText"
-                    values: ({ text: pageActions.song.title, fontSize: 20, bold: true,
-                               color: ColorManager.lyricsPageHighlightTextColor.value })
+                    text: pageActions.song.title
+                    pixelSize: 20
+                    bold: true
+                    color: ColorManager.lyricsPageHighlightTextColor.value
                 }
-                TransportSlot {
+                LyricsMarquee {
                     visible: !page.compact
                     x: 30
                     width: parent.width - 60
                     height: visible ? 28 : 0
-                    actions: pageActions
-                    typeName: "MarqueeText"
-                    values: ({ text: pageActions.artistLine, fontSize: 14, color: page.foreground })
+                    text: pageActions.artistLine
+                    color: page.foreground
                 }
             }
 
@@ -168,21 +167,17 @@ Item {
                             Row {
                                 x: 25
                                 anchors.verticalCenter: parent.verticalCenter
-                                TransportSlot {
-                                    actions: pageActions
-                                    typeName: "FavoriteButton"
-                                    values: ({ iconSize: 25, iconColor: page.foreground })
+                                FavoriteButton {}
+                                IconToolButton {
+                                    objectName: "lyricsPageSleepTimer"
+                                    iconName: "timer"
+                                    iconSize: 25
+                                    iconColor: page.foreground
+                                    onClicked: TransportLayer.displayTimedPauseSetting()
                                 }
-                                TransportSlot {
-                                    actions: pageActions
-                                    typeName: "SleepTimerButton"
-                                    values: ({ iconSize: 25, iconColor: page.foreground })
-                                }
-                                TransportSlot {
+                                RemainTimesText {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    actions: pageActions
-                                    typeName: "RemainTimesText"
-                                    values: ({ color: page.foreground })
+                                    color: page.foreground
                                 }
                             }
                             Row {
@@ -215,39 +210,32 @@ Item {
                             }
                         }
 
-                        TransportSlot {
+                        SeekBar {
                             id: seekBar
                             x: 30
                             width: parent.width - 60
                             height: 60
-                            actions: pageActions
-                            typeName: "SeekBar"
-                            values: ({ height: 60, sliderHeight: 40, color: page.foreground })
+                            sliderHeight: 40
+                            color: page.foreground
                         }
 
                         Item {
                             id: transportRow
                             width: parent.width
                             height: 60
-                            Row {
+                            RowLayout {
                                 x: 25
                                 width: parent.width - 50
                                 height: parent.height
-                                readonly property real gap: (width - 4 * 40 - 58) / 4
-                                spacing: gap
-                                Repeater {
-                                    model: [["PlayModeButton", 32], ["Skip2PreviousButton", 32],
-                                            ["PlayOrPauseButton", 50], ["Skip2NextButton", 32],
-                                            ["ShowPlayQueueButton", 32]]
-                                    TransportSlot {
-                                        required property var modelData
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        width: modelData[1] + 8
-                                        actions: pageActions
-                                        typeName: modelData[0]
-                                        values: ({ iconSize: modelData[1], iconColor: page.foreground })
-                                    }
-                                }
+                                PlayModeButton { iconSize: 32; iconColor: page.foreground }
+                                Item { Layout.fillWidth: true }
+                                Skip2PreviousButton { iconSize: 32; iconColor: page.foreground }
+                                Item { Layout.fillWidth: true }
+                                PlayOrPauseButton { iconSize: 50; iconColor: page.foreground }
+                                Item { Layout.fillWidth: true }
+                                Skip2NextButton { iconSize: 32; iconColor: page.foreground }
+                                Item { Layout.fillWidth: true }
+                                ShowPlayQueueButton { iconSize: 32; iconColor: page.foreground }
                             }
                         }
                     }
