@@ -1,6 +1,5 @@
 #include "lyrics_page_state.h"
 
-#include "core/center_message.h"
 #include "core/logger.h"
 #include "library/library.h"
 #include "settings/setting.h"
@@ -301,7 +300,5 @@ void LyricsPageActions::showSongInfo() {
     if (song && songScreenHooks().showSongInfo)
         songScreenHooks().showSongInfo(song);
 }
-
-void LyricsPageActions::desktopLyricsPressed() { showCenterMessage(QStringLiteral("Desktop lyrics has been removed")); }
 
 }  // namespace vestrel

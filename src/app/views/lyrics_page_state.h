@@ -191,7 +191,6 @@ public:
     Q_INVOKABLE void openAdjustSheet();
     Q_INVOKABLE void addToPlaylist();
     Q_INVOKABLE void showSongInfo();
-    Q_INVOKABLE static void desktopLyricsPressed();
 
 signals:
     void engineChanged();

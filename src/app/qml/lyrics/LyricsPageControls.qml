@@ -14,6 +14,8 @@ Column {
 
     width: blockWidth
 
+    TransportState { id: transport }
+
     SeekBar {
         anchors.horizontalCenter: parent.horizontalCenter
         width: controls.blockWidth - 15
@@ -61,7 +63,7 @@ Column {
                 iconName: "subtitles"
                 iconSize: 25
                 iconColor: controls.foreground
-                onClicked: controls.actions.desktopLyricsPressed()
+                onClicked: transport.showDesktopLyricsRemoved()
             }
         }
     }
