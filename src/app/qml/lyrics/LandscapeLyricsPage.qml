@@ -76,7 +76,6 @@ Item {
                 }
                 LyricsPageControls {
                     visible: page.large
-                    actions: pageActions
                     blockWidth: page.coverSize
                     contentHeight: page.contentHeight
                 }
@@ -107,7 +106,6 @@ Item {
             LyricsPageControls {
                 id: columnControls
                 visible: !page.large
-                actions: pageActions
                 blockWidth: 0.45 * page.width
                 contentHeight: page.contentHeight
             }

@@ -7,7 +7,6 @@ import Vestrel
 Column {
     id: controls
 
-    property LyricsPageActions actions
     property real blockWidth
     property real contentHeight
     readonly property color foreground: ColorManager.lyricsPageForegroundColor.value
