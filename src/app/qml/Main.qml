@@ -9,6 +9,11 @@ Rectangle {
     GamepadInputLayer {
         anchors.fill: parent
         focus: true
+        // A dismiss that nothing took closes the lyrics page when it is open.
+        onPopRouteRequested: {
+            if (lyricsPage.lyricsLayer)
+                lyricsPage.lyricsLayer.close()
+        }
 
         // The pages; the dialogs blur what is drawn here.
         Item {
@@ -24,6 +29,14 @@ Rectangle {
 
             ViewEntry {
                 anchors.fill: parent
+                visible: !lyricsPage.coversBelow
+            }
+
+            // The lyrics page, over the forms.
+            LyricsPageHost {
+                id: lyricsPage
+                anchors.fill: parent
+                engine: AudioHandler
             }
 
             // Inside the pages, so the dialogs its views open blur it with them.
