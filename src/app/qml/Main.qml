@@ -9,6 +9,9 @@ Rectangle {
     GamepadInputLayer {
         anchors.fill: parent
         focus: true
+        // Back (Escape, the gamepad's B) closes the page on top of the current root.
+        onPopRouteRequested: if (LayersManager.currentRootLayer)
+                                 LayersManager.closeDetail(LayersManager.currentRootLayer.rootKey)
 
         // The pages; the dialogs blur what is drawn here.
         Item {

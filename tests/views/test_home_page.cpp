@@ -1,0 +1,268 @@
+// The home page's rules (sizes, columns, the one search over four rows, double-click play,
+// opening a card whose cover is still loading) and, in a real window, the detail pages
+// that each root opens and closes again.
+
+#include "await_task.h"
+#include "fake_media_player.h"
+#include "page_library.h"
+#include "qml_test_view.h"
+#include "temp_app_dir.h"
+
+#include "collections/playlist.h"
+#include "core/app_globals.h"
+#include "playback/my_audio_handler.h"
+#include "settings/view_state.h"
+#include "shell/layers_manager.h"
+#include "shell/picture_loader.h"
+#include "shell/song_options.h"
+#include "songs/metadata_utils.h"
+#include "views/home_controller.h"
+
+#include <QQuickItem>
+#include <QTest>
+
+using namespace vestrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(HomeRules, SizesFollowTheShorterSideAndSongsFillColumnsOfThree) {
+    struct Case {
+        double width, height, cover, coverRow, caption;
+    };
+    for (const Case& c : {Case{1050, 700, 150, 180, 140}, Case{1920, 1080, 216, 246, 206}, Case{400, 800, 150, 180, 140},
+                          Case{1000, 1000, 200, 230, 190}}) {
+        const double extra = HomeController::extraSize(c.width, c.height);
+        EXPECT_DOUBLE_EQ(150 + extra, c.cover) << c.width << "x" << c.height;
+        EXPECT_DOUBLE_EQ(180 + extra, c.coverRow) << c.width << "x" << c.height;
+        EXPECT_DOUBLE_EQ(140 + extra, c.caption) << c.width << "x" << c.height;
+    }
+    for (const auto& [songs, columns] : std::initializer_list<std::pair<int, int>>{{7, 3}, {6, 2}, {0, 0}, {1, 1}})
+        EXPECT_EQ(HomeController::columnCount(songs), columns) << songs;
+}
+
+class HomePage : public test::TempAppDir {
+protected:
+    void SetUp() override {
+        TempAppDir::SetUp();
+        localeNotifier().setValue(QStringLiteral("en"));
+        viewModeNotifier().setValue(ViewMode::normal);
+        HomeController::searchDebounce = 40ms;
+        fixture = test::buildPageLibrary();
+    }
+    void TearDown() override {
+        view.reset();
+        test::awaitTask(layersManager().clearAll());
+        HomeController::searchDebounce = 300ms;
+        localeNotifier().setValue(QStringLiteral("en"));
+        songScreenHooks() = {};
+    }
+
+    static QStringList names(const QVariantList& entries) {
+        QStringList result;
+        for (const QVariant& entry : entries)
+            result.append(entry.toMap().value(QStringLiteral("name")).toString());
+        return result;
+    }
+    static QStringList titles(const SongList& songs) {
+        QStringList result;
+        for (const SongPtr& song : songs)
+            result.append(getTitle(song));
+        return result;
+    }
+
+    // The visible item `objectName` whose entry (its own or its parent's `modelData`) shows
+    // `text`.
+    static QQuickItem* findShowing(QQuickItem* item, const QString& objectName, const QString& text) {
+        if (!item->isVisible())
+            return nullptr;
+        if (item->objectName() == objectName) {
+            for (QQuickItem* holder : {item, item->parentItem()}) {
+                const QVariantMap entry = holder->property("modelData").toMap();
+                if (entry.value(QStringLiteral("name")) == text || entry.value(QStringLiteral("path")) == text)
+                    return item;
+            }
+        }
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = findShowing(child, objectName, text))
+                return found;
+        return nullptr;
+    }
+    // A click as a hand makes it, with a moment between press and release: the list's
+    // delegates take no click whose press and release come at the same instant.
+    void pressAndRelease(QQuickItem* item) {
+        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(&view->window(), at);
+        QTest::mousePress(&view->window(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::qWait(50);
+        QTest::mouseRelease(&view->window(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    test::PageLibrary fixture;
+    std::unique_ptr<test::QmlTestView> view;
+};
+
+// All four rows follow one search, by album name, by title/artist/album and by the name a
+// playlist is shown under (so the favourites are found in the language shown).
+TEST_F(HomePage, SearchFiltersEveryRow) {
+    struct Case {
+        const char* locale;
+        const char* query;
+        QStringList albums;
+        QStringList playlists;
+        QStringList frequently;
+    };
+    QStringList allAlbums;  // in the index's order
+    for (const AlbumPtr& album : artistAlbumManager().albums)
+        allAlbums.append(album->name);
+    ASSERT_EQ(allAlbums.size(), 6);
+    const Case cases[] = {
+        {"en", "", {}, {"Favorites", "Road Trip", "Empty"}, {}},
+        {"en", "FAV", {}, {"Favorites"}, {}},
+        {"zh", "fav", {}, {}, {}},
+        {"zh", "我喜欢", {}, {"我喜欢的"}, {}},
+        {"en", "x", {}, {}, {}},
+        {"zh", "x", {}, {}, {}},
+        {"en", "road", {}, {"Road Trip"}, {"Northern Road"}},
+        {"en", "night", {"Night Drive"}, {}, {"Slow River"}},
+    };
+    for (const Case& c : cases) {
+        localeNotifier().setValue(QString::fromLatin1(c.locale));
+        HomeController home;
+        home.setSearchText(QString::fromUtf8(c.query));
+        home.applySearch();
+        const QString label = QStringLiteral("%1 '%2'").arg(QLatin1String(c.locale), QString::fromUtf8(c.query));
+        if (QString::fromUtf8(c.query).isEmpty()) {
+            EXPECT_EQ(names(home.albumEntries()), allAlbums) << label.toStdString();
+            EXPECT_EQ(home.songs(HomeController::SongRow::frequently).size(), 7);
+        } else {
+            EXPECT_EQ(names(home.albumEntries()), c.albums) << label.toStdString();
+            EXPECT_EQ(titles(home.songs(HomeController::SongRow::frequently)), c.frequently) << label.toStdString();
+        }
+        EXPECT_EQ(names(home.playlistEntries()), c.playlists) << label.toStdString();
+        EXPECT_EQ(home.albumEntries().size(), home.albums().size());
+    }
+}
+
+// Typing quickly filters once, a pause after the last key; columns hold three songs each.
+TEST_F(HomePage, SearchWaitsForThePauseAndRebuildsOnce) {
+    HomeController home;
+    EXPECT_EQ(home.frequentlyColumns().size(), 3) << "7 songs: 3, 3 and 1";
+    EXPECT_EQ(home.frequentlyColumns().last().toMap().value("songs").toList().size(), 1);
+    int rebuilds = 0;
+    QObject::connect(&home, &HomeController::albumsChanged, [&] { ++rebuilds; });
+    home.setSearchText(QStringLiteral("n"));
+    QTest::qWait(15);
+    home.setSearchText(QStringLiteral("ni"));
+    QTest::qWait(25);
+    EXPECT_EQ(home.searchVersion(), 0) << "the second key restarted the pause";
+    EXPECT_EQ(rebuilds, 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home.searchVersion() == 1; }, 1000));
+    QTest::qWait(60);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(home.searchVersion(), 1);
+    EXPECT_EQ(names(home.albumEntries()), QStringList{"Night Drive"});
+}
+
+// A double click on the fifth song of the filtered Recently Played row plays that list from
+// there and keeps the play mode.
+TEST_F(HomePage, DoubleClickPlaysTheShownList) {
+    MyAudioHandler engine(std::make_unique<test::FakeMediaPlayer>());
+    songScreenHooks().playbackEngine = [&engine]() -> MyAudioHandler& { return engine; };
+    engine.playModeNotifier.setValue(2);
+    HomeController home;
+    home.setSearchText(QStringLiteral("i"));
+    home.applySearch();
+    const SongList shown = home.songs(HomeController::SongRow::recently);
+    ASSERT_GE(shown.size(), 5);
+    ASSERT_LT(shown.size(), 8) << "the search must leave out some songs";
+    home.playSong(1, 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.currentIndex == 4; }, 2000));
+    EXPECT_EQ(engine.playQueue, shown);
+    EXPECT_EQ(engine.playModeNotifier.value(), 2);
+}
+
+// A card whose cover has not loaded opens its page once it has; an empty playlist at once.
+TEST_F(HomePage, CardOpensItsPageOnHomeOnceTheCoverHasLoaded) {
+    layersManager().switchRootLayer(QStringLiteral("home"));
+    const LayerPtr root = layersManager().rootLayer(QStringLiteral("home"));
+    ASSERT_NE(root, nullptr);
+    HomeController home;
+    const PicturePtr cover = home.albums().first()->picture();
+    ASSERT_NE(cover, nullptr);
+    ASSERT_FALSE(cover->isLoaded) << "the fixture's covers start unloaded";
+    test::awaitTask(home.openAlbum(0));
+    EXPECT_TRUE(cover->isLoaded);
+    QList<LayerPtr> stack = layersManager().detailStackOf(root.get());
+    ASSERT_EQ(stack.size(), 1);
+    EXPECT_EQ(stack.last()->kind(), Layer::Kind::singleAlbum);
+    EXPECT_TRUE(stack.last()->fromHome());
+    EXPECT_EQ(stack.last()->name(), home.albums().first()->name);
+
+    const int empty = int(home.playlists().size()) - 1;
+    ASSERT_TRUE(home.playlists().at(empty)->songs.isEmpty());
+    test::awaitTask(home.openPlaylist(empty));
+    stack = layersManager().detailStackOf(root.get());
+    ASSERT_EQ(stack.size(), 2);
+    EXPECT_EQ(stack.last()->kind(), Layer::Kind::singlePlaylist);
+    EXPECT_TRUE(stack.last()->fromHome());
+    EXPECT_FALSE(stack.last()->isRootLayer());
+}
+
+// Each root with detail pages opens one in a real window (home and folders from their own
+// rows, the collection roots through the manager) and closes it with the back button; the
+// root page shows again and its visible flag returns.
+TEST_F(HomePage, EachRootPushesAndPopsItsDetailPage) {
+    view = std::make_unique<test::QmlTestView>(
+        "import QtQuick\nimport Vestrel\nLandscapeView { }", 1280, 800);
+    ASSERT_TRUE(view->ok());
+    const AlbumPtr album = artistAlbumManager().albums.at(1);
+    const ArtistPtr artist = artistAlbumManager().artists.at(0);
+    const PlaylistPtr roadTrip = playlistManager().getPlaylistByName(QStringLiteral("Road Trip"));
+    struct Case {
+        QString root;
+        QString openBy;  // an item of the root page to click, else pushed through the manager
+        LayerItem item;
+        QString title;
+    };
+    const Case cases[] = {
+        {"home", "homeCover", {}, artistAlbumManager().albums.at(0)->name},
+        {"folders", "folderRow", {}, fixture.folder->path},
+        {"albums", "", album, album->name},
+        {"artists", "", artist, artist->name},
+        {"playlists", "", roadTrip, roadTrip->name},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.root.toStdString());
+        layersManager().switchRootLayer(c.root);
+        const LayerPtr root = layersManager().rootLayer(c.root);
+        ASSERT_NE(root, nullptr);
+        if (!c.openBy.isEmpty()) {
+            QQuickItem* opener = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (opener = findShowing(view->root(), c.openBy, c.title)) != nullptr; },
+                                        3000));
+            pressAndRelease(opener);
+        } else {
+            test::awaitTask(layersManager().pushDetail(c.root, c.item));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return layersManager().detailStackOf(root.get()).size() == 1; }, 3000));
+        const bool titled = QTest::qWaitFor([&] {
+            QQuickItem* title = view->find(QStringLiteral("songListTitle"));
+            return title && title->property("text").toString() == c.title;
+        }, 3000);
+        QQuickItem* shownTitle = view->find(QStringLiteral("songListTitle"));
+        ASSERT_TRUE(titled) << (shownTitle ? shownTitle->property("text").toString().toStdString() : "no title");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !LayersManager::visibleNotifierOf(c.root)->value(); }, 2000));
+
+        QQuickItem* back = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (back = view->find(QStringLiteral("titleBarBack"))) != nullptr; }));
+        view->click(back);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return layersManager().detailStackOf(root.get()).isEmpty(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return LayersManager::visibleNotifierOf(c.root)->value(); }, 2000));
+        if (!c.openBy.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(c.openBy) != nullptr; }, 3000));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Runs the Qt Quick Tests of tests/views/qml (the keyboard walk through the pages) over the
+// fixture library in a temporary application directory.
+
+#include "page_library.h"
+
+#include "core/app_globals.h"
+#include "settings/view_state.h"
+#include "shell/color_manager.h"
+#include "shell/gamepad_input_layer.h"
+#include "shell/l10n.h"
+#include "shell/layers_manager.h"
+
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQuickTest>
+
+namespace vestrel {
+
+class PageWalkSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        setAppSupportDir(m_dir.path());
+        L10n::registerQmlType();
+        GamepadInputLayer::registerQmlTypes();
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        localeNotifier().setValue(QStringLiteral("en"));
+        viewModeNotifier().setValue(ViewMode::normal);
+        m_fixture = test::buildPageLibrary();
+        colorManager().updateColors();
+        layersManager().switchRootLayer(QStringLiteral("home"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    test::PageLibrary m_fixture;
+};
+
+}  // namespace vestrel
+
+QUICK_TEST_MAIN_WITH_SETUP(page_walk, vestrel::PageWalkSetup)
+
+#include "test_page_walk_quick.moc"
