@@ -16,6 +16,7 @@
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
 #include "shell/layers_manager.h"
+#include "shell/page_routes.h"
 #include "views/frame_timings.h"
 
 #include <QQuickItem>
@@ -49,6 +50,7 @@ protected:
         viewModeNotifier().setValue(ViewMode::normal);
         localeNotifier().setValue(QString::fromLatin1(GetParam()));
         FrameTimings::portraitSlideDuration = 40ms;
+        PageRoutes::detailRouteDuration = 100ms;
         fixture = test::buildPageLibrary();
         colorManager().updateColors();
     }
@@ -56,6 +58,7 @@ protected:
         view.reset();
         test::awaitTask(layersManager().clearAll());
         localeNotifier().setValue(QStringLiteral("en"));
+        PageRoutes::detailRouteDuration = 500ms;
         QTest::qWait(20);
     }
 
@@ -87,7 +90,7 @@ protected:
         EXPECT_TRUE(found) << page.toStdString() << " lacks one of: " << wanted.join(" | ").toStdString()
                            << "\nshown: " << texts().join(" | ").toStdString();
         QTest::qWait(form.width < 800 ? 400 : 150);  // the phone page slides in
-        test::expectInside(*view, view->root());
+        test::expectInside(*view, view->root(), true);
         test::saveScreenshot(*view, QStringLiteral("page_%1_%2_%3").arg(QLatin1String(form.name), page,
                                                                         QLatin1String(GetParam())), 400);
     }
@@ -143,7 +146,7 @@ TEST_P(PageScreenshots, DetailPages) {
             {"album", "albums", album, {"Night Drive", "Slow River"}},
             {"album_from_home", "home", album, {"Night Drive", "Slow River"}},
             {"artist", "artists", artist, {"林小雨", "夜空"}},
-            {"folder", "folders", std::shared_ptr<const Folder>(fixture.folder), {fixture.folder->path, "Afterglow"}},
+            {"folder", "folders", std::shared_ptr<const Folder>(fixture.folder), {fixture.folder->path, "Morning Light"}},
             {"empty_folder", "folders", std::shared_ptr<const Folder>(fixture.emptyFolder), {fixture.emptyFolder->path}},
             {"playlist", "playlists", roadTrip, {"Road Trip", "Old Maps"}},
         };

@@ -6,6 +6,7 @@
 #include "core/app_globals.h"
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
+#include "shell/cover_image_provider.h"
 #include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
 #include "shell/layers_manager.h"
@@ -25,6 +26,7 @@ public slots:
         L10n::registerQmlType();
         GamepadInputLayer::registerQmlTypes();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        registerCoverImageProvider(engine);
         localeNotifier().setValue(QStringLiteral("en"));
         viewModeNotifier().setValue(ViewMode::normal);
         m_fixture = test::buildPageLibrary();

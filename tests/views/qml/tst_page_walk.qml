@@ -111,6 +111,10 @@ Item {
             for (const key of ["songs", "artists", "albums", "frequently", "recently", "playlists", "_Favorite",
                                "_Road Trip", "_Empty"])
                 openRoot(key)
+            // The settings page through the title bar's button.
+            tabTo("the settings button", named("titleBar_settings"))
+            enter()
+            tryCompare(test, "currentKeyValue", "settings", 2000)
 
             // Back where the walk started, with nothing left open anywhere.
             openRoot("home")

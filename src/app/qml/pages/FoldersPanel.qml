@@ -63,7 +63,7 @@ Item {
                     }
                     Text {
                         objectName: "foldersCount"
-                        text: folders.entries.length + L10n.text.folderCount
+                        text: L10n.count.folderCount(folders.entries.length)
                         color: ColorManager.textColor.value
                         font.pixelSize: 12
                     }

@@ -49,7 +49,8 @@ Flickable {
                     objectName: "homeRow_" + section.modelData.key
                     width: section.width
                     height: section.modelData.covers ? content.coverRowHeight : 180
-                    leadingGap: section.modelData.covers ? 5 : 15
+                    // The first card starts 20 from the edge: a 5 gap and the 15 between items.
+                    leadingGap: section.modelData.covers ? 20 : 15
                     spacing: section.modelData.covers ? 15 : 0
                     arrowTop: section.modelData.covers ? content.extra / 2 + 55 : 67
                     searchVersion: content.controller ? content.controller.searchVersion : 0

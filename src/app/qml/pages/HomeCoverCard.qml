@@ -26,8 +26,10 @@ Item {
         Gamepad.onActivated: card.opened(card.index)
 
         CoverArtWidget {
-            anchors.fill: parent
+            size: card.coverSize
             radius: 15
+            color: Qt.rgba(ColorManager.textColor.value.r, ColorManager.textColor.value.g,
+                           ColorManager.textColor.value.b, 0.06)
             picture: card.modelData.picture
         }
         Rectangle {
