@@ -266,3 +266,39 @@ TEST_F(HomePage, EachRootPushesAndPopsItsDetailPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The arrows of a row show only while the pointer is over it: forward while content lies
+// beyond the right edge, back once the row has left its start; a search brings it back.
+TEST_F(HomePage, RowArrowsFollowThePointerAndTheScroll) {
+    HomeController::searchDebounce = 10ms;
+    view = std::make_unique<test::QmlTestView>("import QtQuick\nimport Vestrel\nLandscapeView { }", 1050, 700);
+    ASSERT_TRUE(view->ok());
+    layersManager().switchRootLayer(QStringLiteral("home"));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = view->find(QStringLiteral("homeRow_albums"))) != nullptr; }, 3000));
+    const auto arrows = [&] {
+        return std::pair{view->find(QStringLiteral("rowBack")) != nullptr, view->find(QStringLiteral("rowForward")) != nullptr};
+    };
+    EXPECT_EQ(arrows(), std::pair(false, false)) << "the pointer is elsewhere";
+    QTest::mouseMove(&view->window(), QPoint(5, 5));  // the first move only enters the window
+    QTest::qWait(50);
+    QTest::mouseMove(&view->window(), row->mapToScene(QPointF(row->width() / 2, 20)).toPoint());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrows() == std::pair(false, true); }, 2000)) << "at the start: forward only";
+
+    view->click(view->find(QStringLiteral("rowForward")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrows().first; }, 2000)) << "the row left its start";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->property("canGoForward").toBool(); }, 2000))
+        << "half a window of 1050 scrolls past the end of six albums";
+    EXPECT_EQ(arrows(), std::pair(true, false));
+
+    HomeController* home = HomeController::of(layersManager().rootLayer(QStringLiteral("home")).get());
+    home->setSearchText(QStringLiteral("o"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return home->searchVersion() == 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->property("canGoBack").toBool(); }, 2000)) << "back at the start";
+    QTest::mouseMove(&view->window(), QPoint(5, 5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrows() == std::pair(false, false); }, 2000));
+}
+
+}  // namespace
