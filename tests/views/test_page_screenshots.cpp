@@ -17,7 +17,9 @@
 #include "shell/color_manager.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
+#include "shell/picture_loader.h"
 #include "views/frame_timings.h"
+#include "views/home_controller.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -52,6 +54,9 @@ protected:
         FrameTimings::portraitSlideDuration = 40ms;
         PageRoutes::detailRouteDuration = 100ms;
         fixture = test::buildPageLibrary();
+        // The covers are in the cache already, as after a first visit.
+        for (const SongPtr& song : fixture.songs)
+            test::awaitTask(loadPictureSafe(song->picture));
         colorManager().updateColors();
     }
     void TearDown() override {
@@ -120,6 +125,15 @@ TEST_P(PageScreenshots, RootPages) {
             layersManager().switchRootLayer(QString::fromLatin1(root.key));
             expectPage(form, QString::fromLatin1(root.key).remove('_').replace(' ', '_'), root.wanted);
         }
+        // One search over all four rows.
+        layersManager().switchRootLayer(QStringLiteral("home"));
+        HomeController* home = HomeController::of(layersManager().rootLayer(QStringLiteral("home")).get());
+        home->setSearchText(QStringLiteral("road"));
+        home->applySearch();
+        expectPage(form, QStringLiteral("home_search"), {"Road Trip", "Northern Road"});
+        EXPECT_FALSE(showsAll({"Morning Light"}));
+        home->setSearchText(QString());
+        home->applySearch();
         if (form.width >= 800) {
             // The folder count of the desktop header counts folders, not songs.
             layersManager().switchRootLayer(QStringLiteral("folders"));
