@@ -142,6 +142,15 @@ TEST_F(HomePage, SearchFiltersEveryRow) {
         EXPECT_EQ(names(home.playlistEntries()), c.playlists) << label.toStdString();
         EXPECT_EQ(home.albumEntries().size(), home.albums().size());
     }
+
+    // A page already showing follows a change of language.
+    localeNotifier().setValue(QStringLiteral("en"));
+    HomeController home;
+    home.setSearchText(QStringLiteral("我喜欢"));
+    home.applySearch();
+    EXPECT_EQ(names(home.playlistEntries()), QStringList());
+    localeNotifier().setValue(QStringLiteral("zh"));
+    EXPECT_EQ(names(home.playlistEntries()), QStringList{"我喜欢的"});
 }
 
 // Typing quickly filters once, a pause after the last key; columns hold three songs each.

@@ -1,7 +1,6 @@
 #include "views/home_controller.h"
 
 #include "collections/history.h"
-#include "core/app_globals.h"
 #include "core/app_localizations.h"
 #include "playback/my_audio_handler.h"
 #include "shell/l10n.h"
@@ -77,7 +76,7 @@ HomeController::HomeController(QObject* parent) : QObject(parent) {
     connect(&history().recentlyNotifier, &ValueNotifier::changed, this,
             [this] { rebuildSongs(SongRow::recently); });
     // The favourites are shown and found under their name in the active language.
-    connect(&localeNotifier(), &ValueNotifier::changed, this, &HomeController::rebuildPlaylists);
+    connect(&L10n::instance(), &L10n::languageChanged, this, &HomeController::rebuildPlaylists);
     watchPlaylists();
     rebuildAlbums();
     rebuildPlaylists();
