@@ -61,6 +61,18 @@ bool matches(const QString& name, const QString& query) {
     return query.isEmpty() || name.toLower().contains(query);
 }
 
+// Opens the shown album or playlist at `index` on the home root.
+template <typename Record>
+QCoro::Task<> openOnHome(QList<std::shared_ptr<Record>> shown, int index) {
+    if (index < 0 || index >= shown.size())
+        co_return;
+    const std::shared_ptr<Record> record = shown.at(index);
+    LayerItem item = record;
+    PicturePtr picture = record->picture();
+    QString key = kHome;
+    co_await openDetailWhenLoaded(key, item, picture);
+}
+
 }  // namespace
 
 HomeController::HomeController(QObject* parent) : QObject(parent) {
@@ -177,25 +189,9 @@ QCoro::Task<> openDetailWhenLoaded(QString key, LayerItem item, PicturePtr pictu
     co_await layersManager().pushDetail(key, item);
 }
 
-QCoro::Task<> HomeController::openAlbum(int index) {
-    if (index < 0 || index >= m_albums.size())
-        co_return;
-    const AlbumPtr album = m_albums.at(index);
-    LayerItem item = album;
-    PicturePtr picture = album->picture();
-    QString key = kHome;
-    co_await openDetailWhenLoaded(key, item, picture);
-}
+QCoro::Task<> HomeController::openAlbum(int index) { return openOnHome(m_albums, index); }
 
-QCoro::Task<> HomeController::openPlaylist(int index) {
-    if (index < 0 || index >= m_playlists.size())
-        co_return;
-    const PlaylistPtr playlist = m_playlists.at(index);
-    LayerItem item = playlist;
-    PicturePtr picture = playlist->picture();
-    QString key = kHome;
-    co_await openDetailWhenLoaded(key, item, picture);
-}
+QCoro::Task<> HomeController::openPlaylist(int index) { return openOnHome(m_playlists, index); }
 
 void HomeController::playSong(SongRow row, int index) {
     const SongList& list = songs(row);
