@@ -2,8 +2,8 @@ import QtQuick
 import QtTest
 import Vestrel
 
-// The desktop form driven by the keyboard alone: Tab moves the focus, Enter opens what has
-// it, Escape closes the page on top. The walk visits every root of the sidebar, opens the
+// The desktop form driven by the keyboard alone: Tab and the arrow keys (the gamepad's
+// directions) move the focus, Enter opens what has it, Escape closes the page on top. The walk visits every root of the sidebar, opens the
 // detail pages that the home and folders pages offer and ends on the home page it started
 // from, with no page left open.
 Item {
@@ -91,6 +91,22 @@ Item {
             openAndClose("the Road Trip card", function (item) {
                 return item.objectName === "homeCover" && item.parent.modelData.name === "Road Trip"
             }, function (item) { return item.parent.modelData.name })
+            // The arrow keys (the gamepad's directions) step between cards and into the song
+            // rows below them.
+            const first = tabTo("the first album card", function (item) {
+                return item.objectName === "homeCover" && item.parent.modelData.name === "Blue Horizons"
+            })
+            wait(200)  // the home page, shown again after the closed page, settles first
+            keyClick(Qt.Key_Right)
+            const second = top.Window.activeFocusItem
+            compare(second.objectName, "homeCover")
+            compare(second.parent.modelData.name, "Echoes")
+            keyClick(Qt.Key_Down)
+            compare(top.Window.activeFocusItem.objectName, "homeSong")
+            keyClick(Qt.Key_Up)
+            compare(top.Window.activeFocusItem.objectName, "homeTitleButton_frequently")
+            verify(first !== null)
+
             const titles = [["albums", "albums"], ["frequently", "frequently"], ["recently", "recently"],
                             ["playlists", "playlists"]]
             for (const [button, key] of titles) {

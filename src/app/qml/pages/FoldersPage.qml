@@ -11,6 +11,8 @@ MyScaffold {
         ListView {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
+            // The arrow keys move the focus between items (as the gamepad does), not the list.
+            keyNavigationEnabled: false
             model: folders.entries
             delegate: FolderRow {
                 width: ListView.view.width

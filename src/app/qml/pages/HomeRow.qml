@@ -39,6 +39,8 @@ Item {
         id: list
         anchors.fill: parent
         orientation: ListView.Horizontal
+        // The arrow keys move the focus between items (as the gamepad does), not the list.
+        keyNavigationEnabled: false
         spacing: row.spacing
         clip: true
         boundsBehavior: Flickable.StopAtBounds
