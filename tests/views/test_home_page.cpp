@@ -8,6 +8,7 @@
 #include "qml_test_view.h"
 #include "temp_app_dir.h"
 
+#include "collections/history.h"
 #include "collections/playlist.h"
 #include "core/app_globals.h"
 #include "playback/my_audio_handler.h"
@@ -189,6 +190,24 @@ TEST_F(HomePage, DoubleClickPlaysTheShownList) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.currentIndex == 4; }, 2000));
     EXPECT_EQ(engine.playQueue, shown);
     EXPECT_EQ(engine.playModeNotifier.value(), 2);
+
+    // In the window: a single click plays nothing, a double click plays the row from there.
+    layersManager().switchRootLayer(QStringLiteral("home"));
+    view = std::make_unique<test::QmlTestView>("import QtQuick\nimport Vestrel\nLandscapeView { }", 1280, 800);
+    ASSERT_TRUE(view->ok());
+    QQuickItem* song = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (song = view->find(QStringLiteral("homeSong"))) != nullptr; }, 3000));
+    const QPoint at = song->mapToScene(QPointF(song->width() / 2, song->height() / 2)).toPoint();
+    QTest::mouseMove(&view->window(), at);
+    QTest::mousePress(&view->window(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(30);
+    QTest::mouseRelease(&view->window(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::qWait(400);
+    EXPECT_EQ(engine.playQueue, shown) << "a single click plays nothing";
+    QTest::mouseDClick(&view->window(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.playQueue != shown; }, 2000));
+    EXPECT_EQ(engine.playQueue, history().frequentlyList);
+    EXPECT_EQ(engine.currentIndex, 0) << "the first song of Most Played";
 }
 
 // A card whose cover has not loaded opens its page once it has; an empty playlist at once.

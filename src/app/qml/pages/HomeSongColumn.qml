@@ -29,6 +29,12 @@ Column {
             Keys.onReturnPressed: play()
             Gamepad.onActivated: play()
 
+            // Below the more button, which takes its own clicks.
+            MouseArea {
+                anchors.fill: parent
+                onDoubleClicked: entry.play()
+            }
+
             Rectangle {
                 anchors.fill: parent
                 anchors.topMargin: 4
@@ -88,9 +94,6 @@ Column {
 
             HoverHandler {
                 id: hover
-            }
-            TapHandler {
-                onDoubleTapped: entry.play()
             }
         }
     }
