@@ -17,6 +17,7 @@
 #include "shell/color_manager.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
+#include "shell/picture_load_scheduler.h"
 #include "shell/picture_loader.h"
 #include "views/frame_timings.h"
 #include "views/home_controller.h"
@@ -54,7 +55,9 @@ protected:
         FrameTimings::portraitSlideDuration = 40ms;
         PageRoutes::detailRouteDuration = 100ms;
         fixture = test::buildPageLibrary();
-        // The covers are in the cache already, as after a first visit.
+        // The covers are in the cache already, as after a first visit. (The scheduler forgets
+        // the keys it loaded into the previous test's directory.)
+        pictureLoadScheduler().clear();
         for (const SongPtr& song : fixture.songs)
             test::awaitTask(loadPictureSafe(song->picture));
         colorManager().updateColors();

@@ -11,6 +11,7 @@ MyScaffold {
     title: L10n.text.home
     actions: [
         MySearchField {
+            id: search
             objectName: "homeSearch"
             hintText: L10n.text.albumsSongsPlaylists
             followCurrentSong: true
@@ -18,6 +19,14 @@ MyScaffold {
             Component.onCompleted: if (page.controller) text = page.controller.searchText
         }
     ]
+    // The desktop form shares the search: a text set there shows here too.
+    Connections {
+        target: page.controller
+        function onSearchTextChanged() {
+            if (search.text !== page.controller.searchText)
+                search.text = page.controller.searchText
+        }
+    }
     body: Component {
         HomeContent {
             controller: page.controller

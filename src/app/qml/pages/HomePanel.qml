@@ -17,6 +17,14 @@ Item {
         onSearchTextChanged: if (panel.controller) panel.controller.searchText = searchText
         Component.onCompleted: if (panel.controller) searchText = panel.controller.searchText
     }
+    // The phone form shares the search: a text set there shows here too.
+    Connections {
+        target: panel.controller
+        function onSearchTextChanged() {
+            if (titleBar.searchText !== panel.controller.searchText)
+                titleBar.searchText = panel.controller.searchText
+        }
+    }
 
     HomeContent {
         anchors.top: titleBar.bottom
