@@ -14,6 +14,7 @@
 #include "playback/my_audio_handler.h"
 #include "settings/view_state.h"
 #include "shell/layers_manager.h"
+#include "shell/picture_load_scheduler.h"
 #include "shell/picture_loader.h"
 #include "shell/song_options.h"
 #include "songs/metadata_utils.h"
@@ -49,6 +50,7 @@ protected:
         localeNotifier().setValue(QStringLiteral("en"));
         viewModeNotifier().setValue(ViewMode::normal);
         HomeController::searchDebounce = 40ms;
+        pictureLoadScheduler().clear();  // covers loaded by an earlier test are loaded anew
         fixture = test::buildPageLibrary();
     }
     void TearDown() override {
@@ -219,7 +221,9 @@ TEST_F(HomePage, CardOpensItsPageOnHomeOnceTheCoverHasLoaded) {
     const PicturePtr cover = home.albums().first()->picture();
     ASSERT_NE(cover, nullptr);
     ASSERT_FALSE(cover->isLoaded) << "the fixture's covers start unloaded";
+    home.tapAlbum(0);  // tapped again while the cover loads: one page
     test::awaitTask(home.openAlbum(0));
+    QTest::qWait(50);
     EXPECT_TRUE(cover->isLoaded);
     QList<LayerPtr> stack = layersManager().detailStackOf(root.get());
     ASSERT_EQ(stack.size(), 1);
