@@ -19,7 +19,9 @@
 #include "shell/song_options.h"
 #include "songs/metadata_utils.h"
 #include "views/home_controller.h"
+#include "views/page_types.h"
 
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
 
@@ -331,6 +333,32 @@ TEST_F(HomePage, RowArrowsFollowThePointerAndTheScroll) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !row->property("canGoBack").toBool(); }, 2000)) << "back at the start";
     QTest::mouseMove(&view->window(), QPoint(5, 5));
     ASSERT_TRUE(QTest::qWaitFor([&] { return arrows() == std::pair(false, false); }, 2000));
+}
+
+}  // namespace
+
+namespace {
+
+// The pages other parts supply are made by type name from QML's own singleton: an existing
+// type gives a component, a missing one none.
+TEST_F(HomePage, PageTypesMakeExistingTypesOnly) {
+    view = std::make_unique<test::QmlTestView>(R"(
+        import QtQuick
+        import Vestrel
+        Item {
+            property QtObject types: PageTypes
+            property bool found: PageTypes.pageComponent("settings") !== null
+            property bool foundHome: PageTypes.pageComponent("home") !== null
+        })");
+    ASSERT_TRUE(view->ok());
+    auto* types = qobject_cast<PageTypes*>(view->root()->property("types").value<QObject*>());
+    ASSERT_NE(types, nullptr);
+    TypeComponents components;
+    EXPECT_NE(components.component(qmlEngine(types), types, QStringLiteral("PlaceholderPage")), nullptr);
+    EXPECT_EQ(components.component(qmlEngine(types), types, QStringLiteral("NoSuchPage")), nullptr);
+    EXPECT_FALSE(view->root()->property("foundHome").toBool()) << "home is built here, not supplied";
+    EXPECT_EQ(view->root()->property("found").toBool(),
+              components.component(qmlEngine(types), types, QStringLiteral("SettingsPage")) != nullptr);
 }
 
 }  // namespace
