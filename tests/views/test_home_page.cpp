@@ -362,3 +362,31 @@ TEST_F(HomePage, PageTypesMakeExistingTypesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings root shows the settings page, framed by the phone's app bar in a narrow
+// window, and the font picker opens on it.
+TEST_F(HomePage, SuppliedPagesFillTheirSlots) {
+    for (const int width : {1280, 400}) {
+        SCOPED_TRACE(width);
+        view.reset();
+        test::awaitTask(layersManager().clearAll());
+        view = std::make_unique<test::QmlTestView>(
+            width < 800 ? "import QtQuick\nimport Vestrel\nPortraitView { }" : "import QtQuick\nimport Vestrel\nLandscapeView { }",
+            width, 800);
+        ASSERT_TRUE(view->ok());
+        layersManager().switchRootLayer(QStringLiteral("settings"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("settingsPage")) != nullptr; }, 3000));
+        EXPECT_EQ(view->find(QStringLiteral("placeholderTitle")), nullptr);
+        if (width < 800) {
+            QQuickItem* title = view->find(QStringLiteral("appBarTitle"));
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->property("text").toString(), QStringLiteral("Settings"));
+        }
+        layersManager().openSettingsDetail(QStringLiteral("font_picker"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("fontPickerPage")) != nullptr; }, 3000));
+    }
+}
+
+}  // namespace

@@ -29,6 +29,12 @@ QStringList PageTypes::typeNamesOf(const QString& key) {
         return {QStringLiteral("PlaylistsLayer"), QStringLiteral("PlaylistsPage")};
     if (key == QLatin1String("settings"))
         return {QStringLiteral("SettingsPage")};
+    if (key == QLatin1String("font_picker"))
+        return {QStringLiteral("FontPickerPage")};
+    if (key == QLatin1String("about"))
+        return {QStringLiteral("AboutPage"), QStringLiteral("AboutLayer")};
+    if (key == QLatin1String("license"))
+        return {QStringLiteral("LicensePage"), QStringLiteral("LicenseLayer")};
     return {};
 }
 

@@ -24,8 +24,9 @@ private:
     QHash<QString, QPointer<QQmlComponent>> m_components;
 };
 
-// The QML singleton `PageTypes`: the page of a root layer that another part of the program
-// supplies by type name (the artists, albums and playlists pages, the settings page).
+// The QML singleton `PageTypes`: the pages that other parts of the program supply by type
+// name: the artists, albums, playlists and settings roots, and the font picker, About and
+// licence pages under settings.
 class PageTypes : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -34,8 +35,8 @@ class PageTypes : public QObject {
 public:
     using QObject::QObject;
 
-    // The type names tried for the page of the root `key`, in order; none for the pages
-    // built here.
+    // The type names tried for the page of `key` (a root key, or "about", "license",
+    // "font_picker"), in order; none for the pages built here.
     static QStringList typeNamesOf(const QString& key);
 
     // The component of the first of those types that exists; null when none does.

@@ -3,16 +3,29 @@ import Vestrel
 
 // The view of a layer, chosen by its kind: the song pages show the song list, home and
 // folders their own pages in the form of the window; the artists, albums, playlists and
-// settings pages are made by their type name (`PageTypes`). A kind whose page does not
-// exist yet shows the shared placeholder page, inside the narrow page frame on a narrow
-// root.
+// settings roots and the pages under settings are made by their type name (`PageTypes`).
+// A kind whose page does not exist yet shows the shared placeholder page. In a narrow
+// window a supplied or placeholder root page sits in the narrow page frame (the app bar
+// with the drawer's button and the title); the song, home and folders pages draw their own.
 Loader {
     id: view
 
     property Layer shownLayer
     readonly property bool narrow: PageRoutes.isTooNarrow(Window.width)
-    readonly property var suppliedPage: shownLayer && shownLayer.isRootLayer && !shownLayer.showsSongs
-                                        ? PageTypes.pageComponent(shownLayer.rootKey) : null
+    readonly property string pageKey: {
+        if (!shownLayer || shownLayer.showsSongs)
+            return ""
+        switch (shownLayer.kind) {
+        case Layer.Kind.about: return "about"
+        case Layer.Kind.license: return "license"
+        case Layer.Kind.fontPicker: return "font_picker"
+        default: return shownLayer.isRootLayer ? shownLayer.rootKey : ""
+        }
+    }
+    readonly property var suppliedPage: pageKey !== "" ? PageTypes.pageComponent(pageKey) : null
+    readonly property bool framed: narrow && shownLayer !== null && shownLayer.isRootLayer
+    readonly property string title: shownLayer ? (shownLayer.titleKey !== "" ? L10n.text[shownLayer.titleKey]
+                                                                              : shownLayer.name) : ""
 
     sourceComponent: {
         if (!shownLayer)
@@ -24,12 +37,27 @@ Loader {
         if (shownLayer.kind === Layer.Kind.folders)
             return narrow ? foldersPage : foldersPanel
         if (suppliedPage)
-            return suppliedPage
-        return narrow && shownLayer.isRootLayer ? framedPlaceholder : placeholder
+            return framed ? framedSupplied : supplied
+        return framed ? framedPlaceholder : placeholder
     }
+
     // A supplied page that shows a layer is told which.
-    onLoaded: if (item && ("shownLayer" in item) && item.shownLayer !== shownLayer)
-                  item.shownLayer = shownLayer
+    Component {
+        id: supplied
+        Loader {
+            sourceComponent: view.suppliedPage
+            onLoaded: if ("shownLayer" in item)
+                          item.shownLayer = view.shownLayer
+        }
+    }
+
+    Component {
+        id: framedSupplied
+        MyScaffold {
+            title: view.title
+            body: supplied
+        }
+    }
 
     Component {
         id: placeholder
@@ -41,7 +69,7 @@ Loader {
     Component {
         id: framedPlaceholder
         MyScaffold {
-            title: view.shownLayer.titleKey !== "" ? L10n.text[view.shownLayer.titleKey] : view.shownLayer.name
+            title: view.title
             body: placeholder
         }
     }
