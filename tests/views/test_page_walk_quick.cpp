@@ -10,9 +10,11 @@
 #include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
 #include "shell/layers_manager.h"
+#include "shell/picture_load_scheduler.h"
 
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtQuickTest>
 
 namespace vestrel {
@@ -32,6 +34,15 @@ public slots:
         m_fixture = test::buildPageLibrary();
         colorManager().updateColors();
         layersManager().switchRootLayer(QStringLiteral("home"));
+    }
+
+    // The covers the walk asked for are read on worker threads: the program waits for
+    // them before its objects go.
+    void cleanupTestCase() {
+        const bool idle = QTest::qWaitFor(
+            [] { return pictureLoadScheduler().running() == 0 && pictureLoadScheduler().queued() == 0; }, 10000);
+        if (!idle)
+            qWarning("cover loads still running at the end");
     }
 
 private:
