@@ -1,17 +1,15 @@
-// The home page's rows over a 100,000-song library (every album of the index in the albums
-// row, 1,000 songs in each history list): building the rows, and the rebuild a search runs
+// The home page's rows over a 100,000-song library (all 10,000 albums of the index in the
+// albums row, 1,000 songs in each history list): building the rows, and the rebuild a search runs
 // after its pause.
 
+#include "bench_tag_text.h"
 #include "qt_benchmark_main.h"
 
 #include "collections/artist_album_manager.h"
 #include "collections/history.h"
-#include "core/app_globals.h"
 #include "library/library.h"
 #include "views/home_controller.h"
 
-#include <QRandomGenerator>
-#include <QTemporaryDir>
 
 using namespace vestrel;
 
@@ -20,25 +18,16 @@ namespace {
 constexpr int kSongs = 100000;
 
 struct BenchLibrary {
-    QTemporaryDir dir;
     BenchLibrary() {
-        setAppSupportDir(dir.path());
-        setSourceType(SourceType::navidrome);
+        bench::prepareStreamingAppDir();
         auto library = std::make_shared<Library>();
         QRandomGenerator random(7);
-        static const QStringList words = {"love", "night", "Rain", "city", "Blue", "dream", "Fire",
-                                          "heart", "Road", "star", "Summer", "light", "home", "Time"};
-        const auto text = [&](int most) {
-            QString t;
-            for (int i = 0, n = 1 + random.bounded(most); i < n; ++i)
-                t += (i ? QStringLiteral(" ") : QString()) + words[random.bounded(words.size())];
-            return t;
-        };
         for (int i = 0; i < kSongs; ++i) {
             SongTags tags;
-            tags.title = text(4);
-            tags.artist = text(2);
-            tags.album = text(3);
+            tags.title = bench::randomTagText(random, i % 4 == 0);
+            tags.artist = bench::randomTagText(random, i % 4 == 1);
+            // A tenth as many albums as songs: the row shows all of them.
+            tags.album = QStringLiteral("Album %1").arg(i % (kSongs / 10));
             const QString id = QStringLiteral("id-%1").arg(i);
             auto song = std::make_shared<MyAudioMetadata>(tags, id);
             library->songMap.insert(id, song);
@@ -72,7 +61,7 @@ void BM_Search(benchmark::State& state) {
     HomeController home;
     int turn = 0;
     for (auto _ : state) {
-        home.setSearchText(++turn % 2 ? QStringLiteral("night") : QString());
+        home.setSearchText(++turn % 2 ? QStringLiteral("album 12") : QString());
         home.applySearch();
     }
 }
