@@ -274,7 +274,7 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     const SongPtr hovered = engine->playQueue[10];
     view->click(hoverPlay);
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->currentSongNotifier.value() == hovered; }, 3000));
-    // The song is published before it starts playing; under load the start can come later.
+    // The song becomes current before the engine has opened it and plays.
     EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isPlayingNotifier.value(); }, 3000));
     test::awaitTask(engine->pause());
 
