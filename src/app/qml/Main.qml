@@ -9,10 +9,13 @@ Rectangle {
     GamepadInputLayer {
         anchors.fill: parent
         focus: true
-        // A dismiss that nothing took closes the lyrics page when it is open.
+        // Back (Escape, the gamepad's B) closes the lyrics page when it is open, else the
+        // page on top of the current root.
         onPopRouteRequested: {
             if (lyricsPage.lyricsLayer)
                 lyricsPage.lyricsLayer.close()
+            else if (LayersManager.currentRootLayer)
+                LayersManager.closeDetail(LayersManager.currentRootLayer.rootKey)
         }
 
         // The pages; the dialogs blur what is drawn here.
