@@ -98,11 +98,21 @@ Item {
             }
         }
 
+        // No picture: the note on a faint surface of its own colour, so the cover keeps
+        // its square and corners among covers with pictures.
+        Rectangle {
+            objectName: "musicNoteSurface"
+            anchors.fill: parent
+            visible: root.showsMusicNote
+            radius: root.radius
+            color: Qt.rgba(root.iconColor.r, root.iconColor.g, root.iconColor.b, 0.1)
+        }
+
         Loader {
             anchors.centerIn: parent
             active: root.showsMusicNote
             sourceComponent: MusicNoteIcon {
-                size: root.hasSize ? root.size : 24
+                size: Math.round((root.hasSize ? root.size : Math.min(root.width, root.height)) * 0.6)
                 color: root.iconColor
             }
         }

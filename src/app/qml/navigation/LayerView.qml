@@ -1,14 +1,20 @@
 import QtQuick
 import Vestrel
 
-// The view of a layer, chosen by its kind: the song pages show the song list; every other
-// kind shows the shared placeholder page until its own screen exists.
+// The view of a layer, chosen by its kind: the song pages show the song list, the artists,
+// albums and playlists roots their collection page; every other kind shows the shared
+// placeholder page until its own screen exists.
 Loader {
     id: view
 
     property Layer shownLayer
 
-    sourceComponent: shownLayer && shownLayer.showsSongs ? songList : placeholder
+    sourceComponent: !shownLayer ? placeholder
+                     : shownLayer.showsSongs ? songList
+                     : shownLayer.kind === Layer.Kind.artists ? artistsPage
+                     : shownLayer.kind === Layer.Kind.albums ? albumsPage
+                     : shownLayer.kind === Layer.Kind.playlists ? playlistsPage
+                     : placeholder
 
     Component {
         id: placeholder
@@ -22,5 +28,20 @@ Loader {
         SongList {
             shownLayer: view.shownLayer
         }
+    }
+
+    Component {
+        id: artistsPage
+        ArtistsLayer {}
+    }
+
+    Component {
+        id: albumsPage
+        AlbumsLayer {}
+    }
+
+    Component {
+        id: playlistsPage
+        PlaylistsLayer {}
     }
 }

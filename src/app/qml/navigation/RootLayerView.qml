@@ -9,6 +9,7 @@ Item {
     property Layer shownLayer
 
     readonly property NavigatorKey navigatorKey: shownLayer ? LayersManager.navigatorKey(shownLayer.rootKey) : null
+    readonly property bool drawsOwnAppBar: shownLayer !== null && (shownLayer.showsSongs || shownLayer.showsCollection)
     readonly property string title: shownLayer ? (shownLayer.titleKey !== "" ? L10n.text[shownLayer.titleKey] : shownLayer.name) : ""
 
     Component {
@@ -32,8 +33,8 @@ Item {
             objectName: "navigator_" + rootView.shownLayer.rootKey
             navigatorKey: rootView.navigatorKey
             rootLayer: rootView.shownLayer
-            // A song page draws its own app bar.
-            narrowBuilder: rootView.shownLayer.showsSongs ? widePage : narrowPage
+            // Song and collection pages draw their own app bar.
+            narrowBuilder: rootView.drawsOwnAppBar ? widePage : narrowPage
             wideBuilder: widePage
             pageVisibleFlag: LayersManager.visibleNotifier(rootView.shownLayer.rootKey)
         }
@@ -42,7 +43,7 @@ Item {
     Loader {
         anchors.fill: parent
         sourceComponent: rootView.navigatorKey ? withNavigator
-                                               : (PageRoutes.isTooNarrow(Window.width) && !rootView.shownLayer.showsSongs
+                                               : (PageRoutes.isTooNarrow(Window.width) && !rootView.drawsOwnAppBar
                                                   ? narrowPage : widePage)
     }
 }

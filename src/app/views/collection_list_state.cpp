@@ -1,0 +1,254 @@
+#include "views/collection_list_state.h"
+
+#include "core/app_localizations.h"
+#include "settings/setting.h"
+#include "shell/l10n.h"
+#include "shell/layers_manager.h"
+#include "songs/picture_handle.h"
+
+namespace vestrel {
+
+namespace {
+
+using T = AppLocalizations::Text;
+
+const AppLocalizations& texts() { return L10n::instance().table(); }
+
+const QString kArtistsKey = QStringLiteral("artists");
+const QString kAlbumsKey = QStringLiteral("albums");
+const QString kPlaylistsKey = QStringLiteral("playlists");
+
+// Pictures, names and actions of index entries (artists or albums) in one order.
+template <typename Ptr>
+void publishIndexEntries(const QList<Ptr>& entries, const QString& rootKey, QList<PicturePtr>* pictures,
+                         QStringList* names, QList<std::function<void()>>* actions) {
+    pictures->reserve(entries.size());
+    names->reserve(entries.size());
+    actions->reserve(entries.size());
+    for (const Ptr& entry : entries) {
+        const PicturePtr picture = entry->picture();
+        pictures->append(picture);
+        names->append(entry->name);
+        actions->append(openCollectionAction(rootKey, LayerItem(entry), picture));
+    }
+}
+
+}  // namespace
+
+std::function<void()> openCollectionAction(const QString& rootKey, LayerItem item, PicturePtr picture) {
+    return [rootKey, item = std::move(item), picture = std::move(picture)]() {
+        if (picture && !picture->isLoaded)
+            return;
+        layersManager().pushDetail(rootKey, item);
+    };
+}
+
+CollectionListState::CollectionListState(QObject* parent) : QAbstractListModel(parent) {
+    m_largePicture = &m_privateLargePicture;
+    m_connections.append(connect(&L10n::instance(), &L10n::languageChanged, this, [this] {
+        emit textsChanged();
+        emit countTextChanged();
+        if (!names.isEmpty())
+            emit dataChanged(index(0), index(static_cast<int>(names.size()) - 1), {NameRole, SubtitleRole});
+    }));
+}
+
+CollectionListState::~CollectionListState() {
+    for (const QMetaObject::Connection& connection : m_connections)
+        disconnect(connection);
+}
+
+int CollectionListState::gridRowCount(int cells, int columns) {
+    if (cells <= 0)
+        return 0;
+    const int across = std::max(1, columns);
+    return (cells + across - 1) / across;
+}
+
+int CollectionListState::phoneGridCellCount(int itemCount, bool largePictures) {
+    return std::max(0, itemCount) + (largePictures ? kPhoneExtraCellsLarge : kPhoneExtraCellsSmall);
+}
+
+int CollectionListState::phoneGridTailRows(int columns, bool largePictures) const {
+    return gridRowCount(phoneGridCellCount(count(), largePictures), columns) - gridRowCount(count(), columns);
+}
+
+void CollectionListState::initState(ValueNotifier& changeCounter) {
+    updateCurrentList();
+    m_connections.append(connect(&changeCounter, &ValueNotifier::changed, this, [this] { updateCurrentList(); }));
+}
+
+void CollectionListState::setNotifiers(Notifier<bool>* randomize, Notifier<bool>* isAscending,
+                                       Notifier<bool>& largePicture, Notifier<bool>* isListView) {
+    m_randomize = randomize;
+    m_isAscending = isAscending;
+    m_largePicture = &largePicture;
+    m_isListView = isListView;
+    for (ValueNotifier* notifier : {static_cast<ValueNotifier*>(randomize), static_cast<ValueNotifier*>(isAscending),
+                                    static_cast<ValueNotifier*>(isListView)}) {
+        if (notifier)
+            m_connections.append(connect(notifier, &ValueNotifier::changed, this, &CollectionListState::switchesChanged));
+    }
+}
+
+void CollectionListState::setSearchText(const QString& text) {
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit searchTextChanged();
+    onSearch();
+}
+
+void CollectionListState::onSearch() {
+    if (!m_isLoading)
+        updateCurrentList();
+}
+
+bool CollectionListState::showsSortDirection() const { return m_isAscending && !randomizeOn(); }
+
+bool CollectionListState::showsList() const { return m_isListView && m_isListView->value(); }
+
+void CollectionListState::publish(bool loading, QList<PicturePtr> newPictures, QStringList newNames,
+                                  std::optional<QList<int>> newSongCounts,
+                                  QList<std::function<void()>> newActions) {
+    beginResetModel();
+    m_isLoading = loading;
+    pictures = std::move(newPictures);
+    names = std::move(newNames);
+    songCounts = std::move(newSongCounts);
+    actions = std::move(newActions);
+    endResetModel();
+    ++m_updateCounter;
+    emit updated();
+    emit countTextChanged();
+}
+
+void CollectionListState::activate(int index) {
+    if (index < 0 || index >= actions.size())
+        return;
+    // A copy: the action may lead to a refill that replaces the list.
+    const std::function<void()> action = actions.at(index);
+    if (action)
+        action();
+}
+
+void CollectionListState::saveSettings() { setting().save(); }
+
+int CollectionListState::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(names.size());
+}
+
+QVariant CollectionListState::data(const QModelIndex& index, int role) const {
+    const int row = index.row();
+    if (!index.isValid() || row < 0 || row >= names.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case NameRole:
+        return displayName(row);
+    case PictureRole:
+        return QVariant::fromValue(PictureHandle(pictures.value(row)));
+    case SongCountRole:
+        return songCounts ? songCounts->value(row) : -1;
+    case SubtitleRole:
+        return songCounts ? texts().songCount(songCounts->value(row)) : QString();
+    case HeroTagRole: {
+        // The cover flies between pages sharing this tag.
+        const PicturePtr picture = pictures.value(row);
+        return (picture ? picture->key : QString()) + kindWord() + names.at(row);
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> CollectionListState::roleNames() const {
+    return {{NameRole, "name"},
+            {PictureRole, "picture"},
+            {SongCountRole, "songCount"},
+            {SubtitleRole, "subtitle"},
+            {HeroTagRole, "heroTag"}};
+}
+
+// Artists.
+
+ArtistsLayerState::ArtistsLayerState(QObject* parent) : CollectionListState(parent) {
+    setNotifiers(&artistsRandomizeNotifier(), &artistsIsAscendingNotifier(), artistsUseLargePictureNotifier(),
+                 &artistsIsListViewNotifier());
+    initState(artistAlbumManager().updateNotifier);
+}
+
+QString ArtistsLayerState::title() const { return texts().text(T::artists); }
+QString ArtistsLayerState::searchHint() const { return texts().text(T::searchArtists); }
+QString ArtistsLayerState::countText() const { return texts().artistCount(count()); }
+
+void ArtistsLayerState::updateCurrentList() {
+    const ArtistAlbumManager& index = artistAlbumManager();
+    const QList<ArtistPtr> kept = filterEntries<ArtistPtr>(index.artists, searchText(), randomizeOn(),
+                                                           [](const ArtistPtr& artist) { return artist->name; });
+    QList<PicturePtr> newPictures;
+    QStringList newNames;
+    QList<std::function<void()>> newActions;
+    publishIndexEntries(kept, kArtistsKey, &newPictures, &newNames, &newActions);
+    publish(!index.isClassified, std::move(newPictures), std::move(newNames), std::nullopt, std::move(newActions));
+}
+
+// Albums.
+
+AlbumsLayerState::AlbumsLayerState(QObject* parent) : CollectionListState(parent) {
+    setNotifiers(&albumsRandomizeNotifier(), &albumsIsAscendingNotifier(), albumsUseLargePictureNotifier(), nullptr);
+    initState(artistAlbumManager().updateNotifier);
+}
+
+QString AlbumsLayerState::title() const { return texts().text(T::albums); }
+QString AlbumsLayerState::searchHint() const { return texts().text(T::searchAlbums); }
+QString AlbumsLayerState::countText() const { return texts().albumCount(count()); }
+
+void AlbumsLayerState::updateCurrentList() {
+    const ArtistAlbumManager& index = artistAlbumManager();
+    const QList<AlbumPtr> kept = filterEntries<AlbumPtr>(index.albums, searchText(), randomizeOn(),
+                                                         [](const AlbumPtr& album) { return album->name; });
+    QList<PicturePtr> newPictures;
+    QStringList newNames;
+    QList<std::function<void()>> newActions;
+    publishIndexEntries(kept, kAlbumsKey, &newPictures, &newNames, &newActions);
+    publish(!index.isClassified, std::move(newPictures), std::move(newNames), std::nullopt, std::move(newActions));
+}
+
+// Playlists.
+
+PlaylistsLayerState::PlaylistsLayerState(QObject* parent) : CollectionListState(parent) {
+    setNotifiers(nullptr, nullptr, playlistsUseLargePictureNotifier(), &m_isListView);
+    initState(playlistManager().updateNotifier);
+}
+
+QString PlaylistsLayerState::title() const { return texts().text(T::playlists); }
+QString PlaylistsLayerState::searchHint() const { return texts().text(T::searchPlaylists); }
+QString PlaylistsLayerState::countText() const { return texts().playlistCount(count()); }
+
+QString PlaylistsLayerState::displayName(int index) const {
+    return m_isFavorite.value(index) ? texts().text(T::favorites) : names.value(index);
+}
+
+void PlaylistsLayerState::updateCurrentList() {
+    // The favourites are matched by their stored name.
+    const QList<PlaylistPtr> kept = filterEntries<PlaylistPtr>(
+        playlistManager().playlists, searchText(), false, [](const PlaylistPtr& playlist) { return playlist->name; });
+    QList<PicturePtr> newPictures;
+    QStringList newNames;
+    QList<int> newSongCounts;
+    QList<std::function<void()>> newActions;
+    QList<bool> isFavorite;
+    for (const PlaylistPtr& playlist : kept) {
+        const PicturePtr picture = playlist->picture();
+        newPictures.append(picture);
+        newNames.append(playlist->name);
+        newSongCounts.append(static_cast<int>(playlist->songs.size()));
+        isFavorite.append(playlist->isFavorite);
+        newActions.append(openCollectionAction(kPlaylistsKey, LayerItem(playlist), picture));
+    }
+    m_isFavorite = std::move(isFavorite);
+    publish(false, std::move(newPictures), std::move(newNames), std::move(newSongCounts), std::move(newActions));
+}
+
+}  // namespace vestrel
