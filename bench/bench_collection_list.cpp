@@ -1,11 +1,12 @@
 // The artists and albums pages over the realistic 100,000-song library (about 10,000
 // albums, 3,000 artists): the first fill of a page, a search keystroke (the refill it
 // runs; the limit is 30 ms), random order, and in a 1280 x 800 window the albums page
-// opening and scrolling to its end (frame intervals; the cover views request their
-// pictures and the provider decodes them on its worker threads).
+// opening and scrolling to its end (frame intervals; every album has a cover file, which
+// the image provider decodes on its worker threads at the size drawn).
 
 #include "collections/artist_album_manager.h"
 #include "shell/cover_image_provider.h"
+#include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
 #include "settings/setting.h"
 #include "views/collection_list_state.h"
@@ -14,7 +15,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -34,7 +38,40 @@ void classifiedLibrary() {
         return;
     static const SongList songs = bench::buildLibrary(bench::kSongs);
     artistAlbumManager().classify(songs);
+    // Every album's cover is a cache file on disk (one of 16 JPEG pictures of 300 x 300),
+    // as after the first visit of the page.
+    QList<QByteArray> covers;
+    for (int i = 0; i < 16; ++i) {
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 22, 160, 200));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 85);
+        covers.append(bytes);
+    }
+    int i = 0;
+    for (const AlbumPtr& album : artistAlbumManager().albums) {
+        const PicturePtr picture = album->picture();
+        if (!picture || picture->filePath.isEmpty())
+            continue;
+        QFile file(picture->filePath);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(covers[i++ % covers.size()]);
+        picture->isLoaded = true;
+        picture->hasFile = true;
+    }
     done = true;
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 void BM_FirstFill(benchmark::State& state) {
@@ -82,6 +119,7 @@ BENCHMARK(BM_Randomize)->Unit(benchmark::kMillisecond);
 void BM_WindowOpenAndScroll(benchmark::State& state) {
     classifiedLibrary();
     L10n::registerQmlType();
+    GamepadInputLayer::registerQmlTypes();
     for (auto _ : state) {
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -103,7 +141,11 @@ void BM_WindowOpenAndScroll(benchmark::State& state) {
         root->setParentItem(view.contentItem());
         root->setSize(QSizeF(1280, 800));
         view.show();
-        QQuickItem* grid = root->findChild<QQuickItem*>(QStringLiteral("collectionGrid"));
+        QQuickItem* grid = findItem(root, QStringLiteral("collectionGrid"));
+        if (!grid) {
+            state.SkipWithError("no grid");
+            return;
+        }
         double firstFrameMs = -1;
         std::vector<double> intervals;
         qint64 lastFrame = -1;

@@ -152,11 +152,6 @@ QVariant CollectionListState::data(const QModelIndex& index, int role) const {
         return songCounts ? songCounts->value(row) : -1;
     case SubtitleRole:
         return songCounts ? texts().songCount(songCounts->value(row)) : QString();
-    case HeroTagRole: {
-        // The cover flies between pages sharing this tag.
-        const PicturePtr picture = pictures.value(row);
-        return (picture ? picture->key : QString()) + kindWord() + names.at(row);
-    }
     default:
         return {};
     }
@@ -166,8 +161,7 @@ QHash<int, QByteArray> CollectionListState::roleNames() const {
     return {{NameRole, "name"},
             {PictureRole, "picture"},
             {SongCountRole, "songCount"},
-            {SubtitleRole, "subtitle"},
-            {HeroTagRole, "heroTag"}};
+            {SubtitleRole, "subtitle"}};
 }
 
 // Artists.

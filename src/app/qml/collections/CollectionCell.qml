@@ -19,7 +19,6 @@ Item {
         size: cell.width
         radius: cell.width / 10
         picture: cell.picture
-        color: ColorManager.searchFieldColor.value
 
         MouseArea {
             anchors.fill: parent

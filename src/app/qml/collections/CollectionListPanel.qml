@@ -80,7 +80,6 @@ Item {
             required property int index
             required property string name
             required property var picture
-            required property string heroTag
             readonly property int column: index % layout.crossAxisCount
             width: grid.cellWidth
             height: grid.cellHeight

@@ -22,7 +22,6 @@ Item {
         size: 50
         radius: 5
         picture: tile.picture
-        color: ColorManager.searchFieldColor.value
     }
     Column {
         anchors.left: cover.right
