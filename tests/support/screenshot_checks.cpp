@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vestrel::test {
 
 QString screenshotDir() {
@@ -39,6 +41,21 @@ void expectInside(QmlTestView& view, QQuickItem* panel) {
             << drawn.width() << "x" << drawn.height() << " in " << box.x() << "," << box.y() << " " << box.width() << "x"
             << box.height();
     }
+}
+
+bool coversSettled(QQuickItem* item) {
+    if (!item->isVisible())
+        return true;
+    // A cover view: CoverArtSource's Empty (0), Image (1) and MusicNote (2); Image.Ready is 1.
+    const QVariant content = item->property("content");
+    if (content.isValid() && item->property("imageStatus").isValid()) {
+        const int shown = content.toInt();
+        const int status = item->property("imageStatus").toInt();
+        if (shown == 0 || (shown == 1 && status != 1 && status != 3 /* Error */))
+            return false;
+    }
+    const QList<QQuickItem*> children = item->childItems();
+    return std::all_of(children.begin(), children.end(), [](QQuickItem* child) { return coversSettled(child); });
 }
 
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs) {

@@ -52,6 +52,9 @@ QString screenshotDir();
 void collectTexts(QQuickItem* item, QList<QQuickItem*>* texts);
 // Every text of `panel` lies inside it, and it lies inside the window (test failures).
 void expectInside(QmlTestView& view, QQuickItem* panel);
+// Every cover view under `item` that is visible has settled: its picture is decoded and
+// shown, or it shows the music note (none is still loading).
+bool coversSettled(QQuickItem* item);
 // Grabs the window after `settleMs` and saves it as <screenshotDir>/<name>.png.
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs = 60);
 

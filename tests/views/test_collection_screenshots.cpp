@@ -22,6 +22,8 @@
 #include "shell/cover_image_provider.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
+#include "shell/picture_load_scheduler.h"
+#include "shell/picture_loader.h"
 #include "views/frame_timings.h"
 
 #include <QBuffer>
@@ -83,6 +85,10 @@ protected:
     void SetUp() override {
         TempAppDir::SetUp();
         setSourceType(SourceType::local);
+        // The cache files of an earlier test are gone with its directory.
+        globalPictureList() = {};
+        pictureLoadScheduler().clear();
+        clearImageCache();
         viewModeNotifier().setValue(ViewMode::normal);
         localeNotifier().setValue(QString::fromLatin1(GetParam()));
         FrameTimings::portraitSlideDuration = 40ms;

@@ -17,8 +17,11 @@
 #include "settings/theme_state.h"
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
+#include "shell/cover_image_provider.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
+#include "shell/picture_load_scheduler.h"
+#include "shell/picture_loader.h"
 #include "library/tag_reader.h"
 #include "playback/keyboard_handler.h"
 #include "shell/option_menu.h"
@@ -58,6 +61,10 @@ protected:
     void SetUp() override {
         TempAppDir::SetUp();
         setSourceType(SourceType::local);
+        // The cache files of an earlier test are gone with its directory.
+        globalPictureList() = {};
+        pictureLoadScheduler().clear();
+        clearImageCache();
         viewModeNotifier().setValue(ViewMode::normal);
         localeNotifier().setValue(QString::fromLatin1(GetParam()));
         FrameTimings::portraitSlideDuration = 40ms;
@@ -86,6 +93,21 @@ protected:
         view = std::make_unique<test::QmlTestView>(QString::fromLatin1(kFrameWindow).arg(QLatin1String(frame)).toUtf8(),
                                                    width, height);
         ASSERT_TRUE(view->ok());
+        registerCoverImageProvider(view->window().engine());
+    }
+    // Waits until the covers showing are decoded (or show the note); true when at least
+    // one of them shows a fixture's picture.
+    bool waitForCovers() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test::coversSettled(view->root()); }, 5000));
+        return countPictures(view->root()) > 0;
+    }
+    static int countPictures(QQuickItem* item) {
+        if (!item->isVisible())
+            return 0;
+        int count = item->property("content").toInt() == 1 && item->property("imageStatus").toInt() == 1 ? 1 : 0;
+        for (QQuickItem* child : item->childItems())
+            count += countPictures(child);
+        return count;
     }
     void save(const QString& name) {
         test::saveScreenshot(*view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), 350);  // after the 200 ms colour changes
@@ -230,6 +252,7 @@ TEST_P(FrameScreenshots, SongsPage) {
     for (const char* name : {"playAll", "shuffleAll", "sortButton", "titleSortCell", "albumSortCell", "durationSortCell"})
         EXPECT_NE(view->find(QString::fromLatin1(name)), nullptr) << name;
     test::expectInside(*view, view->root());
+    EXPECT_TRUE(waitForCovers()) << "the fixtures' covers show";
     save(QStringLiteral("desktop_songs"));
 
     SongListController* controller = controllerOf();
@@ -284,6 +307,7 @@ TEST_P(FrameScreenshots, SongsPage) {
     // The list clips its last, partly shown row; the bar and a row are whole in the window.
     test::expectInside(*view, view->find(QStringLiteral("songListAppBar")));
     test::expectInside(*view, view->find(QStringLiteral("songTile")));
+    EXPECT_TRUE(waitForCovers()) << "the fixtures' covers show";
     save(QStringLiteral("phone_songs_list"));
 
     view->click(view->find(QStringLiteral("songOptionsButton")));
