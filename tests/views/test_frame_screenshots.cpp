@@ -10,6 +10,7 @@
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
 
+#include "collections/history.h"
 #include "collections/playlist.h"
 #include "core/app_globals.h"
 #include "library/library.h"
@@ -292,6 +293,23 @@ TEST_P(FrameScreenshots, SongsPage) {
     }));
     EXPECT_EQ(view->find(QStringLiteral("sortButton")), nullptr);
     EXPECT_NE(view->find(QStringLiteral("titleSortCell")), nullptr);
+
+    // Most Played adds the play count column.
+    for (int i = 0; i < 5; ++i)
+        lib.songList[i]->playCount = 12 - 2 * i;
+    history().frequentlyList = lib.songList.mid(0, 5);
+    layersManager().switchRootLayer(QStringLiteral("frequently"));
+    QQuickItem* timesHeader = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (timesHeader = view->find(QStringLiteral("playCountHeader"))) && timesHeader->isVisible(); }));
+    EXPECT_EQ(timesHeader->property("text").toString(), tr("Times", "次数"));
+    EXPECT_FALSE(timesHeader->property("truncated").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* count = view->find(QStringLiteral("songRowPlayCount"));
+        return count && count->isVisible() && count->property("text").toString() == QStringLiteral("12");
+    }));
+    test::expectInside(*view, view->root());
+    waitForCovers();
+    save(QStringLiteral("desktop_most_played"));
 
     view.reset();
     test::awaitTask(layersManager().clearAll());

@@ -18,6 +18,7 @@ Item {
     required property bool selected
     required property bool favorite
     required property var picture
+    required property int playCount
 
     property SongListController controller
     property ListView view
@@ -73,7 +74,9 @@ Item {
             onPlayRequested: row.controller.singlePlayRow(row.index)
         }
 
-        readonly property real flexWidth: width - 60 - 10 - 60 - 80
+        // The play count column of Most Played, at the right end.
+        readonly property real countWidth: row.controller && row.controller.showsPlayCount ? 50 : 0
+        readonly property real flexWidth: width - 60 - 10 - 60 - 80 - countWidth
 
         Row {
             id: mainInfo
@@ -123,7 +126,7 @@ Item {
         }
         IconToolButton {
             objectName: "favoriteStar"
-            x: surface.width - 140 + (60 - width) / 2
+            x: surface.width - surface.countWidth - 140 + (60 - width) / 2
             anchors.verticalCenter: parent.verticalCenter
             iconName: row.favorite ? "star" : "star_outline"
             iconSize: 22
@@ -131,11 +134,23 @@ Item {
             onClicked: row.controller.toggleFavorite(row.index)
         }
         Text {
-            x: surface.width - 80
+            x: surface.width - surface.countWidth - 80
             width: 80
             height: 60
             verticalAlignment: Text.AlignVCenter
             text: row.durationText
+            font.pixelSize: 14
+            color: ColorManager.textColor.value
+        }
+        Text {
+            objectName: "songRowPlayCount"
+            visible: surface.countWidth > 0
+            x: surface.width - 50
+            width: 50
+            height: 60
+            verticalAlignment: Text.AlignVCenter
+            text: row.playCount
+            elide: Text.ElideRight
             font.pixelSize: 14
             color: ColorManager.textColor.value
         }
