@@ -284,6 +284,25 @@ TEST_P(FrameScreenshots, SongsPage) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().size() == 1; }));
     EXPECT_EQ(dragTarget(), nullptr);
     controller->setSearchText(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().size() == 17; }));
+    QTest::qWait(100);
+
+    // A row dragged to the bottom edge scrolls the list and lands further down.
+    QQuickItem* rows = view->find(QStringLiteral("songRows"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->property("contentY").toReal(), rows->property("originY").toReal());
+    QQuickItem* firstRow = view->find(QStringLiteral("songRow"));
+    const QPoint start = firstRow->mapToScene(QPointF(firstRow->width() / 2, 30)).toPoint();
+    const QPoint bottom(start.x(), int(rows->mapToScene(QPointF(0, rows->height() - 20)).y()));
+    QTest::mousePress(&view->window(), Qt::LeftButton, {}, start);
+    for (int y = start.y() + 10; y <= bottom.y(); y += 20)
+        QTest::mouseMove(&view->window(), QPoint(start.x(), y), 10);
+    QTest::mouseMove(&view->window(), bottom, 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows->property("contentY").toReal() > rows->property("originY").toReal() + 100; }))
+        << "the list scrolls while the row is held at the edge";
+    const SongPtr dragged = controller->displayedSongs().first();
+    QTest::mouseRelease(&view->window(), Qt::LeftButton, {}, bottom);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().indexOf(dragged) > 8; }));
 
     // A playlist sorts by its column header but has no sort button.
     layersManager().switchRootLayer(QStringLiteral("_Road Trip"));

@@ -28,12 +28,51 @@ Item {
     height: 60
     z: area.drag.active ? 10 : 0
 
+    // Auto-scroll while a row is dragged near the top or bottom edge of the list: every
+    // tick moves the list by up to `autoScrollStep`; the dragged surface moves along so it
+    // stays under the pointer. It stops `autoScrollLimit` from where the drag began, so the
+    // row being dragged stays within the list's built rows.
+    readonly property int autoScrollInterval: 16
+    readonly property real autoScrollStep: 12
+    readonly property real autoScrollEdge: 60
+    readonly property real autoScrollLimit: 540
+    property real autoScrolled: 0
+
+    Item {
+        id: dragProxy
+        objectName: "songRowDragProxy"
+    }
+
+    Timer {
+        objectName: "songRowAutoScroll"
+        interval: row.autoScrollInterval
+        repeat: true
+        running: area.drag.active && row.view !== null
+        onTriggered: {
+            const view = row.view
+            const middle = surface.mapToItem(view, 0, surface.height / 2).y
+            let step = 0
+            if (middle < row.autoScrollEdge)
+                step = -Math.min(row.autoScrollStep, view.contentY - view.originY)
+            else if (middle > view.height - row.autoScrollEdge)
+                step = Math.min(row.autoScrollStep, view.originY + view.contentHeight - view.height - view.contentY)
+            if (step > 0)
+                step = Math.min(step, row.autoScrollLimit - row.autoScrolled)
+            else if (step < 0)
+                step = Math.max(step, -row.autoScrollLimit - row.autoScrolled)
+            if (step === 0)
+                return
+            view.contentY += step
+            row.autoScrolled += step
+        }
+    }
+
     MouseArea {
         id: area
         objectName: "songRowArea"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        drag.target: row.dragEnabled ? surface : null
+        drag.target: row.dragEnabled ? dragProxy : null
         drag.axis: Drag.YAxis
         drag.threshold: 8
         onClicked: mouse => {
@@ -49,7 +88,8 @@ Item {
             const count = row.view ? row.view.count : 1
             const target = Math.max(0, Math.min(count - 1, row.index + Math.round(surface.y / row.height)))
             const from = row.index
-            surface.y = 0
+            dragProxy.y = 0
+            row.autoScrolled = 0
             row.controller.moveSong(from, target)
         }
     }
@@ -59,6 +99,7 @@ Item {
     Rectangle {
         id: surface
         objectName: "songRowSurface"
+        y: dragProxy.y + row.autoScrolled
         width: row.width
         height: row.height
         radius: 10
