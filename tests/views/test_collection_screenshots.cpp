@@ -309,6 +309,22 @@ TEST_P(CollectionScreenshots, PhoneForms) {
     EXPECT_EQ(shownTexts(QStringLiteral("appBarTitle")), QStringList{tr("Artists", "艺术家")});
     test::expectInside(*view, shownItems(QStringLiteral("appBar")).value(0));
     save(QStringLiteral("phone_artists"));
+
+    // The artists' sheet switches to the list, which is stored.
+    view->click(shownItems(QStringLiteral("moreButton")).value(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownItems(QStringLiteral("viewRow")).isEmpty(); }));
+    QTest::qWait(300);
+    EXPECT_EQ(shownItems(QStringLiteral("pictureSizeRow")).size(), 1);
+    view->click(shownItems(QStringLiteral("viewRowSwitch")).value(0)->findChild<QQuickItem*>(QStringLiteral("switchControl")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return artistsIsListViewNotifier().value(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownItems(QStringLiteral("pictureSizeRow")).isEmpty(); }));
+    view->clickAt(QPointF(200, 100));
+    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownItems(QStringLiteral("collectionTile")).size() == 10; }));
+    EXPECT_TRUE(shownTexts(QStringLiteral("collectionTileSubtitle")).isEmpty()) << "artists have no song count";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::coversSettled(view->root()); }, 3000));
+    test::expectInside(*view, view->root());
+    save(QStringLiteral("phone_artists_list"));
 }
 
 }  // namespace
