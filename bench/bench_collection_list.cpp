@@ -11,6 +11,7 @@
 #include "settings/setting.h"
 #include "views/collection_list_state.h"
 
+#include "bench_frame_intervals.h"
 #include "bench_library_shape.h"
 
 #include <benchmark/benchmark.h>
@@ -168,21 +169,8 @@ void BM_WindowOpenAndScroll(benchmark::State& state) {
         QCoreApplication::exec();
         delete root;
 
-        std::sort(intervals.begin(), intervals.end());
-        if (intervals.empty()) {
-            state.SkipWithError("no frames");
-            return;
-        }
-        double sum = 0;
-        for (double i : intervals)
-            sum += i;
-        auto at = [&](double q) { return intervals[std::min(intervals.size() - 1, size_t(q * double(intervals.size())))]; };
         state.counters["first_frame_ms"] = firstFrameMs;
-        state.counters["frames"] = double(intervals.size());
-        state.counters["mean_ms"] = sum / double(intervals.size());
-        state.counters["p50_ms"] = at(0.5);
-        state.counters["p95_ms"] = at(0.95);
-        state.counters["max_ms"] = intervals.back();
+        bench::reportFrameIntervals(state, std::move(intervals));
     }
 }
 BENCHMARK(BM_WindowOpenAndScroll)->Iterations(1)->Unit(benchmark::kSecond);

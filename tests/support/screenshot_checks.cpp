@@ -1,5 +1,9 @@
 #include "screenshot_checks.h"
 
+#include "shell/picture_load_scheduler.h"
+#include "shell/picture_loader.h"
+#include "songs/my_picture.h"
+
 #include <QDir>
 #include <QImage>
 #include <QTest>
@@ -8,6 +12,12 @@
 #include <algorithm>
 
 namespace vestrel::test {
+
+void forgetPictures() {
+    globalPictureList() = {};
+    pictureLoadScheduler().clear();
+    clearImageCache();
+}
 
 QString screenshotDir() {
     const QString dir = QStringLiteral(VESTREL_BIN_DIR "/../screenshots");

@@ -46,6 +46,27 @@ inline const QByteArray kScreenshotWindow = R"(
         CenterOverlayLayer { anchors.fill: parent }
     })";
 
+// A window holding one page type `%1` over the whole window, with the option-sheet,
+// dialog and message layers above it (fill in the type with QString::arg).
+inline const QByteArray kPageWindow = R"(
+    import QtQuick
+    import Vestrel
+    Rectangle {
+        color: "#FF202124"
+        Item {
+            id: pages
+            anchors.fill: parent
+            %1 { anchors.fill: parent }
+        }
+        OptionSheetLayer { anchors.fill: parent }
+        DialogLayer { anchors.fill: parent; backdropSource: pages }
+        CenterOverlayLayer { anchors.fill: parent }
+    })";
+
+// Forgets every picture record, load and decoded image: the cache files of an earlier
+// test are gone with its directory.
+void forgetPictures();
+
 // <build>/screenshots, created when missing.
 QString screenshotDir();
 // The visible text items of `item` and below.

@@ -22,8 +22,6 @@
 #include "shell/cover_image_provider.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
-#include "shell/picture_load_scheduler.h"
-#include "shell/picture_loader.h"
 #include "views/frame_timings.h"
 
 #include <QBuffer>
@@ -36,20 +34,6 @@ using namespace vestrel;
 using namespace std::chrono_literals;
 
 namespace {
-
-const QByteArray kWindow = R"(
-    import QtQuick
-    import Vestrel
-    Rectangle {
-        color: "#FF202124"
-        Item {
-            id: pages
-            anchors.fill: parent
-            %1 { anchors.fill: parent }
-        }
-        DialogLayer { anchors.fill: parent; backdropSource: pages }
-        CenterOverlayLayer { anchors.fill: parent }
-    })";
 
 struct Record {
     const char* artist;
@@ -85,10 +69,7 @@ protected:
     void SetUp() override {
         TempAppDir::SetUp();
         setSourceType(SourceType::local);
-        // The cache files of an earlier test are gone with its directory.
-        globalPictureList() = {};
-        pictureLoadScheduler().clear();
-        clearImageCache();
+        test::forgetPictures();
         viewModeNotifier().setValue(ViewMode::normal);
         localeNotifier().setValue(QString::fromLatin1(GetParam()));
         FrameTimings::portraitSlideDuration = 40ms;
@@ -143,7 +124,7 @@ protected:
     }
 
     void show(const char* frame, int width, int height) {
-        view = std::make_unique<test::QmlTestView>(QString::fromLatin1(kWindow).arg(QLatin1String(frame)).toUtf8(), width,
+        view = std::make_unique<test::QmlTestView>(QString::fromLatin1(test::kPageWindow).arg(QLatin1String(frame)).toUtf8(), width,
                                                    height);
         ASSERT_TRUE(view->ok());
         registerCoverImageProvider(view->window().engine());

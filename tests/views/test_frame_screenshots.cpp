@@ -21,8 +21,6 @@
 #include "shell/cover_image_provider.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
-#include "shell/picture_load_scheduler.h"
-#include "shell/picture_loader.h"
 #include "library/tag_reader.h"
 #include "playback/keyboard_handler.h"
 #include "shell/option_menu.h"
@@ -42,30 +40,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray kFrameWindow = R"(
-    import QtQuick
-    import Vestrel
-    Rectangle {
-        color: "#FF202124"
-        Item {
-            id: pages
-            anchors.fill: parent
-            %1 { anchors.fill: parent }
-        }
-        OptionSheetLayer { anchors.fill: parent }
-        DialogLayer { anchors.fill: parent; backdropSource: pages }
-        CenterOverlayLayer { anchors.fill: parent }
-    })";
-
 class FrameScreenshots : public test::TempAppDir, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         TempAppDir::SetUp();
         setSourceType(SourceType::local);
-        // The cache files of an earlier test are gone with its directory.
-        globalPictureList() = {};
-        pictureLoadScheduler().clear();
-        clearImageCache();
+        test::forgetPictures();
         viewModeNotifier().setValue(ViewMode::normal);
         localeNotifier().setValue(QString::fromLatin1(GetParam()));
         FrameTimings::portraitSlideDuration = 40ms;
@@ -91,7 +71,7 @@ protected:
     }
 
     void show(const char* frame, int width, int height) {
-        view = std::make_unique<test::QmlTestView>(QString::fromLatin1(kFrameWindow).arg(QLatin1String(frame)).toUtf8(),
+        view = std::make_unique<test::QmlTestView>(QString::fromLatin1(test::kPageWindow).arg(QLatin1String(frame)).toUtf8(),
                                                    width, height);
         ASSERT_TRUE(view->ok());
         registerCoverImageProvider(view->window().engine());

@@ -18,21 +18,6 @@ const QString kArtistsKey = QStringLiteral("artists");
 const QString kAlbumsKey = QStringLiteral("albums");
 const QString kPlaylistsKey = QStringLiteral("playlists");
 
-// Pictures, names and actions of index entries (artists or albums) in one order.
-template <typename Ptr>
-void publishIndexEntries(const QList<Ptr>& entries, const QString& rootKey, QList<PicturePtr>* pictures,
-                         QStringList* names, QList<std::function<void()>>* actions) {
-    pictures->reserve(entries.size());
-    names->reserve(entries.size());
-    actions->reserve(entries.size());
-    for (const Ptr& entry : entries) {
-        const PicturePtr picture = entry->picture();
-        pictures->append(picture);
-        names->append(entry->name);
-        actions->append(openCollectionAction(rootKey, LayerItem(entry), picture));
-    }
-}
-
 }  // namespace
 
 std::function<void()> openCollectionAction(const QString& rootKey, LayerItem item, PicturePtr picture) {
@@ -164,6 +149,26 @@ QHash<int, QByteArray> CollectionListState::roleNames() const {
             {SubtitleRole, "subtitle"}};
 }
 
+template <typename Ptr>
+void CollectionListState::refillFromIndex(const QList<Ptr>& entries, const QString& rootKey) {
+    const QList<Ptr> kept =
+        filterEntries<Ptr>(entries, searchText(), randomizeOn(), [](const Ptr& entry) { return entry->name; });
+    QList<PicturePtr> newPictures;
+    QStringList newNames;
+    QList<std::function<void()>> newActions;
+    newPictures.reserve(kept.size());
+    newNames.reserve(kept.size());
+    newActions.reserve(kept.size());
+    for (const Ptr& entry : kept) {
+        const PicturePtr picture = entry->picture();
+        newPictures.append(picture);
+        newNames.append(entry->name);
+        newActions.append(openCollectionAction(rootKey, LayerItem(entry), picture));
+    }
+    publish(!artistAlbumManager().isClassified, std::move(newPictures), std::move(newNames), std::nullopt,
+            std::move(newActions));
+}
+
 // Artists.
 
 ArtistsLayerState::ArtistsLayerState(QObject* parent) : CollectionListState(parent) {
@@ -176,16 +181,7 @@ QString ArtistsLayerState::title() const { return texts().text(T::artists); }
 QString ArtistsLayerState::searchHint() const { return texts().text(T::searchArtists); }
 QString ArtistsLayerState::countText() const { return texts().artistCount(count()); }
 
-void ArtistsLayerState::updateCurrentList() {
-    const ArtistAlbumManager& index = artistAlbumManager();
-    const QList<ArtistPtr> kept = filterEntries<ArtistPtr>(index.artists, searchText(), randomizeOn(),
-                                                           [](const ArtistPtr& artist) { return artist->name; });
-    QList<PicturePtr> newPictures;
-    QStringList newNames;
-    QList<std::function<void()>> newActions;
-    publishIndexEntries(kept, kArtistsKey, &newPictures, &newNames, &newActions);
-    publish(!index.isClassified, std::move(newPictures), std::move(newNames), std::nullopt, std::move(newActions));
-}
+void ArtistsLayerState::updateCurrentList() { refillFromIndex(artistAlbumManager().artists, kArtistsKey); }
 
 // Albums.
 
@@ -198,16 +194,7 @@ QString AlbumsLayerState::title() const { return texts().text(T::albums); }
 QString AlbumsLayerState::searchHint() const { return texts().text(T::searchAlbums); }
 QString AlbumsLayerState::countText() const { return texts().albumCount(count()); }
 
-void AlbumsLayerState::updateCurrentList() {
-    const ArtistAlbumManager& index = artistAlbumManager();
-    const QList<AlbumPtr> kept = filterEntries<AlbumPtr>(index.albums, searchText(), randomizeOn(),
-                                                         [](const AlbumPtr& album) { return album->name; });
-    QList<PicturePtr> newPictures;
-    QStringList newNames;
-    QList<std::function<void()>> newActions;
-    publishIndexEntries(kept, kAlbumsKey, &newPictures, &newNames, &newActions);
-    publish(!index.isClassified, std::move(newPictures), std::move(newNames), std::nullopt, std::move(newActions));
-}
+void AlbumsLayerState::updateCurrentList() { refillFromIndex(artistAlbumManager().albums, kAlbumsKey); }
 
 // Playlists.
 

@@ -121,6 +121,10 @@ protected:
     void publish(bool loading, QList<PicturePtr> newPictures, QStringList newNames,
                  std::optional<QList<int>> newSongCounts, QList<std::function<void()>> newActions);
     bool randomizeOn() const { return m_randomize && m_randomize->value(); }
+    // The refill of the artists or albums page from the index's list `entries` (in its
+    // order): the entries that match, each opening its page on `rootKey`.
+    template <typename Ptr>
+    void refillFromIndex(const QList<Ptr>& entries, const QString& rootKey);
     // The text of item `index` as shown; the stored name unless a page says otherwise.
     virtual QString displayName(int index) const { return names.value(index); }
 
