@@ -349,6 +349,20 @@ TEST_P(FrameScreenshots, SongsPage) {
     EXPECT_NE(view->find(QStringLiteral("selection_addToPlaylist")), nullptr);
     EXPECT_EQ(view->find(QStringLiteral("selection_delete")), nullptr) << "only a playlist deletes";
     save(QStringLiteral("phone_songs_selection"));
+
+    // Most Played on the phone: each tile shows its play count.
+    view.reset();
+    test::awaitTask(layersManager().clearAll());
+    show("PortraitView", 400, 800);
+    layersManager().switchRootLayer(QStringLiteral("frequently"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("songPlayCount")) != nullptr; }));
+    QTest::qWait(300);  // the page's own slide-in
+    QQuickItem* playCount = view->find(QStringLiteral("songPlayCount"));
+    EXPECT_TRUE(playCount->isVisible());
+    EXPECT_EQ(playCount->property("count").toInt(), 12);
+    test::expectInside(*view, view->find(QStringLiteral("songTile")));
+    waitForCovers();
+    save(QStringLiteral("phone_most_played"));
     view.reset();
     songScreenHooks() = {};
 }
