@@ -226,6 +226,21 @@ TEST_P(CollectionScreenshots, DesktopGrids) {
     EXPECT_EQ(shownTexts(QStringLiteral("collectionCount")), QStringList{tr("1 in total", "1 张")});
     search->setProperty("text", QString());
 
+    // A tap on a loaded cover opens the album's page; its back button returns to the grid.
+    QQuickItem* firstCover = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        firstCover = shownItems(QStringLiteral("collectionCover")).value(0);
+        return firstCover && coversShown();
+    }));
+    const QString albumName = shownTexts(QStringLiteral("collectionName")).value(0);
+    view->click(firstCover);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts(QStringLiteral("songListTitle")) == QStringList{albumName}; }, 3000))
+        << albumName.toStdString();
+    QTest::qWait(700);  // the page's opening
+    save(QStringLiteral("desktop_album_opened"));
+    layersManager().closeDetail(QStringLiteral("albums"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts(QStringLiteral("songListTitle")).isEmpty(); }, 3000));
+
     layersManager().switchRootLayer(QStringLiteral("playlists"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts(QStringLiteral("collectionTitle")) == QStringList{tr("Playlists", "歌单")}; }));
     EXPECT_TRUE(QTest::qWaitFor([&] {
