@@ -211,6 +211,24 @@ TEST_F(CollectionLists, PlaylistsShowFavoritesByDisplayNameAndCounts) {
     EXPECT_EQ(playlists.countText(), QString::fromUtf8("4 个"));
 }
 
+TEST_F(CollectionLists, RefillsChangeRowsInPlace) {
+    AlbumsLayerState albums;
+    QSignalSpy resets(&albums, &QAbstractItemModel::modelReset);
+    QSignalSpy removed(&albums, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&albums, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&albums, &QAbstractItemModel::dataChanged);
+    albums.setSearchText(QStringLiteral("album b"));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 1);
+    EXPECT_EQ(removed.at(0).at(2).toInt(), 3);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(shown(albums), QStringList{"Album B"});
+    albums.setSearchText(QString());
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(shown(albums), (QStringList{"Album A", "Album B", "Album C", "Album D"}));
+    EXPECT_EQ(resets.count(), 0) << "a view keeps its scroll position";
+}
+
 TEST_F(CollectionLists, TapOpensTheDetailOnceTheCoverHasLoaded) {
     AlbumsLayerState albums;
     ASSERT_EQ(albums.names.first(), "Album A");

@@ -96,13 +96,30 @@ bool CollectionListState::showsList() const { return m_isListView && m_isListVie
 void CollectionListState::publish(bool loading, QList<PicturePtr> newPictures, QStringList newNames,
                                   std::optional<QList<int>> newSongCounts,
                                   QList<std::function<void()>> newActions) {
-    beginResetModel();
-    m_isLoading = loading;
-    pictures = std::move(newPictures);
-    names = std::move(newNames);
-    songCounts = std::move(newSongCounts);
-    actions = std::move(newActions);
-    endResetModel();
+    // The rows in common change in place and the difference is inserted or removed at the
+    // end, so a refill (a playlist edit, a search) keeps the views where they were scrolled.
+    const auto oldCount = static_cast<int>(names.size());
+    const auto newCount = static_cast<int>(newNames.size());
+    const auto replace = [&] {
+        m_isLoading = loading;
+        pictures = std::move(newPictures);
+        names = std::move(newNames);
+        songCounts = std::move(newSongCounts);
+        actions = std::move(newActions);
+    };
+    if (newCount > oldCount) {
+        beginInsertRows({}, oldCount, newCount - 1);
+        replace();
+        endInsertRows();
+    } else if (newCount < oldCount) {
+        beginRemoveRows({}, newCount, oldCount - 1);
+        replace();
+        endRemoveRows();
+    } else {
+        replace();
+    }
+    if (const int common = std::min(oldCount, newCount); common > 0)
+        emit dataChanged(index(0), index(common - 1));
     ++m_updateCounter;
     emit updated();
     emit countTextChanged();

@@ -3,7 +3,7 @@
 // items as parallel lists (cover, name, song count, what a tap runs), the search text, the
 // view switches and the texts of the page. A page state fills the lists from its store on
 // every change of that store, of the search text and of the random-order switch; QML sees
-// the items as a list model that is reset on every refill.
+// the items as a list model that every refill updates in place.
 
 #include "collections/artist_album_manager.h"
 #include "collections/playlist.h"
@@ -117,7 +117,8 @@ protected:
     // Sets the observables of the view switches (none: the page has no such switch).
     void setNotifiers(Notifier<bool>* randomize, Notifier<bool>* isAscending, Notifier<bool>& largePicture,
                       Notifier<bool>* isListView);
-    // Replaces the lists as a whole and raises the update counter.
+    // Replaces the lists as a whole (the model's rows in place) and raises the update
+    // counter.
     void publish(bool loading, QList<PicturePtr> newPictures, QStringList newNames,
                  std::optional<QList<int>> newSongCounts, QList<std::function<void()>> newActions);
     bool randomizeOn() const { return m_randomize && m_randomize->value(); }
