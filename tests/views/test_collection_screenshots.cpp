@@ -268,6 +268,19 @@ TEST_P(CollectionScreenshots, PhoneForms) {
     test::expectInside(*view, shownItems(QStringLiteral("appBar")).value(0));
     save(QStringLiteral("phone_albums"));
 
+    // The search opens in place of the title and narrows the grid.
+    view->click(shownItems(QStringLiteral("searchOpen")).value(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownItems(QStringLiteral("searchInput")).isEmpty(); }));
+    shownItems(QStringLiteral("searchInput")).value(0)->setProperty("text", QStringLiteral("night"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return shownTexts(QStringLiteral("collectionName")) == QStringList{"Night Bus"};
+    }));
+    EXPECT_TRUE(shownTexts(QStringLiteral("appBarTitle")).isEmpty());
+    test::expectInside(*view, shownItems(QStringLiteral("appBar")).value(0));
+    save(QStringLiteral("phone_albums_search"));
+    shownItems(QStringLiteral("searchInput")).value(0)->setProperty("text", QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts(QStringLiteral("collectionName")).size() > 2; }));
+
     // Albums have no list form: the sheet offers picture size, order and direction.
     view->click(shownItems(QStringLiteral("moreButton")).value(0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shownItems(QStringLiteral("pictureSizeRow")).isEmpty(); }));

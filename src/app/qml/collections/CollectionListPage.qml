@@ -12,9 +12,11 @@ MyScaffold {
     readonly property bool large: listState && listState.largePictureNotifier
                                   ? listState.largePictureNotifier.value === true : false
 
-    title: listState ? listState.title : ""
+    // The open search field takes the room of the title.
+    title: listState && !search.expanded ? listState.title : ""
     actions: [
         MySearchField {
+            id: search
             objectName: "collectionSearch"
             anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             hintText: page.listState ? page.listState.searchHint : ""
