@@ -14,6 +14,8 @@
 #include "bench_frame_intervals.h"
 #include "bench_library_shape.h"
 
+#include "qt_benchmark_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -177,10 +179,4 @@ BENCHMARK(BM_WindowOpenAndScroll)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VESTREL_QT_GUI_BENCHMARK_MAIN()

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include "bench_frame_intervals.h"
 
+#include "qt_benchmark_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -221,10 +223,4 @@ BENCHMARK(BM_WindowFrameTimes)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VESTREL_QT_GUI_BENCHMARK_MAIN()

@@ -1,8 +1,12 @@
 #include "screenshot_checks.h"
 
+#include "core/app_globals.h"
+#include "settings/view_state.h"
+#include "shell/cover_image_provider.h"
 #include "shell/picture_load_scheduler.h"
 #include "shell/picture_loader.h"
 #include "songs/my_picture.h"
+#include "views/frame_timings.h"
 
 #include <QDir>
 #include <QImage>
@@ -75,6 +79,26 @@ void saveScreenshot(QmlTestView& view, const QString& name, int settleMs) {
     ASSERT_FALSE(image.isNull());
     const QString file = screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png");
     ASSERT_TRUE(image.save(file)) << file.toStdString();
+}
+
+void PageScreenshots::SetUp() {
+    TempAppDir::SetUp();
+    setSourceType(SourceType::local);
+    forgetPictures();
+    viewModeNotifier().setValue(ViewMode::normal);
+    localeNotifier().setValue(QString::fromLatin1(GetParam()));
+    FrameTimings::portraitSlideDuration = std::chrono::milliseconds(40);
+}
+
+void PageScreenshots::show(const char* page, int width, int height) {
+    view = std::make_unique<QmlTestView>(QString::fromLatin1(kPageWindow).arg(QLatin1String(page)).toUtf8(), width,
+                                         height);
+    ASSERT_TRUE(view->ok());
+    registerCoverImageProvider(view->window().engine());
+}
+
+void PageScreenshots::save(const QString& name) {
+    saveScreenshot(*view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), 350);
 }
 
 }  // namespace vestrel::test

@@ -3,11 +3,14 @@
 // see every text of a panel (each inside the panel, the panel inside the window).
 
 #include "qml_test_view.h"
+#include "temp_app_dir.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QQuickItem>
 #include <QString>
+
+#include <memory>
 
 namespace vestrel::test {
 
@@ -78,5 +81,23 @@ void expectInside(QmlTestView& view, QQuickItem* panel);
 bool coversSettled(QQuickItem* item);
 // Grabs the window after `settleMs` and saves it as <screenshotDir>/<name>.png.
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs = 60);
+
+// The fixture of the page screenshot tests, run once per language ("en", "zh"): a local
+// source, no pictures from an earlier test, the normal view, the language, a short phone
+// page slide; `show` opens a page type in `kPageWindow` with the cover provider.
+class PageScreenshots : public TempAppDir, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override;
+
+    bool zh() const { return QString::fromLatin1(GetParam()) == QLatin1String("zh"); }
+    QString tr(const char* en, const char* zhText) const {
+        return zh() ? QString::fromUtf8(zhText) : QString::fromLatin1(en);
+    }
+    void show(const char* page, int width, int height);
+    // Saves <name>_<language>.png after the 200 ms colour changes.
+    void save(const QString& name);
+
+    std::unique_ptr<QmlTestView> view;
+};
 
 }  // namespace vestrel::test

@@ -64,15 +64,10 @@ QByteArray coverPng(int index) {
     return bytes;
 }
 
-class CollectionScreenshots : public test::TempAppDir, public ::testing::WithParamInterface<const char*> {
+class CollectionScreenshots : public test::PageScreenshots {
 protected:
     void SetUp() override {
-        TempAppDir::SetUp();
-        setSourceType(SourceType::local);
-        test::forgetPictures();
-        viewModeNotifier().setValue(ViewMode::normal);
-        localeNotifier().setValue(QString::fromLatin1(GetParam()));
-        FrameTimings::portraitSlideDuration = 40ms;
+        PageScreenshots::SetUp();
         for (Notifier<bool>* flag : {&artistsRandomizeNotifier(), &albumsRandomizeNotifier(), &artistsUseLargePictureNotifier(),
                                      &albumsUseLargePictureNotifier(), &playlistsUseLargePictureNotifier()})
             flag->setValue(false);
@@ -118,20 +113,6 @@ protected:
         QTest::qWait(20);
     }
 
-    bool zh() const { return QString::fromLatin1(GetParam()) == "zh"; }
-    QString tr(const char* en, const char* zhText) const {
-        return zh() ? QString::fromUtf8(zhText) : QString::fromLatin1(en);
-    }
-
-    void show(const char* frame, int width, int height) {
-        view = std::make_unique<test::QmlTestView>(QString::fromLatin1(test::kPageWindow).arg(QLatin1String(frame)).toUtf8(), width,
-                                                   height);
-        ASSERT_TRUE(view->ok());
-        registerCoverImageProvider(view->window().engine());
-    }
-    void save(const QString& name) {
-        test::saveScreenshot(*view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), 300);
-    }
 
     // The visible items named `name` that lie inside the window.
     QList<QQuickItem*> shownItems(const QString& name) const {
@@ -176,7 +157,6 @@ protected:
         test::expectInside(*view, view->find(QStringLiteral("collectionHeader")));
     }
 
-    std::unique_ptr<test::QmlTestView> view;
 };
 
 TEST_P(CollectionScreenshots, DesktopGrids) {

@@ -40,15 +40,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class FrameScreenshots : public test::TempAppDir, public ::testing::WithParamInterface<const char*> {
+class FrameScreenshots : public test::PageScreenshots {
 protected:
     void SetUp() override {
-        TempAppDir::SetUp();
-        setSourceType(SourceType::local);
-        test::forgetPictures();
-        viewModeNotifier().setValue(ViewMode::normal);
-        localeNotifier().setValue(QString::fromLatin1(GetParam()));
-        FrameTimings::portraitSlideDuration = 40ms;
+        PageScreenshots::SetUp();
         setLibrary(std::make_shared<Library>());
         playlistManager().reset();
         test::awaitTask(playlistManager().load(SongMap()));
@@ -65,17 +60,6 @@ protected:
         QTest::qWait(20);
     }
 
-    bool zh() const { return QString::fromLatin1(GetParam()) == "zh"; }
-    QString tr(const char* en, const char* zhText) const {
-        return zh() ? QString::fromUtf8(zhText) : QString::fromLatin1(en);
-    }
-
-    void show(const char* frame, int width, int height) {
-        view = std::make_unique<test::QmlTestView>(QString::fromLatin1(test::kPageWindow).arg(QLatin1String(frame)).toUtf8(),
-                                                   width, height);
-        ASSERT_TRUE(view->ok());
-        registerCoverImageProvider(view->window().engine());
-    }
     // Waits until the covers showing are decoded (or show the note); true when at least
     // one of them shows a fixture's picture.
     bool waitForCovers() {
@@ -89,9 +73,6 @@ protected:
         for (QQuickItem* child : item->childItems())
             count += countPictures(child);
         return count;
-    }
-    void save(const QString& name) {
-        test::saveScreenshot(*view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), 350);  // after the 200 ms colour changes
     }
 
     // The visible sidebar rows below `sidebar`, top to bottom: {key, text}.
@@ -137,7 +118,6 @@ protected:
             EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
     }
 
-    std::unique_ptr<test::QmlTestView> view;
 };
 
 }  // namespace
