@@ -30,17 +30,12 @@ std::function<void()> openCollectionAction(const QString& rootKey, LayerItem ite
 
 CollectionListState::CollectionListState(QObject* parent) : QAbstractListModel(parent) {
     m_largePicture = &m_privateLargePicture;
-    m_connections.append(connect(&L10n::instance(), &L10n::languageChanged, this, [this] {
+    connect(&L10n::instance(), &L10n::languageChanged, this, [this] {
         emit textsChanged();
         emit countTextChanged();
         if (!names.isEmpty())
             emit dataChanged(index(0), index(static_cast<int>(names.size()) - 1), {NameRole, SubtitleRole});
-    }));
-}
-
-CollectionListState::~CollectionListState() {
-    for (const QMetaObject::Connection& connection : m_connections)
-        disconnect(connection);
+    });
 }
 
 int CollectionListState::gridRowCount(int cells, int columns) {
@@ -60,7 +55,7 @@ int CollectionListState::phoneGridTailRows(int columns, bool largePictures) cons
 
 void CollectionListState::initState(ValueNotifier& changeCounter) {
     updateCurrentList();
-    m_connections.append(connect(&changeCounter, &ValueNotifier::changed, this, [this] { updateCurrentList(); }));
+    connect(&changeCounter, &ValueNotifier::changed, this, [this] { updateCurrentList(); });
 }
 
 void CollectionListState::setNotifiers(Notifier<bool>* randomize, Notifier<bool>* isAscending,
@@ -72,7 +67,7 @@ void CollectionListState::setNotifiers(Notifier<bool>* randomize, Notifier<bool>
     for (ValueNotifier* notifier : {static_cast<ValueNotifier*>(randomize), static_cast<ValueNotifier*>(isAscending),
                                     static_cast<ValueNotifier*>(isListView)}) {
         if (notifier)
-            m_connections.append(connect(notifier, &ValueNotifier::changed, this, &CollectionListState::switchesChanged));
+            connect(notifier, &ValueNotifier::changed, this, &CollectionListState::switchesChanged);
     }
 }
 

@@ -51,8 +51,6 @@ public:
     static constexpr int kPhoneExtraCellsLarge = 2;
     static constexpr int kPhoneExtraCellsSmall = 3;
 
-    ~CollectionListState() override;
-
     // The parallel lists of the shown items; item i of each belongs to the same entry.
     QList<PicturePtr> pictures;
     QStringList names;
@@ -112,7 +110,8 @@ protected:
     explicit CollectionListState(QObject* parent);
 
     // Called by the page state's constructor once its observables are set: the first
-    // refill, then a refill on every change of `changeCounter`.
+    // refill, then a refill on every change of `changeCounter`. The subscriptions end with
+    // the state.
     void initState(ValueNotifier& changeCounter);
     // Sets the observables of the view switches (none: the page has no such switch).
     void setNotifiers(Notifier<bool>* randomize, Notifier<bool>* isAscending, Notifier<bool>& largePicture,
@@ -141,7 +140,6 @@ private:
     Notifier<bool>* m_isListView = nullptr;
     // Holds false until a page replaces it.
     Notifier<bool> m_privateLargePicture{false};
-    QList<QMetaObject::Connection> m_connections;
 };
 
 // The artists page: the index's artists; a tap opens the artist once its cover is loaded.
