@@ -258,11 +258,13 @@ TEST_P(FrameScreenshots, SongsPage) {
     for (int y = start.y() + 10; y <= bottom.y(); y += 20)
         QTest::mouseMove(&view->window(), QPoint(start.x(), y), 10);
     QTest::mouseMove(&view->window(), bottom, 10);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rows->property("contentY").toReal() > rows->property("originY").toReal() + 100; }))
+    const qreal top = rows->property("contentY").toReal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows->property("contentY").toReal() > top + 400; }, 5000))
         << "the list scrolls while the row is held at the edge";
     const SongPtr dragged = controller->displayedSongs().first();
     QTest::mouseRelease(&view->window(), Qt::LeftButton, {}, bottom);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().indexOf(dragged) > 8; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().indexOf(dragged) > 8; }))
+        << controller->displayedSongs().indexOf(dragged);
 
     // A playlist sorts by its column header but has no sort button.
     layersManager().switchRootLayer(QStringLiteral("_Road Trip"));
@@ -319,6 +321,10 @@ TEST_P(FrameScreenshots, SongsPage) {
     QQuickItem* select = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (select = view->find(QStringLiteral("more_select"))) != nullptr; }));
     QTest::qWait(300);
+    QQuickItem* sheetTitle = view->find(QStringLiteral("moreSheetTitle"));
+    ASSERT_NE(sheetTitle, nullptr) << "the sheet's title is a marquee";
+    EXPECT_EQ(sheetTitle->property("text").toString(), tr("Songs", "所有歌曲"));
+    save(QStringLiteral("phone_songs_more"));
     view->click(select);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("selectableTile")) != nullptr; }));
     EXPECT_EQ(controller->selectedCount(), 0);

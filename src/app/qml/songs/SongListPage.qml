@@ -173,11 +173,9 @@ Item {
         sheetHeight: 300
         Column {
             anchors.fill: parent
-            // The sheet's title scrolls sideways when it is too long, once the shared
-            // `MarqueeText` exists; until then it is cut with an ellipsis.
+            // The sheet's title scrolls sideways when it is too long.
             Item {
                 id: sheetTitle
-                objectName: "moreSheetTitle"
                 width: parent.width
                 height: 48
                 readonly property string kind: page.controller ? page.controller.listKind : ""
@@ -185,32 +183,15 @@ Item {
                                                : kind === "artist" ? L10n.text.artists
                                                : kind === "album" ? L10n.text.albums
                                                : kind === "folder" ? L10n.text.folders : ""
-                readonly property string text: (prefix !== "" ? prefix + ": " : "") + (page.controller ? page.controller.titleText : "")
-                property Item marquee: null
 
-                Component.onCompleted: {
-                    try {
-                        marquee = Qt.createQmlObject("import Vestrel\nMarqueeText {}", sheetTitle, "MoreSheetTitle")
-                    } catch (error) {
-                        marquee = null
-                        return
-                    }
-                    marquee.x = 16
-                    marquee.width = Qt.binding(() => sheetTitle.width - 32)
-                    marquee.y = Qt.binding(() => (sheetTitle.height - marquee.height) / 2)
-                    marquee.text = Qt.binding(() => sheetTitle.text)
-                }
-
-                Text {
-                    visible: sheetTitle.marquee === null
-                    anchors.fill: parent
-                    leftPadding: 16
-                    rightPadding: 16
-                    verticalAlignment: Text.AlignVCenter
-                    elide: Text.ElideRight
+                MarqueeText {
+                    objectName: "moreSheetTitle"
+                    x: 16
+                    width: parent.width - 32
+                    anchors.verticalCenter: parent.verticalCenter
                     font.pixelSize: 15
-                    color: ColorManager.textColor.value
-                    text: sheetTitle.text
+                    text: (sheetTitle.prefix !== "" ? sheetTitle.prefix + ": " : "")
+                          + (page.controller ? page.controller.titleText : "")
                 }
             }
             MyDivider { width: parent.width }
