@@ -233,6 +233,23 @@ TEST_P(CollectionScreenshots, DesktopGrids) {
     QTest::qWait(300);  // the covers of the two filled playlists
     expectBarsInside();
     save(QStringLiteral("desktop_playlists"));
+
+    // The narrowest desktop window: the header's texts and switches still fit.
+    view.reset();
+    test::awaitTask(layersManager().clearAll());
+    test::forgetPictures();
+    show("LandscapeView", 800, 600);
+    layersManager().switchRootLayer(QStringLiteral("artists"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownItems(QStringLiteral("collectionCover")).isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return coversShown(); }, 3000));
+    expectBarsInside();
+    QQuickItem* header = view->find(QStringLiteral("collectionHeader"));
+    QList<QQuickItem*> texts;
+    test::collectTexts(header, &texts);
+    for (QQuickItem* text : texts)
+        EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
+    expectNamesInCells();
+    save(QStringLiteral("desktop_artists_narrow"));
 }
 
 TEST_P(CollectionScreenshots, PhoneForms) {
