@@ -56,9 +56,9 @@ void classifiedLibrary() {
     int i = 0;
     for (const AlbumPtr& album : artistAlbumManager().albums) {
         const PicturePtr picture = album->picture();
-        if (!picture || picture->filePath.isEmpty())
+        if (!picture || picture->filePath().isEmpty())
             continue;
-        QFile file(picture->filePath);
+        QFile file(picture->filePath());
         if (file.open(QIODevice::WriteOnly))
             file.write(covers[i++ % covers.size()]);
         picture->isLoaded = true;
