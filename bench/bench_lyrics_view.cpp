@@ -24,6 +24,10 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
+#include "bench_frame_intervals.h"
+
+#include "qt_benchmark_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -230,23 +234,7 @@ void BM_WindowFrameTimes(benchmark::State& state) {
         state.counters["visible_items_us"] = double(queries.nsecsElapsed()) / 1e3 / kQueries;
         delete root;
 
-        std::sort(intervals.begin(), intervals.end());
-        if (intervals.empty()) {
-            state.SkipWithError("no frames");
-            return;
-        }
-        double sum = 0;
-        for (double i : intervals)
-            sum += i;
-        auto at = [&](double q) { return intervals[std::min(intervals.size() - 1, size_t(q * double(intervals.size())))]; };
-        state.counters["frames"] = double(intervals.size());
-        state.counters["mean_ms"] = sum / double(intervals.size());
-        state.counters["p50_ms"] = at(0.5);
-        state.counters["p95_ms"] = at(0.95);
-        state.counters["p99_ms"] = at(0.99);
-        state.counters["max_ms"] = intervals.back();
-        state.counters["over_20ms"] =
-            double(std::count_if(intervals.begin(), intervals.end(), [](double i) { return i > 20; }));
+        bench::reportFrameIntervals(state, std::move(intervals));
     }
 }
 BENCHMARK(BM_WindowFrameTimes)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
@@ -254,10 +242,4 @@ BENCHMARK(BM_WindowFrameTimes)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benc
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VESTREL_QT_GUI_BENCHMARK_MAIN()

@@ -1,11 +1,27 @@
 #include "screenshot_checks.h"
 
+#include "core/app_globals.h"
+#include "settings/view_state.h"
+#include "shell/cover_image_provider.h"
+#include "shell/picture_load_scheduler.h"
+#include "shell/picture_loader.h"
+#include "songs/my_picture.h"
+#include "views/frame_timings.h"
+
 #include <QDir>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vestrel::test {
+
+void forgetPictures() {
+    globalPictureList() = {};
+    pictureLoadScheduler().clear();
+    clearImageCache();
+}
 
 QString screenshotDir() {
     const QString dir = QStringLiteral(VESTREL_BIN_DIR "/../screenshots");
@@ -62,6 +78,21 @@ void expectInside(QmlTestView& view, QQuickItem* panel, bool scrolling) {
     }
 }
 
+bool coversSettled(QQuickItem* item) {
+    if (!item->isVisible())
+        return true;
+    // A cover view: CoverArtSource's Empty (0), Image (1) and MusicNote (2); Image.Ready is 1.
+    const QVariant content = item->property("content");
+    if (content.isValid() && item->property("imageStatus").isValid()) {
+        const int shown = content.toInt();
+        const int status = item->property("imageStatus").toInt();
+        if (shown == 0 || (shown == 1 && status != 1 && status != 3 /* Error */))
+            return false;
+    }
+    const QList<QQuickItem*> children = item->childItems();
+    return std::all_of(children.begin(), children.end(), [](QQuickItem* child) { return coversSettled(child); });
+}
+
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs) {
     // Let the effects settle on a fresh frame before the grab.
     QTest::qWait(settleMs);
@@ -69,6 +100,26 @@ void saveScreenshot(QmlTestView& view, const QString& name, int settleMs) {
     ASSERT_FALSE(image.isNull());
     const QString file = screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png");
     ASSERT_TRUE(image.save(file)) << file.toStdString();
+}
+
+void PageScreenshots::SetUp() {
+    TempAppDir::SetUp();
+    setSourceType(SourceType::local);
+    forgetPictures();
+    viewModeNotifier().setValue(ViewMode::normal);
+    localeNotifier().setValue(QString::fromLatin1(GetParam()));
+    FrameTimings::portraitSlideDuration = std::chrono::milliseconds(40);
+}
+
+void PageScreenshots::show(const char* page, int width, int height) {
+    view = std::make_unique<QmlTestView>(QString::fromLatin1(kPageWindow).arg(QLatin1String(page)).toUtf8(), width,
+                                         height);
+    ASSERT_TRUE(view->ok());
+    registerCoverImageProvider(view->window().engine());
+}
+
+void PageScreenshots::save(const QString& name) {
+    saveScreenshot(*view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), 350);
 }
 
 }  // namespace vestrel::test

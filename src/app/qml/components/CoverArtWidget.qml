@@ -23,6 +23,8 @@ Item {
     // The music note's colour: the icon colour of the screen family showing.
     property color iconColor: ColorManager.specificIconColor
 
+    // The note draws its own faint surface when the caller gave none.
+    readonly property bool notesOwnSurface: color.a === 0
     readonly property bool hasSize: typeof size === "number" && !isNaN(size)
     // What shows: CoverArtSource.Empty, .Image or .MusicNote, and the image's status.
     readonly property int content: coverSource.content
@@ -112,11 +114,22 @@ Item {
             }
         }
 
+        // No picture and no surface colour given: the note on a faint surface of its own
+        // colour, so the cover keeps its square and corners among covers with pictures.
+        Rectangle {
+            objectName: "musicNoteSurface"
+            anchors.fill: parent
+            visible: root.showsMusicNote && root.notesOwnSurface
+            radius: root.radius
+            color: Qt.rgba(root.iconColor.r, root.iconColor.g, root.iconColor.b, 0.1)
+        }
+
         Loader {
             anchors.centerIn: parent
             active: root.showsMusicNote
             sourceComponent: MusicNoteIcon {
-                size: root.hasSize ? root.size : 24
+                size: root.notesOwnSurface ? Math.round(Math.min(root.width, root.height) * 0.6)
+                                           : (root.hasSize ? root.size : 24)
                 color: root.iconColor
             }
         }

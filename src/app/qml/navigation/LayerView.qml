@@ -6,7 +6,8 @@ import Vestrel
 // settings roots and the pages under settings are made by their type name (`PageTypes`).
 // A kind whose page does not exist yet shows the shared placeholder page. In a narrow
 // window a supplied or placeholder root page sits in the narrow page frame (the app bar
-// with the drawer's button and the title); the song, home and folders pages draw their own.
+// with the drawer's button and the title); the song, collection, home and folders pages draw
+// their own.
 Loader {
     id: view
 
@@ -23,7 +24,9 @@ Loader {
         }
     }
     readonly property var suppliedPage: pageKey !== "" ? PageTypes.pageComponent(pageKey) : null
+    // The collection pages draw their own app bar, like the song pages.
     readonly property bool framed: narrow && shownLayer !== null && shownLayer.isRootLayer
+                                   && !shownLayer.showsCollection
     readonly property string title: shownLayer ? (shownLayer.titleKey !== "" ? L10n.text[shownLayer.titleKey]
                                                                               : shownLayer.name) : ""
 
