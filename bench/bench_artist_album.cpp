@@ -9,6 +9,7 @@
 #include "core/path_utils.h"
 #include "songs/my_audio_metadata.h"
 
+#include "bench_library_shape.h"
 #include "bench_tag_text.h"
 
 #include <benchmark/benchmark.h>
@@ -23,14 +24,9 @@ using namespace vestrel;
 
 namespace {
 
-constexpr int kSongs = 100000;
-constexpr int kArtists = 3000;
-constexpr int kAlbums = 10000;
-
-SongPtr record(SongTags tags, QRandomGenerator& random) {
-    return std::make_shared<MyAudioMetadata>(std::move(tags),
-                                             QStringLiteral("%1").arg(random.generate64(), 16, 16, QLatin1Char('0')));
-}
+using bench::buildLibrary;
+using bench::kSongs;
+using bench::record;
 
 SongList buildWordSoup(int count) {
     bench::prepareStreamingAppDir();
@@ -45,44 +41,6 @@ SongList buildWordSoup(int count) {
         tags.year = 1990 + i % 30;
         tags.track = 1 + i % 15;
         tags.disc = 1;
-        songs.append(record(std::move(tags), random));
-    }
-    return songs;
-}
-
-SongList buildLibrary(int count) {
-    bench::prepareStreamingAppDir();
-    QRandomGenerator random(11);
-    QStringList artists;
-    for (int i = 0; i < kArtists; ++i)
-        artists.append(bench::randomTagText(random, i % 2) + QStringLiteral(" %1").arg(i));
-    struct AlbumInfo {
-        QString title;
-        QString artist;
-        int year;
-    };
-    std::vector<AlbumInfo> albums;
-    for (int i = 0; i < kAlbums; ++i)
-        albums.push_back({bench::randomTagText(random, i % 3 == 0) + QStringLiteral(" %1").arg(i),
-                          artists[random.bounded(kArtists)], 1970 + random.bounded(55)});
-    SongList songs;
-    songs.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const AlbumInfo& album = albums[std::size_t(random.bounded(kAlbums))];
-        SongTags tags;
-        tags.title = bench::randomTagText(random, random.bounded(2));
-        tags.artist = album.artist;
-        if (i % 10 == 0)  // a guest on the song
-            tags.artist = album.artist + QStringLiteral(" & ") + artists[random.bounded(kArtists)];
-        if (i % 97 != 0)
-            tags.album = album.title;  // else "Unknown Album"
-        if (i % 211 == 0)
-            tags.artist.reset();  // "Unknown Artist"
-        if (i % 7 != 0)
-            tags.year = album.year;
-        tags.track = 1 + random.bounded(15);
-        tags.disc = random.bounded(10) == 0 ? 2 : 1;
-        tags.duration = std::chrono::milliseconds(random.bounded(60000, 400000));
         songs.append(record(std::move(tags), random));
     }
     return songs;

@@ -160,7 +160,8 @@ TEST_F(Routes, InAWideWindowTheDetailShowsAtOnceOverAnInvisibleRootPage) {
     QQuickItem* rootContent = findIn(nav, "rootPageContent");
     ASSERT_TRUE(rootContent);
 
-    click(findIn(routes(nav).first(), "placeholderNext"));  // the settings page opens About
+    // The settings page opens About (the page's own entry; the settings page is real now).
+    layersManager().openSettingsDetail(QStringLiteral("about"));
     ASSERT_TRUE(waitForDepth(nav, 2));
     QQuickItem* about = routes(nav).last();
     EXPECT_EQ(progress(about), 1.0) << "no transition in a wide window";

@@ -1,6 +1,7 @@
 #include "qml_test_view.h"
 
 #include "playback/my_audio_handler.h"
+#include "shell/cover_image_provider.h"
 #include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
 
@@ -29,6 +30,7 @@ QmlTestView::QmlTestView(const QByteArray& qml, int width, int height) {
     GamepadInputLayer::registerQmlTypes();
     MyAudioHandler::registerQmlType();
     m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    registerCoverImageProvider(m_view.engine());
     m_view.resize(width, height);
     QQmlComponent component(m_view.engine());
     component.setData(qml, QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/test/TestContent.qml")));

@@ -1,11 +1,27 @@
 #include "screenshot_checks.h"
 
+#include "core/app_globals.h"
+#include "settings/view_state.h"
+#include "shell/cover_image_provider.h"
+#include "shell/picture_load_scheduler.h"
+#include "shell/picture_loader.h"
+#include "songs/my_picture.h"
+#include "views/frame_timings.h"
+
 #include <QDir>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vestrel::test {
+
+void forgetPictures() {
+    globalPictureList() = {};
+    pictureLoadScheduler().clear();
+    clearImageCache();
+}
 
 QString screenshotDir() {
     const QString dir = QStringLiteral(VESTREL_BIN_DIR "/../screenshots");
@@ -22,7 +38,23 @@ void collectTexts(QQuickItem* item, QList<QQuickItem*>* texts) {
         collectTexts(child, texts);
 }
 
-void expectInside(QmlTestView& view, QQuickItem* panel) {
+namespace {
+
+// The part of `rect` (scene coordinates) that the clipping items from `item` up to `top` let
+// through.
+QRectF clippedBy(QQuickItem* item, QQuickItem* top, QRectF rect) {
+    for (QQuickItem* holder = item; holder && rect.isValid(); holder = holder->parentItem()) {
+        if (holder->clip())
+            rect &= holder->mapRectToScene(QRectF(0, 0, holder->width(), holder->height()));
+        if (holder == top)
+            break;
+    }
+    return rect;
+}
+
+}  // namespace
+
+void expectInside(QmlTestView& view, QQuickItem* panel, bool scrolling) {
     ASSERT_NE(panel, nullptr);
     const QRectF window(QPointF(0, 0), QSizeF(view.window().size()));
     const QRectF box = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
@@ -33,12 +65,32 @@ void expectInside(QmlTestView& view, QQuickItem* panel) {
     for (QQuickItem* text : texts) {
         if (text->property("text").toString().isEmpty())
             continue;  // draws nothing (an empty field's placeholder)
-        const QRectF drawn = text->mapRectToScene(
+        QRectF drawn = text->mapRectToScene(
             QRectF(0, 0, text->property("contentWidth").toReal(), text->property("contentHeight").toReal()));
+        if (scrolling) {
+            drawn = clippedBy(text, panel, drawn);
+            if (drawn.isEmpty())
+                continue;  // scrolled out of sight
+        }
         EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn)) << text->property("text").toString().toStdString() << " drawn at " << drawn.x() << "," << drawn.y() << " "
             << drawn.width() << "x" << drawn.height() << " in " << box.x() << "," << box.y() << " " << box.width() << "x"
             << box.height();
     }
+}
+
+bool coversSettled(QQuickItem* item) {
+    if (!item->isVisible())
+        return true;
+    // A cover view: CoverArtSource's Empty (0), Image (1) and MusicNote (2); Image.Ready is 1.
+    const QVariant content = item->property("content");
+    if (content.isValid() && item->property("imageStatus").isValid()) {
+        const int shown = content.toInt();
+        const int status = item->property("imageStatus").toInt();
+        if (shown == 0 || (shown == 1 && status != 1 && status != 3 /* Error */))
+            return false;
+    }
+    const QList<QQuickItem*> children = item->childItems();
+    return std::all_of(children.begin(), children.end(), [](QQuickItem* child) { return coversSettled(child); });
 }
 
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs) {
@@ -48,6 +100,26 @@ void saveScreenshot(QmlTestView& view, const QString& name, int settleMs) {
     ASSERT_FALSE(image.isNull());
     const QString file = screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png");
     ASSERT_TRUE(image.save(file)) << file.toStdString();
+}
+
+void PageScreenshots::SetUp() {
+    TempAppDir::SetUp();
+    setSourceType(SourceType::local);
+    forgetPictures();
+    viewModeNotifier().setValue(ViewMode::normal);
+    localeNotifier().setValue(QString::fromLatin1(GetParam()));
+    FrameTimings::portraitSlideDuration = std::chrono::milliseconds(40);
+}
+
+void PageScreenshots::show(const char* page, int width, int height) {
+    view = std::make_unique<QmlTestView>(QString::fromLatin1(kPageWindow).arg(QLatin1String(page)).toUtf8(), width,
+                                         height);
+    ASSERT_TRUE(view->ok());
+    registerCoverImageProvider(view->window().engine());
+}
+
+void PageScreenshots::save(const QString& name) {
+    saveScreenshot(*view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), 350);
 }
 
 }  // namespace vestrel::test

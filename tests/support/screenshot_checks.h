@@ -3,11 +3,14 @@
 // see every text of a panel (each inside the panel, the panel inside the window).
 
 #include "qml_test_view.h"
+#include "temp_app_dir.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QQuickItem>
 #include <QString>
+
+#include <memory>
 
 namespace vestrel::test {
 
@@ -46,13 +49,57 @@ inline const QByteArray kScreenshotWindow = R"(
         CenterOverlayLayer { anchors.fill: parent }
     })";
 
+// A window holding one page type `%1` over the whole window, with the option-sheet,
+// dialog and message layers above it (fill in the type with QString::arg).
+inline const QByteArray kPageWindow = R"(
+    import QtQuick
+    import Vestrel
+    Rectangle {
+        color: "#FF202124"
+        Item {
+            id: pages
+            anchors.fill: parent
+            %1 { anchors.fill: parent }
+        }
+        OptionSheetLayer { anchors.fill: parent }
+        DialogLayer { anchors.fill: parent; backdropSource: pages }
+        CenterOverlayLayer { anchors.fill: parent }
+    })";
+
+// Forgets every picture record, load and decoded image: the cache files of an earlier
+// test are gone with its directory.
+void forgetPictures();
+
 // <build>/screenshots, created when missing.
 QString screenshotDir();
 // The visible text items of `item` and below.
 void collectTexts(QQuickItem* item, QList<QQuickItem*>* texts);
-// Every text of `panel` lies inside it, and it lies inside the window (test failures).
-void expectInside(QmlTestView& view, QQuickItem* panel);
+// Every text of `panel` lies inside it, and it lies inside the window (test failures). With
+// `scrolling`, only what the clipping lists and views let through counts, so rows scrolled
+// out of sight are left out.
+void expectInside(QmlTestView& view, QQuickItem* panel, bool scrolling = false);
+// Every cover view under `item` that is visible has settled: its picture is decoded and
+// shown, or it shows the music note (none is still loading).
+bool coversSettled(QQuickItem* item);
 // Grabs the window after `settleMs` and saves it as <screenshotDir>/<name>.png.
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs = 60);
+
+// The fixture of the page screenshot tests, run once per language ("en", "zh"): a local
+// source, no pictures from an earlier test, the normal view, the language, a short phone
+// page slide; `show` opens a page type in `kPageWindow` with the cover provider.
+class PageScreenshots : public TempAppDir, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override;
+
+    bool zh() const { return QString::fromLatin1(GetParam()) == QLatin1String("zh"); }
+    QString tr(const char* en, const char* zhText) const {
+        return zh() ? QString::fromUtf8(zhText) : QString::fromLatin1(en);
+    }
+    void show(const char* page, int width, int height);
+    // Saves <name>_<language>.png after the 200 ms colour changes.
+    void save(const QString& name);
+
+    std::unique_ptr<QmlTestView> view;
+};
 
 }  // namespace vestrel::test

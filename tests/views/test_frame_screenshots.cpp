@@ -10,6 +10,7 @@
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
 
+#include "collections/history.h"
 #include "collections/playlist.h"
 #include "core/app_globals.h"
 #include "library/library.h"
@@ -17,6 +18,7 @@
 #include "settings/theme_state.h"
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
+#include "shell/cover_image_provider.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
 #include "library/tag_reader.h"
@@ -38,29 +40,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray kFrameWindow = R"(
-    import QtQuick
-    import Vestrel
-    Rectangle {
-        color: "#FF202124"
-        Item {
-            id: pages
-            anchors.fill: parent
-            %1 { anchors.fill: parent }
-        }
-        OptionSheetLayer { anchors.fill: parent }
-        DialogLayer { anchors.fill: parent; backdropSource: pages }
-        CenterOverlayLayer { anchors.fill: parent }
-    })";
-
-class FrameScreenshots : public test::TempAppDir, public ::testing::WithParamInterface<const char*> {
+class FrameScreenshots : public test::PageScreenshots {
 protected:
     void SetUp() override {
-        TempAppDir::SetUp();
-        setSourceType(SourceType::local);
-        viewModeNotifier().setValue(ViewMode::normal);
-        localeNotifier().setValue(QString::fromLatin1(GetParam()));
-        FrameTimings::portraitSlideDuration = 40ms;
+        PageScreenshots::SetUp();
         setLibrary(std::make_shared<Library>());
         playlistManager().reset();
         test::awaitTask(playlistManager().load(SongMap()));
@@ -77,18 +60,19 @@ protected:
         QTest::qWait(20);
     }
 
-    bool zh() const { return QString::fromLatin1(GetParam()) == "zh"; }
-    QString tr(const char* en, const char* zhText) const {
-        return zh() ? QString::fromUtf8(zhText) : QString::fromLatin1(en);
+    // Waits until the covers showing are decoded (or show the note); true when at least
+    // one of them shows a fixture's picture.
+    bool waitForCovers() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test::coversSettled(view->root()); }, 5000));
+        return countPictures(view->root()) > 0;
     }
-
-    void show(const char* frame, int width, int height) {
-        view = std::make_unique<test::QmlTestView>(QString::fromLatin1(kFrameWindow).arg(QLatin1String(frame)).toUtf8(),
-                                                   width, height);
-        ASSERT_TRUE(view->ok());
-    }
-    void save(const QString& name) {
-        test::saveScreenshot(*view, QStringLiteral("%1_%2").arg(name, QString::fromLatin1(GetParam())), 350);  // after the 200 ms colour changes
+    static int countPictures(QQuickItem* item) {
+        if (!item->isVisible())
+            return 0;
+        int count = item->property("content").toInt() == 1 && item->property("imageStatus").toInt() == 1 ? 1 : 0;
+        for (QQuickItem* child : item->childItems())
+            count += countPictures(child);
+        return count;
     }
 
     // The visible sidebar rows below `sidebar`, top to bottom: {key, text}.
@@ -134,7 +118,6 @@ protected:
             EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
     }
 
-    std::unique_ptr<test::QmlTestView> view;
 };
 
 }  // namespace
@@ -158,7 +141,7 @@ TEST_P(FrameScreenshots, Desktop) {
         QQuickItem* search = view->find(QStringLiteral("titleBarSearchInput"));
         ASSERT_NE(search, nullptr);
         EXPECT_EQ(search->property("placeholderText").toString(), tr("albums/songs/playlists", "搜索专辑/歌曲/歌单"));
-        test::expectInside(*view, view->root());
+        test::expectInside(*view, view->root(), true);  // the home page scrolls
 
         const char* themeName = theme == ThemeType::vivid ? "vivid" : theme == ThemeType::dark ? "dark" : "light";
         save(QStringLiteral("desktop_home_%1").arg(QLatin1String(themeName)));
@@ -230,6 +213,7 @@ TEST_P(FrameScreenshots, SongsPage) {
     for (const char* name : {"playAll", "shuffleAll", "sortButton", "titleSortCell", "albumSortCell", "durationSortCell"})
         EXPECT_NE(view->find(QString::fromLatin1(name)), nullptr) << name;
     test::expectInside(*view, view->root());
+    EXPECT_TRUE(waitForCovers()) << "the fixtures' covers show";
     save(QStringLiteral("desktop_songs"));
 
     SongListController* controller = controllerOf();
@@ -260,6 +244,27 @@ TEST_P(FrameScreenshots, SongsPage) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().size() == 1; }));
     EXPECT_EQ(dragTarget(), nullptr);
     controller->setSearchText(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().size() == 17; }));
+    QTest::qWait(100);
+
+    // A row dragged to the bottom edge scrolls the list and lands further down.
+    QQuickItem* rows = view->find(QStringLiteral("songRows"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->property("contentY").toReal(), rows->property("originY").toReal());
+    QQuickItem* firstRow = view->find(QStringLiteral("songRow"));
+    const QPoint start = firstRow->mapToScene(QPointF(firstRow->width() / 2, 30)).toPoint();
+    const QPoint bottom(start.x(), int(rows->mapToScene(QPointF(0, rows->height() - 20)).y()));
+    QTest::mousePress(&view->window(), Qt::LeftButton, {}, start);
+    for (int y = start.y() + 10; y <= bottom.y(); y += 20)
+        QTest::mouseMove(&view->window(), QPoint(start.x(), y), 10);
+    QTest::mouseMove(&view->window(), bottom, 10);
+    const qreal top = rows->property("contentY").toReal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows->property("contentY").toReal() > top + 400; }, 5000))
+        << "the list scrolls while the row is held at the edge";
+    const SongPtr dragged = controller->displayedSongs().first();
+    QTest::mouseRelease(&view->window(), Qt::LeftButton, {}, bottom);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().indexOf(dragged) > 8; }))
+        << controller->displayedSongs().indexOf(dragged);
 
     // A playlist sorts by its column header but has no sort button.
     layersManager().switchRootLayer(QStringLiteral("_Road Trip"));
@@ -269,6 +274,23 @@ TEST_P(FrameScreenshots, SongsPage) {
     }));
     EXPECT_EQ(view->find(QStringLiteral("sortButton")), nullptr);
     EXPECT_NE(view->find(QStringLiteral("titleSortCell")), nullptr);
+
+    // Most Played adds the play count column.
+    for (int i = 0; i < 5; ++i)
+        lib.songList[i]->playCount = 12 - 2 * i;
+    history().frequentlyList = lib.songList.mid(0, 5);
+    layersManager().switchRootLayer(QStringLiteral("frequently"));
+    QQuickItem* timesHeader = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (timesHeader = view->find(QStringLiteral("playCountHeader"))) && timesHeader->isVisible(); }));
+    EXPECT_EQ(timesHeader->property("text").toString(), tr("Times", "次数"));
+    EXPECT_FALSE(timesHeader->property("truncated").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* count = view->find(QStringLiteral("songRowPlayCount"));
+        return count && count->isVisible() && count->property("text").toString() == QStringLiteral("12");
+    }));
+    test::expectInside(*view, view->root());
+    waitForCovers();
+    save(QStringLiteral("desktop_most_played"));
 
     view.reset();
     test::awaitTask(layersManager().clearAll());
@@ -284,6 +306,7 @@ TEST_P(FrameScreenshots, SongsPage) {
     // The list clips its last, partly shown row; the bar and a row are whole in the window.
     test::expectInside(*view, view->find(QStringLiteral("songListAppBar")));
     test::expectInside(*view, view->find(QStringLiteral("songTile")));
+    EXPECT_TRUE(waitForCovers()) << "the fixtures' covers show";
     save(QStringLiteral("phone_songs_list"));
 
     view->click(view->find(QStringLiteral("songOptionsButton")));
@@ -298,6 +321,10 @@ TEST_P(FrameScreenshots, SongsPage) {
     QQuickItem* select = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (select = view->find(QStringLiteral("more_select"))) != nullptr; }));
     QTest::qWait(300);
+    QQuickItem* sheetTitle = view->find(QStringLiteral("moreSheetTitle"));
+    ASSERT_NE(sheetTitle, nullptr) << "the sheet's title is a marquee";
+    EXPECT_EQ(sheetTitle->property("text").toString(), tr("Songs", "所有歌曲"));
+    save(QStringLiteral("phone_songs_more"));
     view->click(select);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("selectableTile")) != nullptr; }));
     EXPECT_EQ(controller->selectedCount(), 0);
@@ -308,6 +335,20 @@ TEST_P(FrameScreenshots, SongsPage) {
     EXPECT_NE(view->find(QStringLiteral("selection_addToPlaylist")), nullptr);
     EXPECT_EQ(view->find(QStringLiteral("selection_delete")), nullptr) << "only a playlist deletes";
     save(QStringLiteral("phone_songs_selection"));
+
+    // Most Played on the phone: each tile shows its play count.
+    view.reset();
+    test::awaitTask(layersManager().clearAll());
+    show("PortraitView", 400, 800);
+    layersManager().switchRootLayer(QStringLiteral("frequently"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("songPlayCount")) != nullptr; }));
+    QTest::qWait(300);  // the page's own slide-in
+    QQuickItem* playCount = view->find(QStringLiteral("songPlayCount"));
+    EXPECT_TRUE(playCount->isVisible());
+    EXPECT_EQ(playCount->property("count").toInt(), 12);
+    test::expectInside(*view, view->find(QStringLiteral("songTile")));
+    waitForCovers();
+    save(QStringLiteral("phone_most_played"));
     view.reset();
     songScreenHooks() = {};
 }

@@ -17,7 +17,6 @@
 #include "playback/my_audio_handler.h"
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
-#include "shell/cover_image_provider.h"
 #include "shell/l10n.h"
 #include "shell/layers_manager.h"
 #include "shell/license_registry.h"
@@ -87,7 +86,6 @@ protected:
         view = std::make_unique<test::QmlTestView>(QString::fromLatin1(kWindow).arg(QLatin1String(content)).toUtf8(),
                                                    width, height);
         ASSERT_TRUE(view->ok());
-        registerCoverImageProvider(view->window().engine());
     }
     void resize(int width, int height) {
         view->window().resize(width, height);

@@ -325,6 +325,27 @@ TEST_F(SongListsTest, SortControlsCycleAndOfferTheirTypes) {
     EXPECT_EQ(bound(playlist).sortTypeEntries().size(), 9);
 }
 
+TEST_F(SongListsTest, MostPlayedShowsPlayCountsExceptOnEmby) {
+    const SongList songs = addSongs(2);
+    songs[0]->playCount = 7;
+    const struct {
+        const char* kind;
+        SourceType source;
+        bool shows;
+    } cases[] = {{"frequently", SourceType::local, true},     {"frequently", SourceType::navidrome, true},
+                 {"frequently", SourceType::emby, false},     {"recently", SourceType::local, false},
+                 {"library", SourceType::local, false}};
+    for (const auto& c : cases) {
+        setSourceType(c.source);
+        SongListController& list = bound(sourceOf(QString::fromLatin1(c.kind), songs));
+        EXPECT_EQ(list.showsPlayCount(), c.shows) << c.kind << " " << int(c.source);
+    }
+    setSourceType(SourceType::local);
+    SongListController& list = bound(sourceOf(QStringLiteral("frequently"), songs));
+    const QModelIndex first = list.rows()->index(list.displayedSongs().indexOf(songs[0]));
+    EXPECT_EQ(list.rows()->data(first, SongListRowsModel::PlayCountRole).toInt(), 7);
+}
+
 TEST_F(SongListsTest, BatchQueueActionsKeepDisplayedOrder) {
     const SongList s = addSongs(8);  // queue a b c; the selection x y
     const SongPtr a = s[0], b = s[1], c = s[2], x = s[3], y = s[4];

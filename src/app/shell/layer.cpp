@@ -121,6 +121,10 @@ LayerPtr makeLayer(Layer::Kind kind, QString rootKey, bool isRootLayer, bool fro
                     [](Layer* layer) { layer->deleteLater(); });
 }
 
+bool Layer::showsCollection() const {
+    return m_kind == Kind::artists || m_kind == Kind::albums || m_kind == Kind::playlists;
+}
+
 bool Layer::showsSongs() const {
     switch (m_kind) {
     case Kind::songs:

@@ -73,6 +73,7 @@ class Layer : public QObject {
     Q_PROPERTY(QString name READ name NOTIFY itemChanged)
     Q_PROPERTY(vestrel::LayerInfo* info READ info CONSTANT)
     Q_PROPERTY(bool showsSongs READ showsSongs CONSTANT)
+    Q_PROPERTY(bool showsCollection READ showsCollection CONSTANT)
 
 public:
     enum class Kind {
@@ -114,6 +115,8 @@ public:
     // The layer's page is a song list (the library, most or recently played, a playlist,
     // an album, an artist or a folder).
     bool showsSongs() const;
+    // The artists, albums and playlists roots: a collection page of covers.
+    bool showsCollection() const;
 
     const LayerItem& item() const { return m_item; }
     // A pinned playlist's layer is bound to the playlist of its name once the playlists are

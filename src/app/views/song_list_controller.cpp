@@ -301,6 +301,10 @@ QString SongListController::titleText() const {
     return {};
 }
 
+bool SongListController::showsPlayCount() const {
+    return m_source.isFrequently && sourceType() != SourceType::emby;
+}
+
 QString SongListController::countText() const {
     return sourceDisplayName(sourceType()) + QStringLiteral(": ") + texts().songCount(m_displayed.size());
 }

@@ -67,6 +67,7 @@ class SongListController : public QObject {
     Q_PROPERTY(QString backLabel READ backLabel NOTIFY boundChanged)
     Q_PROPERTY(bool isRootLayer READ isRootLayer NOTIFY boundChanged)
     Q_PROPERTY(bool isSortable READ isSortable NOTIFY boundChanged)
+    Q_PROPERTY(bool showsPlayCount READ showsPlayCount NOTIFY boundChanged)
     Q_PROPERTY(bool offersModifiedSorts READ offersModifiedSorts NOTIFY boundChanged)
     Q_PROPERTY(QString listKind READ listKind NOTIFY boundChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
@@ -107,6 +108,8 @@ public:
     QString backLabel() const { return m_backLabel; }
     bool isRootLayer() const { return m_source.isRootLayer; }
     bool isSortable() const { return !m_source.isFrequently && !m_source.isRecently; }
+    // Most Played shows each song's play count, except on an Emby source.
+    bool showsPlayCount() const;
     bool offersModifiedSorts() const;
     // "library", "frequently", "recently", "playlist", "favorites", "artist", "album", "folder".
     QString listKind() const;

@@ -75,6 +75,8 @@ QVariant SongListRowsModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(PictureHandle(song->picture));
     case FavoriteRole:
         return song->favoriteNotifier().value();
+    case PlayCountRole:
+        return song->playCount;
     default:
         return {};
     }
@@ -84,7 +86,7 @@ QHash<int, QByteArray> SongListRowsModel::roleNames() const {
     return {
         {SongRole, "song"},       {IdRole, "songId"},   {TitleRole, "title"},
         {ArtistRole, "artist"},   {AlbumRole, "album"}, {DurationTextRole, "durationText"},
-        {SelectedRole, "selected"}, {PictureRole, "picture"}, {FavoriteRole, "favorite"},
+        {SelectedRole, "selected"}, {PictureRole, "picture"}, {FavoriteRole, "favorite"}, {PlayCountRole, "playCount"},
     };
 }
 

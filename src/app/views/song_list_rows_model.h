@@ -27,6 +27,7 @@ public:
         SelectedRole,
         PictureRole,  // a PictureHandle
         FavoriteRole,
+        PlayCountRole,
     };
     Q_ENUM(Role)
 

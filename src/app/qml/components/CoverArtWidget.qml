@@ -23,6 +23,8 @@ Item {
     // The music note's colour: the icon colour of the screen family showing.
     property color iconColor: ColorManager.specificIconColor
 
+    // The note draws its own faint surface when the caller gave none.
+    readonly property bool notesOwnSurface: color.a === 0
     readonly property bool hasSize: typeof size === "number" && !isNaN(size)
     // What shows: CoverArtSource.Empty, .Image or .MusicNote, and the image's status.
     readonly property int content: coverSource.content
@@ -41,15 +43,29 @@ Item {
     }
 
     // Effects and the note are made only where they show: a long list makes many covers.
+    // The shadow is cast by a shape of the cover's outline: taking the cover itself as the
+    // source made the effect draw a squeezed copy of the picture over it.
     Loader {
         anchors.fill: surface
         active: root.elevation > 0
-        sourceComponent: DropShadow {
-            source: surface
-            radius: root.elevation * 2
-            samples: Math.min(2 * Math.ceil(radius) + 1, 33)
-            verticalOffset: root.elevation / 2
-            color: "#40000000"
+        sourceComponent: Item {
+            Rectangle {
+                id: outline
+                anchors.fill: parent
+                radius: root.radius
+                color: "black"
+                visible: false
+            }
+            DropShadow {
+                anchors.fill: outline
+                source: outline
+                radius: root.elevation * 2
+                samples: Math.min(2 * Math.ceil(radius) + 1, 33)
+                verticalOffset: root.elevation / 2
+                color: "#40000000"
+                // Drawn once per size, not on every frame of the screen around it.
+                cached: true
+            }
         }
     }
 
@@ -98,11 +114,22 @@ Item {
             }
         }
 
+        // No picture and no surface colour given: the note on a faint surface of its own
+        // colour, so the cover keeps its square and corners among covers with pictures.
+        Rectangle {
+            objectName: "musicNoteSurface"
+            anchors.fill: parent
+            visible: root.showsMusicNote && root.notesOwnSurface
+            radius: root.radius
+            color: Qt.rgba(root.iconColor.r, root.iconColor.g, root.iconColor.b, 0.1)
+        }
+
         Loader {
             anchors.centerIn: parent
             active: root.showsMusicNote
             sourceComponent: MusicNoteIcon {
-                size: root.hasSize ? root.size : 24
+                size: root.notesOwnSurface ? Math.round(Math.min(root.width, root.height) * 0.6)
+                                           : (root.hasSize ? root.size : 24)
                 color: root.iconColor
             }
         }

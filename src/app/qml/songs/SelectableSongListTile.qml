@@ -15,6 +15,7 @@ Item {
     required property bool selected
     required property bool favorite
     required property var picture
+    required property int playCount
 
     property SongListController controller
     property bool reorderable: false
@@ -56,7 +57,7 @@ Item {
         Column {
             anchors.left: cover.right
             anchors.leftMargin: 12
-            anchors.right: handle.left
+            anchors.right: countBox.left
             anchors.verticalCenter: parent.verticalCenter
             Text {
                 width: parent.width
@@ -73,6 +74,19 @@ Item {
                 elide: Text.ElideRight
                 font.pixelSize: 12
                 color: ColorManager.textColor.value
+            }
+        }
+        // Most Played: the play count in a box 60 wide.
+        Item {
+            id: countBox
+            anchors.right: handle.left
+            anchors.verticalCenter: parent.verticalCenter
+            width: tile.controller && tile.controller.showsPlayCount ? 60 : 0
+            height: parent.height
+            SongPlayCount {
+                visible: parent.width > 0
+                anchors.centerIn: parent
+                count: tile.playCount
             }
         }
         Item {

@@ -173,20 +173,26 @@ Item {
         sheetHeight: 300
         Column {
             anchors.fill: parent
-            Text {
+            // The sheet's title scrolls sideways when it is too long.
+            Item {
+                id: sheetTitle
                 width: parent.width
                 height: 48
-                leftPadding: 16
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-                font.pixelSize: 15
-                color: ColorManager.textColor.value
                 readonly property string kind: page.controller ? page.controller.listKind : ""
                 readonly property string prefix: kind === "playlist" || kind === "favorites" ? L10n.text.playlists
                                                : kind === "artist" ? L10n.text.artists
                                                : kind === "album" ? L10n.text.albums
                                                : kind === "folder" ? L10n.text.folders : ""
-                text: (prefix !== "" ? prefix + ": " : "") + (page.controller ? page.controller.titleText : "")
+
+                MarqueeText {
+                    objectName: "moreSheetTitle"
+                    x: 16
+                    width: parent.width - 32
+                    anchors.verticalCenter: parent.verticalCenter
+                    font.pixelSize: 15
+                    text: (sheetTitle.prefix !== "" ? sheetTitle.prefix + ": " : "")
+                          + (page.controller ? page.controller.titleText : "")
+                }
             }
             MyDivider { width: parent.width }
             Repeater {

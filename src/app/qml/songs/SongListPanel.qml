@@ -181,6 +181,15 @@ Item {
                     arrow: panel.sortType === 7 ? 1 : panel.sortType === 8 ? -1 : 0
                     onClicked: panel.controller.cycleColumnSort(2)
                 }
+                Text {
+                    objectName: "playCountHeader"
+                    visible: panel.showsPlayCount
+                    width: 50; height: 50
+                    text: L10n.text.times
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignVCenter
+                    color: ColorManager.textColor.value
+                }
             }
         }
 
@@ -193,7 +202,7 @@ Item {
         footer: Item { width: 1; height: 20 }
     }
 
-    readonly property bool showsPlayCount: false
+    readonly property bool showsPlayCount: controller ? controller.showsPlayCount : false
 
     LoadingSpinner {
         anchors.centerIn: list

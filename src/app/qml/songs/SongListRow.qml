@@ -18,6 +18,7 @@ Item {
     required property bool selected
     required property bool favorite
     required property var picture
+    required property int playCount
 
     property SongListController controller
     property ListView view
@@ -27,12 +28,51 @@ Item {
     height: 60
     z: area.drag.active ? 10 : 0
 
+    // Auto-scroll while a row is dragged near the top or bottom edge of the list: every
+    // tick moves the list by up to `autoScrollStep`; the dragged surface moves along so it
+    // stays under the pointer. It stops `autoScrollLimit` from where the drag began, so the
+    // row being dragged stays within the list's built rows.
+    readonly property int autoScrollInterval: 16
+    readonly property real autoScrollStep: 12
+    readonly property real autoScrollEdge: 60
+    readonly property real autoScrollLimit: 540
+    property real autoScrolled: 0
+
+    Item {
+        id: dragProxy
+        objectName: "songRowDragProxy"
+    }
+
+    Timer {
+        objectName: "songRowAutoScroll"
+        interval: row.autoScrollInterval
+        repeat: true
+        running: area.drag.active && row.view !== null
+        onTriggered: {
+            const view = row.view
+            const middle = surface.mapToItem(view, 0, surface.height / 2).y
+            let step = 0
+            if (middle < row.autoScrollEdge)
+                step = -Math.min(row.autoScrollStep, view.contentY - view.originY)
+            else if (middle > view.height - row.autoScrollEdge)
+                step = Math.min(row.autoScrollStep, view.originY + view.contentHeight - view.height - view.contentY)
+            if (step > 0)
+                step = Math.min(step, row.autoScrollLimit - row.autoScrolled)
+            else if (step < 0)
+                step = Math.max(step, -row.autoScrollLimit - row.autoScrolled)
+            if (step === 0)
+                return
+            view.contentY += step
+            row.autoScrolled += step
+        }
+    }
+
     MouseArea {
         id: area
         objectName: "songRowArea"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
-        drag.target: row.dragEnabled ? surface : null
+        drag.target: row.dragEnabled ? dragProxy : null
         drag.axis: Drag.YAxis
         drag.threshold: 8
         onClicked: mouse => {
@@ -48,7 +88,8 @@ Item {
             const count = row.view ? row.view.count : 1
             const target = Math.max(0, Math.min(count - 1, row.index + Math.round(surface.y / row.height)))
             const from = row.index
-            surface.y = 0
+            dragProxy.y = 0
+            row.autoScrolled = 0
             row.controller.moveSong(from, target)
         }
     }
@@ -58,6 +99,7 @@ Item {
     Rectangle {
         id: surface
         objectName: "songRowSurface"
+        y: dragProxy.y + row.autoScrolled
         width: row.width
         height: row.height
         radius: 10
@@ -73,7 +115,9 @@ Item {
             onPlayRequested: row.controller.singlePlayRow(row.index)
         }
 
-        readonly property real flexWidth: width - 60 - 10 - 60 - 80
+        // The play count column of Most Played, at the right end.
+        readonly property real countWidth: row.controller && row.controller.showsPlayCount ? 50 : 0
+        readonly property real flexWidth: width - 60 - 10 - 60 - 80 - countWidth
 
         Row {
             id: mainInfo
@@ -123,7 +167,7 @@ Item {
         }
         IconToolButton {
             objectName: "favoriteStar"
-            x: surface.width - 140 + (60 - width) / 2
+            x: surface.width - surface.countWidth - 140 + (60 - width) / 2
             anchors.verticalCenter: parent.verticalCenter
             iconName: row.favorite ? "star" : "star_outline"
             iconSize: 22
@@ -131,11 +175,23 @@ Item {
             onClicked: row.controller.toggleFavorite(row.index)
         }
         Text {
-            x: surface.width - 80
+            x: surface.width - surface.countWidth - 80
             width: 80
             height: 60
             verticalAlignment: Text.AlignVCenter
             text: row.durationText
+            font.pixelSize: 14
+            color: ColorManager.textColor.value
+        }
+        Text {
+            objectName: "songRowPlayCount"
+            visible: surface.countWidth > 0
+            x: surface.width - 50
+            width: 50
+            height: 60
+            verticalAlignment: Text.AlignVCenter
+            text: row.playCount
+            elide: Text.ElideRight
             font.pixelSize: 14
             color: ColorManager.textColor.value
         }

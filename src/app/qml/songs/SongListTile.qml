@@ -14,6 +14,7 @@ Item {
     required property string album
     required property bool favorite
     required property var picture
+    required property int playCount
 
     property SongListController controller
     readonly property bool isCurrent: tile.controller !== null && tile.controller.currentSongId !== "" && tile.controller.currentSongId === songId
@@ -38,7 +39,7 @@ Item {
     Column {
         anchors.left: cover.right
         anchors.leftMargin: 16
-        anchors.right: options.left
+        anchors.right: countBox.left
         anchors.verticalCenter: parent.verticalCenter
         Text {
             objectName: "songTileTitle"
@@ -65,6 +66,19 @@ Item {
                 color: ColorManager.textColor.value
                 opacity: 0.8
             }
+        }
+    }
+    // Most Played: the play count beside the options button, together 100 wide.
+    Item {
+        id: countBox
+        anchors.right: options.left
+        anchors.verticalCenter: parent.verticalCenter
+        width: tile.controller && tile.controller.showsPlayCount ? 100 - options.width - 8 : 0
+        height: parent.height
+        SongPlayCount {
+            visible: parent.width > 0
+            anchors.centerIn: parent
+            count: tile.playCount
         }
     }
     IconToolButton {

@@ -46,27 +46,49 @@ Item {
         id: option
         property string label
         property Item trailing: null
+        // A leading icon; on the first-launch screen such a row is drawn as a button.
+        property string iconName: ""
+        readonly property bool asButton: root.firstLaunch && iconName !== ""
         width: parent ? parent.width : 0
         height: Math.max(44, contentItem.implicitHeight + 12)
-        leftPadding: 8
+        leftPadding: asButton ? 14 : 8
         rightPadding: 8
-        contentItem: Text {
-            text: option.label
-            color: DialogColors.textColor
-            font.pixelSize: 15
-            verticalAlignment: Text.AlignVCenter
-            wrapMode: Text.Wrap
-            rightPadding: option.trailing ? option.trailing.width + 8 : 0
+        contentItem: Item {
+            implicitHeight: optionText.implicitHeight
+            MaterialIcon {
+                id: optionIcon
+                anchors.verticalCenter: parent.verticalCenter
+                visible: option.iconName !== ""
+                name: option.iconName
+                size: 22
+                color: DialogColors.textColor
+            }
+            Text {
+                id: optionText
+                anchors.left: optionIcon.visible ? optionIcon.right : parent.left
+                anchors.leftMargin: optionIcon.visible ? 12 : 0
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: option.label
+                color: DialogColors.textColor
+                font.pixelSize: 15
+                font.bold: option.asButton
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+                rightPadding: option.trailing ? option.trailing.width + 8 : 0
+            }
         }
         background: Rectangle {
-            radius: 6
+            radius: option.asButton ? 10 : 6
             color: option.hovered || option.visualFocus
-                   ? Qt.rgba(DialogColors.textColor.r, DialogColors.textColor.g, DialogColors.textColor.b, 0.08)
-                   : "transparent"
+                   ? Qt.rgba(DialogColors.textColor.r, DialogColors.textColor.g, DialogColors.textColor.b, option.asButton ? 0.14 : 0.08)
+                   : option.asButton ? Qt.rgba(DialogColors.textColor.r, DialogColors.textColor.g, DialogColors.textColor.b, 0.06)
+                                     : "transparent"
         }
     }
 
     component Options: Column {
+        spacing: root.firstLaunch ? 8 : 0
         OptionRow {
             id: scanRow
             objectName: "scanSubfolders"
@@ -86,11 +108,13 @@ Item {
         OptionRow {
             objectName: "addFolder"
             label: L10n.text.addFolder
+            iconName: "create_new_folder"
             onClicked: root.addFolder(false)
         }
         OptionRow {
             objectName: "addFolderAndAllSubfolders"
             label: L10n.text.addFolderAndAllSubfolders
+            iconName: "library_add"
             onClicked: root.addFolder(true)
         }
     }

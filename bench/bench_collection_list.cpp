@@ -1,0 +1,182 @@
+// The artists and albums pages over the realistic 100,000-song library (about 10,000
+// albums, 3,000 artists): the first fill of a page, a search keystroke (the refill it
+// runs; the limit is 30 ms), random order, and in a 1280 x 800 window the albums page
+// opening and scrolling to its end (frame intervals; every album has a cover file, which
+// the image provider decodes on its worker threads at the size drawn).
+
+#include "collections/artist_album_manager.h"
+#include "shell/cover_image_provider.h"
+#include "shell/gamepad_input_layer.h"
+#include "shell/l10n.h"
+#include "settings/setting.h"
+#include "views/collection_list_state.h"
+
+#include "bench_frame_intervals.h"
+#include "bench_library_shape.h"
+
+#include "qt_benchmark_main.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace vestrel;
+
+namespace {
+
+void classifiedLibrary() {
+    static bool done = false;
+    if (done)
+        return;
+    static const SongList songs = bench::buildLibrary(bench::kSongs);
+    artistAlbumManager().classify(songs);
+    // Every album's cover is a cache file on disk (one of 16 JPEG pictures of 300 x 300),
+    // as after the first visit of the page.
+    QList<QByteArray> covers;
+    for (int i = 0; i < 16; ++i) {
+        QImage image(300, 300, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 22, 160, 200));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 85);
+        covers.append(bytes);
+    }
+    int i = 0;
+    for (const AlbumPtr& album : artistAlbumManager().albums) {
+        const PicturePtr picture = album->picture();
+        if (!picture || picture->filePath().isEmpty())
+            continue;
+        QFile file(picture->filePath());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(covers[i++ % covers.size()]);
+        picture->isLoaded = true;
+        picture->hasFile = true;
+    }
+    done = true;
+}
+
+QQuickItem* findItem(QQuickItem* item, const QString& name) {
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+void BM_FirstFill(benchmark::State& state) {
+    classifiedLibrary();
+    const bool albums = state.range(0) == 1;
+    state.SetLabel(albums ? "albums" : "artists");
+    for (auto _ : state) {
+        std::unique_ptr<CollectionListState> page;
+        if (albums)
+            page = std::make_unique<AlbumsLayerState>();
+        else
+            page = std::make_unique<ArtistsLayerState>();
+        benchmark::DoNotOptimize(page->count());
+        state.counters["items"] = page->count();
+    }
+}
+BENCHMARK(BM_FirstFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One keystroke after another: a Latin fragment, a Chinese one, a longer text, then none.
+void BM_Search(benchmark::State& state) {
+    classifiedLibrary();
+    AlbumsLayerState page;
+    const QStringList texts{QStringLiteral("lo"), QStringLiteral("love"), QStringLiteral("夜"),
+                            QStringLiteral("12"), QString()};
+    int i = 0;
+    for (auto _ : state) {
+        page.setSearchText(texts[i++ % texts.size()]);
+        benchmark::DoNotOptimize(page.count());
+    }
+}
+BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
+
+void BM_Randomize(benchmark::State& state) {
+    classifiedLibrary();
+    AlbumsLayerState page;
+    albumsRandomizeNotifier().setValue(true);
+    for (auto _ : state)
+        page.updateCurrentList();
+    albumsRandomizeNotifier().setValue(false);
+}
+BENCHMARK(BM_Randomize)->Unit(benchmark::kMillisecond);
+
+// Opens the albums page in a window and scrolls it to the end in steps of 200 px, one step
+// per frame; reports the time to the first frame and the frame intervals while scrolling.
+void BM_WindowOpenAndScroll(benchmark::State& state) {
+    classifiedLibrary();
+    L10n::registerQmlType();
+    GamepadInputLayer::registerQmlTypes();
+    for (auto _ : state) {
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        registerCoverImageProvider(view.engine());
+        view.resize(1280, 800);
+        QElapsedTimer clock;
+        clock.start();
+        QQmlComponent component(view.engine());
+        component.setData(R"(
+            import QtQuick
+            import Vestrel
+            Rectangle { color: "#FF202124"; AlbumsLayer { anchors.fill: parent } })",
+                          QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/bench/Albums.qml")));
+        auto* root = qobject_cast<QQuickItem*>(component.create());
+        if (!root) {
+            state.SkipWithError(component.errorString().toStdString().c_str());
+            return;
+        }
+        root->setParentItem(view.contentItem());
+        root->setSize(QSizeF(1280, 800));
+        view.show();
+        QQuickItem* grid = findItem(root, QStringLiteral("collectionGrid"));
+        if (!grid) {
+            state.SkipWithError("no grid");
+            return;
+        }
+        double firstFrameMs = -1;
+        std::vector<double> intervals;
+        qint64 lastFrame = -1;
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (firstFrameMs < 0)
+                firstFrameMs = double(now) / 1e6;
+            else
+                intervals.push_back(double(now - lastFrame) / 1e6);
+            lastFrame = now;
+            const qreal end = grid->property("contentHeight").toReal() - grid->height();
+            const qreal y = grid->property("contentY").toReal();
+            if (y >= end - 1 || intervals.size() > 4000) {
+                QCoreApplication::quit();
+                return;
+            }
+            grid->setProperty("contentY", std::min(end, y + 200));
+        }, Qt::QueuedConnection);
+        QTimer::singleShot(120000, &view, [] { QCoreApplication::quit(); });
+        QCoreApplication::exec();
+        delete root;
+
+        state.counters["first_frame_ms"] = firstFrameMs;
+        bench::reportFrameIntervals(state, std::move(intervals));
+    }
+}
+BENCHMARK(BM_WindowOpenAndScroll)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+VESTREL_QT_GUI_BENCHMARK_MAIN()

@@ -1,0 +1,11 @@
+import QtQuick
+import Vestrel
+
+// The "albums" root page.
+CollectionList {
+    listState: pageState
+
+    AlbumsLayerState {
+        id: pageState
+    }
+}

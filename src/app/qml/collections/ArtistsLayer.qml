@@ -1,0 +1,11 @@
+import QtQuick
+import Vestrel
+
+// The "artists" root page.
+CollectionList {
+    listState: pageState
+
+    ArtistsLayerState {
+        id: pageState
+    }
+}

@@ -1,0 +1,43 @@
+import QtQuick
+import Vestrel
+
+// A cover of a collection grid with its name under it: the cover is as wide as the cell and
+// rounded by a tenth of it; the name sits in a box 10 narrower, on one line.
+Item {
+    id: cell
+    objectName: "collectionCell"
+
+    property string name
+    property var picture
+    signal tapped()
+
+    CoverArtWidget {
+        id: cover
+        objectName: "collectionCover"
+        width: cell.width
+        height: cell.width
+        size: cell.width
+        radius: cell.width / 10
+        picture: cell.picture
+
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: cell.tapped()
+        }
+    }
+
+    Text {
+        objectName: "collectionName"
+        anchors.top: cover.bottom
+        anchors.topMargin: 5
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: cell.width - 10
+        horizontalAlignment: Text.AlignHCenter
+        text: cell.name
+        maximumLineCount: 1
+        elide: Text.ElideRight
+        font.pixelSize: 14
+        color: ColorManager.textColor.value
+    }
+}
