@@ -27,8 +27,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
-#include <QPainter>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -126,20 +124,11 @@ protected:
                                                             "[00:06.00]童年的荡秋千\n[00:09.00]随记忆一直晃到现在\n"
                                                             "[00:12.00]Re So So Si Do Si La\n[00:15.00]吹着前奏望着天空"),
                                              std::nullopt);
-        QImage cover(600, 600, QImage::Format_RGB32);
-        QPainter painter(&cover);
-        QLinearGradient gradient(0, 0, 600, 600);
-        gradient.setColorAt(0, QColor(0x2E, 0x6B, 0x8F));
-        gradient.setColorAt(1, QColor(0xE0, 0x8A, 0x4B));
-        painter.fillRect(cover.rect(), gradient);
-        painter.setBrush(QColor(255, 255, 255, 200));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPoint(300, 300), 150, 150);
-        painter.end();
         song->picture = MyPicture::form(QStringLiteral("cover-of-sunny-day"));
         const QString coverFile = song->picture->filePath();
         ASSERT_TRUE(QDir().mkpath(QFileInfo(coverFile).path()));
-        ASSERT_TRUE(cover.save(coverFile, "PNG"));
+        ASSERT_TRUE(test::writeCoverPicture(coverFile, 600, QColor(0x2E, 0x6B, 0x8F), QColor(0xE0, 0x8A, 0x4B), 200,
+                                            "PNG"));
         song->picture->hasFile = true;
         song->picture->isLoaded = true;
         song->picture->averageColor = QColor(0x6F, 0x7A, 0x6E);
