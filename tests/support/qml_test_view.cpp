@@ -1,5 +1,6 @@
 #include "qml_test_view.h"
 
+#include "shell/cover_image_provider.h"
 #include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
 
@@ -27,6 +28,8 @@ QmlTestView::QmlTestView(const QByteArray& qml, int width, int height) {
     L10n::registerQmlType();
     GamepadInputLayer::registerQmlTypes();
     m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // As at start-up: covers come from the image provider.
+    registerCoverImageProvider(m_view.engine());
     m_view.resize(width, height);
     QQmlComponent component(m_view.engine());
     component.setData(qml, QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/test/TestContent.qml")));

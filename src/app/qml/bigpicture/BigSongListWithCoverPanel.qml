@@ -1,0 +1,138 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vestrel
+
+// The page of one music folder or playlist: tinted by its first cover, with the cover,
+// the name, shuffle, play and select, the source's song count and the focusable song rows.
+// It follows later changes of its folder or playlist.
+FocusScope {
+    id: page
+    objectName: "bigListPage"
+
+    property BigDetail detail
+    property real topOffset: 0
+    property Component playBar: null
+    signal backRequested()
+
+    readonly property bool narrow: PageRoutes.isTooNarrow(width)
+    readonly property real inset: narrow ? 20 : 40
+    readonly property color textColor: ColorManager.textColor.value
+
+    Component.onCompleted: detail.opened()
+    Component.onDestruction: detail.closed()
+
+    BigBackdrop {
+        anchors.fill: parent
+        picture: page.detail.picture
+        color: page.detail.baseColor
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: ColorManager.panelColor.value
+        Behavior on color { ColorAnimation { duration: 200 } }
+    }
+
+    Column {
+        id: head
+        y: page.topOffset + 70
+        x: page.inset
+        width: page.width - 2 * page.inset
+        spacing: 0
+        Row {
+            width: parent.width
+            height: 56
+            Text {
+                objectName: "bigPageTitle"
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - buttons.width
+                text: page.detail.title
+                color: page.textColor
+                font.pixelSize: 24
+                font.bold: true
+                elide: Text.ElideRight
+            }
+            BigPageButtons {
+                id: buttons
+                anchors.verticalCenter: parent.verticalCenter
+                onShuffle: page.detail.play(true)
+                onPlay: page.detail.play(false)
+                onSelect: page.detail.select()
+            }
+        }
+        MyDivider {
+            width: parent.width
+        }
+        Text {
+            objectName: "bigPageCount"
+            topPadding: 6
+            text: page.detail.countText
+            color: Qt.rgba(page.textColor.r, page.textColor.g, page.textColor.b, 0.75)
+            font.pixelSize: 15
+        }
+        Item { width: 1; height: 10 }
+    }
+
+    Row {
+        id: content
+        anchors.top: head.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        Item { width: 40; height: 1 }
+        CoverArtWidget {
+            objectName: "bigPageCover"
+            size: page.width * 0.2
+            radius: page.width * 0.01
+            picture: page.detail.picture
+        }
+        Item { width: 10; height: 1 }
+        ListView {
+            id: list
+            objectName: "bigPageSongs"
+            width: page.width - 40 - page.width * 0.2 - 10 - 40
+            height: content.height
+            clip: true
+            model: page.detail.rows
+            bottomMargin: 30
+            keyNavigationEnabled: true
+            highlightFollowsCurrentItem: false
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            BigCenterScroller {
+                id: scroller
+                flickable: list
+                extra: 40
+            }
+
+            delegate: BigSongRow {
+                objectName: "bigPageRow_" + index
+                width: list.width
+                height: page.narrow ? 60 : 75
+                narrow: page.narrow
+                counterWidth: page.narrow ? 50 : 60
+                counterText: String(index + 1)
+                coverSize: page.narrow ? 40 : 60
+                coverRadius: page.narrow ? 4 : 8
+                gap: 15
+                title: model.title
+                artist: model.artist
+                album: model.album
+                durationText: model.durationText
+                picture: model.picture
+                isCurrent: model.isCurrent
+                playing: page.detail.rows.playing
+                focus: ListView.isCurrentItem
+                onFocusGained: { list.currentIndex = index; scroller.centre(this) }
+                onActivated: page.detail.activate(index, this)
+            }
+        }
+    }
+
+    BigPageChrome {
+        anchors.fill: parent
+        topGap: page.topOffset + 20
+        playBar: page.playBar
+        onBackRequested: page.backRequested()
+    }
+}
