@@ -17,8 +17,12 @@
 #include "settings/client_factories.h"
 #include "shell/color_manager.h"
 #include "shell/song_options.h"
+#include "settings/view_state.h"
+#include "shell/layers_manager.h"
+#include "views/big_picture_controller.h"
 #include "views/big_picture_models.h"
 #include "views/big_picture_rules.h"
+#include "views/view_hooks.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -213,6 +217,62 @@ TEST_F(BigPictureHandOff, ArtistSectionsFilterByCredit) {
     ASSERT_TRUE(rows);
     EXPECT_EQ(rows->songs(), (SongList{album->songs[0], album->songs[1]}));
     EXPECT_EQ(page->countText(), "Local: 1 Albums, 2 songs");
+}
+
+// A list page that closes while its colour is computed changes nothing afterwards; the
+// folders row follows the folder list and each folder's changes.
+TEST_F(BigPictureHandOff, LateColourAndFolderRow) {
+    test::Gate gate;
+    layersHooks().computeColor = [&gate](PicturePtr) -> QCoro::Task<QColor> {
+        co_await gate.wait();
+        co_return QColor(Qt::red);
+    };
+    auto playlist = std::make_shared<Playlist>(QStringLiteral("Mix"));
+    playlist->songs = {makeSong(QStringLiteral("listSong"))};
+    {
+        std::unique_ptr<BigDetail> page(BigDetail::forPlaylist(playlist, Qt::gray));
+        page->opened();
+        settle();
+        playlist->songs.prepend(makeSong(QStringLiteral("newFirst")));
+        playlist->updateNotifier.setValue(1);  // the page now waits for the colour
+    }
+    settle();
+    const QString afterClose = accents();
+    gate.open();
+    settle();
+    EXPECT_EQ(accents(), afterClose);
+    layersHooks().computeColor = nullptr;
+
+    setLibrary(std::make_shared<Library>());
+    BigCardsModel folders;
+    folders.setKind(QStringLiteral("folders"));
+    EXPECT_EQ(folders.rowCount(), 0);
+    auto folder = std::make_shared<Folder>(QStringLiteral("/m"), QStringLiteral("/m"), false);
+    library().folderList.append(folder);
+    library().foldersNotifier.setValue(library().foldersNotifier.value() + 1);
+    ASSERT_EQ(folders.rowCount(), 1);
+    EXPECT_FALSE(folders.data(folders.index(0), BigCardsModel::PictureRole).isValid());  // music note
+    folder->songs = {makeSong(QStringLiteral("f1"))};
+    folder->updateNotifier.setValue(1);
+    EXPECT_EQ(folders.data(folders.index(0), BigCardsModel::HeroTagRole).toString(), "bigpic-f1/m");
+}
+
+// Leaving the form: nothing without the confirmation; with it, after the wait, the
+// desktop form.
+TEST_F(BigPictureHandOff, LeavingAsksFirst) {
+    const auto delay = BigPictureController::exitDelay;
+    BigPictureController::exitDelay = std::chrono::milliseconds(1);
+    for (const bool confirmed : {false, true}) {
+        viewModeNotifier().setValue(ViewMode::bigPicture);
+        viewHooks().confirm = [confirmed](QString title) -> QCoro::Task<bool> {
+            EXPECT_EQ(title, "Switch Mode");
+            co_return confirmed;
+        };
+        EXPECT_EQ(test::awaitTask(BigPictureController::leave()), confirmed);
+        EXPECT_EQ(viewModeNotifier().value(), confirmed ? ViewMode::normal : ViewMode::bigPicture);
+    }
+    viewHooks().confirm = nullptr;
+    BigPictureController::exitDelay = delay;
 }
 
 // A streaming client whose answers wait for the test, recording each offset asked.

@@ -210,7 +210,7 @@ Item {
                             readonly property bool current: form.controller.pageIndex === index
                             property string text: modelData
                             focus: index === 0
-                            showFocusColor: true
+                            showFocusColor: false  // the ring below is its focus colour
                             onTapped: form.showPage(index)
                             // Left and right step along the tabs (the focused tab is drawn
                             // larger, so a geometric search could skip its neighbour); at
