@@ -19,6 +19,8 @@
 #include "settings/theme_state.h"
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
+#include "shell/gamepad_input_layer.h"
+#include "shell/gamepad_source.h"
 #include "shell/layers_manager.h"
 #include "shell/song_options.h"
 #include "views/big_picture_models.h"
@@ -39,6 +41,7 @@ const QByteArray kWindow = R"(
     Rectangle {
         color: "#FF202124"
         GamepadInputLayer {
+            objectName: "inputLayer"
             anchors.fill: parent
             focus: true
             Item {
@@ -298,6 +301,48 @@ TEST_P(BigPictureScreens, KeyboardWalksEveryPanel) {
     EXPECT_TRUE(focusInside(QStringLiteral("bigBottomRegion")) || focusName() == "bigBottomRegion");
     key(Qt::Key_Down);
     EXPECT_EQ(focusName(), "bigTab_0");
+}
+
+// The gamepad through the real form: each button press from a starting place and where
+// the focus ends (B in a panel jumps to the tabs, up from the tabs to the bottom bar, down
+// from there wraps to the tabs, B on a detail page closes it).
+TEST_P(BigPictureScreens, GamepadRegions) {
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view->window()));
+    GamepadSource source;
+    auto* layer = qobject_cast<GamepadInputLayer*>(view->find(QStringLiteral("inputLayer")));
+    ASSERT_TRUE(layer);
+    layer->setSource(&source);
+    const auto press = [&](GamepadButton button, int settleMs = 80) {
+        emit source.eventReceived(GamepadEvent::down(button));
+        emit source.eventReceived(GamepadEvent::up(button));
+        QTest::qWait(settleMs);
+    };
+    struct Step {
+        GamepadButton button;
+        const char* focusInside;  // the item the focus is in afterwards
+    };
+    using B = GamepadButton;
+    const Step steps[] = {
+        {B::DpadDown, "bigPanel_0"},   {B::DpadRight, "bigPanel_0"}, {B::B, "bigTab_0"},
+        {B::DpadUp, "bigBottomRegion"}, {B::DpadUp, "bigPanel_0"},  {B::B, "bigTab_0"},
+        {B::DpadUp, "bigBottomRegion"}, {B::B, "bigTab_0"},         {B::DpadUp, "bigBottomRegion"},
+        {B::DpadDown, "bigTab_0"},      {B::B, "bigTab_0"},
+    };
+    for (const Step& step : steps) {
+        press(step.button);
+        EXPECT_TRUE(focusInside(QString::fromLatin1(step.focusInside)))
+            << step.focusInside << " but " << focusName().toStdString();
+    }
+    // A on an album card opens its page; B closes it and the card has the focus again.
+    showPanel(3);
+    QQuickItem* card = view->find(QStringLiteral("bigCard_albums_0"));
+    card->forceActiveFocus();
+    press(B::A, 900);
+    EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 2);
+    press(B::B, 800);
+    EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 1);
+    EXPECT_EQ(focused(), card);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BigPictureScreens, ::testing::Values("en", "zh"));
