@@ -18,6 +18,7 @@
 #include "songs/picture_handle.h"
 #include "core/path_utils.h"
 #include "views/big_picture_rules.h"
+#include "views/song_list_selection_host.h"
 
 #include <QQmlEngine>
 #include <QRandomGenerator>
@@ -305,8 +306,14 @@ void BigDetail::play(bool shuffled, int section) {
 }
 
 void BigDetail::select() {
-    if (songScreenHooks().pushSelectableSongList)
-        songScreenHooks().pushSelectableSongList(ownSongs());
+    // A folder's or playlist's own list, which the selection page may reorder (not a
+    // Feiniu playlist); the songs of an album or artist as a fixed list.
+    SongListSource source;
+    source.folder = m_folder;
+    source.playlist = m_playlist;
+    if (!m_folder && !m_playlist)
+        source.fixedSongs = ownSongs();
+    SongListSelectionHost::instance().openSource(std::move(source));
 }
 
 void BigDetail::activate(int row, QObject* context, int section) {

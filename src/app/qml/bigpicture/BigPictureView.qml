@@ -77,7 +77,8 @@ Item {
         id: albumPage
         ZoomPageRoute {
             id: route
-            property BigDetail detail
+            // A var holds the page record for as long as the route lives.
+            property var detail
             readonly property Item pageItem: albumItem
             BigSingleAlbumPanel {
                 id: albumItem
@@ -93,7 +94,8 @@ Item {
         id: artistPage
         ZoomPageRoute {
             id: route
-            property BigDetail detail
+            // A var holds the page record for as long as the route lives.
+            property var detail
             readonly property Item pageItem: artistItem
             BigSingleArtistPanel {
                 id: artistItem
@@ -109,7 +111,8 @@ Item {
         id: listPage
         ZoomPageRoute {
             id: route
-            property BigDetail detail
+            // A var holds the page record for as long as the route lives.
+            property var detail
             readonly property Item pageItem: listItem
             BigSongListWithCoverPanel {
                 id: listItem
