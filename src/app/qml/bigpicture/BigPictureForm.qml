@@ -94,6 +94,8 @@ Item {
             cacheBuffer: 0
             model: 9
             onCurrentIndexChanged: form.controller.pageIndex = currentIndex
+            // A resized window keeps the page shown.
+            onWidthChanged: if (!stripGlide.running) contentX = currentIndex * width
 
             delegate: FocusScope {
                 id: slot
