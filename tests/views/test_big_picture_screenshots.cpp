@@ -144,8 +144,8 @@ protected:
     QString tr(const char* en, const char* zhText) const {
         return zh() ? QString::fromUtf8(zhText) : QString::fromLatin1(en);
     }
-    void show() {
-        view = std::make_unique<test::QmlTestView>(kWindow, 1920, 1080);
+    void show(int width = 1920, int height = 1080) {
+        view = std::make_unique<test::QmlTestView>(kWindow, width, height);
         ASSERT_TRUE(view->ok());
         view->window().requestActivate();
         QTest::qWait(100);
@@ -218,9 +218,10 @@ TEST_P(BigPictureScreens, EveryPanel) {
     EXPECT_EQ(favorites->property("name").toString(), tr("Favorites", "我喜欢的"));
 }
 
-// The four detail pages over the form, opened as a user opens them, closed with Escape.
+// The detail pages over the form, opened as a user opens them, closed with Escape: the
+// four at 1920 x 1080 and, in a narrow window (one scroll, the cover above the rows), the
+// album, artist and playlist pages.
 TEST_P(BigPictureScreens, DetailPages) {
-    show();
     struct Page {
         const char* name;
         int panel;
@@ -231,33 +232,37 @@ TEST_P(BigPictureScreens, DetailPages) {
                           {"artist", 2, "bigCard_artists_0", "bigArtistPage"},
                           {"folder", 4, "bigFolderRow_0", "bigListPage"},
                           {"playlist", 7, "bigCard_playlists_1", "bigListPage"}};
-    for (const Page& page : pages) {
-        showPanel(page.panel);
-        QQuickItem* card = view->find(QString::fromLatin1(page.card));
-        ASSERT_TRUE(card) << page.card;
-        card->forceActiveFocus();
-        key(Qt::Key_Return, 0);
-        key(Qt::Key_Return, 900);  // a second activation opens no second page
-        QQuickItem* opened = view->find(QString::fromLatin1(page.pageObject));
-        ASSERT_TRUE(opened) << page.name;
-        EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 2) << page.name;
-        EXPECT_EQ(focusName(), "bigBackButton") << page.name;
-        // The rows scroll; the title and the back button stand inside the window.
-        QQuickItem* title = view->find(QStringLiteral("bigPageTitle"));
-        EXPECT_FALSE(title->property("text").toString().isEmpty());
-        test::expectInside(*view, title);
-        test::expectInside(*view, view->find(QStringLiteral("bigBackButton")));
-        save(QString::fromLatin1(page.name));
-        key(Qt::Key_Escape, 800);
-        EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 1) << page.name;
-        EXPECT_TRUE(useCurrentSongForBg().value()) << page.name;
-        EXPECT_EQ(focused(), card) << page.name;
+    for (const bool narrow : {false, true}) {
+        show(narrow ? 700 : 1920, narrow ? 1000 : 1080);
+        for (const Page& page : pages) {
+            if (narrow && QByteArray(page.name) == "folder")
+                continue;
+            showPanel(page.panel);
+            QQuickItem* card = view->find(QString::fromLatin1(page.card));
+            ASSERT_TRUE(card) << page.card;
+            card->forceActiveFocus();
+            key(Qt::Key_Return, 0);
+            key(Qt::Key_Return, 900);  // a second activation opens no second page
+            QQuickItem* opened = view->find(QString::fromLatin1(page.pageObject));
+            ASSERT_TRUE(opened) << page.name;
+            EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 2) << page.name;
+            EXPECT_EQ(focusName(), "bigBackButton") << page.name;
+            // The rows scroll; the title and the back button stand inside the window.
+            QQuickItem* title = view->find(QStringLiteral("bigPageTitle"));
+            EXPECT_FALSE(title->property("text").toString().isEmpty());
+            test::expectInside(*view, title);
+            test::expectInside(*view, view->find(QStringLiteral("bigBackButton")));
+            save(QString::fromLatin1(page.name) + (narrow ? QStringLiteral("_narrow") : QString()));
+            key(Qt::Key_Escape, 800);
+            EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 1) << page.name;
+            EXPECT_TRUE(useCurrentSongForBg().value()) << page.name;
+            EXPECT_EQ(focused(), card) << page.name;
+        }
     }
-    QQuickItem* count = nullptr;
     showPanel(2);
     view->find(QStringLiteral("bigCard_artists_0"))->forceActiveFocus();
     key(Qt::Key_Return, 800);
-    count = view->find(QStringLiteral("bigPageCount"));
+    QQuickItem* count = view->find(QStringLiteral("bigPageCount"));
     ASSERT_TRUE(count);
     EXPECT_TRUE(count->property("text").toString().startsWith(tr("Local: ", "本地: ")));
 }

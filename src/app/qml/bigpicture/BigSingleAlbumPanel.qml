@@ -34,10 +34,12 @@ FocusScope {
     ListView {
         id: list
         objectName: "bigPageSongs"
-        x: 30
-        y: page.topOffset + 80
-        width: page.width - page.coverColumn - page.width * 0.07 - 60
+        x: page.narrow ? 0 : 30
+        y: page.narrow ? page.topOffset + 70 : page.topOffset + 80
+        width: page.narrow ? page.width : page.width - page.coverColumn - page.width * 0.07 - 60
         height: page.height - y
+        // Narrow: the cover column scrolls away above the tracks.
+        header: page.narrow ? narrowColumn : null
         clip: true
         model: page.detail.rows
         bottomMargin: 30
@@ -71,59 +73,31 @@ FocusScope {
         }
     }
 
+    Component {
+        id: narrowColumn
+        Item {
+            width: page.width
+            height: narrowCover.height
+            BigAlbumCoverColumn {
+                id: narrowCover
+                anchors.horizontalCenter: parent.horizontalCenter
+                size: page.width * 0.6
+                detail: page.detail
+            }
+        }
+    }
+
     Flickable {
+        visible: !page.narrow
         x: page.width - page.coverColumn - page.width * 0.05
         width: page.coverColumn
         height: page.height
         contentHeight: coverColumn.height + 40
         boundsBehavior: Flickable.StopAtBounds
-        Column {
+        BigAlbumCoverColumn {
             id: coverColumn
-            width: parent.width
-            spacing: 0
-            Item { width: 1; height: 120 }
-            CoverArtWidget {
-                objectName: "bigPageCover"
-                size: page.coverColumn
-                radius: page.coverColumn * 0.05
-                picture: page.detail.picture
-            }
-            Item { width: 1; height: 10 }
-            Text {
-                objectName: "bigPageTitle"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: page.detail.title
-                color: page.textColor
-                font.pixelSize: 20
-                font.bold: true
-                elide: Text.ElideRight
-            }
-            Text {
-                objectName: "bigPageYear"
-                width: parent.width
-                visible: page.detail.yearText !== ""
-                horizontalAlignment: Text.AlignHCenter
-                text: page.detail.yearText
-                color: page.textColor
-                font.pixelSize: 15
-            }
-            Item { width: 1; height: 10 }
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                text: page.detail.sourceText
-                color: Qt.rgba(page.textColor.r, page.textColor.g, page.textColor.b, 0.75)
-                font.pixelSize: 15
-            }
-            Item { width: 1; height: 10 }
-            BigPageButtons {
-                anchors.horizontalCenter: parent.horizontalCenter
-                playSize: 50
-                onShuffle: page.detail.play(true)
-                onPlay: page.detail.play(false)
-                onSelect: page.detail.select()
-            }
+            size: page.coverColumn
+            detail: page.detail
         }
     }
 

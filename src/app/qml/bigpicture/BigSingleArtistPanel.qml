@@ -97,20 +97,29 @@ FocusScope {
             spacing: 40
             Repeater {
                 model: page.detail.sections
-                Row {
+                // Wide: the cover beside the album's tracks. Narrow: the cover above them.
+                Grid {
                     id: section
                     readonly property int sectionIndex: index
                     readonly property var album: modelData
                     width: sections.width
-                    Item { width: 40; height: 1 }
-                    CoverArtWidget {
-                        objectName: "bigSectionCover_" + index
-                        size: page.width * 0.2
-                        radius: page.width * 0.01
-                        picture: section.album.picture
+                    columns: page.narrow ? 1 : 4
+                    rowSpacing: page.narrow ? 10 : 0
+                    Item { width: page.narrow ? 0 : 40; height: page.narrow ? 0 : 1 }
+                    Item {
+                        width: page.narrow ? section.width : page.width * 0.2
+                        height: sectionCover.height
+                        CoverArtWidget {
+                            id: sectionCover
+                            objectName: "bigSectionCover_" + section.sectionIndex
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            size: page.width * (page.narrow ? 0.6 : 0.2)
+                            radius: page.width * (page.narrow ? 0.06 : 0.01)
+                            picture: section.album.picture
+                        }
                     }
                     Column {
-                        width: section.width - 40 - page.width * 0.2 - 20
+                        width: page.narrow ? section.width : section.width - 40 - page.width * 0.2 - 20
                         Row {
                             x: 20
                             width: parent.width - 40
@@ -151,8 +160,8 @@ FocusScope {
                             model: section.album.rows
                             BigSongRow {
                                 objectName: "bigArtistRow_" + section.sectionIndex + "_" + index
-                                x: 10
-                                width: parent.width - 20
+                                x: page.narrow ? 0 : 10
+                                width: parent.width - (page.narrow ? 0 : 20)
                                 height: 50
                                 counterWidth: 50
                                 counterText: model.trackText
@@ -169,7 +178,7 @@ FocusScope {
                             }
                         }
                     }
-                    Item { width: 20; height: 1 }
+                    Item { width: page.narrow ? 0 : 20; height: page.narrow ? 0 : 1 }
                 }
             }
         }

@@ -73,23 +73,25 @@ FocusScope {
         Item { width: 1; height: 10 }
     }
 
+    // Wide: the cover beside the rows. Narrow: one scroll, the cover above the rows.
     Row {
         id: content
         anchors.top: head.bottom
         anchors.bottom: parent.bottom
         width: parent.width
-        Item { width: 40; height: 1 }
+        Item { width: page.narrow ? 0 : 40; height: 1 }
         CoverArtWidget {
             objectName: "bigPageCover"
+            visible: !page.narrow
             size: page.width * 0.2
             radius: page.width * 0.01
             picture: page.detail.picture
         }
-        Item { width: 10; height: 1 }
+        Item { width: page.narrow ? 0 : 10; height: 1 }
         ListView {
             id: list
             objectName: "bigPageSongs"
-            width: page.width - 40 - page.width * 0.2 - 10 - 40
+            width: page.narrow ? page.width : page.width - 40 - page.width * 0.2 - 10 - 40
             height: content.height
             clip: true
             model: page.detail.rows
@@ -98,6 +100,21 @@ FocusScope {
             highlightFollowsCurrentItem: false
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
+            header: page.narrow ? narrowCover : null
+
+            Component {
+                id: narrowCover
+                Item {
+                    width: list.width
+                    height: page.width * 0.6 + 10
+                    CoverArtWidget {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        size: page.width * 0.6
+                        radius: page.width * 0.06
+                        picture: page.detail.picture
+                    }
+                }
+            }
 
             BigCenterScroller {
                 id: scroller
