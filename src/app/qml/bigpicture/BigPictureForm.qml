@@ -115,38 +115,14 @@ Item {
     }
 
     Component { id: homePanel; BigHomePanel { topOffset: form.topOffset; onOpenPage: (page) => form.showPage(page) } }
-    Component { id: songsPanel; BigSongListPanel { kind: "songs"; topOffset: form.topOffset } }
-    Component { id: artistsPanel; BigCollectionPanel { kind: "artists"; topOffset: form.topOffset } }
-    Component { id: albumsPanel; BigCollectionPanel { kind: "albums"; topOffset: form.topOffset } }
+    Component { id: songsPanel; BigSongsPanel { topOffset: form.topOffset } }
+    Component { id: artistsPanel; BigArtistsPanel { topOffset: form.topOffset } }
+    Component { id: albumsPanel; BigAlbumsPanel { topOffset: form.topOffset } }
     Component { id: foldersPanel; BigFoldersPanel { topOffset: form.topOffset } }
-    Component { id: frequentlyPanel; BigSongListPanel { kind: "frequently"; topOffset: form.topOffset } }
-    Component { id: recentlyPanel; BigSongListPanel { kind: "recently"; topOffset: form.topOffset } }
-    Component { id: playlistsPanel; BigCollectionPanel { kind: "playlists"; topOffset: form.topOffset } }
-    Component {
-        id: settingsPanel
-        FocusScope {
-            // Nothing to enter until the settings list exists.
-            readonly property bool canFocus: settingsLoader.item !== null
-            Loader {
-                id: settingsLoader
-                objectName: "bigSettingsSlot"
-                anchors.fill: parent
-                anchors.topMargin: form.topOffset + 75
-                anchors.bottomMargin: 75
-                focus: true
-                sourceComponent: form.settingsPage
-            }
-            Text {
-                objectName: "bigSettingsTitle"
-                visible: !settingsLoader.item
-                anchors.centerIn: parent
-                text: L10n.text.settings
-                color: form.textColor
-                font.pixelSize: 24
-                font.bold: true
-            }
-        }
-    }
+    Component { id: frequentlyPanel; BigFrequentlyPanel { topOffset: form.topOffset } }
+    Component { id: recentlyPanel; BigRecentlyPanel { topOffset: form.topOffset } }
+    Component { id: playlistsPanel; BigPlaylistsPanel { topOffset: form.topOffset } }
+    Component { id: settingsPanel; BigSettingsPanel { topOffset: form.topOffset; settingsPage: form.settingsPage } }
 
     // ---- top region ---------------------------------------------------------------
     FocusScope {

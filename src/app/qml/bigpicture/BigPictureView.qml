@@ -114,13 +114,29 @@ Item {
             // A var holds the page record for as long as the route lives.
             property var detail
             readonly property Item pageItem: listItem
-            BigSongListWithCoverPanel {
+            Loader {
                 id: listItem
                 anchors.fill: parent
-                detail: route.detail
-                topOffset: view.topOffset
-                playBar: view.playBar
-                onBackRequested: navigator.popPage()
+                focus: true
+                sourceComponent: route.detail.kind === "folder" ? folderPanel : playlistPanel
+            }
+            Component {
+                id: folderPanel
+                BigSingleFolderPanel {
+                    detail: route.detail
+                    topOffset: view.topOffset
+                    playBar: view.playBar
+                    onBackRequested: navigator.popPage()
+                }
+            }
+            Component {
+                id: playlistPanel
+                BigSinglePlaylistPanel {
+                    detail: route.detail
+                    topOffset: view.topOffset
+                    playBar: view.playBar
+                    onBackRequested: navigator.popPage()
+                }
             }
         }
     }
