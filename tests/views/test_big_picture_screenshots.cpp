@@ -241,8 +241,13 @@ TEST_P(BigPictureScreens, DetailPages) {
             QQuickItem* card = view->find(QString::fromLatin1(page.card));
             ASSERT_TRUE(card) << page.card;
             card->forceActiveFocus();
-            key(Qt::Key_Return, 0);
-            key(Qt::Key_Return, 900);  // a second activation opens no second page
+            key(Qt::Key_Return, 100);
+            // Album, folder and playlist covers fly from the card to the page; artists have
+            // no shared cover.
+            QQuickItem* flyer = view->find(QStringLiteral("heroFlyer"));
+            EXPECT_EQ(flyer != nullptr, QByteArray(page.name) != "artist") << page.name;
+            key(Qt::Key_Return, 800);  // a second activation opens no second page
+            EXPECT_FALSE(view->find(QStringLiteral("heroFlyer")));
             QQuickItem* opened = view->find(QString::fromLatin1(page.pageObject));
             ASSERT_TRUE(opened) << page.name;
             EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 2) << page.name;
@@ -257,6 +262,9 @@ TEST_P(BigPictureScreens, DetailPages) {
             EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 1) << page.name;
             EXPECT_TRUE(useCurrentSongForBg().value()) << page.name;
             EXPECT_EQ(focused(), card) << page.name;
+            if (QQuickItem* cover = test::findVisible(card, QStringLiteral("heroCover"))) {
+                EXPECT_EQ(cover->opacity(), 1.0) << page.name;  // the cover landed back
+            }
         }
     }
     showPanel(2);

@@ -14,7 +14,7 @@ Column {
     spacing: 0
     Item { width: 1; height: 120 }
     CoverArtWidget {
-        objectName: "bigPageCover"
+        objectName: "heroCover"
         size: column.size
         radius: column.size * 0.05
         picture: column.detail.picture

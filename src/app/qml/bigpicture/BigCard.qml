@@ -10,6 +10,8 @@ ScaleWidget {
     property var picture: undefined
     property string name: ""
     property string subtitle: ""
+    // Cards with a tag lend their cover to the page they open (it flies there).
+    property string heroTag: ""
     property real topGap: 0
     property real captionHeight: 30
     signal activated()
@@ -28,6 +30,7 @@ ScaleWidget {
         height: card.height
         CoverArtWidget {
             id: cover
+            objectName: card.heroTag !== "" ? "heroCover" : ""
             y: card.topGap
             size: card.coverSize
             radius: card.coverSize / 20

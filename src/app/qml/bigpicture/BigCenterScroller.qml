@@ -1,7 +1,7 @@
 import QtQuick
 
 // Scrolls `flickable` so that a focused item comes to the middle of its viewport plus
-// `extra`, clamped to the scroll range, in `duration` ms with an ease-out curve. A later
+// `extra` (or the shift given), clamped to the scroll range, in `duration` ms with an ease-out curve. A later
 // call starts from where the last one left the list.
 NumberAnimation {
     id: scroller
@@ -15,9 +15,11 @@ NumberAnimation {
     duration: 250
     easing.type: Easing.OutCubic
 
-    function centre(item) {
+    // `shift` replaces `extra` for this call when given.
+    function centre(item, shift) {
         if (!flickable || !item)
             return
+        const extra = shift === undefined ? scroller.extra : shift
         const f = flickable
         const pos = item.mapToItem(f.contentItem, 0, 0)
         let target, low, high

@@ -73,6 +73,7 @@ FocusScope {
                 captionHeight: 30
                 picture: model.picture
                 name: model.name
+                heroTag: model.heroTag
                 onFocusGained: {
                     grid.currentIndex = index
                     scroller.centre(this)

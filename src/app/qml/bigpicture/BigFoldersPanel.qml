@@ -67,6 +67,7 @@ FocusScope {
                 x: 20
                 spacing: 10
                 CoverArtWidget {
+                    objectName: "heroCover"
                     size: 100
                     radius: 10
                     picture: model.picture

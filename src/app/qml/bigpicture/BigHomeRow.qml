@@ -79,12 +79,15 @@ FocusScope {
             picture: model.picture
             name: model.name
             subtitle: model.subtitle
+            heroTag: model.heroTag
             focus: ListView.isCurrentItem
             onFocusGained: {
                 list.currentIndex = index
-                rowScroller.centre(this)
+                // Both glide together: the card half a card past the row's middle, the
+                // row half its height past the page's middle (clamped at the ends).
+                rowScroller.centre(this, width / 2)
                 if (homeRow.pageScroller)
-                    homeRow.pageScroller.centre(list)
+                    homeRow.pageScroller.centre(list, list.height / 2)
             }
             onActivated: cards.activate(index, this)
         }

@@ -50,15 +50,21 @@ Item {
                 formFocus = view.Window.activeFocusItem
             const component = detail.kind === "album" ? albumPage
                             : detail.kind === "artist" ? artistPage : listPage
-            push(component, { detail: detail })
+            const source = hero.find(formFocus && depth === 1 ? formFocus : null)
+            const route = push(component, { detail: detail })
+            if (route && depth === 2)
+                hero.fly(source, hero.find(route))
         }
 
         // A page still zooming in stays: the press that opened it, repeated, must not close it.
         function popPage() {
             if (currentRoute && !currentRoute.isComplete)
                 return
+            const leaving = depth === 2 ? hero.find(currentRoute) : null
             if (!pop())
                 return
+            if (leaving)
+                hero.fly(leaving, hero.find(formFocus))
             if (depth === 1 && formFocus)
                 formFocus.forceActiveFocus()
             else if (currentRoute && currentRoute.pageItem)
@@ -66,6 +72,82 @@ Item {
         }
 
         Component.onCompleted: push(formRoute, {}, true)
+    }
+
+    // The cover that flies between a card and the page it opens (both ways) while the
+    // zoom runs; the two covers it joins are hidden meanwhile.
+    Item {
+        id: hero
+        anchors.fill: parent
+        property Item from: null
+        property Item to: null
+        property real t: 0
+
+        // The first shown cover named for the flight at or below `item`.
+        function find(item) {
+            if (!item || !item.visible)
+                return null
+            if (item.objectName === "heroCover" && item.width > 0)
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i])
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function place() {
+            if (!from || !to)
+                return
+            const a = from.mapToItem(hero, 0, 0, from.width, from.height)
+            const b = to.mapToItem(hero, 0, 0, to.width, to.height)
+            flyer.x = a.x + (b.x - a.x) * t
+            flyer.y = a.y + (b.y - a.y) * t
+            flyer.width = a.width + (b.width - a.width) * t
+            flyer.height = a.height + (b.height - a.height) * t
+            flyer.radius = from.radius + (to.radius - from.radius) * t
+        }
+        function fly(source, target) {
+            land()
+            if (!source || !target)
+                return
+            from = source
+            to = target
+            flyer.picture = source.picture
+            source.opacity = 0
+            target.opacity = 0
+            t = 0
+            place()
+            flyer.visible = true
+            flight.restart()
+        }
+        function land() {
+            flight.stop()
+            if (from)
+                from.opacity = 1
+            if (to)
+                to.opacity = 1
+            from = null
+            to = null
+            flyer.visible = false
+        }
+        onTChanged: place()
+
+        CoverArtWidget {
+            id: flyer
+            objectName: "heroFlyer"
+            visible: false
+        }
+        NumberAnimation {
+            id: flight
+            target: hero
+            property: "t"
+            from: 0
+            to: 1
+            duration: PageRoutes.zoomRouteMs
+            easing.type: Easing.InOutCubic
+            onFinished: hero.land()
+        }
     }
 
     Connections {

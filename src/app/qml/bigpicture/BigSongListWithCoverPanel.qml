@@ -81,7 +81,7 @@ FocusScope {
         width: parent.width
         Item { width: page.narrow ? 0 : 40; height: 1 }
         CoverArtWidget {
-            objectName: "bigPageCover"
+            objectName: "heroCover"
             visible: !page.narrow
             size: page.width * 0.2
             radius: page.width * 0.01
@@ -108,6 +108,7 @@ FocusScope {
                     width: list.width
                     height: page.width * 0.6 + 10
                     CoverArtWidget {
+                        objectName: "heroCover"
                         anchors.horizontalCenter: parent.horizontalCenter
                         size: page.width * 0.6
                         radius: page.width * 0.06
