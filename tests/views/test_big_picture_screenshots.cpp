@@ -171,13 +171,13 @@ protected:
         QTest::qWait(settleMs);
     }
     void save(const QString& name) {
-        test::saveScreenshot(*view, QStringLiteral("big_%1_%2").arg(name, QString::fromLatin1(GetParam())), 700);
+        test::saveScreenshot(*view, QStringLiteral("big_%1_%2").arg(name, QString::fromLatin1(GetParam())), 400);
     }
     void showPanel(int page) {
         QQuickItem* form = view->find(QStringLiteral("bigPictureForm"));
         ASSERT_TRUE(form);
         QMetaObject::invokeMethod(form, "showPage", Q_ARG(QVariant, page));
-        QTest::qWait(450);
+        QTest::qWait(350);
     }
 
     MyAudioHandler engine{std::make_unique<test::FakeMediaPlayer>()};
@@ -246,8 +246,8 @@ TEST_P(BigPictureScreens, DetailPages) {
             // no shared cover.
             QQuickItem* flyer = view->find(QStringLiteral("heroFlyer"));
             EXPECT_EQ(flyer != nullptr, QByteArray(page.name) != "artist") << page.name;
-            key(Qt::Key_Return, 800);  // a second activation opens no second page
-            EXPECT_FALSE(view->find(QStringLiteral("heroFlyer")));
+            key(Qt::Key_Return, 650);  // a second activation opens no second page
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !view->find(QStringLiteral("heroFlyer")); }, 2000));
             QQuickItem* opened = view->find(QString::fromLatin1(page.pageObject));
             ASSERT_TRUE(opened) << page.name;
             EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 2) << page.name;
@@ -258,12 +258,13 @@ TEST_P(BigPictureScreens, DetailPages) {
             test::expectInside(*view, title);
             test::expectInside(*view, view->find(QStringLiteral("bigBackButton")));
             save(QString::fromLatin1(page.name) + (narrow ? QStringLiteral("_narrow") : QString()));
-            key(Qt::Key_Escape, 800);
+            key(Qt::Key_Escape, 700);
             EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 1) << page.name;
             EXPECT_TRUE(useCurrentSongForBg().value()) << page.name;
             EXPECT_EQ(focused(), card) << page.name;
             if (QQuickItem* cover = test::findVisible(card, QStringLiteral("heroCover"))) {
-                EXPECT_EQ(cover->opacity(), 1.0) << page.name;  // the cover landed back
+                // The cover landed back.
+                EXPECT_TRUE(QTest::qWaitFor([&] { return cover->opacity() == 1.0; }, 2000)) << page.name;
             }
         }
     }
@@ -283,7 +284,7 @@ TEST_P(BigPictureScreens, KeyboardWalksEveryPanel) {
     for (int page = 0; page < kBigPageCount; ++page) {
         const QString tab = QStringLiteral("bigTab_%1").arg(page);
         ASSERT_EQ(focusName(), tab);
-        key(Qt::Key_Return, 450);
+        key(Qt::Key_Return, 350);
         EXPECT_EQ(view->find(QStringLiteral("bigPanelStrip"))->property("currentIndex").toInt(), page);
         key(Qt::Key_Down);
         if (page == int(BigPage::settings) && !view->find(QStringLiteral("bigSettingsSlot"))->property("item").value<QObject*>()) {
@@ -295,9 +296,9 @@ TEST_P(BigPictureScreens, KeyboardWalksEveryPanel) {
             // Lists step down and back up; card rows and grids right and back left.
             const bool cards = page == int(BigPage::home) || page == int(BigPage::artists) ||
                                page == int(BigPage::albums) || page == int(BigPage::playlists);
-            key(cards ? Qt::Key_Right : Qt::Key_Down, 300);
+            key(cards ? Qt::Key_Right : Qt::Key_Down, 120);
             EXPECT_NE(focused(), first) << page;
-            key(cards ? Qt::Key_Left : Qt::Key_Up, 300);
+            key(cards ? Qt::Key_Left : Qt::Key_Up, 120);
             EXPECT_EQ(focused(), first) << page;
             key(page % 2 == 0 ? Qt::Key_T : Qt::Key_Escape);
         }
@@ -308,7 +309,7 @@ TEST_P(BigPictureScreens, KeyboardWalksEveryPanel) {
     for (int page = kBigPageCount - 1; page > 0; --page)
         key(Qt::Key_Left);
     EXPECT_EQ(focusName(), "bigTab_0");
-    key(Qt::Key_Return, 450);
+    key(Qt::Key_Return, 350);
     // From the tabs, up reaches the bottom bar and down from there wraps to the tabs.
     key(Qt::Key_Up);
     EXPECT_TRUE(focusInside(QStringLiteral("bigBottomRegion")) || focusName() == "bigBottomRegion");
