@@ -22,6 +22,7 @@
 #include "shell/gamepad_input_layer.h"
 #include "shell/gamepad_source.h"
 #include "shell/layers_manager.h"
+#include "shell/window_values.h"
 #include "shell/song_options.h"
 #include "views/big_picture_models.h"
 #include "views/big_picture_rules.h"
@@ -315,6 +316,31 @@ TEST_P(BigPictureScreens, KeyboardWalksEveryPanel) {
     EXPECT_TRUE(focusInside(QStringLiteral("bigBottomRegion")) || focusName() == "bigBottomRegion");
     key(Qt::Key_Down);
     EXPECT_EQ(focusName(), "bigTab_0");
+}
+
+// The top bar follows the window: no window buttons in full screen, no full-screen toggle
+// while maximized; the blurred cover lies behind the panels only in the vivid theme.
+TEST_P(BigPictureScreens, TopBarAndBackgroundFollowWindowAndTheme) {
+    show();
+    struct Case {
+        bool fullScreen, maximized;
+        bool toggle, windowButtons;
+    };
+    for (const Case c : {Case{false, false, true, true}, Case{true, false, true, false}, Case{false, true, false, true}}) {
+        isFullScreenNotifier().setValue(c.fullScreen);
+        isMaximizedNotifier().setValue(c.maximized);
+        QTest::qWait(20);
+        EXPECT_EQ(view->find(QStringLiteral("bigFullScreenButton")) != nullptr, c.toggle) << c.fullScreen << c.maximized;
+        for (const char* name : {"bigExitButton", "bigMinimizeButton", "bigMaximizeButton", "bigCloseButton"})
+            EXPECT_EQ(view->find(QString::fromLatin1(name)) != nullptr, c.windowButtons) << name;
+    }
+    isFullScreenNotifier().setValue(false);
+    isMaximizedNotifier().setValue(false);
+    EXPECT_TRUE(view->find(QStringLiteral("bigBlur")));
+    mainPageThemeNotifier().setValue(ThemeType::light);
+    QTest::qWait(20);
+    EXPECT_FALSE(view->find(QStringLiteral("bigBlur")));
+    mainPageThemeNotifier().setValue(ThemeType::vivid);
 }
 
 // The gamepad through the real form: each button press from a starting place and where

@@ -21,7 +21,12 @@ FocusScope {
         id: feed
     }
 
-    Component.onCompleted: feed.start()
+    // The first fetch waits for the panel's first frame.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: feed.start()
+    }
 
     LoadingSpinner {
         anchors.centerIn: parent
