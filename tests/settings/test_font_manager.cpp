@@ -117,18 +117,23 @@ TEST_F(FontManagerTest, AFontNamedLikeTheMapIsRefusedAndTheMapKept) {
     EXPECT_EQ(mapBytes(), "{}");
 }
 
-TEST_F(FontManagerTest, FailedCopyReachesTheCallerAndKeepsEarlierCopies) {
+TEST_F(FontManagerTest, FailedCopyReachesTheCallerAndUndoesTheImport) {
     FontManager fonts;
+    ASSERT_EQ(add(fonts, "A", {source("Kept.ttf", "kept")}), std::nullopt);
+    const QByteArray map = mapBytes();
     const QString good = source("Good.ttf", "good");
-    const auto error = add(fonts, "A", {good, path("import/Missing.ttf"), source("Later.ttf", "later")});
+    const QString kept = source("again/Kept.ttf", "kept again");
+    const auto error = add(fonts, "A", {good, kept, path("import/Missing.ttf"), source("Later.ttf", "later")});
     ASSERT_TRUE(error.has_value());
     EXPECT_TRUE(error->contains("Missing.ttf")) << error->toStdString();
-    EXPECT_EQ(fontFile("Good.ttf"), "good");
-    EXPECT_FALSE(QFileInfo::exists(path("fonts/Later.ttf")));
-    EXPECT_EQ(mapBytes(), "{}") << "the map is written only after the last copy";
+    for (const char* gone : {"Good.ttf", "Later.ttf"})
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("fonts/") + gone))) << gone;
+    EXPECT_EQ(fontFile("Kept.ttf"), "kept") << "a file the family already had is put back";
+    EXPECT_EQ(mapBytes(), map);
+    EXPECT_EQ(fonts.fontMap, (QList<std::pair<QString, QStringList>>{{"A", {"Kept.ttf"}}}));
 
     ASSERT_EQ(add(fonts, "B", {source("Other.ttf", "other")}), std::nullopt);
-    EXPECT_EQ(mapBytes(), R"({"A":["Good.ttf"],"B":["Other.ttf"]})");
+    EXPECT_EQ(mapBytes(), R"({"A":["Kept.ttf"],"B":["Other.ttf"]})");
 }
 
 TEST_F(FontManagerTest, LoadedFamiliesAnswerToTheUsersName) {

@@ -46,7 +46,7 @@ TEST(AppLocalizations, EveryEntryHasBothVersionsAndTheyDiffer) {
         EXPECT_FALSE(keys.contains(key));
         keys.append(key);
     }
-    EXPECT_EQ(keys.size(), 155);
+    EXPECT_EQ(keys.size(), 158);
 }
 
 TEST(AppLocalizations, TextsAreExact) {

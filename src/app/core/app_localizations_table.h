@@ -120,6 +120,7 @@
     X(exit, "Exit", "退出") \
     X(equalizer, "Equalizer", "均衡器") \
     X(clearCache, "Clear Cache", "清除缓存") \
+    X(clearCacheFailed, "Could not clear the cache", "清除缓存失败") \
     X(viewLog, "View Log", "查看日志") \
     X(checkUpdate, "Check Update", "检查更新") \
     X(alreadyOnTheLatestVersion, "Already on the latest version", "已经是最新版本") \
@@ -132,6 +133,8 @@
     X(currentFont, "Current Font", "当前字体") \
     X(addFont, "Add Font", "添加字体") \
     X(deleteFont, "Delete Font", "删除字体") \
+    X(fontDeletedAtNextStart, "Font deleted; it is gone completely after a restart", "字体已删除，重启后彻底移除") \
+    X(fontImportFailed, "Could not import the font files; nothing was added", "无法导入字体文件，未添加任何字体") \
     X(setFont, "Set Font", "设置字体") \
     X(setFontName, "Set Font Name", "设置字体名称") \
     X(restoreDefault, "Restore Default", "恢复默认") \

@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 
 namespace vestrel {
 
@@ -29,9 +30,29 @@ bool isPlainFileName(const QString& name) {
 
 }  // namespace
 
+namespace {
+
+// Families that exist only because an imported file brought them in.
+QSet<QString>& importedOnlyFamilies() {
+    static auto* families = new QSet<QString>();
+    return *families;
+}
+
+}  // namespace
+
+QStringList installedFontFamilies() {
+    static const QStringList installed = [] {
+        QStringList families = QFontDatabase::families();
+        families.removeIf([](const QString& family) { return importedOnlyFamilies().contains(family); });
+        return families;
+    }();
+    return installed;
+}
+
 int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles) {
     int faces = 0;
     QStringList realFamilies;
+    const QStringList before = QFontDatabase::families();
     for (const QByteArray& data : fontFiles) {
         const int id = QFontDatabase::addApplicationFontFromData(data);
         if (id < 0)
@@ -40,6 +61,8 @@ int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles
         for (const QString& real : QFontDatabase::applicationFontFamilies(id)) {
             if (!realFamilies.contains(real) && real != family)
                 realFamilies << real;
+            if (!before.contains(real))
+                importedOnlyFamilies().insert(real);
         }
     }
     if (!realFamilies.isEmpty())
@@ -125,15 +148,19 @@ bool FontManager::writeMap() {
     return false;
 }
 
+void FontManager::registerFiles(const QString& family, const QStringList& fileNames) {
+    QList<QByteArray> data;
+    for (const QString& name : fileNames) {
+        QFile file(fontsDir() + QLatin1Char('/') + name);
+        if (file.exists() && file.open(QIODevice::ReadOnly))
+            data << file.readAll();
+    }
+    registerFontFamily(family, data);
+}
+
 QCoro::Task<> FontManager::loadFonts() {
     for (const auto& [family, files] : fontMap) {
-        QList<QByteArray> data;
-        for (const QString& name : files) {
-            QFile file(fontsDir() + QLatin1Char('/') + name);
-            if (file.exists() && file.open(QIODevice::ReadOnly))
-                data << file.readAll();
-        }
-        registerFontFamily(family, data);
+        registerFiles(family, files);
         if (!importedFonts().contains(family))
             importedFonts() << family;
     }
@@ -141,25 +168,51 @@ QCoro::Task<> FontManager::loadFonts() {
 }
 
 QCoro::Task<std::optional<QString>> FontManager::addFonts(const QString& family, const QStringList& sourcePaths) {
+    const auto previousMap = fontMap;
+    QStringList copied;  // new files of this call, removed again when a later step fails
+    QList<std::pair<QString, QByteArray>> replaced;  // files written over, put back then
+    QStringList added;
+    const auto rollBack = [&](const QString& error) {
+        for (const QString& name : copied)
+            QFile::remove(fontsDir() + QLatin1Char('/') + name);
+        for (const auto& [path, bytes] : replaced)
+            writeFileAtomically(path, bytes);
+        fontMap = previousMap;
+        logger().output(QStringLiteral("[FontManager] Import of ") + family + QStringLiteral(" undone: ") + error);
+        return std::optional<QString>(error);
+    };
     for (const QString& source : sourcePaths) {
         const QString baseName = QFileInfo(source).fileName();
         if (!isPlainFileName(baseName))
-            co_return QStringLiteral("Not a font file: ") + source;
-        const QString name = isListedByOtherFamily(baseName, family) ? freeFileName(baseName) : baseName;
+            co_return rollBack(QStringLiteral("Not a font file: ") + source);
+        const bool taken = isListedByOtherFamily(baseName, family) || added.contains(baseName);
+        const QString name = taken ? freeFileName(baseName) : baseName;
         QFile input(source);
         if (!input.open(QIODevice::ReadOnly))
-            co_return QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + input.errorString();
+            co_return rollBack(QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + input.errorString());
+        const QByteArray bytes = input.readAll();
+        if (input.error() != QFileDevice::NoError)
+            co_return rollBack(QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + input.errorString());
+        const QString path = fontsDir() + QLatin1Char('/') + name;
+        QFile previous(path);
+        const bool existed = previous.exists();
+        if (existed && previous.open(QIODevice::ReadOnly))
+            replaced.append({path, previous.readAll()});
         QString error;
-        if (!writeFileAtomically(fontsDir() + QLatin1Char('/') + name, input.readAll(), &error))
-            co_return QStringLiteral("Cannot copy ") + source + QStringLiteral(": ") + error;
+        if (!writeFileAtomically(path, bytes, &error))
+            co_return rollBack(QStringLiteral("Cannot copy ") + source + QStringLiteral(": ") + error);
+        if (!existed)
+            copied << name;
         auto entry = std::find_if(fontMap.begin(), fontMap.end(), [&](const auto& e) { return e.first == family; });
         if (entry == fontMap.end())
             fontMap.append({family, QStringList{name}});
         else
             entry->second << name;
+        added << name;
     }
     if (!writeMap())
-        co_return QStringLiteral("Cannot write ") + _fontMapFile;
+        co_return rollBack(QStringLiteral("Cannot write ") + _fontMapFile);
+    registerFiles(family, added);
     co_return std::nullopt;
 }
 
@@ -178,6 +231,7 @@ QCoro::Task<> FontManager::deleteFonts(const QString& family) {
     }
     importedFonts().removeAll(family);
     writeMap();
+    QFont::removeSubstitutions(family);
 }
 
 FontManager& fontManager() {

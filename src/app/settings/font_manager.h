@@ -21,6 +21,9 @@ int registerFontFamily(const QString& family, const QList<QByteArray>& fontFiles
 
 // The families registered in this run; the font picker lists them.
 QStringList& importedFonts();
+// The families the system has installed, read once per run: Qt's families without those
+// that only imported font files brought in.
+QStringList installedFontFamilies();
 
 class FontManager {
 public:
@@ -36,16 +39,20 @@ public:
 
     // Registers every family of the map, also those whose files have all gone.
     QCoro::Task<> loadFonts();
-    // Copies the files into the fonts directory and records them for `family`. The caller
-    // has registered the family itself. A file whose name another family already uses is
-    // stored under a new name. Completes with the error when a copy fails; copies made
-    // before it stay and are recorded by the next write of the map.
+    // Copies every file into the fonts directory, records them for `family` in the map and
+    // only then registers them under that name. A file whose name another family already
+    // uses is stored under a new name. The caller lists the family in `importedFonts`.
+    // When a copy or the map fails, the copies made so far
+    // are removed, the map stays as it was, nothing is registered, and the error returns.
     QCoro::Task<std::optional<QString>> addFonts(const QString& family, const QStringList& sourcePaths);
-    // Forgets `family` and deletes its files that no other family lists. A family not in
-    // the map changes nothing.
+    // Forgets `family`, deletes its files that no other family lists and drops its name
+    // from the running program, so nothing new is drawn in it. Its faces stay loaded until
+    // the program ends: Qt 6.4 frees a removed face under text still showing it, and
+    // crashes. A family not in the map changes nothing.
     QCoro::Task<> deleteFonts(const QString& family);
 
 private:
+    void registerFiles(const QString& family, const QStringList& fileNames);
     bool isListedByOtherFamily(const QString& fileName, const QString& family) const;
     bool isListedAnywhere(const QString& fileName) const;
     QString freeFileName(const QString& baseName) const;

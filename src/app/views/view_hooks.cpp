@@ -16,6 +16,13 @@ QCoro::Task<bool> confirmInDialog(QString title) {
     co_return confirmed;
 }
 
+QCoro::Task<QString> inputTextInDialog(QString title) {
+    const auto& standIn = viewHooks().inputText;
+    QCoro::Task<QString> pending = standIn ? standIn(std::move(title)) : getInputTextDialog(std::move(title));
+    QString text = co_await std::move(pending);
+    co_return text;
+}
+
 QCoro::Task<std::optional<QString>> pickWebdavDirectoryInDialog() {
     if (const auto& standIn = viewHooks().pickWebdavDirectory) {
         QCoro::Task<std::optional<QString>> pending = standIn();

@@ -20,6 +20,8 @@ struct ViewHooks {
     std::function<QCoro::Task<std::optional<QString>>()> pickWebdavDirectory;
     // Empties the play queue and stops playback.
     std::function<void()> clearPlayQueue;
+    // The text dialog under `title`: the text confirmed, "" when dismissed.
+    std::function<QCoro::Task<QString>(QString title)> inputText;
 };
 ViewHooks& viewHooks();
 
@@ -28,6 +30,8 @@ inline const QUrl kWebdavDirPickerContent{QStringLiteral("qrc:/qt/qml/Vestrel/qm
 
 // The confirm dialog (or its stand-in): true only for Confirm.
 QCoro::Task<bool> confirmInDialog(QString title);
+// The text dialog (or its stand-in): the text confirmed, "" when dismissed.
+QCoro::Task<QString> inputTextInDialog(QString title);
 // The WebDAV directory picker in the animated dialog (or its stand-in): the confirmed
 // path, none when the dialog was dismissed.
 QCoro::Task<std::optional<QString>> pickWebdavDirectoryInDialog();

@@ -1,0 +1,44 @@
+import QtQuick
+import Vestrel
+
+// The phone form's font actions (a bottom sheet): a "Settings" header, a divider and Restore Default, Add
+// Font and Delete Font. It stays open while an action runs.
+Item {
+    id: root
+    objectName: "fontActionsDialog"
+
+    property DialogRequest dialog
+    property Item page
+    // Set by the sheet layer.
+    property bool inSheet: true
+
+    implicitWidth: 300
+    implicitHeight: column.implicitHeight + 20
+
+    Column {
+        id: column
+        x: 10
+        y: 10
+        width: root.width - 20
+        Text {
+            height: 40
+            leftPadding: 6
+            verticalAlignment: Text.AlignVCenter
+            text: L10n.text.settings
+            color: DialogColors.textColor
+            font.pixelSize: 16
+        }
+        Rectangle { width: parent.width; height: 0.5; color: DialogColors.textColor; opacity: 0.4 }
+        Repeater {
+            model: ["restoreDefault", "addFont", "deleteFont"]
+            SettingsCheckRow {
+                required property string modelData
+                objectName: "fontAction_" + modelData
+                label: L10n.text[modelData]
+                bold: true
+                onClicked: modelData === "restoreDefault" ? root.page.fonts.restoreDefaultAction()
+                         : modelData === "addFont" ? root.page.addFont() : root.page.deleteFont()
+            }
+        }
+    }
+}

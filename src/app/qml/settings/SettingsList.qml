@@ -1,0 +1,179 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Window
+import Vestrel
+
+// The scrolling column of settings tiles, shared by the settings page and the big-picture
+// settings panel. Its rules live in SettingsListController; here it lays the tiles out and
+// opens the dialogs.
+Flickable {
+    id: list
+    objectName: "settingsList"
+
+    // The leading icons' size; the phone page passes 30.
+    property real iconSize: 24
+    property bool phone: false
+    property bool bigPicture: false
+    // Whether the settings page is shown (a detail page may cover it).
+    property bool pageShown: true
+    readonly property alias controller: controller
+    readonly property alias updateChecker: updateChecker
+    readonly property real tileInset: phone ? 0 : (bigPicture ? 50 : 30)
+
+    clip: true
+    contentWidth: width
+    contentHeight: column.implicitHeight
+    boundsBehavior: Flickable.DragOverBounds
+    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+    SettingsListController {
+        id: controller
+        bigPicture: list.bigPicture
+        pageShown: list.pageShown
+    }
+
+    UpdateChecker {
+        id: updateChecker
+        pageShown: list.pageShown
+        onNewerRelease: (tagName, body) => Dialogs.showAnimationDialog(updateDialog, {"tagName": tagName, "body": body})
+    }
+
+    Component { id: updateDialog; UpdateDialogContent { checker: list.updateChecker } }
+    Component { id: sourceDialog; SourceDialogContent { controller: list.controller } }
+    Component { id: serversDialog; ServersDialogContent { controller: list.controller } }
+    Component { id: themeDialog; ThemeDialogContent { controller: list.controller } }
+    Component { id: languageDialog; LanguageDialogContent { controller: list.controller } }
+    Component { id: logDialog; LogDialogContent { text: list.controller.logText(); phone: list.phone } }
+    Component { id: equalizerDialog; EqualizerWidget {} }
+    Component {
+        id: foldersDialog
+        ManageMusicFolders {}
+    }
+
+    function activate(key) {
+        switch (key) {
+        case "switchSource":
+            if (!controller.refuseWhileBusy())
+                Dialogs.showAnimationDialog(sourceDialog, {})
+            break
+        case "manageServers": Dialogs.showAnimationDialog(serversDialog, {}); break
+        case "manageMusicFolders": Dialogs.showAnimationDialog(foldersDialog, {}); break
+        case "synchronizeLibrary": controller.synchronizeAction(); break
+        case "clearCache": controller.clearCacheAction(); break
+        case "theme": Dialogs.showAnimationDialog(themeDialog, {}); break
+        case "language": Dialogs.showAnimationDialog(languageDialog, {}); break
+        case "fonts": controller.openDetail("font_picker"); break
+        case "equalizer": Dialogs.showAnimationDialog(equalizerDialog, {}); break
+        case "checkUpdate": updateChecker.check(); break
+        case "viewLog": Dialogs.showAnimationDialog(logDialog, {}); break
+        case "about": controller.openDetail("about"); break
+        }
+    }
+
+    Column {
+        id: column
+        width: list.width
+
+        Item { width: 1; height: 10; visible: list.bigPicture }
+
+        Item {
+            objectName: "settingsHeader"
+            visible: !list.phone && !list.bigPicture
+            width: parent.width
+            height: 80
+            activeFocusOnTab: visible
+            MaterialIcon {
+                id: headerIcon
+                x: 20
+                anchors.verticalCenter: parent.verticalCenter
+                name: "settings"
+                size: 50
+                color: ColorManager.iconColor.value
+            }
+            Column {
+                anchors.left: headerIcon.right
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    objectName: "settingsHeaderTitle"
+                    text: L10n.text.settings
+                    color: ColorManager.textColor.value
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+                Text {
+                    objectName: "settingsHeaderCount"
+                    text: L10n.count.settingCount(controller.tileCount)
+                    color: ColorManager.textColor.value
+                    font.pixelSize: 12
+                }
+            }
+        }
+        MyDivider {
+            visible: !list.phone && !list.bigPicture
+            width: parent.width
+            height: 0.5
+            thickness: 0.5
+            indent: 20
+            endIndent: 20
+        }
+        Item { width: 1; height: 10; visible: !list.phone && !list.bigPicture }
+
+        Repeater {
+            model: controller.tiles
+            SettingsTile {
+                required property var modelData
+                key: modelData.key
+                iconName: modelData.icon
+                title: L10n.text[modelData.key]
+                iconSize: modelData.control === "close" ? 24 : list.iconSize
+                sideInset: modelData.control === "close" && list.phone ? 30 : list.tileInset
+                trailing: modelData.control === "switch" ? switchTrailing
+                        : modelData.control === "close" ? closeTrailing
+                        : modelData.control === "cache" ? cacheTrailing : null
+                onClicked: list.activate(modelData.key)
+                Component {
+                    id: closeTrailing
+                    Row {
+                        width: 150
+                        layoutDirection: Qt.RightToLeft
+                        MySwitch {
+                            objectName: "switch_closeAction"
+                            valueNotifier: controller.exitOnClose
+                            trueText: L10n.text.exit
+                            falseText: L10n.text.hide
+                            onChanged: controller.switchChanged("closeAction")
+                        }
+                    }
+                }
+                Component {
+                    id: cacheTrailing
+                    Text {
+                        objectName: "cacheSize"
+                        text: controller.cacheSizeText
+                        color: ColorManager.textColor.value
+                        font.pixelSize: 14
+                    }
+                }
+                Component {
+                    id: switchTrailing
+                    Item {
+                        width: 50
+                        height: 24
+                        MySwitch {
+                            objectName: "switch_" + modelData.key
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            valueNotifier: modelData.key === "controlCenterLyrics" ? controller.controlCenterLyrics
+                                         : modelData.key === "waveScrollEffect" ? controller.lyricsWave
+                                         : controller.autoPlayOnStartup
+                            onChanged: controller.switchChanged(modelData.key)
+                        }
+                    }
+                }
+            }
+        }
+
+        Item { width: 1; height: list.phone ? 100 : (list.bigPicture ? 75 : 20) }
+    }
+}

@@ -1,0 +1,66 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vestrel
+
+// One row of the settings list: a leading icon, the title and an optional trailing
+// control. Outside the phone form (and always for Close Action) it stands inside side
+// insets and its hover and press highlight is a rounded shape of radius 10.
+ItemDelegate {
+    id: tile
+
+    property string key
+    property string iconName
+    property string title
+    property real iconSize: 24
+    // Side insets of the tile frame; 0 draws the tile edge to edge.
+    property real sideInset: 30
+    property Component trailing: null
+
+    objectName: "settingsTile_" + key
+    width: parent ? parent.width : 0
+    height: 56
+    leftInset: sideInset
+    rightInset: sideInset
+    leftPadding: sideInset + 16
+    rightPadding: sideInset + 16
+    activeFocusOnTab: true
+
+    background: Rectangle {
+        radius: tile.sideInset > 0 ? 10 : 0
+        color: tile.down ? ColorManager.selectedItemColor.value
+                         : (tile.hovered || tile.visualFocus
+                            ? Qt.rgba(ColorManager.selectedItemColor.value.r, ColorManager.selectedItemColor.value.g,
+                                      ColorManager.selectedItemColor.value.b, 0.45)
+                            : "transparent")
+    }
+
+    contentItem: Item {
+        MaterialIcon {
+            id: leading
+            anchors.verticalCenter: parent.verticalCenter
+            name: tile.iconName
+            size: tile.iconSize
+            // The waves glyph fills its box more than the others.
+            scale: tile.key === "waveScrollEffect" ? 0.9 : 1
+            color: ColorManager.iconColor.value
+        }
+        Text {
+            objectName: "settingsTileTitle"
+            anchors.left: leading.right
+            anchors.leftMargin: 16
+            anchors.right: trailingSlot.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: tile.title
+            color: ColorManager.textColor.value
+            font.pixelSize: 16
+            elide: Text.ElideRight
+        }
+        Loader {
+            id: trailingSlot
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: tile.trailing
+        }
+    }
+}
