@@ -178,7 +178,11 @@ protected:
         QQuickItem* form = view->find(QStringLiteral("bigPictureForm"));
         ASSERT_TRUE(form);
         QMetaObject::invokeMethod(form, "showPage", Q_ARG(QVariant, page));
-        QTest::qWait(350);
+        // The strip glides there over 300 ms.
+        QQuickItem* strip = view->find(QStringLiteral("bigPanelStrip"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return std::abs(strip->property("contentX").toReal() - page * strip->width()) < 0.5; }, 2000));
+        QTest::qWait(50);
     }
 
     MyAudioHandler engine{std::make_unique<test::FakeMediaPlayer>()};
@@ -202,7 +206,7 @@ TEST_P(BigPictureScreens, EveryPanel) {
                            "playlists", "settings"};
     // What each panel must show: an item by name.
     const char* shown[] = {"bigCard_albums_0", "bigSongRow_0", "bigCard_artists_0", "bigCard_albums_4",
-                           "bigFolderRow_1", "bigSongRow_7", "bigSongRow_0", "bigCard_playlists_2", "bigSettingsSlot"};
+                           "bigFolderRow_1", "bigSongRow_7", "bigSongRow_0", "bigCard_playlists_2", "bigSettingsList"};
     for (int page = 0; page < kBigPageCount; ++page) {
         showPanel(page);
         QQuickItem* panel = view->find(QStringLiteral("bigPanel_%1").arg(page));
@@ -288,21 +292,17 @@ TEST_P(BigPictureScreens, KeyboardWalksEveryPanel) {
         key(Qt::Key_Return, 350);
         EXPECT_EQ(view->find(QStringLiteral("bigPanelStrip"))->property("currentIndex").toInt(), page);
         key(Qt::Key_Down);
-        if (page == int(BigPage::settings) && !view->find(QStringLiteral("bigSettingsSlot"))->property("item").value<QObject*>()) {
-            EXPECT_EQ(focusName(), tab);  // nothing to enter until the settings list exists
-        } else {
-            const QString panel = QStringLiteral("bigPanel_%1").arg(page);
-            EXPECT_TRUE(focusInside(panel)) << page << " " << focusName().toStdString();
-            QQuickItem* first = focused();
-            // Lists step down and back up; card rows and grids right and back left.
-            const bool cards = page == int(BigPage::home) || page == int(BigPage::artists) ||
-                               page == int(BigPage::albums) || page == int(BigPage::playlists);
-            key(cards ? Qt::Key_Right : Qt::Key_Down, 120);
-            EXPECT_NE(focused(), first) << page;
-            key(cards ? Qt::Key_Left : Qt::Key_Up, 120);
-            EXPECT_EQ(focused(), first) << page;
-            key(page % 2 == 0 ? Qt::Key_T : Qt::Key_Escape);
-        }
+        const QString panel = QStringLiteral("bigPanel_%1").arg(page);
+        EXPECT_TRUE(focusInside(panel)) << page << " " << focusName().toStdString();
+        QQuickItem* first = focused();
+        // Lists step down and back up; card rows and grids right and back left.
+        const bool cards = page == int(BigPage::home) || page == int(BigPage::artists) ||
+                           page == int(BigPage::albums) || page == int(BigPage::playlists);
+        key(cards ? Qt::Key_Right : Qt::Key_Down, 120);
+        EXPECT_NE(focused(), first) << page;
+        key(cards ? Qt::Key_Left : Qt::Key_Up, 120);
+        EXPECT_EQ(focused(), first) << page;
+        key(page % 2 == 0 ? Qt::Key_T : Qt::Key_Escape);
         EXPECT_EQ(focusName(), tab) << page;
         if (page + 1 < kBigPageCount)
             key(Qt::Key_Right);

@@ -11,7 +11,6 @@ Item {
     property BigPictureController controller
     property real topOffset: 0
     property Component playBar: null
-    property Component settingsPage: null
 
     readonly property color textColor: ColorManager.textColor.value
     readonly property var regions: [topRegion, contentRegion, bottomRegion]
@@ -122,7 +121,7 @@ Item {
     Component { id: frequentlyPanel; BigFrequentlyPanel { topOffset: form.topOffset } }
     Component { id: recentlyPanel; BigRecentlyPanel { topOffset: form.topOffset } }
     Component { id: playlistsPanel; BigPlaylistsPanel { topOffset: form.topOffset } }
-    Component { id: settingsPanel; BigSettingsPanel { topOffset: form.topOffset; settingsPage: form.settingsPage } }
+    Component { id: settingsPanel; BigSettingsPanel { topOffset: form.topOffset } }
 
     // ---- top region ---------------------------------------------------------------
     FocusScope {

@@ -25,7 +25,6 @@ Item {
         id: parts
     }
     readonly property Component playBar: parts.formComponent("BigPlayBar")
-    readonly property Component settingsPage: parts.formComponent("SettingsPage")
 
     Navigator {
         id: navigator
@@ -231,7 +230,6 @@ Item {
                 controller: shell
                 topOffset: view.topOffset
                 playBar: view.playBar
-                settingsPage: view.settingsPage
             }
         }
     }

@@ -1,31 +1,30 @@
 import QtQuick
 import Vestrel
 
-// The big-picture strip's Settings panel: the settings list between the bars. Until the
-// settings list exists it shows the panel's title and takes no focus.
+// The big-picture strip's Settings panel: the settings list, inset so that its first and
+// last tiles scroll out from under the bars.
 FocusScope {
     id: panel
 
     property real topOffset: 0
-    property Component settingsPage: null
-    readonly property bool canFocus: settingsLoader.item !== null
 
-    Loader {
-        id: settingsLoader
-        objectName: "bigSettingsSlot"
-        anchors.fill: parent
-        anchors.topMargin: panel.topOffset + 75
-        anchors.bottomMargin: 75
-        focus: true
-        sourceComponent: panel.settingsPage
+    // Entering the panel: back to the tile that had focus, else the first one.
+    function ensureFocus() {
+        const item = Window.activeFocusItem
+        if (!item || item === panel || item === list) {
+            const first = list.nextItemInFocusChain(true)
+            if (first && first !== list)
+                first.forceActiveFocus()
+        }
     }
-    Text {
-        objectName: "bigSettingsTitle"
-        visible: !settingsLoader.item
-        anchors.centerIn: parent
-        text: L10n.text.settings
-        color: ColorManager.textColor.value
-        font.pixelSize: 24
-        font.bold: true
+
+    SettingsList {
+        id: list
+        objectName: "bigSettingsList"
+        anchors.fill: parent
+        bigPicture: true
+        topMargin: panel.topOffset + 75
+        bottomMargin: 75
+        focus: true
     }
 }
