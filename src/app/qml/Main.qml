@@ -25,6 +25,11 @@ Rectangle {
             ViewEntry {
                 anchors.fill: parent
             }
+
+            // Inside the pages, so the dialogs its views open blur it with them.
+            TransportOverlayLayer {
+                anchors.fill: parent
+            }
         }
 
         // The selection page of songs handed over by a menu's "Select".

@@ -51,6 +51,9 @@ public:
     // end edge when the drawer is set to that side).
     Q_INVOKABLE void openDrawer();
 
+    // Opens the lyrics page over the current form; the frame that hosts it listens.
+    Q_INVOKABLE void openLyricsPage() { emit lyricsPageRequested(); }
+
     int detailRouteMs() const { return int(detailRouteDuration.count()); }
     int lyricsRouteForwardMs() const { return int(lyricsRouteForwardDuration.count()); }
     int lyricsRouteReverseMs() const { return int(lyricsRouteReverseDuration.count()); }
@@ -59,6 +62,7 @@ public:
 
 signals:
     void drawerRequested(bool endSide);
+    void lyricsPageRequested();
 
 private:
     PageRoutes();

@@ -10,7 +10,7 @@ Item {
     objectName: "landscapeView"
 
     // The bar under the pages (the bottom control); none leaves the pages the whole height.
-    property Component bottomControl: null
+    property Component bottomControl: Component { BottomControl {} }
 
     FrameBackdrop {
         anchors.fill: parent

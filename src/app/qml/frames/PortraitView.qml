@@ -10,7 +10,7 @@ Item {
     objectName: "portraitView"
 
     // The floating play bar; none leaves the pages alone.
-    property Component playBar: null
+    property Component playBar: Component { PlayBar {} }
     readonly property bool endDrawer: PageRoutes.endDrawerNotifier.value === true
     readonly property alias drawer: drawer
 

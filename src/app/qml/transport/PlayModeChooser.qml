@@ -1,0 +1,67 @@
+import QtQuick
+import Vestrel
+
+// The play-mode chooser (300 x 170): loop, shuffle and repeat one, the current mode
+// checked; a tap closes the dialog with the row's mode.
+Item {
+    id: root
+    objectName: "playModeChooser"
+
+    property DialogRequest dialog
+
+    implicitWidth: 300
+    implicitHeight: 170
+
+    TransportState { id: transport }
+
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - 20
+        Repeater {
+            model: [
+                { icon: "repeat", text: L10n.text.loop },
+                { icon: "shuffle", text: L10n.text.shuffle },
+                { icon: "repeat_one", text: L10n.text.repeat }
+            ]
+            Rectangle {
+                objectName: "playModeRow"
+                width: parent.width
+                height: 50
+                radius: 8
+                color: area.containsMouse ? Qt.rgba(0.5, 0.5, 0.5, 0.15) : "transparent"
+
+                MaterialIcon {
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: modelData.icon
+                    size: 24
+                    color: ColorManager.specificIconColor
+                }
+                Text {
+                    x: 50
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: modelData.text
+                    color: ColorManager.specificTextColor
+                    font.pixelSize: 16
+                }
+                MaterialIcon {
+                    objectName: "playModeCheck"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: transport.playMode === index
+                    name: "check"
+                    size: 22
+                    color: ColorManager.specificIconColor
+                }
+                MouseArea {
+                    id: area
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: if (root.dialog) root.dialog.close(index)
+                }
+            }
+        }
+    }
+}

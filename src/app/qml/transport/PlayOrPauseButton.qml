@@ -1,0 +1,16 @@
+import QtQuick
+import Vestrel
+
+// Pause while playing, play otherwise; a tap toggles. In the big-picture form it takes the
+// keyboard focus when it is made.
+IconToolButton {
+    id: button
+    objectName: "playOrPauseButton"
+
+    TransportState { id: transport }
+
+    iconName: transport.playing ? "pause" : "play_arrow"
+    focus: transport.bigPicture
+    onClicked: transport.togglePlay()
+    Component.onCompleted: if (focus) forceActiveFocus()
+}

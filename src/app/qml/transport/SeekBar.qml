@@ -1,0 +1,109 @@
+import QtQuick
+import Vestrel
+
+// The playing position: elapsed time at the left, total at the right (2 pixels above the
+// bottom edge), a thin track between the side insets. Touching it seeks: a tap at once, a
+// drag when the finger is lifted; a vertical drag is no seek.
+Item {
+    id: root
+    objectName: "seekBar"
+
+    // Texts, thumb and active track; unset takes the default text colour and seekBarColor.
+    property color color: "transparent"
+    readonly property bool hasColor: color.a > 0
+    property bool isMini: false
+    property real sliderHeight: 10
+    readonly property alias logic: logic
+
+    implicitHeight: 20
+
+    SeekBarLogic {
+        id: logic
+        width: root.width
+        isMini: root.isMini
+        narrow: PageRoutes.isTooNarrow(root.Window.width)
+    }
+
+    readonly property color textColor: hasColor ? color : ColorManager.textColor.value
+    readonly property color trackColor: hasColor ? color : ColorManager.seekBarColor.value
+
+    Text {
+        objectName: "seekBarPosition"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 2
+        text: logic.shownText
+        color: root.textColor
+        font.pixelSize: root.isMini ? 10.5 : 12.5
+    }
+    Text {
+        objectName: "seekBarTotal"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 2
+        text: logic.totalText
+        color: root.textColor
+        font.pixelSize: root.isMini ? 10.5 : 12.5
+    }
+
+    FullWidthTrackShape {
+        objectName: "seekTrack"
+        x: logic.horizontalPadding
+        width: Math.max(0, root.width - 2 * logic.horizontalPadding)
+        height: root.sliderHeight
+        anchors.verticalCenter: parent.verticalCenter
+        fraction: logic.total > 0 ? logic.shown / logic.total : 0
+        trackHeight: logic.isPressed ? 4 : 2
+        activeColor: root.trackColor
+    }
+
+    // The touch band: the full width, the slider row's height.
+    MouseArea {
+        id: band
+        objectName: "seekTouchBand"
+        width: root.width
+        height: root.sliderHeight
+        anchors.verticalCenter: parent.verticalCenter
+        cursorShape: Qt.PointingHandCursor
+        preventStealing: false
+
+        property real startX: 0
+        property real startY: 0
+        // 0 undecided, 1 horizontal drag, 2 vertical drag.
+        property int direction: 0
+
+        onPressed: function (mouse) {
+            startX = mouse.x
+            startY = mouse.y
+            direction = 0
+            logic.press()
+        }
+        onPositionChanged: function (mouse) {
+            if (direction === 0) {
+                const dx = Math.abs(mouse.x - startX)
+                const dy = Math.abs(mouse.y - startY)
+                if (Math.max(dx, dy) < 4)
+                    return
+                direction = dx >= dy ? 1 : 2
+                if (direction === 2)
+                    logic.verticalDragStarted()
+            }
+            if (direction === 1)
+                logic.dragTo(mouse.x)
+        }
+        onReleased: function (mouse) {
+            if (direction === 1)
+                logic.endDrag()
+            else if (direction === 0)
+                logic.tap(mouse.x)
+            direction = 0
+        }
+        onCanceled: {
+            if (direction === 1)
+                logic.endDrag()
+            else
+                logic.verticalDragStarted()
+            direction = 0
+        }
+    }
+}

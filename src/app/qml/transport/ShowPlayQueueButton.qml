@@ -1,0 +1,13 @@
+import QtQuick
+import Vestrel
+
+// Slides the queue panel in from the right unless the queue is empty.
+IconToolButton {
+    objectName: "showPlayQueueButton"
+    TransportState { id: transport }
+    iconName: "queue_music"
+    onClicked: {
+        if (!transport.queueEmpty)
+            TransportLayer.openQueuePanel()
+    }
+}
