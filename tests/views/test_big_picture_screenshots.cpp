@@ -265,7 +265,8 @@ TEST_P(BigPictureScreens, DetailPages) {
             save(QString::fromLatin1(page.name) + (narrow ? QStringLiteral("_narrow") : QString()));
             key(Qt::Key_Escape, 700);
             EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 1) << page.name;
-            EXPECT_TRUE(useCurrentSongForBg().value()) << page.name;
+            // The page hands the flag back once its closing zoom has ended.
+            EXPECT_TRUE(QTest::qWaitFor([] { return useCurrentSongForBg().value(); }, 2000)) << page.name;
             EXPECT_EQ(focused(), card) << page.name;
             if (QQuickItem* cover = test::findVisible(card, QStringLiteral("heroCover"))) {
                 // The cover landed back.

@@ -30,8 +30,8 @@ Item {
     Loader {
         objectName: "bigPagePlayBarSlot"
         y: chrome.topGap
-        x: chrome.width / 5
-        width: chrome.width * 3 / 5
+        width: Math.min(item ? item.implicitWidth : 0, chrome.width * 3 / 5)
+        x: (chrome.width - width) / 2
         sourceComponent: chrome.playBar
     }
 

@@ -298,8 +298,9 @@ Item {
         Loader {
             id: playBarSlot
             objectName: "bigPlayBarSlot"
-            x: parent.width / 5
-            width: parent.width * 3 / 5
+            // Centred in the middle three fifths, at most the bar's own width.
+            width: Math.min(item ? item.implicitWidth : 0, parent.width * 3 / 5)
+            x: (parent.width - width) / 2
             anchors.bottom: parent.bottom
             focus: true
             sourceComponent: form.playBar

@@ -20,11 +20,12 @@ Item {
         id: shell
     }
 
-    // Makes the parts other screens provide by their type name (none while missing).
-    ViewEntryController {
-        id: parts
+    // The now-playing bar of the form and of every page.
+    readonly property Component playBar: playBarComponent
+    Component {
+        id: playBarComponent
+        BigPlayBar {}
     }
-    readonly property Component playBar: parts.formComponent("BigPlayBar")
 
     Navigator {
         id: navigator
