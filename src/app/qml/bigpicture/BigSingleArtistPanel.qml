@@ -36,41 +36,12 @@ FocusScope {
         color: ColorManager.panelColor.value
     }
 
-    Column {
+    BigPageHeader {
         id: head
         y: page.topOffset + 70
         x: page.inset
         width: page.width - 2 * page.inset
-        Row {
-            width: parent.width
-            height: 56
-            Text {
-                objectName: "bigPageTitle"
-                anchors.verticalCenter: parent.verticalCenter
-                width: parent.width - buttons.width
-                text: page.detail.title
-                color: page.textColor
-                font.pixelSize: 24
-                font.bold: true
-                elide: Text.ElideRight
-            }
-            BigPageButtons {
-                id: buttons
-                anchors.verticalCenter: parent.verticalCenter
-                onShuffle: page.detail.play(true)
-                onPlay: page.detail.play(false)
-                onSelect: page.detail.select()
-            }
-        }
-        MyDivider { width: parent.width }
-        Text {
-            objectName: "bigPageCount"
-            topPadding: 6
-            text: page.detail.countText
-            color: Qt.rgba(page.textColor.r, page.textColor.g, page.textColor.b, 0.75)
-            font.pixelSize: 15
-        }
-        Item { width: 1; height: 10 }
+        detail: page.detail
     }
 
     Flickable {
