@@ -255,6 +255,10 @@ TEST_F(BigPictureHandOff, LateColourAndFolderRow) {
     folder->songs = {makeSong(QStringLiteral("f1"))};
     folder->updateNotifier.setValue(1);
     EXPECT_EQ(folders.data(folders.index(0), BigCardsModel::HeroTagRole).toString(), "bigpic-f1/m");
+    // A tag edit of the first song gives the card its new cover.
+    folder->songs.constFirst()->picture = std::make_shared<MyPicture>(QStringLiteral("edited"), QStringLiteral("e"));
+    folder->songs.constFirst()->editNotifier().setValue(1);
+    EXPECT_EQ(folders.data(folders.index(0), BigCardsModel::HeroTagRole).toString(), "bigedited/m");
 }
 
 // Leaving the form: nothing without the confirmation; with it, after the wait, the

@@ -535,6 +535,9 @@ void BigCardsModel::listenItems() {
     for (const Card& card : std::as_const(m_cards)) {
         Notifier<int>& counter = card.folder ? card.folder->updateNotifier : card.playlist->updateNotifier;
         counter.listen(context, [this] { refill(); });
+        // A folder's cover follows a tag edit of its first song.
+        if (card.folder && !card.folder->songs.isEmpty())
+            card.folder->songs.constFirst()->editNotifier().listen(context, [this] { refill(); });
     }
 }
 
