@@ -171,11 +171,13 @@ std::optional<QDateTime> loggedAt(const QString& logs, const QString& line) {
     return std::nullopt;
 }
 
-qint64 residentKilobytes(qint64 pid) {
+// A kilobyte figure of /proc/<pid>/status: VmRSS (all resident memory), RssAnon (the
+// process's own) or RssFile (mapped files, mostly shared libraries).
+qint64 residentKilobytes(qint64 pid, const QString& field = QStringLiteral("VmRSS")) {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
-    const QRegularExpression rss(QStringLiteral("VmRSS:\\s+(\\d+)"));
+    const QRegularExpression rss(field + QStringLiteral(":\\s+(\\d+)"));
     return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
@@ -218,6 +220,8 @@ void BM_LaunchProgram(benchmark::State& state) {
         state.counters["songs_shown_ms"] = shown ? double(launched.msecsTo(*shown)) : -1.0;
         state.counters["stores_loaded_ms"] = double(launched.msecsTo(*loaded));
         state.counters["rss_MB"] = double(residentKilobytes(program.processId())) / 1024.0;
+        state.counters["rss_anon_MB"] = double(residentKilobytes(program.processId(), QStringLiteral("RssAnon"))) / 1024.0;
+        state.counters["rss_file_MB"] = double(residentKilobytes(program.processId(), QStringLiteral("RssFile"))) / 1024.0;
         program.terminate();
         program.waitForFinished();
     }

@@ -159,7 +159,7 @@ void BM_ViewDecodes(benchmark::State& state) {
     for (const QString& song : taggedSongs()) {
         const PicturePtr picture = MyPicture::form(song);
         QCoro::waitFor(loadPictureSafe(picture));
-        files.append(picture->filePath);
+        files.append(picture->filePath());
     }
     CoverImageProvider provider;
     for (auto _ : state) {

@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <malloc.h>
+
 #define VESTREL_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace vestrel {
@@ -85,6 +87,9 @@ QCoro::Task<> loadLibrary() {
         });
     }
     co_await Loader::load();
+    // Loading builds and drops many short-lived rows and strings on two threads; the freed
+    // memory goes back to the system instead of staying with the process.
+    malloc_trim(0);
     const std::shared_ptr<Library> current = currentLibrary();
     logger().output(QStringLiteral("Library loaded with %1 songs in %2 ms")
                         .arg(current ? current->songList.size() : 0)

@@ -361,13 +361,13 @@ TEST_F(LibraryTest, TryAddCacheDownloadsOncePerSongAndCleansUpFailures) {
         return fakeDownload(target, QByteArray(1048576, 'x'), succeed, &calls);
     };
     auto song = makeSong("nd-7", "T", QStringLiteral("a/b.mp3"));
-    ASSERT_TRUE(song->cachePath);
+    ASSERT_TRUE(song->cachePath());
 
     succeed = false;
     test::awaitTask(library->tryAddCache(song));
     EXPECT_FALSE(song->isCached);
-    EXPECT_FALSE(QFile::exists(*song->cachePath + ".part"));
-    EXPECT_FALSE(QFile::exists(*song->cachePath));
+    EXPECT_FALSE(QFile::exists(*song->cachePath() + ".part"));
+    EXPECT_FALSE(QFile::exists(*song->cachePath()));
     EXPECT_EQ(cacheSizeNotifier().value(), 0.0);
 
     succeed = true;
@@ -377,8 +377,8 @@ TEST_F(LibraryTest, TryAddCacheDownloadsOncePerSongAndCleansUpFailures) {
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(askedId, "nd-7");
     EXPECT_TRUE(song->isCached);
-    EXPECT_TRUE(QFile::exists(*song->cachePath));
-    EXPECT_FALSE(QFile::exists(*song->cachePath + ".part"));
+    EXPECT_TRUE(QFile::exists(*song->cachePath()));
+    EXPECT_FALSE(QFile::exists(*song->cachePath() + ".part"));
     EXPECT_DOUBLE_EQ(cacheSizeNotifier().value(), 1.0);
 
     test::awaitTask(library->tryAddCache(song));  // already cached

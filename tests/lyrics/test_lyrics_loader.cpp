@@ -126,17 +126,17 @@ TEST_F(LyricsLoader, ServerLyricsAreCachedUnlessEmpty) {
         co_return QString(answer);
     };
     const SongPtr s = song(QStringLiteral("nd-1"));
-    ASSERT_TRUE(s->lyricCachePath);
+    ASSERT_TRUE(s->lyricCachePath());
 
     QCoro::waitFor(setParsedLyrics(s));
     EXPECT_EQ(firstLine(s), "There are no lyrics");
-    EXPECT_FALSE(QFileInfo::exists(*s->lyricCachePath));
+    EXPECT_FALSE(QFileInfo::exists(*s->lyricCachePath()));
 
     answer = QString(QChar(0xFEFF)) + QStringLiteral("[00:01.00]served\n[00:02.00]more");
     s->parsedLyrics.reset();
     QCoro::waitFor(setParsedLyrics(s));
     EXPECT_EQ(firstLine(s), "served");
-    EXPECT_EQ(test::readAll(*s->lyricCachePath), answer.toUtf8());
+    EXPECT_EQ(test::readAll(*s->lyricCachePath()), answer.toUtf8());
 
     answer = QStringLiteral("[00:01.00]changed");
     s->parsedLyrics.reset();
@@ -185,7 +185,7 @@ TEST_F(LyricsLoader, WebDavSidecarIsDownloadedOnceAndFailuresLeaveNothing) {
     EXPECT_EQ(firstLine(s), "from webdav");
     EXPECT_EQ(remotes, (QStringList{"http://127.0.0.1:1/dav/My.Album/song.lrc",
                                     "http://127.0.0.1:1/dav/My.Album/song.ttml"}));
-    const QString cache = *s->lyricCachePath;
+    const QString cache = *s->lyricCachePath();
     EXPECT_EQ(test::readAll(cache), "<tt><p begin=\"1s\">from webdav</p></tt>");
     EXPECT_EQ(QDir(QFileInfo(cache).absolutePath()).entryList(QDir::Files), QStringList{QFileInfo(cache).fileName()});
 
@@ -206,8 +206,8 @@ TEST_F(LyricsLoader, WebDavSidecarIsDownloadedOnceAndFailuresLeaveNothing) {
     QCoro::waitFor(setParsedLyrics(failing));
     EXPECT_EQ(firstLine(failing), "There are no lyrics");
     EXPECT_EQ(remotes.size(), 5);
-    EXPECT_FALSE(QFileInfo::exists(*failing->lyricCachePath));
-    EXPECT_FALSE(QFileInfo::exists(*failing->lyricCachePath + ".part"));
+    EXPECT_FALSE(QFileInfo::exists(*failing->lyricCachePath()));
+    EXPECT_FALSE(QFileInfo::exists(*failing->lyricCachePath() + ".part"));
     const SongPtr tagged = song(other, QStringLiteral("[00:01.00]tag"), other);
     QCoro::waitFor(setParsedLyrics(tagged));
     EXPECT_EQ(firstLine(tagged), "tag");

@@ -223,7 +223,7 @@ TEST_F(Engine, MediaAddressOfWebDavSongs) {
     const SongPtr plain = songAt("/dav/My Song.mp3");
     const SongPtr moved = songAt("/dav/moved.mp3");
     const SongPtr cached = songAt("/dav/cached.mp3");
-    writeAll(*cached->cachePath, "audio");
+    writeAll(*cached->cachePath(), "audio");
     cached->isCached = true;
     engine->playQueue = {plain, moved, cached};
 
@@ -235,7 +235,7 @@ TEST_F(Engine, MediaAddressOfWebDavSongs) {
     } cases[] = {
         {0, dav.url("/dav/My%20Song.mp3"), {{"authorization", "Basic dTpw"}}, 1},
         {1, cdn.url("/cdn/moved.mp3"), {}, 2},  // another origin: no login
-        {2, *cached->cachePath, {}, 2},         // the cache file, no request at all
+        {2, *cached->cachePath(), {}, 2},         // the cache file, no request at all
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);

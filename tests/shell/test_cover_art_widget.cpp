@@ -118,7 +118,7 @@ TEST_F(CoverArtView, MusicNoteWithoutAPicture) {
     const PicturePtr noCover = MyPicture::form(path("plain.wav"));
     noCover->isLoaded = true;  // loaded, no file
     const PicturePtr broken = MyPicture::form("/music/broken.mp3");
-    test::writeAll(broken->filePath, "not an image");
+    test::writeAll(broken->filePath(), "not an image");
     broken->isLoaded = broken->hasFile = true;
 
     QQuickItem* none = cover(nullptr);
@@ -131,7 +131,7 @@ TEST_F(CoverArtView, MusicNoteWithoutAPicture) {
     EXPECT_EQ(content(undecodable), kImage);
     EXPECT_TRUE(QTest::qWaitFor([undecodable] { return undecodable->property("showsMusicNote").toBool(); }, 5000))
         << "a cache file that cannot be decoded shows the music note";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return logger().logText().contains(broken->filePath + " not shown"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return logger().logText().contains(broken->filePath() + " not shown"); }, 5000));
 }
 
 TEST_F(CoverArtView, ARewrittenPictureOrAClearedCacheGivesANewImage) {
@@ -145,7 +145,7 @@ TEST_F(CoverArtView, ARewrittenPictureOrAClearedCacheGivesANewImage) {
     // The tag editor writes a new picture and raises the version.
     QImage second(100, 100, QImage::Format_RGB32);
     second.fill(Qt::blue);
-    second.save(picture->filePath, "JPG");
+    second.save(picture->filePath(), "JPG");
     picture->versionNotifier().setValue(1);
     const QUrl afterEdit = view->findChild<CoverArtSource*>()->source();
     EXPECT_NE(afterEdit, before);

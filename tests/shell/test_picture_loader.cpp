@@ -136,7 +136,7 @@ TEST_F(PictureLoading, TagPictureLoadsOnceThenTheCacheFileIsUsedWithoutALoad) {
     EXPECT_EQ(QCoro::waitFor(computeColor(first)), QColor(253, 0, 0));
     EXPECT_TRUE(first->isLoaded);
     EXPECT_TRUE(first->hasFile);
-    EXPECT_TRUE(test::readAll(first->filePath).startsWith("\x89PNG"));
+    EXPECT_TRUE(test::readAll(first->filePath()).startsWith("\x89PNG"));
     EXPECT_EQ(reader.reads, 1);
 
     // A record made afterwards finds the cache file: loaded at once, never read again.
@@ -154,7 +154,7 @@ TEST_F(PictureLoading, TagPictureLoadsOnceThenTheCacheFileIsUsedWithoutALoad) {
         EXPECT_TRUE(none->isLoaded);
         EXPECT_FALSE(none->hasFile);
         EXPECT_EQ(none->averageColor, kGrey);
-        EXPECT_FALSE(QFile::exists(none->filePath));
+        EXPECT_FALSE(QFile::exists(none->filePath()));
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(PictureLoading, WebDavPictureIsReadWithTheShareAuthorisation) {
     refused->reset();
     EXPECT_EQ(QCoro::waitFor(computeColor(refused)), QColor(253, 0, 0));
     EXPECT_TRUE(refused->hasFile);
-    EXPECT_TRUE(test::readAll(refused->filePath).startsWith("\x89PNG"));
+    EXPECT_TRUE(test::readAll(refused->filePath()).startsWith("\x89PNG"));
 }
 
 TEST_F(PictureLoading, RecordsSharingAKeyAllSeeThePictureOfOneLoad) {
@@ -265,7 +265,7 @@ TEST_F(PictureLoading, PicturesThatAreNotImagesOrTooLargeAreRefused) {
     EXPECT_EQ(QCoro::waitFor(computeColor(page)), kGrey);
     EXPECT_TRUE(page->isLoaded);
     EXPECT_FALSE(page->hasFile);
-    EXPECT_FALSE(QFile::exists(page->filePath));
+    EXPECT_FALSE(QFile::exists(page->filePath()));
     EXPECT_TRUE(logged("Not a picture"));
 
     // A header claiming 100 megapixels: not stored, not decoded.
@@ -280,9 +280,9 @@ TEST_F(PictureLoading, PicturesThatAreNotImagesOrTooLargeAreRefused) {
 
     // A cache file over 32 MiB is refused unread.
     const PicturePtr big = cached("big", encoded(filled({4, 4}, Qt::red)));
-    QFile file(big->filePath);
+    QFile file(big->filePath());
     ASSERT_TRUE(file.resize(33 * 1024 * 1024));
-    EXPECT_TRUE(decodePictureFile(big->filePath, DecodeSize::original()).image.isNull());
+    EXPECT_TRUE(decodePictureFile(big->filePath(), DecodeSize::original()).image.isNull());
     EXPECT_EQ(QCoro::waitFor(computeColor(big)), kGrey);
     EXPECT_TRUE(logged("bytes is larger than the limit"));
 }

@@ -76,7 +76,7 @@ TEST_F(SongFromMap, EmbyItems) {
     EXPECT_FALSE(e1.path || e1.coverId || e1.modified);
     EXPECT_EQ(e1.picture->key, "e1");
     EXPECT_EQ(e1.compareTitle, "qing tian");
-    EXPECT_TRUE(e1.cachePath->endsWith("/emby/caches/" + md5Hex("e1")));
+    EXPECT_TRUE(e1.cachePath()->endsWith("/emby/caches/" + md5Hex("e1")));
 
     const MyAudioMetadata& e2 = *songs["e2"];
     EXPECT_EQ(e2.tags.artist, "");  // empty ArtistItems: "Artists" is not consulted

@@ -14,6 +14,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
+
 using namespace vestrel;
 using namespace std::chrono_literals;
 
@@ -116,20 +120,25 @@ TEST_F(SongRecord, ConstructionDerivesPictureCacheAndKeysPerSource) {
             test::writeAll(getCachesPath(c.source) + "/" + digest, "audio");
         const SongPtr song = makeSong({}, c.id, c.options);
         EXPECT_EQ(song->picture->key, c.pictureKey);
-        EXPECT_EQ(song->picture->filePath, getPicturesPath(c.source) + "/" + md5Hex(c.pictureKey));
+        EXPECT_EQ(song->picture->filePath(), getPicturesPath(c.source) + "/" + md5Hex(c.pictureKey));
         EXPECT_FALSE(song->picture->isLoaded);
         if (c.hasCachePath) {
-            EXPECT_EQ(song->cachePath, getCachesPath(c.source) + "/" + digest);
-            EXPECT_EQ(song->lyricCachePath, getLrcPath(c.source) + "/" + digest);
+            EXPECT_EQ(song->cachePath(), getCachesPath(c.source) + "/" + digest);
+            EXPECT_EQ(song->lyricCachePath(), getLrcPath(c.source) + "/" + digest);
             EXPECT_TRUE(song->isCached);
-            QFile::remove(*song->cachePath);
+            QFile::remove(*song->cachePath());
             EXPECT_FALSE(makeSong({}, c.id + "x", c.options)->isCached);
         } else {
-            EXPECT_FALSE(song->cachePath);
-            EXPECT_FALSE(song->lyricCachePath);
+            EXPECT_FALSE(song->cachePath());
+            EXPECT_FALSE(song->lyricCachePath());
             EXPECT_FALSE(song->isCached);
         }
         EXPECT_TRUE(globalPictureList().contains(song->picture));
+        // The paths are built when asked, still from the source the record was made under.
+        setSourceType(c.source == SourceType::local ? SourceType::emby : SourceType::local);
+        EXPECT_EQ(song->picture->filePath(), getPicturesPath(c.source) + "/" + md5Hex(c.pictureKey));
+        EXPECT_EQ(song->lyricCachePath(),
+                  c.hasCachePath ? std::optional(getLrcPath(c.source) + "/" + digest) : std::nullopt);
     }
     EXPECT_EQ(md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
 }
@@ -185,15 +194,15 @@ TEST_F(SongRecord, PictureRecordsFollowTheirStates) {
     const PicturePtr empty = MyPicture::form("");
     EXPECT_TRUE(empty->isLoaded);
     EXPECT_FALSE(empty->hasFile);
-    EXPECT_TRUE(empty->filePath.isEmpty());
+    EXPECT_TRUE(empty->filePath().isEmpty());
     EXPECT_EQ(empty->averageColor, QColor(0xFF9E9E9E));
 
     const PicturePtr cached = MyPicture::form("cover");
     const PicturePtr same = MyPicture::form("cover");
     EXPECT_TRUE(cached->isLoaded);
     EXPECT_TRUE(cached->hasFile);
-    EXPECT_EQ(cached->filePath, path);
-    EXPECT_EQ(same->filePath, path);
+    EXPECT_EQ(cached->filePath(), path);
+    EXPECT_EQ(same->filePath(), path);
     EXPECT_NE(cached, same);
 
     QStringList forgotten;
@@ -215,7 +224,7 @@ TEST_F(SongRecord, PictureRecordsFollowTheirStates) {
     EXPECT_EQ(globalPictureList(), QList<PicturePtr>{later});
     // The record keeps the path of the source it was made under.
     setSourceType(SourceType::navidrome);
-    EXPECT_EQ(later->filePath, getPicturesPath(SourceType::emby) + "/" + md5Hex("later"));
+    EXPECT_EQ(later->filePath(), getPicturesPath(SourceType::emby) + "/" + md5Hex("later"));
 }
 
 TEST_F(SongRecord, CacheProbeSeesNewFilesAndRecreatedDirectories) {
@@ -233,6 +242,37 @@ TEST_F(SongRecord, CacheProbeSeesNewFilesAndRecreatedDirectories) {
     test::writeAll(dir + "/a", "x");  // a new directory at the same path
     EXPECT_TRUE(fileExistsIn(dir, "a"));
     fileProbeRecheckInterval = interval;
+}
+
+TEST_F(SongRecord, CacheProbeAnswersFromASettledDirectoryUntilItChanges) {
+    const QString dir = path("settled");
+    QDir().mkpath(dir);
+    test::writeAll(dir + "/a", "x");
+    test::writeAll(dir + "/ä b", "x");
+    // Each step dates the directory's last change back (to a time of its own), so that
+    // the next test reads its names again.
+    const auto settledAge = fileProbeSettledAge;
+    const auto trust = fileProbeListingTrust;
+    fileProbeSettledAge = std::chrono::nanoseconds(0);
+    fileProbeListingTrust = std::chrono::nanoseconds(0);
+    int step = 0;
+    const auto settle = [&] {
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600 + ++step, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir).constData(), times, 0), 0);
+    };
+    settle();
+    EXPECT_TRUE(fileExistsIn(dir, "a"));
+    EXPECT_TRUE(fileExistsIn(dir, "ä b"));
+    EXPECT_FALSE(fileExistsIn(dir, "b"));
+    test::writeAll(dir + "/b", "x");
+    settle();
+    EXPECT_TRUE(fileExistsIn(dir, "b"));
+    QFile::remove(dir + "/a");
+    settle();
+    EXPECT_FALSE(fileExistsIn(dir, "a"));
+    EXPECT_TRUE(fileExistsIn(dir, "b"));
+    fileProbeSettledAge = settledAge;
+    fileProbeListingTrust = trust;
 }
 
 }  // namespace

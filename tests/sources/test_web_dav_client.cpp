@@ -573,15 +573,15 @@ TEST_F(WebDavRclone, FolderScanAndSongCacheGoThroughTheClient) {
     const SongPtr song = library->songMap.value(deepId);
     QCoro::waitFor(library->tryAddCache(song));
     EXPECT_TRUE(song->isCached);
-    EXPECT_EQ(readAll(*song->cachePath), QByteArray(70000, 'f'));
+    EXPECT_EQ(readAll(*song->cachePath()), QByteArray(70000, 'f'));
 
     // A song that went away from the server is not cached, and leaves no partial file.
     const QString goneId = base + "/dav/Music/gone.mp3";
     const auto gone = std::make_shared<MyAudioMetadata>(SongTags{}, goneId, MyAudioMetadata::Options{.path = goneId});
     QCoro::waitFor(library->tryAddCache(gone));
     EXPECT_FALSE(gone->isCached);
-    EXPECT_FALSE(QFile::exists(*gone->cachePath));
-    EXPECT_FALSE(QFile::exists(*gone->cachePath + ".part"));
+    EXPECT_FALSE(QFile::exists(*gone->cachePath()));
+    EXPECT_FALSE(QFile::exists(*gone->cachePath() + ".part"));
 
     recursiveScanNotifier().setValue(false);
     setLibrary(nullptr);

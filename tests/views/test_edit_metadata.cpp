@@ -125,7 +125,7 @@ TEST_F(EditMetadata, EveryFormatIsWrittenStoredAndRefreshed) {
         // The cover was loaded again from the file.
         EXPECT_TRUE(song->picture->isLoaded);
         if (replaceCover) {
-            EXPECT_EQ(test::readAll(song->picture->filePath), cover);
+            EXPECT_EQ(test::readAll(song->picture->filePath()), cover);
             EXPECT_EQ(song->picture->averageColor, QColor(0, 0, 255));
         }
         EXPECT_TRUE(artistAlbumManager().albumByTitle(edit.album)) << "the index knows the new album";

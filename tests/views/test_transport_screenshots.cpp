@@ -274,7 +274,8 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     const SongPtr hovered = engine->playQueue[10];
     view->click(hoverPlay);
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->currentSongNotifier.value() == hovered; }, 3000));
-    EXPECT_TRUE(engine->isPlayingNotifier.value());
+    // The song becomes current before the engine has opened it and plays.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isPlayingNotifier.value(); }, 3000));
     test::awaitTask(engine->pause());
 
     // Enter on a focused row opens the entry's options; "Remove" takes that song out.

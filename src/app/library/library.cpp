@@ -190,9 +190,11 @@ QCoro::Task<> Library::load() {
     // Rows are turned into constructor arguments on the database worker, and the next
     // page is read there while this page's records are built.
     const bool isStream = isStreamSourceType(m_source);
-    auto readPage = [this, isStream](qsizetype offset) {
-        std::function<MetadataRecordParts(MetadataItem&&)> map = [isStream](MetadataItem&& row) {
-            return MetadataItemMapper::toParts(std::move(row), isStream);
+    // Pages are mapped one after another on the worker; they share one text pool.
+    auto shared = std::make_shared<SharedTexts>();
+    auto readPage = [this, isStream, shared](qsizetype offset) {
+        std::function<MetadataRecordParts(MetadataItem&&)> map = [isStream, shared](MetadataItem&& row) {
+            return MetadataItemMapper::toParts(std::move(row), isStream, shared.get());
         };
         return db.selectPageMapped(pageSize, int(offset), std::move(map));
     };
@@ -207,12 +209,10 @@ QCoro::Task<> Library::load() {
             next = readPage(songList.size() + page.size());
             for (MetadataRecordParts& parts : page) {
                 // One record per id: a record the map already holds is reused, never rebuilt.
-                auto it = songMap.find(parts.id);
-                if (it == songMap.end()) {
-                    const QString id = parts.id;
-                    it = songMap.insert(id, MetadataItemMapper::build(std::move(parts)));
-                }
-                songList.append(it.value());
+                SongPtr& record = songMap[parts.id];
+                if (!record)
+                    record = MetadataItemMapper::build(std::move(parts));
+                songList.append(record);
             }
             const qsizetype count = songList.size();
             if (count == pageSize || count % 10000 == 0) {
@@ -371,14 +371,14 @@ QCoro::Task<> Library::updateMetadata(SongPtr song) {
 }
 
 QCoro::Task<> Library::tryAddCache(SongPtr song) {
-    if (m_source == SourceType::local || song->isCached || !song->cachePath)
+    if (m_source == SourceType::local || song->isCached || !song->cachePath())
         co_return;
     if (m_downloading.contains(song->id))
         co_return;
     auto self = keepAlive();
     m_downloading.insert(song->id);
     const QString id = song->id;
-    const QString cachePath = *song->cachePath;
+    const QString cachePath = *song->cachePath();
     const QString temporary = cachePath + QStringLiteral(".part");
     makeDirectories(QFileInfo(cachePath).absolutePath());
 

@@ -3,6 +3,8 @@
 #include "core/app_globals.h"
 #include "core/local_time.h"
 
+#include <algorithm>
+
 namespace vestrel {
 
 namespace {
@@ -64,7 +66,35 @@ MetadataItemsCompanion MyAudioMetadataMapper::toCompanion(const MyAudioMetadata&
     return c;
 }
 
-MetadataRecordParts MetadataItemMapper::toParts(MetadataItem row, bool isStream) {
+void SharedTexts::share(int field, std::optional<QString>& text) {
+    if (!text)
+        return;
+    QString& last = m_last[std::size_t(field)];
+    if (!last.isNull() && *text == last) {
+        text = last;
+        return;
+    }
+    // FNV-1a over the first characters and the length picks the one slot a text may sit in.
+    const QChar* data = text->constData();
+    const qsizetype n = text->size();
+    quint32 hash = 2166136261u ^ quint32(n);
+    for (qsizetype i = 0; i < std::min<qsizetype>(n, 24); ++i)
+        hash = (hash ^ data[i].unicode()) * 16777619u;
+    QString& slot = m_slots[hash % m_slots.size()];
+    if (!slot.isNull() && slot == *text)
+        text = slot;
+    else
+        slot = *text;
+    last = *text;
+}
+
+MetadataRecordParts MetadataItemMapper::toParts(MetadataItem row, bool isStream, SharedTexts* shared) {
+    if (shared) {
+        const std::array<std::optional<QString>*, SharedTexts::kFields> texts = {
+            &row.format, &row.artist, &row.album, &row.albumArtist, &row.genre};
+        for (int field = 0; field < SharedTexts::kFields; ++field)
+            shared->share(field, *texts[std::size_t(field)]);
+    }
     MetadataRecordParts parts;
     SongTags& tags = parts.tags;
     tags.format = std::move(row.format);

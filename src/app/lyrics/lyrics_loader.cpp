@@ -91,7 +91,7 @@ std::optional<QString> readFileAs(const QString& path, const char* encodingName,
 // Navidrome and Feiniu: the lyric cache file, else the server's answer, kept in the cache
 // when it is not empty.
 QCoro::Task<QString> readServerLyrics(SongPtr song) {
-    const std::optional<QString> cachePath = song->lyricCachePath;
+    const std::optional<QString> cachePath = song->lyricCachePath();
     if (cachePath && QFileInfo::exists(*cachePath)) {
         QFile file(*cachePath);
         if (file.open(QIODevice::ReadOnly))
@@ -144,9 +144,9 @@ QCoro::Task<QString> _readSidecarLyrics(SongPtr song) {
     for (const QString& extension : sidecarExtensions()) {
         QString candidate;
         if (webDav) {
-            if (!song->lyricCachePath)
+            if (!song->lyricCachePath())
                 co_return QString();
-            candidate = *song->lyricCachePath;
+            candidate = *song->lyricCachePath();
             // Once a sidecar has been downloaded it stands for every extension.
             if (!QFileInfo::exists(candidate) && !co_await downloadSidecar(candidate, base + extension))
                 continue;

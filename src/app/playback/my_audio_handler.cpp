@@ -241,8 +241,8 @@ QCoro::Task<bool> MyAudioHandler::_open(SongPtr song, std::optional<milliseconds
     QString address;
     HttpHeaders headers;
     const SourceType source = sourceType();
-    if (song->isCached && song->cachePath) {
-        address = *song->cachePath;
+    if (song->isCached && song->cachePath()) {
+        address = *song->cachePath();
     } else if (source == SourceType::local) {
         address = song->path.value_or(song->id);
         if (!QFile::exists(address)) {

@@ -60,7 +60,7 @@ void CoverArtSource::refresh() {
         show(Content::Empty);
         startLoad();
     } else if (m_picture->hasFile)
-        show(Content::Image, CoverImageProvider::imageUrl(m_picture->filePath, version, generation));
+        show(Content::Image, CoverImageProvider::imageUrl(m_picture->filePath(), version, generation));
     else
         show(Content::MusicNote);
 }

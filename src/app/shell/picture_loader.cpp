@@ -82,7 +82,7 @@ QCoro::Task<> _loadPicture(PicturePtr picture) {
         const QString key = picture->key;
         const std::optional<QByteArray> bytes = co_await pictureBytesOf(key);
         if (bytes && !bytes->isEmpty()) {
-            const QString path = picture->filePath;
+            const QString path = picture->filePath();
             QFuture<QString> stored = QtConcurrent::run(&pictureWorkers(), storePictureFile, path, *bytes);
             const QString error = co_await stored;
             if (error.isEmpty())
@@ -109,7 +109,7 @@ void takeLoadOutcome(MyPicture& picture, const PictureLoadSignal& signal) {
     if (picture.isLoaded || !signal.done || signal.dropped)
         return;
     picture.isLoaded = true;
-    picture.hasFile = !picture.filePath.isEmpty() && QFile::exists(picture.filePath);
+    picture.hasFile = !picture.filePath().isEmpty() && QFile::exists(picture.filePath());
 }
 
 QCoro::Task<> loadPictureSafe(PicturePtr picture, std::optional<int> widgetId) {
@@ -128,11 +128,11 @@ QCoro::Task<QColor> computeColor(PicturePtr picture) {
     co_await loadPictureSafe(picture);
     if (!picture->isLoaded)
         co_return grey();  // the load was called off; the next request loads it
-    if (!picture->hasFile || !QFile::exists(picture->filePath)) {
+    if (!picture->hasFile || !QFile::exists(picture->filePath())) {
         picture->averageColor = grey();
         co_return grey();
     }
-    const QString path = picture->filePath;
+    const QString path = picture->filePath();
     QFuture<AverageColor> future = QtConcurrent::run(&pictureWorkers(), averageColorOfFile, path);
     const AverageColor average = co_await future;
     if (!average.error.isEmpty())

@@ -3,11 +3,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace vestrel {
@@ -33,6 +38,13 @@ struct OpenDir {
                    links == o.links && size == o.size;
         }
     } parentState;
+    // The names in the directory (64-bit hashes, sorted) and how the directory looked
+    // when they were read; valid while `listed` holds.
+    std::vector<size_t> names;
+    ParentState listedState;
+    bool listed = false;
+    qint64 unsettledUntil = 0;  // real-time nanoseconds; names are not read before
+    qint64 listedCheckedAt = 0;  // real-time nanoseconds of the last look at the directory
 
     void close() {
         if (fd >= 0)
@@ -94,6 +106,15 @@ public:
         return slot.fd;
     }
 
+    // The slot of a descriptor that fdOf returned.
+    OpenDir* slotOf(int fd) {
+        for (OpenDir& d : m_dirs) {
+            if (d.fd == fd)
+                return &d;
+        }
+        return nullptr;
+    }
+
 private:
     QElapsedTimer m_clock = [] {
         QElapsedTimer t;
@@ -104,6 +125,32 @@ private:
     size_t m_next = 0;
 };
 
+size_t nameHash(QByteArrayView name) { return qHash(name, size_t(0)); }
+
+// Reads the names of the open directory `fd` into `names`, sorted.
+bool readNames(int fd, std::vector<size_t>& names) {
+    const int copy = ::dup(fd);
+    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!dir) {
+        if (copy >= 0)
+            ::close(copy);
+        return false;
+    }
+    ::rewinddir(dir);
+    names.clear();
+    while (const dirent* entry = ::readdir(dir))
+        names.push_back(nameHash(QByteArrayView(entry->d_name)));
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+qint64 realNanoseconds() {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 }  // namespace
 
 bool fileExistsIn(const QString& dir, const QString& name) {
@@ -111,7 +158,30 @@ bool fileExistsIn(const QString& dir, const QString& name) {
     const int fd = cache.fdOf(dir);
     if (fd < 0)
         return false;
-    return ::faccessat(fd, QFile::encodeName(name).constData(), F_OK, 0) == 0;
+    const QByteArray encoded = QFile::encodeName(name);
+    // A directory that has not changed since its names were read answers from them, which
+    // spares a path lookup in the kernel per test; a changed one is read again. File
+    // systems stamp changes with a coarse clock, so a directory changed within the settled
+    // age could change again without a new time: it is asked name by name until then.
+    OpenDir* slot = cache.slotOf(fd);
+    struct stat st {};
+    const qint64 now = realNanoseconds();
+    if (slot && slot->listed && now >= slot->listedCheckedAt &&
+        now - slot->listedCheckedAt < fileProbeListingTrust.count())
+        return std::binary_search(slot->names.cbegin(), slot->names.cend(), nameHash(encoded));
+    if (slot && now >= slot->unsettledUntil && ::fstat(fd, &st) == 0) {
+        slot->listedCheckedAt = now;
+        const OpenDir::ParentState state = stateOf(st);
+        if (!(slot->listed && slot->listedState == state)) {
+            const qint64 changed = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            slot->unsettledUntil = changed + fileProbeSettledAge.count();
+            slot->listed = now >= slot->unsettledUntil && readNames(fd, slot->names);
+            slot->listedState = state;
+        }
+        if (slot->listed)
+            return std::binary_search(slot->names.cbegin(), slot->names.cend(), nameHash(encoded));
+    }
+    return ::faccessat(fd, encoded.constData(), F_OK, 0) == 0;
 }
 
 }  // namespace vestrel

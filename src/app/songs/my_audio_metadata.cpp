@@ -25,8 +25,9 @@ MyAudioMetadata::MyAudioMetadata(SongTags tags, QString id, Options options)
       tags(std::move(tags)),
       playCount(options.playCount),
       lastPlayed(std::move(options.lastPlayed)),
-      lyricsTimeOffset(options.lyricsTimeOffset) {
-    const SourceType source = sourceType();
+      lyricsTimeOffset(options.lyricsTimeOffset),
+      m_source(sourceType()) {
+    const SourceType source = m_source;
 
     // A folder source always passes the path; an empty key (no picture) is what a
     // missing one would come to.
@@ -38,12 +39,8 @@ MyAudioMetadata::MyAudioMetadata(SongTags tags, QString id, Options options)
     const QString idDigest = md5Hex(this->id);
     picture = MyPicture::form(pictureKey, pictureKey == this->id ? idDigest : QString());
 
-    if (source != SourceType::local) {
-        const QString cacheDir = getCachesPath(source);
-        cachePath = cacheDir + QLatin1Char('/') + idDigest;
-        lyricCachePath = getLrcPath(source) + QLatin1Char('/') + idDigest;
-        isCached = fileExistsIn(cacheDir, idDigest);
-    }
+    if (source != SourceType::local)
+        isCached = fileExistsIn(getCachesPath(source), idDigest);
 
     compareTitle = toPinyin(getTitle(this));
     compareArtist = toPinyin(getArtist(this));
@@ -51,6 +48,18 @@ MyAudioMetadata::MyAudioMetadata(SongTags tags, QString id, Options options)
 }
 
 MyAudioMetadata::~MyAudioMetadata() = default;
+
+std::optional<QString> MyAudioMetadata::cachePath() const {
+    if (m_source == SourceType::local)
+        return std::nullopt;
+    return getCachesPath(m_source) + QLatin1Char('/') + md5Hex(id);
+}
+
+std::optional<QString> MyAudioMetadata::lyricCachePath() const {
+    if (m_source == SourceType::local)
+        return std::nullopt;
+    return getLrcPath(m_source) + QLatin1Char('/') + md5Hex(id);
+}
 
 Notifier<bool>& MyAudioMetadata::favoriteNotifier() {
     if (!m_favoriteNotifier)

@@ -79,6 +79,11 @@ public:
     // The tag record's text, then "\nplayCount:<n>\nlastPlayed:<time or null>".
     QString toString() const;
 
+    // "<caches dir>/<md5 of id>" and "<lyrics dir>/<md5 of id>" of the source the record
+    // was made under; none for local. Built when asked: a library holds one record per song.
+    std::optional<QString> cachePath() const;
+    std::optional<QString> lyricCachePath() const;
+
     // The song is in the favourites playlist. Created on first use.
     Notifier<bool>& favoriteNotifier();
     // Raised by one after the song's tags were edited. Created on first use.
@@ -93,9 +98,7 @@ public:
     SongTags tags;
     PicturePtr picture;
     std::shared_ptr<ParsedLyrics> parsedLyrics;  // set by lyric loading
-    bool isCached = false;                  // the song-cache file exists; never for local
-    std::optional<QString> cachePath;       // "<caches dir>/<md5 of id>", not for local
-    std::optional<QString> lyricCachePath;  // "<lyrics dir>/<md5 of id>", not for local
+    bool isCached = false;  // the song-cache file exists; never for local
     int playCount = 0;
     std::optional<QDateTime> lastPlayed;
     // Pinyin sort keys of the display title, artist and album, computed once.
@@ -105,6 +108,7 @@ public:
     int lyricsTimeOffset = 0;  // milliseconds
 
 private:
+    SourceType m_source;  // the active source when the record was made
     std::unique_ptr<Notifier<bool>> m_favoriteNotifier;
     std::unique_ptr<Notifier<int>> m_editNotifier;
 };

@@ -37,15 +37,29 @@ MyPicture::MyPicture(const QString& key, const QString& digest) : key(key) {
         averageColor = QColor::fromRgba(kGrey);
         return;
     }
-    const QString dir = getPicturesPath(sourceType());
-    filePath = dir + QLatin1Char('/') + digest;
-    if (fileExistsIn(dir, digest)) {
+    m_source = sourceType();
+    // Kept as 16 bytes; the path is spelt out again when asked.
+    const auto nibble = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u <= '9' ? u - '0' : (u | 0x20) - 'a' + 10;
+    };
+    for (qsizetype i = 0; i + 1 < digest.size() && i / 2 < qsizetype(m_digest.size()); i += 2)
+        m_digest[std::size_t(i / 2)] = static_cast<unsigned char>(nibble(digest[i]) << 4 | nibble(digest[i + 1]));
+    if (fileExistsIn(getPicturesPath(m_source), digest)) {
         isLoaded = true;
         hasFile = true;
     }
 }
 
 MyPicture::~MyPicture() = default;
+
+QString MyPicture::filePath() const {
+    if (key.isEmpty())
+        return {};
+    const auto* raw = reinterpret_cast<const char*>(m_digest.data());
+    return getPicturesPath(m_source) + QLatin1Char('/') +
+           QLatin1StringView(QByteArray::fromRawData(raw, qsizetype(m_digest.size())).toHex());
+}
 
 Notifier<int>& MyPicture::versionNotifier() {
     if (!m_versionNotifier)

@@ -3,12 +3,14 @@
 // still needed. Creating one costs an MD5 digest and one existence test; the picture
 // itself is read later, on demand, by the picture loader.
 
+#include "core/source_type.h"
 #include "core/value_notifier.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,8 +44,9 @@ public:
     bool isLoaded = false;
     // The cache file exists and holds the picture.
     bool hasFile = false;
-    // "<pictures dir of the source>/<md5 of key>"; empty for an empty key.
-    QString filePath;
+    // "<pictures dir of the source>/<md5 of key>"; empty for an empty key. Built when
+    // asked (a library holds one record per song), from the source and digest kept here.
+    QString filePath() const;
     std::optional<QColor> averageColor;
     // The average colour scaled down to a luma of 200/255, set only for brighter pictures.
     std::optional<QColor> dimmedColor;
@@ -66,6 +69,8 @@ public:
 
 private:
     std::unique_ptr<Notifier<int>> m_versionNotifier;
+    std::array<unsigned char, 16> m_digest = {};  // the key's MD5, raw
+    SourceType m_source = SourceType::local;
 };
 
 // MD5 of the UTF-8 bytes of `text` as 32 lower-case hex digits.

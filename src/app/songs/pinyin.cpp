@@ -1,5 +1,7 @@
 #include "songs/pinyin.h"
 
+#include <QHash>
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -18,6 +20,8 @@ namespace {
 constexpr std::uint16_t kNone = 0xFFFF;
 // The first code point that has a reading (CJK Extension A starts at U+3400).
 constexpr char32_t kFirstHan = 0x3400;
+// How many converted texts each thread remembers before it starts over.
+constexpr qsizetype kRecentKeys = 8192;
 
 int alphabetValue(char c) {
     if (c >= 'A' && c <= 'Z')
@@ -85,6 +89,15 @@ QString toPinyin(const QString& text) {
     if (firstHan == n)
         return text;
 
+    // Texts with Chinese recur (an album's title on each of its songs, an artist on all of
+    // theirs, the index keys of both): a key made lately on this thread is handed back
+    // again, so the records share one string instead of holding a copy each.
+    thread_local QHash<QString, QString> recent;
+    if (const auto it = recent.constFind(text); it != recent.cend())
+        return it.value();
+    if (recent.size() >= kRecentKeys)
+        recent.clear();
+
     const Table& t = table();
     QString out;
     out.reserve(n * 3);
@@ -114,6 +127,8 @@ QString toPinyin(const QString& text) {
         }
         i += width;
     }
+    out.squeeze();
+    recent.insert(text, out);
     return out;
 }
 

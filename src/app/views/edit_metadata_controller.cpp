@@ -84,8 +84,8 @@ QCoro::Task<std::optional<QByteArray>> readPictureInBackground(QString path) {
 // Brings every copy of the song's data in step with the file just written.
 QCoro::Task<bool> refreshAfterWrite(SongPtr song) {
     song->modified = QDateTime::currentDateTime();
-    if (song->isCached && song->cachePath) {
-        QFile::remove(*song->cachePath);
+    if (song->isCached && song->cachePath()) {
+        QFile::remove(*song->cachePath());
         song->isCached = false;
     }
 
