@@ -130,10 +130,8 @@ protected:
         if (covers.contains(album))
             return covers.value(album);
         const QColor colour = QColor::fromHsl(album * 67 % 360, 150, 110);
-        const QString file = path(QStringLiteral("cover%1.png").arg(album));
-        test::writeAll(file, test::pngOf(colour));
-        auto picture = std::make_shared<MyPicture>(QStringLiteral("cover%1").arg(album), QStringLiteral("d%1").arg(album));
-        picture->filePath = file;
+        auto picture = MyPicture::form(QStringLiteral("cover%1").arg(album));
+        test::writeAll(picture->filePath(), test::pngOf(colour));
         picture->hasFile = true;
         picture->isLoaded = true;
         picture->averageColor = colour;
