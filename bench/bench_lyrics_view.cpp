@@ -2,7 +2,8 @@
 // Goals: the C++ work of one frame (a glide step over a 200-line list, the karaoke
 // position and the progress of every word of the active line) stays well under 1 ms; a
 // 200-line word-timed song playing in a real window (run under `xvfb-run -a` with
-// QT_QPA_PLATFORM=xcb) keeps its frames at 60 per second. The window benchmark plays
+// QT_QPA_PLATFORM=xcb) keeps its frames at 60 per second, alone and on the desktop and
+// phone lyrics pages. The window benchmark plays
 // through the tests' fake player, so it is built when the tests are.
 
 #include "playback/my_audio_handler.h"
@@ -158,28 +159,46 @@ void BM_WindowFrameTimes(benchmark::State& state) {
     engine.currentSongNotifier.setValue(song);
     engine.isPlayingNotifier.setValue(true);
 
-    for (auto _ : state) {
-        QQuickView view;
-        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        view.resize(1280, 800);
-        QQmlComponent component(view.engine());
-        component.setData(R"(
+    // 0: the lyric list alone; 1: the desktop lyrics page; 2: the phone lyrics page (its
+    // lyrics under the fade mask, the blurred cover behind).
+    struct Screen { const char* qml; int width, height; const char* engineHolder; };
+    static const Screen screens[] = {
+        {R"(
             import QtQuick
             import Vestrel
             Rectangle {
                 color: "#FF1B2233"
                 LyricsListView { objectName: "lyricsView"; anchors.fill: parent; large: true
                                  foregroundColor: "white"; highlightColor: "white" }
-            })", QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/bench/Frames.qml")));
+            })", 1280, 800, "lyricsView"},
+        {R"(
+            import QtQuick
+            import Vestrel
+            LyricsPageLayer { objectName: "layer" })", 1280, 800, "layer"},
+        {R"(
+            import QtQuick
+            import Vestrel
+            LyricsPageLayer { objectName: "layer" })", 420, 860, "layer"},
+    };
+    const Screen& screen = screens[state.range(0)];
+
+    for (auto _ : state) {
+        QQuickView view;
+        view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        view.resize(screen.width, screen.height);
+        QQmlComponent component(view.engine());
+        component.setData(screen.qml, QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/bench/Frames.qml")));
         auto* root = qobject_cast<QQuickItem*>(component.create());
         if (!root) {
             state.SkipWithError(component.errorString().toStdString().c_str());
             return;
         }
         root->setParentItem(view.contentItem());
-        root->setSize(QSizeF(1280, 800));
-        root->findChild<QQuickItem*>(QStringLiteral("lyricsView"))
-            ->setProperty("engine", QVariant::fromValue(static_cast<QObject*>(&engine)));
+        root->setSize(QSizeF(screen.width, screen.height));
+        QObject* holder = root->objectName() == QLatin1String(screen.engineHolder)
+                              ? root
+                              : root->findChild<QQuickItem*>(QString::fromLatin1(screen.engineHolder));
+        holder->setProperty("engine", QVariant::fromValue(static_cast<QObject*>(&engine)));
         view.show();
 
         std::vector<double> intervals;
@@ -230,7 +249,7 @@ void BM_WindowFrameTimes(benchmark::State& state) {
             double(std::count_if(intervals.begin(), intervals.end(), [](double i) { return i > 20; }));
     }
 }
-BENCHMARK(BM_WindowFrameTimes)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_WindowFrameTimes)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 #endif
 
 }  // namespace

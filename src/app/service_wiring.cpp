@@ -13,6 +13,7 @@
 #include "shell/colors_and_pictures.h"
 #include "shell/layers_manager.h"
 #include "shell/main_window.h"
+#include "shell/page_routes.h"
 #include "shell/picture_loader.h"
 #include "shell/song_options.h"
 #include "shell/window_values.h"
@@ -134,6 +135,9 @@ void connectServices() {
     playback.isWindowMaximized = [] { return isMaximizedNotifier().value(); };
     playback.isWindowFullScreen = [] { return isFullScreenNotifier().value(); };
     playback.setWindowFullScreen = [](bool on) { MainWindow::instance().setFullScreen(on); };
+    playback.openLyricsPage = [] {
+        runAfterNextFrame(&PageRoutes::instance(), [] { PageRoutes::instance().openLyricsPage(); });
+    };
 
     // The layers manager is made on first use, when one of these runs.
     hooks.switchRootLayer = [](const QString& key) { layersManager().switchRootLayer(key); };

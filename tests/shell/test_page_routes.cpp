@@ -160,13 +160,14 @@ TEST_F(Routes, InAWideWindowTheDetailShowsAtOnceOverAnInvisibleRootPage) {
     QQuickItem* rootContent = findIn(nav, "rootPageContent");
     ASSERT_TRUE(rootContent);
 
-    click(findIn(routes(nav).first(), "placeholderNext"));  // the settings page opens About
+    // The settings page opens About (the page's own entry; the settings page is real now).
+    layersManager().openSettingsDetail(QStringLiteral("about"));
     ASSERT_TRUE(waitForDepth(nav, 2));
     QQuickItem* about = routes(nav).last();
     EXPECT_EQ(progress(about), 1.0) << "no transition in a wide window";
     EXPECT_TRUE(QTest::qWaitFor([&] { return rootContent->opacity() == 0; }));
 
-    click(findIn(about, "placeholderNext"));  // About opens the licences
+    layersManager().openSettingsDetail(QStringLiteral("license"));  // About opens the licences
     ASSERT_TRUE(waitForDepth(nav, 3));
     EXPECT_EQ(managerStack("settings").size(), 2);
     EXPECT_TRUE(QTest::qWaitFor([] { return !aboutVisibleNotifier().value(); }));

@@ -22,7 +22,23 @@ void collectTexts(QQuickItem* item, QList<QQuickItem*>* texts) {
         collectTexts(child, texts);
 }
 
-void expectInside(QmlTestView& view, QQuickItem* panel) {
+namespace {
+
+// The part of `rect` (scene coordinates) that the clipping items from `item` up to `top` let
+// through.
+QRectF clippedBy(QQuickItem* item, QQuickItem* top, QRectF rect) {
+    for (QQuickItem* holder = item; holder && rect.isValid(); holder = holder->parentItem()) {
+        if (holder->clip())
+            rect &= holder->mapRectToScene(QRectF(0, 0, holder->width(), holder->height()));
+        if (holder == top)
+            break;
+    }
+    return rect;
+}
+
+}  // namespace
+
+void expectInside(QmlTestView& view, QQuickItem* panel, bool scrolling) {
     ASSERT_NE(panel, nullptr);
     const QRectF window(QPointF(0, 0), QSizeF(view.window().size()));
     const QRectF box = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
@@ -33,8 +49,13 @@ void expectInside(QmlTestView& view, QQuickItem* panel) {
     for (QQuickItem* text : texts) {
         if (text->property("text").toString().isEmpty())
             continue;  // draws nothing (an empty field's placeholder)
-        const QRectF drawn = text->mapRectToScene(
+        QRectF drawn = text->mapRectToScene(
             QRectF(0, 0, text->property("contentWidth").toReal(), text->property("contentHeight").toReal()));
+        if (scrolling) {
+            drawn = clippedBy(text, panel, drawn);
+            if (drawn.isEmpty())
+                continue;  // scrolled out of sight
+        }
         EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn)) << text->property("text").toString().toStdString() << " drawn at " << drawn.x() << "," << drawn.y() << " "
             << drawn.width() << "x" << drawn.height() << " in " << box.x() << "," << box.y() << " " << box.width() << "x"
             << box.height();

@@ -50,8 +50,10 @@ inline const QByteArray kScreenshotWindow = R"(
 QString screenshotDir();
 // The visible text items of `item` and below.
 void collectTexts(QQuickItem* item, QList<QQuickItem*>* texts);
-// Every text of `panel` lies inside it, and it lies inside the window (test failures).
-void expectInside(QmlTestView& view, QQuickItem* panel);
+// Every text of `panel` lies inside it, and it lies inside the window (test failures). With
+// `scrolling`, only what the clipping lists and views let through counts, so rows scrolled
+// out of sight are left out.
+void expectInside(QmlTestView& view, QQuickItem* panel, bool scrolling = false);
 // Grabs the window after `settleMs` and saves it as <screenshotDir>/<name>.png.
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs = 60);
 

@@ -158,7 +158,7 @@ TEST_P(FrameScreenshots, Desktop) {
         QQuickItem* search = view->find(QStringLiteral("titleBarSearchInput"));
         ASSERT_NE(search, nullptr);
         EXPECT_EQ(search->property("placeholderText").toString(), tr("albums/songs/playlists", "搜索专辑/歌曲/歌单"));
-        test::expectInside(*view, view->root());
+        test::expectInside(*view, view->root(), true);  // the home page scrolls
 
         const char* themeName = theme == ThemeType::vivid ? "vivid" : theme == ThemeType::dark ? "dark" : "light";
         save(QStringLiteral("desktop_home_%1").arg(QLatin1String(themeName)));

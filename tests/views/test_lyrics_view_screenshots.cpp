@@ -2,6 +2,7 @@
 // <build>/screenshots: a word-timed duet at two moments of its first line (the fill has
 // visibly advanced between them) and a song without lyrics. Run under Xvfb with xcb.
 
+#include "lyrics_view_driver.h"
 #include "playback_fixture.h"
 #include "screenshot_checks.h"
 
@@ -48,22 +49,8 @@ protected:
         page->setProperty("engine", QVariant::fromValue(static_cast<QObject*>(engine.get())));
         return page->property("followState").value<LyricsListViewState*>();
     }
-    void moveTo(LyricDuration position) {
-        player->setTimes(position, 40s);
-        engine->_lyrics._updateCurrentLyricIndex(song.get(), false, position);
-        // As after a seek: the word fill starts again from the player's position.
-        engine->updateLyricsNotifier.setValue(engine->updateLyricsNotifier.value() + 1);
-    }
-    // The widths of the filled parts of the active line's words.
-    static double filledWidth(const QQuickItem* item) {
-        if (!item->isVisible())
-            return 0;
-        double sum = item->objectName() == QLatin1String("karaokeFill") ? item->width() : 0;
-        for (const QQuickItem* child : item->childItems())
-            sum += filledWidth(child);
-        return sum;
-    }
-    static double filledWidth(test::QmlTestView& view) { return filledWidth(view.window().contentItem()); }
+    void moveTo(LyricDuration position) { test::moveLyricsTo(*engine, *player, song.get(), position); }
+    static double filledWidth(test::QmlTestView& view) { return test::karaokeFilledWidth(view.window().contentItem()); }
     // Every text of the line lies inside the window.
     static void expectLineInside(test::QmlTestView& view, int line) {
         QQuickItem* item = view.find(QStringLiteral("lyricLine:%1").arg(line));

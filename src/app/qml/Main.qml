@@ -9,6 +9,14 @@ Rectangle {
     GamepadInputLayer {
         anchors.fill: parent
         focus: true
+        // Back (Escape, the gamepad's B) closes the lyrics page when it is open, else the
+        // page on top of the current root.
+        onPopRouteRequested: {
+            if (lyricsPage.lyricsLayer)
+                lyricsPage.lyricsLayer.close()
+            else if (LayersManager.currentRootLayer)
+                LayersManager.closeDetail(LayersManager.currentRootLayer.rootKey)
+        }
 
         // The pages; the dialogs blur what is drawn here.
         Item {
@@ -24,6 +32,14 @@ Rectangle {
 
             ViewEntry {
                 anchors.fill: parent
+                visible: !lyricsPage.coversBelow
+            }
+
+            // The lyrics page, over the forms.
+            LyricsPageHost {
+                id: lyricsPage
+                anchors.fill: parent
+                engine: AudioHandler
             }
 
             // Inside the pages, so the dialogs its views open blur it with them.

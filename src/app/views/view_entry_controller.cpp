@@ -38,20 +38,7 @@ void ViewEntryController::update() {
 }
 
 QQmlComponent* ViewEntryController::formComponent(const QString& name) {
-    if (const auto found = m_components.constFind(name); found != m_components.constEnd())
-        return found->data();
-    QQmlEngine* engine = qmlEngine(this);
-    QQmlComponent* component = nullptr;
-    if (engine) {
-        component = new QQmlComponent(engine, this);
-        component->setData("import Vestrel\n" + name.toUtf8() + " {}\n", QUrl());
-        if (!component->isReady()) {
-            delete component;
-            component = nullptr;
-        }
-    }
-    m_components.insert(name, component);
-    return component;
+    return m_components.component(qmlEngine(this), this, name);
 }
 
 }  // namespace vestrel

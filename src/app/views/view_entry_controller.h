@@ -5,6 +5,7 @@
 // does not exist yet yields no component and the view shows the placeholder page.
 
 #include "settings/view_state.h"
+#include "views/page_types.h"
 
 #include <QHash>
 #include <QObject>
@@ -46,7 +47,7 @@ private:
 
     qreal m_width = 0;
     QString m_lastForm;
-    QHash<QString, QPointer<QQmlComponent>> m_components;
+    TypeComponents m_components;
 };
 
 }  // namespace vestrel

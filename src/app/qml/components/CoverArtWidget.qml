@@ -41,15 +41,29 @@ Item {
     }
 
     // Effects and the note are made only where they show: a long list makes many covers.
+    // The shadow is cast by a shape of the cover's outline: taking the cover itself as the
+    // source made the effect draw a squeezed copy of the picture over it.
     Loader {
         anchors.fill: surface
         active: root.elevation > 0
-        sourceComponent: DropShadow {
-            source: surface
-            radius: root.elevation * 2
-            samples: Math.min(2 * Math.ceil(radius) + 1, 33)
-            verticalOffset: root.elevation / 2
-            color: "#40000000"
+        sourceComponent: Item {
+            Rectangle {
+                id: outline
+                anchors.fill: parent
+                radius: root.radius
+                color: "black"
+                visible: false
+            }
+            DropShadow {
+                anchors.fill: outline
+                source: outline
+                radius: root.elevation * 2
+                samples: Math.min(2 * Math.ceil(radius) + 1, 33)
+                verticalOffset: root.elevation / 2
+                color: "#40000000"
+                // Drawn once per size, not on every frame of the screen around it.
+                cached: true
+            }
         }
     }
 

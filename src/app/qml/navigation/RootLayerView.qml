@@ -2,25 +2,16 @@ import QtQuick
 import Vestrel
 
 // The page of a root layer. Roots with detail pages build it inside their nested
-// navigator; in a narrow window every root page sits in the narrow page frame.
+// navigator; the page itself takes the form of the window.
 Item {
     id: rootView
 
     property Layer shownLayer
 
     readonly property NavigatorKey navigatorKey: shownLayer ? LayersManager.navigatorKey(shownLayer.rootKey) : null
-    readonly property string title: shownLayer ? (shownLayer.titleKey !== "" ? L10n.text[shownLayer.titleKey] : shownLayer.name) : ""
 
     Component {
-        id: narrowPage
-        MyScaffold {
-            title: rootView.title
-            body: widePage
-        }
-    }
-
-    Component {
-        id: widePage
+        id: page
         LayerView {
             shownLayer: rootView.shownLayer
         }
@@ -32,17 +23,14 @@ Item {
             objectName: "navigator_" + rootView.shownLayer.rootKey
             navigatorKey: rootView.navigatorKey
             rootLayer: rootView.shownLayer
-            // A song page draws its own app bar.
-            narrowBuilder: rootView.shownLayer.showsSongs ? widePage : narrowPage
-            wideBuilder: widePage
+            narrowBuilder: page
+            wideBuilder: page
             pageVisibleFlag: LayersManager.visibleNotifier(rootView.shownLayer.rootKey)
         }
     }
 
     Loader {
         anchors.fill: parent
-        sourceComponent: rootView.navigatorKey ? withNavigator
-                                               : (PageRoutes.isTooNarrow(Window.width) && !rootView.shownLayer.showsSongs
-                                                  ? narrowPage : widePage)
+        sourceComponent: rootView.navigatorKey ? withNavigator : page
     }
 }

@@ -1,0 +1,148 @@
+import QtQuick
+import Vestrel
+
+// The desktop lyrics page: the cover with the title, artist and controls on the left (the
+// title, artist and controls move into the lyric column when the page is lower than 600),
+// the lyric list on the right, the title bar on top and two font-size buttons. The title
+// bar, the font-size buttons and the pointer hide 5 s after the pointer last moved.
+Item {
+    id: page
+    objectName: "landscapeLyricsPage"
+
+    property var engine: null
+    property Item route: null
+    readonly property alias actions: pageActions
+    readonly property alias chrome: chrome
+
+    readonly property real contentHeight: height
+    readonly property var measures: chrome.measures(width, contentHeight)
+    readonly property real coverSize: measures.coverSize
+    readonly property bool large: measures.large
+    readonly property color foreground: ColorManager.lyricsPageForegroundColor.value
+
+    signal closeRequested()
+
+    LyricsPageActions {
+        id: pageActions
+        engine: page.engine
+        // A new song rebuilds the content: the count starts again.
+        onSongChanged: chrome.restart()
+    }
+
+    LyricsPageChrome {
+        id: chrome
+    }
+
+    HoverHandler {
+        id: hover
+        onPointChanged: chrome.pointerMoved()
+        cursorShape: chrome.chromeHidden ? Qt.BlankCursor : undefined
+    }
+
+    LyricsPageBackground {
+        anchors.fill: parent
+        picture: pageActions.picture
+        blurRadius: 0.03 * Math.max(page.width, page.contentHeight)
+    }
+
+    Row {
+        anchors.right: parent.right
+        height: parent.height
+
+        Item {
+            id: coverColumn
+            width: page.coverSize
+            height: parent.height
+
+            Column {
+                id: coverStack
+                anchors.verticalCenter: parent.verticalCenter
+                anchors.verticalCenterOffset: page.large ? 75 / 2 : 0
+                width: parent.width
+
+                CoverArtWidget {
+                    objectName: "lyricsPageCover"
+                    size: page.coverSize
+                    radius: 0.05 * page.coverSize
+                    elevation: 15
+                    picture: pageActions.picture
+                    color: ColorManager.specificLyricsPageCoverArtBaseColor
+                }
+                LyricsPageInfo {
+                    visible: page.large
+                    actions: pageActions
+                    blockWidth: page.coverSize
+                    contentHeight: page.contentHeight
+                }
+                LyricsPageControls {
+                    visible: page.large
+                    blockWidth: page.coverSize
+                    contentHeight: page.contentHeight
+                }
+            }
+        }
+
+        Item { width: 0.05 * page.width; height: 1 }
+
+        Column {
+            id: lyricColumn
+            width: 0.45 * page.width
+            height: parent.height
+
+            Item { width: 1; height: page.large ? 75 : 90 }
+            LyricsPageInfo {
+                visible: !page.large
+                actions: pageActions
+                blockWidth: 0.4 * page.width
+                contentHeight: page.contentHeight
+            }
+            LyricsFadeArea {
+                width: parent.width
+                height: Math.max(0, lyricColumn.height - y - (page.large ? 0 : columnControls.height + 10))
+                actions: pageActions
+                large: page.large
+                fade: false
+            }
+            LyricsPageControls {
+                id: columnControls
+                visible: !page.large
+                blockWidth: 0.45 * page.width
+                contentHeight: page.contentHeight
+            }
+        }
+
+        Item { width: 0.05 * page.width; height: 1 }
+    }
+
+    Grid {
+        objectName: "lyricsPageFontButtons"
+        visible: !chrome.chromeHidden
+        anchors.right: parent.right
+        anchors.rightMargin: page.measures.buttonsRightMargin
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 100
+        columns: page.measures.buttonsSideBySide ? 2 : 1
+        IconToolButton {
+            objectName: "lyricsPageFontLarger"
+            iconName: "zoom_in"
+            iconSize: 20
+            iconColor: page.foreground
+            onClicked: pageActions.increaseFontSize()
+        }
+        IconToolButton {
+            objectName: "lyricsPageFontSmaller"
+            iconName: "zoom_out"
+            iconSize: 18
+            iconColor: page.foreground
+            onClicked: pageActions.decreaseFontSize()
+        }
+    }
+
+    TitleBar {
+        objectName: "lyricsPageTitleBar"
+        visible: !chrome.chromeHidden
+        width: parent.width
+        isMainPage: false
+        onCloseLyricsPage: page.closeRequested()
+    }
+}

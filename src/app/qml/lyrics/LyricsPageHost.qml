@@ -1,0 +1,59 @@
+import QtQuick
+import Vestrel
+
+// Hosts the lyrics page over the forms: PageRoutes.openLyricsPage() pushes it in its
+// route (one at a time); closing it pops the route. While the page is fully open and
+// opaque the forms below are not drawn (`coversBelow`).
+Navigator {
+    id: host
+    objectName: "lyricsPageHost"
+
+    // The playback engine the page shows.
+    property var engine: null
+    readonly property bool coversBelow: depth > 1 && currentRoute.opaque && currentRoute.isComplete
+    readonly property Item lyricsLayer: (depth > 1 && currentRoute.lyricsLayer) || null
+
+    // Only an open page takes input (the back button included).
+    enabled: depth > 1
+
+    function openLyricsPage() {
+        if (depth > 1)
+            return
+        push(lyricsRoute, {})
+    }
+
+    Component {
+        id: empty
+        PageRoute {}
+    }
+
+    Component {
+        id: lyricsRoute
+        DynamicLyricsPageRoute {
+            id: pageRoute
+            readonly property alias lyricsLayer: pageLayer
+            LyricsPageLayer {
+                id: pageLayer
+                anchors.fill: parent
+                engine: host.engine
+                route: pageRoute
+            }
+        }
+    }
+
+    Connections {
+        target: PageRoutes
+        function onLyricsPageRequested() { host.openLyricsPage() }
+    }
+
+    // An emptied queue closes every view over it, the lyrics page too.
+    Connections {
+        target: TransportLayer
+        function onCloseRequested() {
+            if (host.lyricsLayer)
+                host.lyricsLayer.close()
+        }
+    }
+
+    Component.onCompleted: push(empty, {}, true)
+}

@@ -1,0 +1,29 @@
+import QtQuick
+import Vestrel
+
+// The phone folders page: the app bar titled "Folders" above one row per music folder.
+MyScaffold {
+    id: page
+    objectName: "foldersPage"
+
+    title: L10n.text.folders
+    body: Component {
+        ListView {
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            // The arrow keys move the focus between items (as the gamepad does), not the list.
+            keyNavigationEnabled: false
+            model: folders.entries
+            delegate: FolderRow {
+                width: ListView.view.width
+                controller: folders
+            }
+            // Keeps the last row clear of the floating play bar.
+            footer: Item { width: 1; height: 60 }
+        }
+    }
+
+    FoldersController {
+        id: folders
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The rules of the folders root page: one row per music folder of the library in its stored
+// order, each with the cover of its first song, rebuilt when the folders or a folder's songs
+// change; a tap opens the folder's page on the folders root.
+
+#include <QObject>
+#include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+namespace vestrel {
+
+class FoldersController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // {path, picture, tag} per folder.
+    Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
+
+public:
+    explicit FoldersController(QObject* parent = nullptr);
+
+    QVariantList entries() const { return m_entries; }
+
+    // Opens the folder at `index` (once its cover has loaded).
+    Q_INVOKABLE void openFolder(int index);
+
+signals:
+    void entriesChanged();
+
+private:
+    void rebuild();
+
+    QVariantList m_entries;
+    QList<QMetaObject::Connection> m_folderWatches;
+};
+
+}  // namespace vestrel
