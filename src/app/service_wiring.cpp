@@ -20,6 +20,8 @@
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 #include "shell/song_options.h"
+#include "views/big_picture_models.h"
+#include "views/big_picture_rules.h"
 #include "views/playlist_dialogs.h"
 #include "views/song_dialogs.h"
 #include "views/song_list_selection_host.h"
@@ -110,6 +112,10 @@ void connectServices() {
     screens.showAddPlaylistDialog = [](SongList songs) { showAddPlaylistDialog(std::move(songs)); };
     screens.pushSelectableSongList = [](SongList songs) { SongListSelectionHost::instance().open(songs); };
     screens.showSongInfo = [](SongPtr song) { [[maybe_unused]] auto shown = showSongInfo(std::move(song)); };
+    screens.pushBigAlbumPage = [](AlbumPtr album, QColor color) {
+        BigPicturePages::instance().push(BigDetail::forAlbum(std::move(album), color));
+    };
+    screens.pushBigArtistPage = [](ArtistPtr artist) { BigPicturePages::instance().openArtist(std::move(artist)); };
     screens.showEditMetadata = [](SongPtr song) { [[maybe_unused]] auto shown = showEditMetadata(std::move(song)); };
 
     installColorsAndPictures();
@@ -118,9 +124,11 @@ void connectServices() {
     playback.updateSongColors = updateSongColors;
     playback.currentSongChanged = [](SongPtr song) {
         // The big-picture form takes its background from the playing song.
-        if (viewModeNotifier().value() == ViewMode::bigPicture)
-            colorManager().updateBigPictureRelatedColors(song ? song->picture : nullptr);
-        else
+        if (viewModeNotifier().value() == ViewMode::bigPicture) {
+            // The album, folder and playlist pages keep their own accents meanwhile.
+            if (useCurrentSongForBg().value())
+                colorManager().updateBigPictureRelatedColors(song ? song->picture : nullptr);
+        } else
             callService(libraryServices().updateBackground);
     };
     // The keyboard's full-screen keys.

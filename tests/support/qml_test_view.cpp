@@ -30,6 +30,7 @@ QmlTestView::QmlTestView(const QByteArray& qml, int width, int height) {
     GamepadInputLayer::registerQmlTypes();
     MyAudioHandler::registerQmlType();
     m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // As at start-up: covers come from the image provider.
     registerCoverImageProvider(m_view.engine());
     m_view.resize(width, height);
     QQmlComponent component(m_view.engine());

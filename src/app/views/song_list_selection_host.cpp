@@ -13,11 +13,15 @@ SongListSelectionHost& SongListSelectionHost::instance() {
 SongListSelectionHost* SongListSelectionHost::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
 
 void SongListSelectionHost::open(const SongList& songs) {
+    SongListSource source;
+    source.fixedSongs = songs;
+    openSource(std::move(source));
+}
+
+void SongListSelectionHost::openSource(SongListSource source) {
     if (m_current)
         m_current->deleteLater();
     auto* controller = new SongListController(this);
-    SongListSource source;
-    source.fixedSongs = songs;
     controller->bind(std::move(source));
     controller->updateSongList();
     m_current = controller;

@@ -25,6 +25,8 @@ public:
 
     // A new list over `songs` for the page; the previous one goes.
     void open(const SongList& songs);
+    // The same over a folder's or playlist's own list, which the page may reorder.
+    void openSource(SongListSource source);
     SongListController* current() const { return m_current; }
 
 signals:

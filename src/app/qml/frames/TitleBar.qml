@@ -82,7 +82,8 @@ Item {
             objectName: "titleBarSearch"
             visible: bar.has("search")
             anchors.verticalCenter: parent.verticalCenter
-            width: 260
+            // 260 wide, narrower when the buttons on the right would cover it.
+            width: Math.max(120, Math.min(260, rightRow.x - leftRow.x - x - 16))
             height: 40
             radius: 10
             color: ColorManager.searchFieldColor.value

@@ -1,0 +1,44 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Vestrel
+
+// Behind a big-picture screen in the vivid theme: a cover filling it over `color`, blurred
+// in a layer of its own (3 % of the size), under a veil of `color` at alpha 180 that follows
+// a new colour over 500 ms. Nothing in the other themes.
+Item {
+    id: backdrop
+
+    // A PictureHandle, or undefined for none.
+    property var picture: undefined
+    property color color: ColorManager.currentCoverArtColor
+    readonly property bool vivid: ColorManager.mainPageThemeNotifier.value === Theme.ThemeType.vivid
+
+    visible: vivid
+
+    Rectangle {
+        id: cover
+        anchors.fill: parent
+        visible: false
+        color: backdrop.color
+        CoverArtWidget {
+            anchors.fill: parent
+            visible: backdrop.picture !== undefined && backdrop.picture !== null && !backdrop.picture.isNull
+            picture: backdrop.picture
+        }
+    }
+
+    FastBlur {
+        objectName: "bigBlur"
+        anchors.fill: parent
+        source: cover
+        radius: Math.min(64, 0.03 * Math.max(backdrop.width, backdrop.height) * 1.6)
+        cached: false
+        layer.enabled: backdrop.visible
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(backdrop.color.r, backdrop.color.g, backdrop.color.b, 180 / 255)
+        Behavior on color { ColorAnimation { duration: 500; easing.type: Easing.InOutCubic } }
+    }
+}

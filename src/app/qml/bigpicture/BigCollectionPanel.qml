@@ -1,0 +1,85 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vestrel
+
+// The Artists, Albums and Playlists panels: a grid of cover cards (at most 200 wide) that
+// opens each one's page. A focused card glides to the middle of the grid.
+FocusScope {
+    id: panel
+
+    property alias kind: cards.kind
+    property real topOffset: 0
+    readonly property bool narrow: PageRoutes.isTooNarrow(width)
+    readonly property real inset: narrow ? 20 : 40
+    property bool filled: false
+
+    function focusFirst() {
+        grid.forceActiveFocus()
+    }
+
+    BigCardsModel {
+        id: cards
+        followRandomOrder: true
+    }
+
+    // The first fill waits for the panel's first frame; the spinner shows until then.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: { cards.refill(); panel.filled = true }
+    }
+
+    LoadingSpinner {
+        anchors.centerIn: parent
+        visible: !panel.filled
+        color: ColorManager.iconColor.value
+    }
+
+    GridView {
+        id: grid
+        objectName: "bigGrid_" + panel.kind
+        anchors.fill: parent
+        anchors.leftMargin: panel.inset
+        anchors.rightMargin: panel.inset - 20
+        visible: panel.filled
+        focus: true
+        model: cards
+        topMargin: panel.topOffset + 75
+        bottomMargin: panel.topOffset + 75
+        readonly property int columns: Math.max(1, Math.ceil((width) / (200 + 20)))
+        readonly property real cardWidth: width / columns - 20
+        cellWidth: width / columns
+        cellHeight: cardWidth + 30 + 10
+        cacheBuffer: 600
+        keyNavigationEnabled: true
+        highlightFollowsCurrentItem: false
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        BigCenterScroller {
+            id: scroller
+            flickable: grid
+            duration: 150
+        }
+
+        delegate: Item {
+            width: grid.cellWidth
+            height: grid.cellHeight
+            focus: GridView.isCurrentItem
+            BigCard {
+                objectName: "bigCard_" + panel.kind + "_" + index
+                focus: true
+                coverSize: grid.cardWidth
+                captionHeight: 30
+                picture: model.picture
+                name: model.name
+                heroTag: model.heroTag
+                onFocusGained: {
+                    grid.currentIndex = index
+                    scroller.centre(this)
+                }
+                onActivated: cards.activate(index, this)
+            }
+        }
+    }
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Vestrel
+
+// The big-picture strip's Playlists panel, the favourites first.
+BigCollectionPanel {
+    kind: "playlists"
+}

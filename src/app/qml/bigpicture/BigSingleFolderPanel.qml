@@ -1,0 +1,6 @@
+import QtQuick
+import Vestrel
+
+// The big-picture page of one music folder.
+BigSongListWithCoverPanel {
+}

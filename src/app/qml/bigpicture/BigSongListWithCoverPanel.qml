@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Vestrel
+
+// The page of one music folder or playlist: tinted by its first cover, with the cover,
+// the name, shuffle, play and select, the source's song count and the focusable song rows.
+// It follows later changes of its folder or playlist.
+FocusScope {
+    id: page
+    objectName: "bigListPage"
+
+    property BigDetail detail
+    property real topOffset: 0
+    property Component playBar: null
+    signal backRequested()
+
+    readonly property bool narrow: PageRoutes.isTooNarrow(width)
+    readonly property real inset: narrow ? 20 : 40
+    readonly property color textColor: ColorManager.textColor.value
+
+    Component.onCompleted: detail.opened()
+    Component.onDestruction: detail.closed()
+
+    BigBackdrop {
+        anchors.fill: parent
+        picture: page.detail.picture
+        color: page.detail.baseColor
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: ColorManager.panelColor.value
+        Behavior on color { ColorAnimation { duration: 200 } }
+    }
+
+    BigPageHeader {
+        id: head
+        y: page.topOffset + 70
+        x: page.inset
+        width: page.width - 2 * page.inset
+        detail: page.detail
+    }
+
+    // Wide: the cover beside the rows. Narrow: one scroll, the cover above the rows.
+    Row {
+        id: content
+        anchors.top: head.bottom
+        anchors.bottom: parent.bottom
+        width: parent.width
+        Item { width: page.narrow ? 0 : 40; height: 1 }
+        CoverArtWidget {
+            objectName: "heroCover"
+            visible: !page.narrow
+            size: page.width * 0.2
+            radius: page.width * 0.01
+            picture: page.detail.picture
+        }
+        Item { width: page.narrow ? 0 : 10; height: 1 }
+        ListView {
+            id: list
+            objectName: "bigPageSongs"
+            width: page.narrow ? page.width : page.width - 40 - page.width * 0.2 - 10 - 40
+            height: content.height
+            clip: true
+            model: page.detail.rows
+            bottomMargin: 30
+            keyNavigationEnabled: true
+            highlightFollowsCurrentItem: false
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            header: page.narrow ? narrowCover : null
+
+            Component {
+                id: narrowCover
+                Item {
+                    width: list.width
+                    height: page.width * 0.6 + 10
+                    CoverArtWidget {
+                        objectName: "heroCover"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        size: page.width * 0.6
+                        radius: page.width * 0.06
+                        picture: page.detail.picture
+                    }
+                }
+            }
+
+            BigCenterScroller {
+                id: scroller
+                flickable: list
+                extra: 40
+            }
+
+            delegate: BigSongRow {
+                objectName: "bigPageRow_" + index
+                width: list.width
+                height: page.narrow ? 60 : 75
+                narrow: page.narrow
+                counterWidth: page.narrow ? 50 : 60
+                counterText: String(index + 1)
+                coverSize: page.narrow ? 40 : 60
+                coverRadius: page.narrow ? 4 : 8
+                gap: 15
+                title: model.title
+                artist: model.artist
+                album: model.album
+                durationText: model.durationText
+                picture: model.picture
+                isCurrent: model.isCurrent
+                playing: page.detail.rows.playing
+                focus: ListView.isCurrentItem
+                onFocusGained: { list.currentIndex = index; scroller.centre(this) }
+                onActivated: page.detail.activate(index, this)
+            }
+        }
+    }
+
+    BigPageChrome {
+        anchors.fill: parent
+        topGap: page.topOffset + 20
+        playBar: page.playBar
+        onBackRequested: page.backRequested()
+    }
+}
