@@ -167,7 +167,7 @@ TEST_F(Routes, InAWideWindowTheDetailShowsAtOnceOverAnInvisibleRootPage) {
     EXPECT_EQ(progress(about), 1.0) << "no transition in a wide window";
     EXPECT_TRUE(QTest::qWaitFor([&] { return rootContent->opacity() == 0; }));
 
-    layersManager().openSettingsDetail(QStringLiteral("license"));  // About opens the licences
+    click(findIn(about, "licenseTile"));  // About opens the licences
     ASSERT_TRUE(waitForDepth(nav, 3));
     EXPECT_EQ(managerStack("settings").size(), 2);
     EXPECT_TRUE(QTest::qWaitFor([] { return !aboutVisibleNotifier().value(); }));

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -91,6 +92,21 @@ bool coversSettled(QQuickItem* item) {
     }
     const QList<QQuickItem*> children = item->childItems();
     return std::all_of(children.begin(), children.end(), [](QQuickItem* child) { return coversSettled(child); });
+}
+
+bool writeCoverPicture(const QString& path, int size, const QColor& from, const QColor& to, int discAlpha,
+                       const char* format) {
+    QImage image(size, size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size, size);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(QColor(255, 255, 255, discAlpha));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(size / 2, size / 2), size * 3 / 10, size * 3 / 10);
+    painter.end();
+    return image.save(path, format);
 }
 
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs) {

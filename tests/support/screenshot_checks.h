@@ -6,6 +6,7 @@
 #include "temp_app_dir.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QQuickItem>
 #include <QString>
@@ -81,6 +82,10 @@ void expectInside(QmlTestView& view, QQuickItem* panel, bool scrolling = false);
 // Every cover view under `item` that is visible has settled: its picture is decoded and
 // shown, or it shows the music note (none is still loading).
 bool coversSettled(QQuickItem* item);
+// Writes a square cover picture to `path` (format from its suffix, else `format`): a diagonal
+// gradient from `from` to `to` with a pale disc in the middle. False when it cannot be written.
+bool writeCoverPicture(const QString& path, int size, const QColor& from, const QColor& to, int discAlpha,
+                       const char* format = nullptr);
 // Grabs the window after `settleMs` and saves it as <screenshotDir>/<name>.png.
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs = 60);
 

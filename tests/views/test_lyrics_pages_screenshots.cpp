@@ -23,9 +23,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QLinearGradient>
-#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -72,17 +70,8 @@ protected:
         song->tags.album = QStringLiteral("Night Songs");
         const QString key = QStringLiteral("cover-of-duet");
         QDir().mkpath(getPicturesPath(sourceType()));
-        QImage image(400, 400, QImage::Format_RGB32);
-        QPainter painter(&image);
-        QLinearGradient gradient(0, 0, 400, 400);
-        gradient.setColorAt(0, QColor(0xE0, 0x6C, 0x3C));
-        gradient.setColorAt(1, QColor(0x3A, 0x2A, 0x7A));
-        painter.fillRect(image.rect(), gradient);
-        painter.setBrush(QColor(255, 255, 255, 90));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPoint(200, 200), 120, 120);
-        painter.end();
-        image.save(getPicturesPath(sourceType()) + QLatin1Char('/') + md5Hex(key), "JPG");
+        test::writeCoverPicture(getPicturesPath(sourceType()) + QLatin1Char('/') + md5Hex(key), 400,
+                                QColor(0xE0, 0x6C, 0x3C), QColor(0x3A, 0x2A, 0x7A), 90, "JPG");
         song->picture = MyPicture::form(key);
         song->parsedLyrics = parseLyricsText(lyrics, 40s);
         engine->currentSongNotifier.setValue(song);

@@ -6,10 +6,12 @@
 
 #include "await_task.h"
 #include "qml_test_view.h"
+#include "scoped_value.h"
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
+#include "core/center_message.h"
 #include "library/library.h"
 #include "library/tag_reader.h"
 #include "playback/keyboard_handler.h"
@@ -58,6 +60,9 @@ const QByteArray kWindow = R"(
 
 class TransportScreenshots : public test::TempAppDir, public ::testing::WithParamInterface<const char*> {
 protected:
+    // Each case looks for its own message; the previous case's must not throttle it.
+    ScopedValue<std::chrono::milliseconds> throttle{CenterMessages::throttle, 0ms};
+
     void SetUp() override {
         TempAppDir::SetUp();
         setSourceType(SourceType::local);

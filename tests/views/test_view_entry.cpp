@@ -1,6 +1,6 @@
 // The form of the window after the first launch: mini, big picture, the phone-style form
-// under 800 wide and the desktop form from 800; a form not built yet (the mini player)
-// shows the placeholder page with its name, and a change of the view mode rebuilds
+// under 800 wide and the desktop form from 800; a form not built yet (the big-picture
+// form) shows the placeholder page with its name, and a change of the view mode rebuilds
 // without a restart.
 
 #include "qt_printers.h"
@@ -44,6 +44,8 @@ TEST_F(ViewEntryScreen, ShowsTheFormOfTheModeOrItsPlaceholderAndRebuildsOnChange
             return QStringLiteral("LandscapeView");
         if (view.find("portraitView"))
             return QStringLiteral("PortraitView");
+        if (view.find("miniView"))
+            return QStringLiteral("MiniView");
         QQuickItem* placeholder = view.find("formPlaceholder");
         QQuickItem* title = placeholder ? test::findVisible(placeholder, "placeholderTitle") : nullptr;
         return title ? title->property("text").toString() : QString();

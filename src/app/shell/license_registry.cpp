@@ -1,5 +1,7 @@
 #include "shell/license_registry.h"
 
+#include "license_catalog.h"
+
 #include <QFile>
 
 namespace vestrel {
@@ -9,15 +11,8 @@ LicenseRegistry& LicenseRegistry::instance() {
     return registry;
 }
 
-void LicenseRegistry::addLicense(QString package, std::function<QString()> text) {
-    m_entries.append({std::move(package), std::move(text)});
-}
-
-QString LicenseRegistry::licenseText(const QString& usesLine, const QString& sourceUrl, const QString& assetPath) {
-    QFile asset(assetPath);
-    const QString body = asset.open(QIODevice::ReadOnly) ? QString::fromUtf8(asset.readAll()) : QString();
-    return usesLine + QStringLiteral("\n\nSource code: ") + sourceUrl + QStringLiteral("\n\n") +
-           QString(62, QLatin1Char('-')) + QStringLiteral("\n\n") + body + QLatin1Char('\n');
+void LicenseRegistry::addLicense(QStringList packages, std::function<QString()> text) {
+    m_entries.append({std::move(packages), std::move(text)});
 }
 
 void LicenseRegistry::registerLicenses() {
@@ -25,17 +20,13 @@ void LicenseRegistry::registerLicenses() {
     if (registered)
         return;
     registered = true;
-    LicenseRegistry& registry = instance();
-    registry.addLicense(QStringLiteral("libmpv"), [] {
-        return licenseText(QStringLiteral("This application uses libmpv from the MPV project."),
-                           QStringLiteral("https://github.com/mpv-player/mpv"),
-                           QStringLiteral(":/assets/licenses/libmpv-license.txt"));
-    });
-    registry.addLicense(QStringLiteral("FFmpeg"), [] {
-        return licenseText(QStringLiteral("This application uses FFmpeg."),
-                           QStringLiteral("https://git.ffmpeg.org/ffmpeg.git"),
-                           QStringLiteral(":/assets/licenses/ffmpeg-license.txt"));
-    });
+    for (const LicenseCatalogEntry& item : kLicenseCatalog) {
+        const QString resource = QString::fromUtf8(item.resource);
+        instance().addLicense({QString::fromUtf8(item.package)}, [resource] {
+            QFile file(resource);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        });
+    }
 }
 
 }  // namespace vestrel

@@ -1,16 +1,18 @@
 #pragma once
-// The licence texts the licence page shows, by package. A text is built only when it is
-// asked for, so start-up reads no licence file.
+// The licence texts the licence page shows. An entry names the packages it covers and
+// builds its text only when asked, so start-up reads no licence file. The build collects
+// the texts of the program and of the libraries it links from the installed packages.
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace vestrel {
 
 struct LicenseEntry {
-    QString package;
+    QStringList packages;
     std::function<QString()> text;
 };
 
@@ -18,14 +20,12 @@ class LicenseRegistry {
 public:
     static LicenseRegistry& instance();
 
-    void addLicense(QString package, std::function<QString()> text);
+    void addLicense(QStringList packages, std::function<QString()> text);
     const QList<LicenseEntry>& entries() const { return m_entries; }
 
-    // Registers libmpv and FFmpeg (once): a line naming what the program uses, the
-    // address of its source, a rule of 62 hyphens and the licence asset.
+    // Registers the program's own licence and those of the libraries it links (once), in
+    // the order the build collected them.
     static void registerLicenses();
-    // That layout around the asset at `assetPath` (read now).
-    static QString licenseText(const QString& usesLine, const QString& sourceUrl, const QString& assetPath);
 
 private:
     QList<LicenseEntry> m_entries;
