@@ -20,15 +20,16 @@
 #include "views/song_list_controller.h"
 
 #include "bench_frame_intervals.h"
+#include "bench_window_parts.h"
 #include "bench_library_shape.h"
+
+#include "qt_benchmark_main.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -60,16 +61,7 @@ void songLibrary() {
 
     // The covers of the rows scrolled are cache files (16 JPEG pictures of 300 x 300, as a
     // server sends them), in the order the page shows the songs; the other songs have none.
-    QList<QByteArray> covers;
-    for (int i = 0; i < 16; ++i) {
-        QImage image(300, 300, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(i * 22, 160, 200));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 85);
-        covers.append(bytes);
-    }
+    const QList<QByteArray> covers = bench::coverJpegs(16);
     for (const SongPtr& song : library->songList)
         song->picture->isLoaded = true;
     SongListController order;
@@ -86,18 +78,8 @@ void songLibrary() {
     done = true;
 }
 
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 QQuickItem* firstRow(QQuickItem* root) {
-    QQuickItem* rows = findItem(root, QStringLiteral("songRows"));
+    QQuickItem* rows = bench::findItem(root, QStringLiteral("songRows"));
     if (!rows || !rows->isVisible())
         return nullptr;
     QQuickItem* row = nullptr;
@@ -185,7 +167,7 @@ void BM_OpenSongsPage(benchmark::State& state) {
         state.counters[("rows_frame_ms" + suffix).toStdString()] = double(rowsFrameNs) / 1e6;
 
         // Scrolling the first rows, one step a frame.
-        QQuickItem* rows = findItem(root, QStringLiteral("songRows"));
+        QQuickItem* rows = bench::findItem(root, QStringLiteral("songRows"));
         const qreal end = std::min(rows->property("contentHeight").toReal() - rows->height(),
                                    rows->property("contentY").toReal() + kCoverRows * firstRow(root)->height());
         const int decodesBefore = CoverImageProvider::decodeCount();
@@ -219,12 +201,4 @@ BENCHMARK(BM_OpenSongsPage)->Iterations(3)->Unit(benchmark::kSecond)->UseRealTim
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VESTREL_QT_OFFSCREEN_BENCHMARK_MAIN()
