@@ -12,16 +12,15 @@
 #include "views/collection_list_state.h"
 
 #include "bench_frame_intervals.h"
+#include "bench_window_parts.h"
 #include "bench_library_shape.h"
 
 #include "qt_benchmark_main.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -43,16 +42,7 @@ void classifiedLibrary() {
     artistAlbumManager().classify(songs);
     // Every album's cover is a cache file on disk (one of 16 JPEG pictures of 300 x 300),
     // as after the first visit of the page.
-    QList<QByteArray> covers;
-    for (int i = 0; i < 16; ++i) {
-        QImage image(300, 300, QImage::Format_RGB32);
-        image.fill(QColor::fromHsv(i * 22, 160, 200));
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 85);
-        covers.append(bytes);
-    }
+    const QList<QByteArray> covers = bench::coverJpegs(16);
     int i = 0;
     for (const AlbumPtr& album : artistAlbumManager().albums) {
         const PicturePtr picture = album->picture();
@@ -65,16 +55,6 @@ void classifiedLibrary() {
         picture->hasFile = true;
     }
     done = true;
-}
-
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 void BM_FirstFill(benchmark::State& state) {
@@ -144,7 +124,7 @@ void BM_WindowOpenAndScroll(benchmark::State& state) {
         root->setParentItem(view.contentItem());
         root->setSize(QSizeF(1280, 800));
         view.show();
-        QQuickItem* grid = findItem(root, QStringLiteral("collectionGrid"));
+        QQuickItem* grid = bench::findItem(root, QStringLiteral("collectionGrid"));
         if (!grid) {
             state.SkipWithError("no grid");
             return;

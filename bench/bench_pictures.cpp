@@ -11,6 +11,8 @@
 #include "songs/my_picture.h"
 #include "songs/picture_handle.h"
 
+#include "qt_benchmark_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -258,12 +260,4 @@ BENCHMARK(BM_ScrollTenThousandCovers)->Unit(benchmark::kMillisecond)->UseRealTim
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VESTREL_QT_OFFSCREEN_BENCHMARK_MAIN()

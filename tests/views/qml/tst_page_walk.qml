@@ -4,7 +4,7 @@ import Vestrel
 
 // The desktop form driven by the keyboard alone: Tab and the arrow keys (the gamepad's
 // directions) move the focus, Enter opens what has it, Escape closes the page on top. The walk visits every root of the sidebar, opens the
-// detail pages that the home and folders pages offer and ends on the home page it started
+// detail pages that the home, folders, artists, albums and playlists pages offer and ends on the home page it started
 // from, with no page left open.
 Item {
     id: top
@@ -122,10 +122,15 @@ Item {
                 return item.objectName === "folderRow" && item.index === 0
             }, function (item) { return item.modelData.path })
 
-            // The other roots of the sidebar. The artists, albums and playlists pages are
-            // another part's work; their details are not walked here.
-            for (const key of ["songs", "artists", "albums", "frequently", "recently", "playlists", "_Favorite",
-                               "_Road Trip", "_Empty"])
+            // The artists, albums and playlists pages: the first cover of each opens its page.
+            for (const key of ["artists", "albums", "playlists"]) {
+                openRoot(key)
+                openAndClose("the first cover on " + key, named("collectionCover"),
+                             function (item) { return item.parent.name })
+            }
+
+            // The other roots of the sidebar.
+            for (const key of ["songs", "frequently", "recently", "_Favorite", "_Road Trip", "_Empty"])
                 openRoot(key)
             // The settings page through the title bar's button.
             tabTo("the settings button", named("titleBar_settings"))

@@ -2,7 +2,8 @@ import QtQuick
 import Vestrel
 
 // A cover of a collection grid with its name under it: the cover is as wide as the cell and
-// rounded by a tenth of it; the name sits in a box 10 narrower, on one line.
+// rounded by a tenth of it; the name sits in a box 10 narrower, on one line. The cover takes
+// the keyboard focus; Enter (or the gamepad's activation) opens it like a tap.
 Item {
     id: cell
     objectName: "collectionCell"
@@ -19,7 +20,17 @@ Item {
         size: cell.width
         radius: cell.width / 10
         picture: cell.picture
+        activeFocusOnTab: true
+        Keys.onReturnPressed: cell.tapped()
+        Gamepad.onActivated: cell.tapped()
 
+        Rectangle {
+            anchors.fill: parent
+            radius: cover.radius
+            color: "transparent"
+            border.width: cover.activeFocus && (cover.visualFocus === true || Gamepad.alwaysHighlightFocus) ? 3 : 0
+            border.color: ColorManager.iconColor.value
+        }
         MouseArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor

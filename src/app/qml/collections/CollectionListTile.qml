@@ -2,7 +2,8 @@ import QtQuick
 import Vestrel
 
 // A row of the phone list form, 64 high: the cover (50, rounded 5), the name and, on the
-// playlists page, the number of songs.
+// playlists page, the number of songs. The row takes the keyboard focus; Enter (or the
+// gamepad's activation) opens it like a tap.
 Item {
     id: tile
     objectName: "collectionTile"
@@ -14,6 +15,11 @@ Item {
     signal tapped()
 
     height: 64
+    activeFocusOnTab: true
+    Keys.onReturnPressed: tile.tapped()
+    Gamepad.onActivated: tile.tapped()
+
+    FocusHighlight {}
 
     CoverArtWidget {
         id: cover
