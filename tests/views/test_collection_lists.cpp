@@ -236,11 +236,11 @@ TEST_F(CollectionLists, TapOpensTheDetailOnceTheCoverHasLoaded) {
     ASSERT_NE(cover, nullptr);
     cover->isLoaded = false;
     albums.activate(0);
-    QTest::qWait(20);
-    EXPECT_EQ(detailNames(QStringLiteral("albums")), QStringList{}) << "the cover has not loaded yet";
-    cover->isLoaded = true;
-    albums.activate(0);
+    albums.activate(0);  // an impatient second tap while the cover loads
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cover->isLoaded; })) << "the tap loads the cover";
     EXPECT_TRUE(QTest::qWaitFor([&] { return detailNames(QStringLiteral("albums")) == QStringList{"Album A"}; }));
+    QTest::qWait(20);
+    EXPECT_EQ(detailNames(QStringLiteral("albums")), QStringList{"Album A"}) << "one page for both taps";
     albums.activate(99);  // out of range: nothing
 
     // An empty playlist has no picture and opens at once.

@@ -5,6 +5,7 @@
 #include "shell/l10n.h"
 #include "shell/layers_manager.h"
 #include "songs/picture_handle.h"
+#include "views/open_detail.h"
 
 namespace vestrel {
 
@@ -22,9 +23,7 @@ const QString kPlaylistsKey = QStringLiteral("playlists");
 
 std::function<void()> openCollectionAction(const QString& rootKey, LayerItem item, PicturePtr picture) {
     return [rootKey, item = std::move(item), picture = std::move(picture)]() {
-        if (picture && !picture->isLoaded)
-            return;
-        layersManager().pushDetail(rootKey, item);
+        openDetailWhenLoaded(rootKey, item, picture);
     };
 }
 

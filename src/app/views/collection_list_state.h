@@ -196,8 +196,8 @@ private:
     QList<bool> m_isFavorite;
 };
 
-// The action of an artist or album item: opens its page on `rootKey` once the cover of its
-// first song has loaded; before that a tap does nothing.
+// The action of an item: opens its page on `rootKey`, once the cover of its first song has
+// loaded when it is still loading.
 std::function<void()> openCollectionAction(const QString& rootKey, LayerItem item, PicturePtr picture);
 
 template <typename T>

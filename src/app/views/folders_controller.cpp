@@ -2,7 +2,7 @@
 
 #include "library/library.h"
 #include "songs/picture_handle.h"
-#include "views/home_controller.h"
+#include "views/open_detail.h"
 
 namespace vestrel {
 

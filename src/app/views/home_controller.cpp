@@ -185,29 +185,6 @@ void HomeController::rebuildSongs(SongRow row) {
     }
 }
 
-QCoro::Task<> openDetailWhenLoaded(QString key, LayerItem item, PicturePtr picture) {
-    // A cover still loading opens its page once it has loaded, so the page has its cover.
-    // Taps on it meanwhile open nothing more.
-    static QSet<const void*> waiting;
-    const void* record = std::visit(
-        [](const auto& value) -> const void* {
-            using Value = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<Value, std::monostate> || std::is_same_v<Value, QString>)
-                return nullptr;
-            else
-                return value.get();
-        },
-        item);
-    if (waiting.contains(record))
-        co_return;
-    if (picture && !picture->isLoaded) {
-        waiting.insert(record);
-        co_await loadPictureSafe(picture);
-        waiting.remove(record);
-    }
-    co_await layersManager().pushDetail(key, item);
-}
-
 QCoro::Task<> HomeController::openAlbum(int index) { return openOnHome(m_albums, index); }
 
 QCoro::Task<> HomeController::openPlaylist(int index) { return openOnHome(m_playlists, index); }

@@ -11,6 +11,7 @@
 #include "collections/artist_album_manager.h"
 #include "collections/playlist.h"
 #include "shell/layer.h"
+#include "views/open_detail.h"
 #include "songs/my_audio_metadata.h"
 
 #include <QCoro/QCoroTask>
@@ -24,10 +25,6 @@
 namespace vestrel {
 
 class Layer;
-
-// Opens `item` as a detail on the root `key`; when its cover is still loading, once it has
-// loaded. Completes when the page was asked for.
-QCoro::Task<> openDetailWhenLoaded(QString key, LayerItem item, PicturePtr picture);
 
 class HomeController : public QObject {
     Q_OBJECT

@@ -1,0 +1,17 @@
+#pragma once
+// Opening a card's page: a card whose cover is still loading opens its page once the cover
+// has loaded, so the page shows it; taps on it meanwhile open nothing more.
+
+#include "shell/layer.h"
+#include "songs/my_picture.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace vestrel {
+
+// Opens `item` as a detail on the root `key`; when its cover is still loading, once it has
+// loaded. Completes when the page was asked for.
+QCoro::Task<> openDetailWhenLoaded(QString key, LayerItem item, PicturePtr picture);
+
+}  // namespace vestrel
