@@ -151,10 +151,12 @@ TEST(NativeMenu, WithoutAHostOrAHandlerTheMenuCompletesAndRunsNothing) {
 }
 
 TEST(NativeMenu, RenderedIconsGoWithTheirEntriesFromThenOn) {
-    // The icon font of the menus is not installed here: those glyphs are left out.
+    // The rounded icon family is not installed here: its glyphs come from the plain family.
     QCoro::waitFor(NativeMenu::initIcons());
-    EXPECT_FALSE(NativeMenu::_iconMap().contains(icons::playArrowRounded()));
+    for (const IconGlyph& glyph : NativeMenu::menuIcons())
+        EXPECT_TRUE(NativeMenu::_iconMap().contains(glyph)) << std::hex << uint(glyph.codePoint);
     EXPECT_FALSE(NativeMenu::_iconToPng({QStringLiteral("No Such Font Family"), U'A'}));
+    EXPECT_FALSE(NativeMenu::_iconToPng({QStringLiteral("No Such Font Family"), icons::playArrowRounded().codePoint}));
 
     // A glyph of an installed font stands in for them.
     const IconGlyph note{QStringLiteral("DejaVu Sans"), U'\u266B'};
@@ -173,5 +175,6 @@ TEST(NativeMenu, RenderedIconsGoWithTheirEntriesFromThenOn) {
     EXPECT_TRUE(anyBlack);
 
     EXPECT_EQ(NativeMenu::toMessage(item)["iconBytes"].toByteArray(), NativeMenu::_iconMap().value(note));
-    EXPECT_TRUE(NativeMenu::toMessage(MenuItem{icons::editRounded(), QStringLiteral("Edit"), {}})["iconBytes"].isNull());
+    EXPECT_EQ(NativeMenu::toMessage(MenuItem{icons::editRounded(), QStringLiteral("Edit"), {}})["iconBytes"].toByteArray(),
+              NativeMenu::_iconMap().value(icons::editRounded()));
 }

@@ -32,6 +32,13 @@ constexpr std::pair<const char*, const char*> kOptions[] = {
     {"demuxer-max-back-bytes", "33554432"},
     {"vo", "null"},
     {"osc", "no"},
+    // mpv's own Lua scripts (on-screen controller, stats, console, youtube-dl hook, auto
+    // profiles) each run a Lua state on a thread of their own; nothing here shows or uses them.
+    {"load-scripts", "no"},
+    {"ytdl", "no"},
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
     {"osd-level", "0"},
     {"sub-ass", "no"},
     {"sub-visibility", "no"},

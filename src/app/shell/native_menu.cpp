@@ -14,6 +14,7 @@
 #include <coroutine>
 #include <exception>
 #include <list>
+#include <optional>
 
 namespace vestrel {
 
@@ -167,11 +168,22 @@ QCoro::Task<> NativeMenu::initIcons() {
 }
 
 bool NativeMenu::_iconToPng(const IconGlyph& glyph) {
-    QFont font(glyph.fontFamily);
-    font.setPixelSize(kIconFontSize);
-    // Without the font, Qt would draw some other font's character in its place.
-    if (QFontInfo(font).family().compare(glyph.fontFamily, Qt::CaseInsensitive) != 0)
+    const auto installedFont = [](const QString& family) -> std::optional<QFont> {
+        QFont font(family);
+        font.setPixelSize(kIconFontSize);
+        // Without the font, Qt would draw some other font's character in its place.
+        if (QFontInfo(font).family().compare(family, Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        return font;
+    };
+    std::optional<QFont> found = installedFont(glyph.fontFamily);
+    // The rounded Material family is not packaged everywhere; the plain family, which the
+    // rest of the interface draws with, has the same icons at the same code points.
+    if (!found && glyph.fontFamily == icons::rounded(0).fontFamily)
+        found = installedFont(icons::material(0).fontFamily);
+    if (!found)
         return false;
+    const QFont& font = *found;
     const QFontMetricsF metrics(font);
     if (!metrics.inFontUcs4(glyph.codePoint))
         return false;
