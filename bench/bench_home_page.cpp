@@ -50,7 +50,7 @@ void BM_BuildRows(benchmark::State& state) {
     benchLibrary();
     for (auto _ : state) {
         HomeController home;
-        benchmark::DoNotOptimize(home.albumEntries().size());
+        benchmark::DoNotOptimize(home.albumEntries()->rowCount());
     }
     state.counters["albums"] = double(artistAlbumManager().albums.size());
 }

@@ -63,10 +63,11 @@ protected:
         songScreenHooks() = {};
     }
 
-    static QStringList names(const QVariantList& entries) {
+    // The names a cover row shows, read through the model's roles as the view reads them.
+    static QStringList names(const HomeCoverEntries* entries) {
         QStringList result;
-        for (const QVariant& entry : entries)
-            result.append(entry.toMap().value(QStringLiteral("name")).toString());
+        for (int row = 0; row < entries->rowCount(); ++row)
+            result.append(entries->data(entries->index(row), HomeCoverEntries::nameRole).toString());
         return result;
     }
     static QStringList titles(const SongList& songs) {
@@ -84,7 +85,8 @@ protected:
         if (item->objectName() == objectName) {
             for (QQuickItem* holder : {item, item->parentItem()}) {
                 const QVariantMap entry = holder->property("modelData").toMap();
-                if (entry.value(QStringLiteral("name")) == text || entry.value(QStringLiteral("path")) == text)
+                if (entry.value(QStringLiteral("name")) == text || entry.value(QStringLiteral("path")) == text ||
+                    holder->property("name") == text)
                     return item;
             }
         }
@@ -145,7 +147,7 @@ TEST_F(HomePage, SearchFiltersEveryRow) {
             EXPECT_EQ(titles(home.songs(HomeController::SongRow::frequently)), c.frequently) << label.toStdString();
         }
         EXPECT_EQ(names(home.playlistEntries()), c.playlists) << label.toStdString();
-        EXPECT_EQ(home.albumEntries().size(), home.albums().size());
+        EXPECT_EQ(home.albumEntries()->rowCount(), home.albums().size());
     }
 
     // A page already showing follows a change of language.

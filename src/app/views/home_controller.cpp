@@ -31,17 +31,6 @@ QVariant handleOf(const PicturePtr& picture) {
     return picture ? QVariant::fromValue(PictureHandle(picture)) : QVariant();
 }
 
-// The tag that pairs a cover with the header of the page it opens.
-QString tagOf(const PicturePtr& picture, const QString& name) {
-    return (picture ? picture->key : QString()) + kHome + name;
-}
-
-QVariantMap coverEntry(const PicturePtr& picture, const QString& name) {
-    return {{QStringLiteral("name"), name},
-            {QStringLiteral("picture"), handleOf(picture)},
-            {QStringLiteral("tag"), tagOf(picture, name)}};
-}
-
 QVariantList columnsOf(const SongList& songs) {
     QVariantList columns;
     for (int start = 0; start < songs.size(); start += 3) {
@@ -77,6 +66,34 @@ QCoro::Task<> openOnHome(QList<std::shared_ptr<Record>> shown, int index) {
 }
 
 }  // namespace
+
+void HomeCoverEntries::reset(QList<Entry> entries) {
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+}
+
+int HomeCoverEntries::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+QVariant HomeCoverEntries::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_entries.size())
+        return {};
+    const Entry& entry = m_entries.at(index.row());
+    switch (role) {
+    case nameRole:
+        return entry.name;
+    case pictureRole:
+        return handleOf(entry.picture);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> HomeCoverEntries::roleNames() const {
+    return {{nameRole, "name"}, {pictureRole, "picture"}};
+}
 
 HomeController::HomeController(QObject* parent) : QObject(parent) {
     m_searchTimer.setSingleShot(true);
@@ -140,13 +157,14 @@ QString HomeController::displayName(const Playlist& playlist) {
 
 void HomeController::rebuildAlbums() {
     m_albums.clear();
-    m_albumEntries.clear();
+    QList<HomeCoverEntries::Entry> entries;
     for (const AlbumPtr& album : artistAlbumManager().albums) {
         if (!matches(album->name, m_appliedText))
             continue;
         m_albums.append(album);
-        m_albumEntries.append(coverEntry(album->picture(), album->name));
+        entries.append({album->name, album->picture()});
     }
+    m_albumEntries.reset(std::move(entries));
     emit albumsChanged();
 }
 
@@ -162,14 +180,15 @@ void HomeController::watchPlaylists() {
 
 void HomeController::rebuildPlaylists() {
     m_playlists.clear();
-    m_playlistEntries.clear();
+    QList<HomeCoverEntries::Entry> entries;
     for (const PlaylistPtr& playlist : playlistManager().playlists) {
         const QString name = displayName(*playlist);
         if (!matches(name, m_appliedText))
             continue;
         m_playlists.append(playlist);
-        m_playlistEntries.append(coverEntry(playlist->picture(), name));
+        entries.append({name, playlist->picture()});
     }
+    m_playlistEntries.reset(std::move(entries));
     emit playlistsChanged();
 }
 

@@ -14,6 +14,7 @@
 #include "views/open_detail.h"
 #include "songs/my_audio_metadata.h"
 
+#include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QTimer>
@@ -26,6 +27,31 @@ namespace vestrel {
 
 class Layer;
 
+// The cards of a cover row, a name and a picture each ("name" and "picture" roles). A row
+// of ten thousand albums shows a dozen cards: only those are asked for their values.
+class HomeCoverEntries : public QAbstractListModel {
+    Q_OBJECT
+    QML_ANONYMOUS
+
+public:
+    struct Entry {
+        QString name;
+        PicturePtr picture;
+    };
+    enum Role { nameRole = Qt::UserRole + 1, pictureRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void reset(QList<Entry> entries);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    QList<Entry> m_entries;
+};
+
 class HomeController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,9 +59,9 @@ class HomeController : public QObject {
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // Raised when a search takes effect: the rows jump back to their start.
     Q_PROPERTY(int searchVersion READ searchVersion NOTIFY searchVersionChanged)
-    // {name, picture, tag} per album and per playlist, in the rows' order.
-    Q_PROPERTY(QVariantList albumEntries READ albumEntries NOTIFY albumsChanged)
-    Q_PROPERTY(QVariantList playlistEntries READ playlistEntries NOTIFY playlistsChanged)
+    // A card per shown album and per shown playlist, in the rows' order.
+    Q_PROPERTY(vestrel::HomeCoverEntries* albumEntries READ albumEntries CONSTANT)
+    Q_PROPERTY(vestrel::HomeCoverEntries* playlistEntries READ playlistEntries CONSTANT)
     // The song rows in columns of up to three songs: {songs: [{index, title, subtitle,
     // picture}]} per column.
     Q_PROPERTY(QVariantList frequentlyColumns READ frequentlyColumns NOTIFY frequentlyChanged)
@@ -63,8 +89,8 @@ public:
     void setSearchText(const QString& text);
     int searchVersion() const { return m_searchVersion; }
 
-    QVariantList albumEntries() const { return m_albumEntries; }
-    QVariantList playlistEntries() const { return m_playlistEntries; }
+    HomeCoverEntries* albumEntries() { return &m_albumEntries; }
+    HomeCoverEntries* playlistEntries() { return &m_playlistEntries; }
     QVariantList frequentlyColumns() const { return m_frequentlyColumns; }
     QVariantList recentlyColumns() const { return m_recentlyColumns; }
 
@@ -115,8 +141,8 @@ private:
     QList<PlaylistPtr> m_playlists;
     SongList m_frequently;
     SongList m_recently;
-    QVariantList m_albumEntries;
-    QVariantList m_playlistEntries;
+    HomeCoverEntries m_albumEntries;
+    HomeCoverEntries m_playlistEntries;
     QVariantList m_frequentlyColumns;
     QVariantList m_recentlyColumns;
     QList<QMetaObject::Connection> m_playlistWatches;

@@ -86,21 +86,21 @@ Item {
 
             // Home: an album card, a playlist card, then each row title.
             openAndClose("the first album card", function (item) {
-                return item.objectName === "homeCover" && item.parent.modelData.name === "Blue Horizons"
-            }, function (item) { return item.parent.modelData.name })
+                return item.objectName === "homeCover" && item.parent.name === "Blue Horizons"
+            }, function (item) { return item.parent.name })
             openAndClose("the Road Trip card", function (item) {
-                return item.objectName === "homeCover" && item.parent.modelData.name === "Road Trip"
-            }, function (item) { return item.parent.modelData.name })
+                return item.objectName === "homeCover" && item.parent.name === "Road Trip"
+            }, function (item) { return item.parent.name })
             // The arrow keys (the gamepad's directions) step between cards and into the song
             // rows below them.
             const first = tabTo("the first album card", function (item) {
-                return item.objectName === "homeCover" && item.parent.modelData.name === "Blue Horizons"
+                return item.objectName === "homeCover" && item.parent.name === "Blue Horizons"
             })
             wait(200)  // the home page, shown again after the closed page, settles first
             keyClick(Qt.Key_Right)
             const second = top.Window.activeFocusItem
             compare(second.objectName, "homeCover")
-            compare(second.parent.modelData.name, "Echoes")
+            compare(second.parent.name, "Echoes")
             keyClick(Qt.Key_Down)
             compare(top.Window.activeFocusItem.objectName, "homeSong")
             keyClick(Qt.Key_Up)

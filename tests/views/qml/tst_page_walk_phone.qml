@@ -66,7 +66,7 @@ Item {
         function test_walk() {
             tryCompare(test, "currentKeyValue", "home", 2000)
             openAndClose("an album card", function (item) {
-                return item.objectName === "homeCover" && item.parent.modelData.name === "Night Drive"
+                return item.objectName === "homeCover" && item.parent.name === "Night Drive"
             })
             openRootFromDrawer("folders")
             openAndClose("the music folder", function (item) {

@@ -6,7 +6,8 @@ import Vestrel
 Item {
     id: card
 
-    required property var modelData
+    required property string name
+    required property var picture
     required property int index
     property real coverSize: 150
     property real captionWidth: 140
@@ -30,7 +31,7 @@ Item {
             radius: 15
             color: Qt.rgba(ColorManager.textColor.value.r, ColorManager.textColor.value.g,
                            ColorManager.textColor.value.b, 0.06)
-            picture: card.modelData.picture
+            picture: card.picture
         }
         Rectangle {
             anchors.fill: parent
@@ -51,7 +52,7 @@ Item {
         objectName: "homeCoverName"
         y: card.coverSize + 5
         width: card.captionWidth
-        text: card.modelData.name
+        text: card.name
         color: ColorManager.textColor.value
         font.pixelSize: 15
         elide: Text.ElideRight
