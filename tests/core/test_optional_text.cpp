@@ -2,7 +2,7 @@
 // values stay apart through every way the program copies and converts them, as with
 // std::optional.
 
-#include "core/optional_int.h"
+#include "core/optional_number.h"
 #include "core/optional_text.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +93,7 @@ TEST(OptionalText, AbsentEmptyAndPresentBytesStayApart) {
     }
 }
 
-TEST(OptionalInt, KeepsEveryValueAndOrdersLikeStdOptional) {
+TEST(OptionalNumber, KeepsEveryValueAndOrdersLikeStdOptional) {
     const std::optional<int> cases[] = {std::nullopt, INT_MIN + 1, -1, 0, 7, INT_MAX};
     for (const auto& a : cases) {
         const OptionalInt value = a;
@@ -115,6 +115,14 @@ TEST(OptionalInt, KeepsEveryValueAndOrdersLikeStdOptional) {
     EXPECT_TRUE(OptionalInt() < lowest);
     lowest = std::nullopt;
     EXPECT_FALSE(lowest.has_value());
+
+    // Durations: other units convert, the lowest one is kept present.
+    using std::chrono::milliseconds;
+    const OptionalMilliseconds seconds = std::chrono::seconds(2);
+    EXPECT_EQ(seconds->count(), 2000);
+    EXPECT_TRUE(seconds == std::chrono::seconds(2));
+    EXPECT_TRUE(OptionalMilliseconds() < OptionalMilliseconds(milliseconds::min()));
+    EXPECT_EQ(std::optional<milliseconds>(OptionalMilliseconds(milliseconds::min())), milliseconds::min() + milliseconds(1));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // the server builders fill. Every field may be absent. A library holds one per song, so
 // the optional fields are the size of their plain values.
 
-#include "core/optional_int.h"
+#include "core/optional_number.h"
 #include "core/optional_text.h"
 
 #include <chrono>
@@ -27,7 +27,7 @@ struct SongTags {
     // number the server sends.
     OptionalInt bitrate = {};
     OptionalInt sampleRate = {};  // hertz
-    std::optional<std::chrono::milliseconds> duration = {};
+    OptionalMilliseconds duration = {};
     OptionalText lyrics = {};      // embedded lyrics, LRC or plain text
     OptionalBytes picture = {};  // embedded cover bytes; never stored in the database
 
