@@ -12,6 +12,7 @@
 
 #include "qt_benchmark_main.h"
 
+#include "bench_library_shape.h"
 #include "bench_tag_text.h"
 
 #include <benchmark/benchmark.h>
@@ -34,46 +35,75 @@ namespace {
 
 constexpr int kSongs = 100000;
 
-QTemporaryDir& appDir() {
-    static QTemporaryDir dir;
-    return dir;
+// The word soup (every song on an album and by artists of its own, the index at its
+// largest) and the realistic library (about 10,000 albums by about 3,000 artists).
+enum Shape { soup, realistic };
+
+QTemporaryDir& appDir(Shape shape = soup) {
+    static QTemporaryDir dirs[2];
+    return dirs[shape];
 }
 
-// Fills "<source>/metadata.db" once with 100,000 rows shaped like a real library.
-void prepare(SourceType source) {
-    setAppSupportDir(appDir().path());
+// Fills "<source>/metadata.db" once with 100,000 rows.
+void prepare(SourceType source, Shape shape = soup) {
+    setAppSupportDir(appDir(shape).path());
     setSourceType(source);
-    static QSet<SourceType> done;
-    if (done.contains(source))
+    static QSet<QPair<int, int>> done;
+    if (done.contains({int(source), int(shape)}))
         return;
-    done.insert(source);
+    done.insert({int(source), int(shape)});
     QDir().mkpath(getCachesPath(source));
     QDir().mkpath(getPicturesPath(source));  // as once covers have been shown
     QRandomGenerator random(7);
+    const std::vector<SongTags> realisticTags = shape == realistic ? bench::realisticTags(kSongs) : std::vector<SongTags>();
     QList<MetadataItemsCompanion> rows;
     rows.reserve(kSongs);
     for (int i = 0; i < kSongs; ++i) {
-        const QString id = isStreamSourceType(source) ? QStringLiteral("%1").arg(random.generate64(), 16, 16, QLatin1Char('0'))
-                                                      : QStringLiteral("/home/user/Music/Artist %1/Album %2/%3 - %4.flac")
-                                                            .arg(i % 900)
-                                                            .arg(i % 70)
-                                                            .arg(i % 20)
-                                                            .arg(i);
+        QString id;
+        if (isStreamSourceType(source))
+            id = QStringLiteral("%1").arg(random.generate64(), 16, 16, QLatin1Char('0'));
+        else if (shape == realistic)
+            id = QStringLiteral("/home/user/Music/%1/%2/%3 - %4 %5.flac")
+                     .arg(realisticTags[std::size_t(i)].albumArtist.value_or(QStringLiteral("Various")),
+                          realisticTags[std::size_t(i)].album.value_or(QStringLiteral("Singles")))
+                     .arg(realisticTags[std::size_t(i)].track.value_or(0))
+                     .arg(realisticTags[std::size_t(i)].title.value_or(QString()))
+                     .arg(i);
+        else
+            id = QStringLiteral("/home/user/Music/Artist %1/Album %2/%3 - %4.flac")
+                     .arg(i % 900)
+                     .arg(i % 70)
+                     .arg(i % 20)
+                     .arg(i);
         auto row = MetadataItemsCompanion::insert(id);
         row.path = isStreamSourceType(source) ? std::optional<QString>(id + ".mp3") : std::nullopt;
         row.modified = std::optional<qint64>(1700000000000 + i);
         row.format = std::optional<QString>(QStringLiteral("flac"));
-        row.title = bench::wordSoupText(random);
-        row.artist = bench::wordSoupText(random);
-        row.album = bench::wordSoupText(random);
-        row.albumArtist = bench::wordSoupText(random);
-        row.genre = std::optional<QString>(QStringLiteral("Pop"));
-        row.year = std::optional<qint64>(1990 + i % 30);
-        row.track = std::optional<qint64>(1 + i % 15);
-        row.disc = std::optional<qint64>(1);
+        if (shape == realistic) {
+            const SongTags& tags = realisticTags[std::size_t(i)];
+            static const QStringList genres = {"Pop", "Rock", "Jazz", "Classical", "Folk", "Electronic"};
+            row.title = tags.title;
+            row.artist = tags.artist;
+            row.album = tags.album;
+            row.albumArtist = tags.albumArtist;
+            row.genre = genres[qHash(tags.album.value_or(QString())) % genres.size()];
+            row.year = tags.year ? std::optional<qint64>(*tags.year) : std::nullopt;
+            row.track = tags.track ? std::optional<qint64>(*tags.track) : std::nullopt;
+            row.disc = tags.disc ? std::optional<qint64>(*tags.disc) : std::nullopt;
+            row.duration = std::optional<qint64>(tags.duration->count());
+        } else {
+            row.title = bench::wordSoupText(random);
+            row.artist = bench::wordSoupText(random);
+            row.album = bench::wordSoupText(random);
+            row.albumArtist = bench::wordSoupText(random);
+            row.genre = std::optional<QString>(QStringLiteral("Pop"));
+            row.year = std::optional<qint64>(1990 + i % 30);
+            row.track = std::optional<qint64>(1 + i % 15);
+            row.disc = std::optional<qint64>(1);
+            row.duration = std::optional<qint64>(120000 + i % 200000);
+        }
         row.bitrate = std::optional<qint64>(900);
         row.samplerate = std::optional<qint64>(44100);
-        row.duration = std::optional<qint64>(120000 + i % 200000);
         row.playCount = qint64(i % 5);
         rows.append(std::move(row));
     }
@@ -181,19 +211,21 @@ qint64 residentKilobytes(qint64 pid, const QString& field = QStringLiteral("VmRS
     return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
-// Starts build/<type>/bin/vestrel on the local 100,000-song library (the data home's
+// Starts build/<type>/bin/vestrel on a local 100,000-song library of either shape (the data home's
 // "vestrel" is the benchmark's data directory) and reads the log: launch to first frame,
 // to the songs shown, to the whole load (index, history, playlists), and the resident
 // memory once loaded.
 void BM_LaunchProgram(benchmark::State& state) {
-    prepare(SourceType::local);
-    QFile version(appDir().filePath(QStringLiteral("version.json")));
+    const auto shape = Shape(state.range(0));
+    state.SetLabel(shape == soup ? "word soup" : "realistic");
+    prepare(SourceType::local, shape);
+    QFile version(appDir(shape).filePath(QStringLiteral("version.json")));
     version.open(QIODevice::WriteOnly);
     version.write("\"4.6.1\"");
     version.close();
     QTemporaryDir home;
-    QFile::link(appDir().path(), home.filePath(QStringLiteral("vestrel")));
-    const QString logs = appDir().filePath(QStringLiteral("logs"));
+    QFile::link(appDir(shape).path(), home.filePath(QStringLiteral("vestrel")));
+    const QString logs = appDir(shape).filePath(QStringLiteral("logs"));
     for (auto _ : state) {
         QDir(logs).removeRecursively();
         QProcess program;
@@ -226,6 +258,6 @@ void BM_LaunchProgram(benchmark::State& state) {
         program.waitForFinished();
     }
 }
-BENCHMARK(BM_LaunchProgram)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LaunchProgram)->Arg(soup)->Arg(realistic)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 VESTREL_QT_BENCHMARK_MAIN()

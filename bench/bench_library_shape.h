@@ -22,8 +22,8 @@ inline SongPtr record(SongTags tags, QRandomGenerator& random) {
                                              QStringLiteral("%1").arg(random.generate64(), 16, 16, QLatin1Char('0')));
 }
 
-inline SongList buildLibrary(int count) {
-    prepareStreamingAppDir();
+// The tags of the realistic library's songs, with the album artist of each song's album.
+inline std::vector<SongTags> realisticTags(int count) {
     QRandomGenerator random(11);
     QStringList artists;
     for (int i = 0; i < kArtists; ++i)
@@ -37,13 +37,14 @@ inline SongList buildLibrary(int count) {
     for (int i = 0; i < kAlbums; ++i)
         albums.push_back({randomTagText(random, i % 3 == 0) + QStringLiteral(" %1").arg(i),
                           artists[random.bounded(kArtists)], 1970 + random.bounded(55)});
-    SongList songs;
-    songs.reserve(count);
+    std::vector<SongTags> songs;
+    songs.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {
         const AlbumInfo& album = albums[std::size_t(random.bounded(kAlbums))];
         SongTags tags;
         tags.title = randomTagText(random, random.bounded(2));
         tags.artist = album.artist;
+        tags.albumArtist = album.artist;
         if (i % 10 == 0)  // a guest on the song
             tags.artist = album.artist + QStringLiteral(" & ") + artists[random.bounded(kArtists)];
         if (i % 97 != 0)
@@ -55,8 +56,18 @@ inline SongList buildLibrary(int count) {
         tags.track = 1 + random.bounded(15);
         tags.disc = random.bounded(10) == 0 ? 2 : 1;
         tags.duration = std::chrono::milliseconds(random.bounded(60000, 400000));
-        songs.append(record(std::move(tags), random));
+        songs.push_back(std::move(tags));
     }
+    return songs;
+}
+
+inline SongList buildLibrary(int count) {
+    prepareStreamingAppDir();
+    QRandomGenerator random(13);
+    SongList songs;
+    songs.reserve(count);
+    for (SongTags& tags : realisticTags(count))
+        songs.append(record(std::move(tags), random));
     return songs;
 }
 
