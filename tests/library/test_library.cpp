@@ -91,16 +91,17 @@ TEST_F(LibraryTest, LocalAndServerSongsRoundTrip) {
         QString id;
         std::optional<QString> path;
         std::optional<QString> storedPath;
+        std::optional<QString> title;  // an empty title stays present
     };
     const Case cases[] = {
-        {SourceType::local, "/music/a.flac", "/music/a.flac", std::nullopt},
-        {SourceType::navidrome, "nd-1", "Artist/Album/01.mp3", "Artist/Album/01.mp3"},
+        {SourceType::local, "/music/a.flac", "/music/a.flac", std::nullopt, QStringLiteral("歌")},
+        {SourceType::navidrome, "nd-1", "Artist/Album/01.mp3", "Artist/Album/01.mp3", QString(QLatin1StringView(""))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(sourceTypeName(c.source).toStdString());
         use(c.source);
         SongTags tags;
-        tags.title = QStringLiteral("歌");
+        tags.title = c.title;
         tags.albumArtist = QStringLiteral("AA");
         tags.year = 2001;
         tags.sampleRate = 44100;
@@ -118,6 +119,8 @@ TEST_F(LibraryTest, LocalAndServerSongsRoundTrip) {
             const auto rows = test::awaitTask(library->db.selectPage(10, 0));
             ASSERT_EQ(rows.size(), 2);
             EXPECT_EQ(rows[0].path, c.storedPath);
+            EXPECT_EQ(rows[0].title, c.title);
+            EXPECT_EQ(rows[0].artist, std::nullopt);
             EXPECT_EQ(rows[0].duration, 3999);
             EXPECT_EQ(rows[1].duration, std::nullopt);
             EXPECT_EQ(rows[1].year, std::nullopt);
@@ -128,7 +131,8 @@ TEST_F(LibraryTest, LocalAndServerSongsRoundTrip) {
         const SongPtr back = library->songList[0];
         EXPECT_EQ(back->id, c.id);
         EXPECT_EQ(back->path, c.path);
-        EXPECT_EQ(back->tags.title, tags.title);
+        EXPECT_EQ(back->tags.title, c.title);
+        EXPECT_EQ(back->tags.artist, std::nullopt);
         EXPECT_EQ(back->tags.albumArtist, tags.albumArtist);
         EXPECT_EQ(back->tags.year, 2001);
         EXPECT_EQ(back->tags.sampleRate, 44100);

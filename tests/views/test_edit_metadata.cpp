@@ -114,7 +114,7 @@ TEST_F(EditMetadata, EveryFormatIsWrittenStoredAndRefreshed) {
             EXPECT_EQ(tags->disc, std::nullopt);
             EXPECT_EQ(tags->lyrics, edit.lyrics);
         }
-        EXPECT_EQ(file.picture, replaceCover ? std::optional<QByteArray>(cover) : before.picture);
+        EXPECT_EQ(file.picture, replaceCover ? OptionalBytes(cover) : before.picture);
         EXPECT_EQ(file.duration, before.duration);
 
         ASSERT_TRUE(song->parsedLyrics);

@@ -91,9 +91,9 @@ public:
 
     // Absolute file path (local), file URL (WebDAV) or the server's item id.
     QString id;
-    std::optional<QString> coverId;  // Feiniu only
+    OptionalText coverId;  // Feiniu only
     // Local and WebDAV: equal to `id`; Navidrome and Feiniu: the server's file path.
-    std::optional<QString> path;
+    OptionalText path;
     std::optional<QDateTime> modified;  // folder sources only
     SongTags tags;
     PicturePtr picture;

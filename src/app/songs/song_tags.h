@@ -1,9 +1,10 @@
 #pragma once
 // The tag record of a song: what the tag reader returns, what the database mapper and
-// the server builders fill. Every field may be absent.
+// the server builders fill. Every field may be absent. A library holds one per song, so
+// the optional fields are the size of their plain values.
 
-#include <QByteArray>
-#include <QString>
+#include "core/optional_number.h"
+#include "core/optional_text.h"
 
 #include <chrono>
 #include <optional>
@@ -11,24 +12,24 @@
 namespace vestrel {
 
 struct SongTags {
-    std::optional<QString> format = {};  // container or codec name (mpeg, flac, ...)
-    std::optional<QString> title = {};
-    std::optional<QString> artist = {};
-    std::optional<QString> album = {};
-    std::optional<QString> albumArtist = {};
-    std::optional<QString> genre = {};
-    std::optional<int> year = {};
-    std::optional<int> track = {};
-    std::optional<int> trackTotal = {};
-    std::optional<int> disc = {};
-    std::optional<int> discTotal = {};
+    OptionalText format = {};  // container or codec name (mpeg, flac, ...)
+    OptionalText title = {};
+    OptionalText artist = {};
+    OptionalText album = {};
+    OptionalText albumArtist = {};
+    OptionalText genre = {};
+    OptionalInt year = {};
+    OptionalInt track = {};
+    OptionalInt trackTotal = {};
+    OptionalInt disc = {};
+    OptionalInt discTotal = {};
     // Kilobits per second from the tag reader, Navidrome and Feiniu; for Emby items the
     // number the server sends.
-    std::optional<int> bitrate = {};
-    std::optional<int> sampleRate = {};  // hertz
-    std::optional<std::chrono::milliseconds> duration = {};
-    std::optional<QString> lyrics = {};      // embedded lyrics, LRC or plain text
-    std::optional<QByteArray> picture = {};  // embedded cover bytes; never stored in the database
+    OptionalInt bitrate = {};
+    OptionalInt sampleRate = {};  // hertz
+    OptionalMilliseconds duration = {};
+    OptionalText lyrics = {};      // embedded lyrics, LRC or plain text
+    OptionalBytes picture = {};  // embedded cover bytes; never stored in the database
 
     // A readable one-line form for logs and debugging.
     QString toString() const;
