@@ -55,14 +55,11 @@ QRectF clippedBy(QQuickItem* item, QQuickItem* top, QRectF rect) {
 
 }  // namespace
 
-void expectInside(QmlTestView& view, QQuickItem* panel, bool scrolling) {
-    ASSERT_NE(panel, nullptr);
-    const QRectF window(QPointF(0, 0), QSizeF(view.window().size()));
+QStringList textsOutside(QQuickItem* panel, bool scrolling) {
+    QStringList outside;
     const QRectF box = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
-    EXPECT_TRUE(window.contains(box));
     QList<QQuickItem*> texts;
     collectTexts(panel, &texts);
-    EXPECT_FALSE(texts.isEmpty());
     for (QQuickItem* text : texts) {
         if (text->property("text").toString().isEmpty())
             continue;  // draws nothing (an empty field's placeholder)
@@ -73,10 +70,31 @@ void expectInside(QmlTestView& view, QQuickItem* panel, bool scrolling) {
             if (drawn.isEmpty())
                 continue;  // scrolled out of sight
         }
-        EXPECT_TRUE(box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn)) << text->property("text").toString().toStdString() << " drawn at " << drawn.x() << "," << drawn.y() << " "
-            << drawn.width() << "x" << drawn.height() << " in " << box.x() << "," << box.y() << " " << box.width() << "x"
-            << box.height();
+        if (!box.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn))
+            outside.append(QStringLiteral("%1 drawn at %2,%3 %4x%5 in %6,%7 %8x%9")
+                               .arg(text->property("text").toString())
+                               .arg(drawn.x())
+                               .arg(drawn.y())
+                               .arg(drawn.width())
+                               .arg(drawn.height())
+                               .arg(box.x())
+                               .arg(box.y())
+                               .arg(box.width())
+                               .arg(box.height()));
     }
+    return outside;
+}
+
+void expectInside(QmlTestView& view, QQuickItem* panel, bool scrolling) {
+    ASSERT_NE(panel, nullptr);
+    const QRectF window(QPointF(0, 0), QSizeF(view.window().size()));
+    const QRectF box = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+    EXPECT_TRUE(window.contains(box));
+    QList<QQuickItem*> texts;
+    collectTexts(panel, &texts);
+    EXPECT_FALSE(texts.isEmpty());
+    for (const QString& text : textsOutside(panel, scrolling))
+        ADD_FAILURE() << text.toStdString();
 }
 
 bool coversSettled(QQuickItem* item) {

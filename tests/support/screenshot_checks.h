@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
+#include <QStringList>
 #include <QQuickItem>
 #include <QString>
 
@@ -75,6 +76,9 @@ void forgetPictures();
 QString screenshotDir();
 // The visible text items of `item` and below.
 void collectTexts(QQuickItem* item, QList<QQuickItem*>* texts);
+// The texts of `panel` drawn outside it, each with where it was drawn; with `scrolling` as
+// for expectInside.
+QStringList textsOutside(QQuickItem* panel, bool scrolling = false);
 // Every text of `panel` lies inside it, and it lies inside the window (test failures). With
 // `scrolling`, only what the clipping lists and views let through counts, so rows scrolled
 // out of sight are left out.

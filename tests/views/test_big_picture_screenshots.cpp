@@ -377,11 +377,14 @@ TEST_P(BigPictureScreens, GamepadRegions) {
     showPanel(3);
     QQuickItem* card = view->find(QStringLiteral("bigCard_albums_0"));
     card->forceActiveFocus();
-    press(B::A, 900);
-    EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 2);
-    press(B::B, 800);
-    EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 1);
-    EXPECT_EQ(focused(), card);
+    // The page animates in and out; a loaded machine can take longer than the animation.
+    const auto depth = [&] { return view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(); };
+    press(B::A);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return depth() == 2; }, 5000)) << depth();
+    QTest::qWait(900);
+    press(B::B);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return depth() == 1 && focused() == card; }, 5000))
+        << depth() << " " << focusName().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BigPictureScreens, ::testing::Values("en", "zh"));

@@ -98,6 +98,8 @@ protected:
         EXPECT_TRUE(found) << page.toStdString() << " lacks one of: " << wanted.join(" | ").toStdString()
                            << "\nshown: " << texts().join(" | ").toStdString();
         QTest::qWait(form.width < 800 ? 400 : 150);  // the phone page slides in
+        // A loaded machine can take longer for the slide than its animation is long.
+        (void)QTest::qWaitFor([&] { return test::textsOutside(view->root(), true).isEmpty(); }, 3000);
         test::expectInside(*view, view->root(), true);
         test::saveScreenshot(*view, QStringLiteral("page_%1_%2_%3").arg(QLatin1String(form.name), page,
                                                                         QLatin1String(GetParam())), 400);

@@ -197,8 +197,11 @@ TEST_P(TransportScreenshots, QueuePanelAndPage) {
     QQuickItem* panel = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = view->find(QStringLiteral("playQueuePage"))) != nullptr; }));
     QTest::qWait(400);
+    // The panel slides in; a loaded machine can take longer than the animation is long.
+    const auto sceneBox = [&] { return panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height())); };
+    (void)QTest::qWaitFor([&] { return qAbs(sceneBox().right() - 1280) < 0.01; }, 3000);
     EXPECT_EQ(panel->width(), 350);  // 20 % of 1280 is less than 350
-    const QRectF box = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+    const QRectF box = sceneBox();
     EXPECT_NEAR(box.top(), 75, 0.01);
     EXPECT_NEAR(box.bottom(), 800 - 100, 0.01);
     EXPECT_NEAR(box.right(), 1280, 0.01) << box.left() << " " << box.width();
