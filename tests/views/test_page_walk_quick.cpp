@@ -23,7 +23,11 @@ class PageWalkSetup : public QObject {
     Q_OBJECT
 
 public slots:
+    // Called once for each QML file, each with an engine of its own.
     void qmlEngineAvailable(QQmlEngine* engine) {
+        // The previous file's covers may still be read on worker threads: its fixture, which
+        // they read, is replaced below.
+        waitForCoverLoads();
         setAppSupportDir(m_dir.path());
         L10n::registerQmlType();
         GamepadInputLayer::registerQmlTypes();
@@ -38,14 +42,16 @@ public slots:
 
     // The covers the walk asked for are read on worker threads: the program waits for
     // them before its objects go.
-    void cleanupTestCase() {
+    void cleanupTestCase() { waitForCoverLoads(); }
+
+private:
+    static void waitForCoverLoads() {
         const bool idle = QTest::qWaitFor(
             [] { return pictureLoadScheduler().running() == 0 && pictureLoadScheduler().queued() == 0; }, 10000);
         if (!idle)
-            qWarning("cover loads still running at the end");
+            qWarning("cover loads still running");
     }
 
-private:
     QTemporaryDir m_dir;
     test::PageLibrary m_fixture;
 };
