@@ -20,8 +20,13 @@ inline size_t qHash(const IconGlyph& glyph, size_t seed = 0) {
 
 namespace icons {
 
-inline IconGlyph material(char32_t codePoint) { return {QStringLiteral("Material Icons"), codePoint}; }
-inline IconGlyph rounded(char32_t codePoint) { return {QStringLiteral("Material Icons Round"), codePoint}; }
+// The plain Material family, which the rest of the interface draws with, and the rounded
+// one; both have the same icons at the same code points.
+inline QString materialFamily() { return QStringLiteral("Material Icons"); }
+inline QString roundedFamily() { return QStringLiteral("Material Icons Round"); }
+
+inline IconGlyph material(char32_t codePoint) { return {materialFamily(), codePoint}; }
+inline IconGlyph rounded(char32_t codePoint) { return {roundedFamily(), codePoint}; }
 
 inline IconGlyph verticalAlignTopRounded() { return rounded(0xe25a); }
 inline IconGlyph playArrowRounded() { return rounded(0xe037); }

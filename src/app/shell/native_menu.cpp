@@ -177,10 +177,9 @@ bool NativeMenu::_iconToPng(const IconGlyph& glyph) {
         return font;
     };
     std::optional<QFont> found = installedFont(glyph.fontFamily);
-    // The rounded Material family is not packaged everywhere; the plain family, which the
-    // rest of the interface draws with, has the same icons at the same code points.
-    if (!found && glyph.fontFamily == icons::rounded(0).fontFamily)
-        found = installedFont(icons::material(0).fontFamily);
+    // The rounded Material family is not packaged everywhere; the plain one stands in.
+    if (!found && glyph.fontFamily == icons::roundedFamily())
+        found = installedFont(icons::materialFamily());
     if (!found)
         return false;
     const QFont& font = *found;
