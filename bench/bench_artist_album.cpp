@@ -7,7 +7,7 @@
 #include "collections/artist_album_manager.h"
 #include "core/app_globals.h"
 #include "core/path_utils.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include "bench_library_shape.h"
 #include "bench_tag_text.h"
@@ -103,7 +103,7 @@ void BM_Memory(benchmark::State& state) {
         manager.classify(songs);
         state.counters["records_mb"] = records - start;
         state.counters["index_mb"] = residentMegabytes() - records;
-        state.counters["record_bytes"] = double(sizeof(MyAudioMetadata));
+        state.counters["record_bytes"] = double(sizeof(Song));
     }
 }
 BENCHMARK(BM_Memory)->Arg(realistic)->Arg(soup)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -9,7 +9,7 @@
 #include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
 #include "settings/setting.h"
-#include "views/collection_list_state.h"
+#include "views/collections/collection_list_controller.h"
 
 #include "bench_frame_intervals.h"
 #include "bench_window_parts.h"
@@ -45,7 +45,7 @@ void classifiedLibrary() {
     const QList<QByteArray> covers = bench::coverJpegs(16);
     int i = 0;
     for (const AlbumPtr& album : artistAlbumManager().albums) {
-        const PicturePtr picture = album->picture();
+        const CoverPicturePtr picture = album->picture();
         if (!picture || picture->filePath().isEmpty())
             continue;
         QFile file(picture->filePath());
@@ -62,11 +62,11 @@ void BM_FirstFill(benchmark::State& state) {
     const bool albums = state.range(0) == 1;
     state.SetLabel(albums ? "albums" : "artists");
     for (auto _ : state) {
-        std::unique_ptr<CollectionListState> page;
+        std::unique_ptr<CollectionListController> page;
         if (albums)
-            page = std::make_unique<AlbumsLayerState>();
+            page = std::make_unique<AlbumsLayerController>();
         else
-            page = std::make_unique<ArtistsLayerState>();
+            page = std::make_unique<ArtistsLayerController>();
         benchmark::DoNotOptimize(page->count());
         state.counters["items"] = page->count();
     }
@@ -76,7 +76,7 @@ BENCHMARK(BM_FirstFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // One keystroke after another: a Latin fragment, a Chinese one, a longer text, then none.
 void BM_Search(benchmark::State& state) {
     classifiedLibrary();
-    AlbumsLayerState page;
+    AlbumsLayerController page;
     const QStringList texts{QStringLiteral("lo"), QStringLiteral("love"), QStringLiteral("夜"),
                             QStringLiteral("12"), QString()};
     int i = 0;
@@ -89,7 +89,7 @@ BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
 
 void BM_Randomize(benchmark::State& state) {
     classifiedLibrary();
-    AlbumsLayerState page;
+    AlbumsLayerController page;
     albumsRandomizeNotifier().setValue(true);
     for (auto _ : state)
         page.updateCurrentList();

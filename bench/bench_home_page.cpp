@@ -8,7 +8,7 @@
 #include "collections/artist_album_manager.h"
 #include "collections/history.h"
 #include "library/library.h"
-#include "views/home_controller.h"
+#include "views/pages/home_controller.h"
 
 
 using namespace vestrel;
@@ -29,7 +29,7 @@ struct BenchLibrary {
             // A tenth as many albums as songs: the row shows all of them.
             tags.album = QStringLiteral("Album %1").arg(i % (kSongs / 10));
             const QString id = QStringLiteral("id-%1").arg(i);
-            auto song = std::make_shared<MyAudioMetadata>(tags, id);
+            auto song = std::make_shared<Song>(tags, id);
             library->songMap.insert(id, song);
             library->songList.append(song);
         }

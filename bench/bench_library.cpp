@@ -6,9 +6,9 @@
 #include "core/app_globals.h"
 #include "library/folder.h"
 #include "library/library.h"
-#include "library/metadata_item_mapper.h"
+#include "library/song_row_mapper.h"
 #include "core/path_utils.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include "qt_benchmark_main.h"
 
@@ -56,7 +56,7 @@ void prepare(SourceType source, Shape shape = soup) {
     QDir().mkpath(getPicturesPath(source));  // as once covers have been shown
     QRandomGenerator random(7);
     const std::vector<SongTags> realisticTags = shape == realistic ? bench::realisticTags(kSongs) : std::vector<SongTags>();
-    QList<MetadataItemsCompanion> rows;
+    QList<MetadataRowChanges> rows;
     rows.reserve(kSongs);
     for (int i = 0; i < kSongs; ++i) {
         QString id;
@@ -75,7 +75,7 @@ void prepare(SourceType source, Shape shape = soup) {
                      .arg(i % 70)
                      .arg(i % 20)
                      .arg(i);
-        auto row = MetadataItemsCompanion::insert(id);
+        auto row = MetadataRowChanges::insert(id);
         row.path = isStreamSourceType(source) ? std::optional<QString>(id + ".mp3") : std::nullopt;
         row.modified = std::optional<qint64>(1700000000000 + i);
         row.format = std::optional<QString>(QStringLiteral("flac"));
@@ -137,7 +137,7 @@ void BM_RewriteLibrary(benchmark::State& state) {
     auto library = std::make_shared<Library>();
     QCoro::waitFor(library->load());
     for (auto _ : state)
-        QCoro::waitFor(library->_saveMetadata());
+        QCoro::waitFor(library->saveMetadata());
 }
 BENCHMARK(BM_RewriteLibrary)->Unit(benchmark::kMillisecond)->MinTime(3);
 

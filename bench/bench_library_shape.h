@@ -3,7 +3,7 @@
 // albums by about 3,000 artists, Chinese and Latin names, some songs by several artists,
 // some without album or artist tags.
 
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include "bench_tag_text.h"
 
@@ -18,7 +18,7 @@ constexpr int kArtists = 3000;
 constexpr int kAlbums = 10000;
 
 inline SongPtr record(SongTags tags, QRandomGenerator& random) {
-    return std::make_shared<MyAudioMetadata>(std::move(tags),
+    return std::make_shared<Song>(std::move(tags),
                                              QStringLiteral("%1").arg(random.generate64(), 16, 16, QLatin1Char('0')));
 }
 

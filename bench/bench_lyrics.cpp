@@ -88,12 +88,12 @@ void BM_CurrentLineLookup(benchmark::State& state) {
         line.tokens.push_back({line.start, QStringLiteral("x"), std::nullopt});
         lyrics.lines.push_back(std::move(line));
     }
-    _finalizeLineEnds(lyrics, std::chrono::seconds(count + 1));
+    finalizeLineEnds(lyrics, std::chrono::seconds(count + 1));
     LyricIndexTracker tracker;
     qint64 step = 0;
     for (auto _ : state) {
         const auto position = std::chrono::milliseconds((step++ * 7919 % count) * 1000 + 500);
-        tracker._updateCurrentLyricIndex(&lyrics, 0ms, position);
+        tracker.updateCurrentLyricIndex(&lyrics, 0ms, position);
         benchmark::DoNotOptimize(tracker.currentLyricsIndexNotifier.value());
     }
     state.SetComplexityN(count);

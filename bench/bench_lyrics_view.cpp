@@ -6,12 +6,12 @@
 // phone lyrics pages. The window benchmark plays
 // through the tests' fake player, so it is built when the tests are.
 
-#include "playback/my_audio_handler.h"
+#include "playback/playback_engine.h"
 #include "settings/view_settings.h"
 #include "shell/l10n.h"
-#include "views/karaoke_text_state.h"
-#include "views/lyrics_list_view_state.h"
-#include "views/quick_lyric_list_port.h"
+#include "views/lyrics/karaoke_text_controller.h"
+#include "views/lyrics/lyrics_list_view_controller.h"
+#include "views/lyrics/quick_lyric_list_port.h"
 
 #ifdef VESTREL_BENCH_PLAYER
 #include "fake_media_player.h"
@@ -87,7 +87,7 @@ public:
 void BM_GlideFrame(benchmark::State& state) {
     Notifier<int> current{0};
     FixedList list;
-    LyricsListViewState follow;
+    LyricsListViewController follow;
     follow.setLines(wordTimedSong());
     follow.setViewportHeight(800);
     follow.setSources(&current, [] { return false; });
@@ -103,7 +103,7 @@ void BM_GlideFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
         clock += 16.6;
-        follow._glideTick(clock);
+        follow.glideTick(clock);
         benchmark::DoNotOptimize(follow.wave()->lagFor(line + 5));
     }
 }
@@ -118,13 +118,13 @@ struct KaraokeLine {
         words.setMaxWidth(900);
         words.componentComplete();
     }
-    LyricsListViewState follow;
-    KaraokeTextState words;
+    LyricsListViewController follow;
+    KaraokeTextController words;
 };
 
 void BM_KaraokeFrame(benchmark::State& state) {
     KaraokeLine line;
-    KaraokeTextState& words = line.words;
+    KaraokeTextController& words = line.words;
     words.advanceBy(120s);
     for (auto _ : state) {
         words.advanceBy(16ms);
@@ -139,7 +139,7 @@ BENCHMARK(BM_KaraokeFrame);
 // Lays out one word-timed line again (a font change or a new active line).
 void BM_KaraokeLayout(benchmark::State& state) {
     KaraokeLine line;
-    KaraokeTextState& words = line.words;
+    KaraokeTextController& words = line.words;
     double width = 600;
     for (auto _ : state) {
         width = width == 600 ? 601 : 600;
@@ -155,11 +155,11 @@ BENCHMARK(BM_KaraokeLayout);
 // intervals, and what the list queries of one glide frame cost on the live list.
 void BM_WindowFrameTimes(benchmark::State& state) {
     L10n::registerQmlType();
-    auto song = std::make_shared<MyAudioMetadata>(SongTags{}, QStringLiteral("bench"));
+    auto song = std::make_shared<Song>(SongTags{}, QStringLiteral("bench"));
     song->parsedLyrics = wordTimedSong();
     auto owned = std::make_unique<test::FakeMediaPlayer>();
     test::FakeMediaPlayer* player = owned.get();
-    MyAudioHandler engine(std::move(owned));
+    PlaybackEngine engine(std::move(owned));
     engine.currentSongNotifier.setValue(song);
     engine.isPlayingNotifier.setValue(true);
 

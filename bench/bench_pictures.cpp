@@ -8,8 +8,8 @@
 #include "shell/cover_image_provider.h"
 #include "shell/picture_load_scheduler.h"
 #include "shell/picture_loader.h"
-#include "songs/my_picture.h"
-#include "songs/picture_handle.h"
+#include "songs/cover_picture.h"
+#include "songs/cover_picture_handle.h"
 
 #include "qt_benchmark_main.h"
 
@@ -105,10 +105,10 @@ void freshPictures() {
     globalPictureList() = {};
 }
 
-QCoro::Task<> colourAll(QList<PicturePtr> pictures) {
+QCoro::Task<> colourAll(QList<CoverPicturePtr> pictures) {
     std::vector<QCoro::Task<QColor>> tasks;
     tasks.reserve(pictures.size());
-    for (const PicturePtr& picture : pictures)
+    for (const CoverPicturePtr& picture : pictures)
         tasks.push_back(computeColor(picture));
     for (QCoro::Task<QColor>& task : tasks)
         co_await std::move(task);
@@ -121,13 +121,13 @@ void BM_LoadAndColourThroughScheduler(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         freshPictures();
-        QList<PicturePtr> pictures;
+        QList<CoverPicturePtr> pictures;
         for (const QString& song : songs)
-            pictures.append(MyPicture::form(song));
+            pictures.append(CoverPicture::form(song));
         state.ResumeTiming();
         QCoro::waitFor(colourAll(pictures));
         state.PauseTiming();
-        if (!pictures.last()->hasFile || pictures.last()->averageColor == QColor::fromRgba(MyPicture::kGrey))
+        if (!pictures.last()->hasFile || pictures.last()->averageColor == QColor::fromRgba(CoverPicture::kGrey))
             state.SkipWithError("pictures did not load");
         state.counters["peak loads"] = pictureLoadScheduler().peakRunning();
         state.ResumeTiming();
@@ -140,13 +140,13 @@ BENCHMARK(BM_LoadAndColourThroughScheduler)->Unit(benchmark::kMillisecond)->UseR
 void BM_ColourOfCachedPictures(benchmark::State& state) {
     setAppSupportDir(appDir().path());
     for (const QString& song : taggedSongs())
-        QCoro::waitFor(loadPictureSafe(MyPicture::form(song)));
+        QCoro::waitFor(loadPictureSafe(CoverPicture::form(song)));
     for (auto _ : state) {
         state.PauseTiming();
         globalPictureList() = {};
-        QList<PicturePtr> pictures;
+        QList<CoverPicturePtr> pictures;
         for (const QString& song : taggedSongs())
-            pictures.append(MyPicture::form(song));
+            pictures.append(CoverPicture::form(song));
         state.ResumeTiming();
         QCoro::waitFor(colourAll(pictures));
     }
@@ -159,7 +159,7 @@ void BM_ViewDecodes(benchmark::State& state) {
     setAppSupportDir(appDir().path());
     QStringList files;
     for (const QString& song : taggedSongs()) {
-        const PicturePtr picture = MyPicture::form(song);
+        const CoverPicturePtr picture = CoverPicture::form(song);
         QCoro::waitFor(loadPictureSafe(picture));
         files.append(picture->filePath());
     }
@@ -203,7 +203,7 @@ void BM_ScrollTenThousandCovers(benchmark::State& state) {
             QFile file(dir + QLatin1Char('/') + md5Hex(key));
             if (file.open(QIODevice::WriteOnly))
                 file.write(covers[i % covers.size()]);
-            list.append(QVariant::fromValue(PictureHandle(MyPicture::form(key))));
+            list.append(QVariant::fromValue(CoverPictureHandle(CoverPicture::form(key))));
         }
         return list;
     }();
@@ -223,7 +223,7 @@ void BM_ScrollTenThousandCovers(benchmark::State& state) {
                 delegate: Row {
                     height: 56
                     spacing: 8
-                    CoverArtWidget { size: 48; radius: 6; picture: modelData }
+                    CoverArt { size: 48; radius: 6; picture: modelData }
                     Text { text: "Song " + index }
                 }
             }

@@ -6,7 +6,7 @@
 #include "core/app_globals.h"
 #include "core/path_utils.h"
 #include "library/library.h"
-#include "playback/my_audio_handler.h"
+#include "playback/playback_engine.h"
 #include "playback/playback_state_files.h"
 
 #include "qt_benchmark_main.h"
@@ -42,9 +42,9 @@ public:
 
 // A local library of 100,000 songs (all sharing one audio file) and an engine whose
 // state files live beside it.
-MyAudioHandler& engine() {
+PlaybackEngine& engine() {
     static QTemporaryDir dir;
-    static MyAudioHandler* handler = [] {
+    static PlaybackEngine* handler = [] {
         setAppSupportDir(dir.path());
         setSourceType(SourceType::local);
         auto library = std::make_shared<Library>();
@@ -58,12 +58,12 @@ MyAudioHandler& engine() {
                                    .arg(i);
             SongTags tags;
             tags.title = QStringLiteral("Title %1").arg(i);
-            auto song = std::make_shared<MyAudioMetadata>(tags, id, MyAudioMetadata::Options{.path = file});
+            auto song = std::make_shared<Song>(tags, id, Song::Options{.path = file});
             library->songMap.insert(id, song);
             library->songList.append(song);
         }
         setLibrary(library);
-        auto* h = new MyAudioHandler(std::make_unique<InstantPlayer>());
+        auto* h = new PlaybackEngine(std::make_unique<InstantPlayer>());
         QCoro::waitFor(h->loadStates());
         return h;
     }();
@@ -71,7 +71,7 @@ MyAudioHandler& engine() {
 }
 
 void BM_SetPlayQueueShuffled(benchmark::State& state) {
-    MyAudioHandler& handler = engine();
+    PlaybackEngine& handler = engine();
     const SongList songs = library().songList;
     for (auto _ : state)
         QCoro::waitFor(handler.setPlayQueue(songs, 1));
@@ -81,9 +81,9 @@ void BM_SetPlayQueueShuffled(benchmark::State& state) {
 BENCHMARK(BM_SetPlayQueueShuffled)->Unit(benchmark::kMillisecond);
 
 void BM_RestoreSavedQueue(benchmark::State& state) {
-    MyAudioHandler& handler = engine();
+    PlaybackEngine& handler = engine();
     QCoro::waitFor(handler.setPlayQueue(library().songList, 1));  // saves both lists
-    state.counters["file_MiB"] = double(QFile(handler._playQueueState).size()) / (1024.0 * 1024.0);
+    state.counters["file_MiB"] = double(QFile(handler.m_playQueueState).size()) / (1024.0 * 1024.0);
     for (auto _ : state) {
         state.PauseTiming();
         handler.justClear();

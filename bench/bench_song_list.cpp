@@ -5,7 +5,7 @@
 
 #include "core/app_globals.h"
 #include "library/library.h"
-#include "views/song_list_controller.h"
+#include "views/songs/song_list_controller.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -38,7 +38,7 @@ struct BenchLibrary {
             tags.artist = text();
             tags.album = text();
             const QString id = QStringLiteral("id-%1").arg(i);
-            auto song = std::make_shared<MyAudioMetadata>(tags, id);
+            auto song = std::make_shared<Song>(tags, id);
             library->songMap.insert(id, song);
             library->songList.append(song);
         }

@@ -16,8 +16,8 @@
 #include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
 #include "shell/layers_manager.h"
-#include "songs/my_picture.h"
-#include "views/song_list_controller.h"
+#include "songs/cover_picture.h"
+#include "views/songs/song_list_controller.h"
 
 #include "bench_frame_intervals.h"
 #include "bench_window_parts.h"
@@ -69,7 +69,7 @@ void songLibrary() {
     order.updateSongList();
     const SongList& shown = order.displayedSongs();
     for (int i = 0; i < std::min<int>(kCoverRows + 50, shown.size()); ++i) {
-        const PicturePtr& picture = shown.at(i)->picture;
+        const CoverPicturePtr& picture = shown.at(i)->picture;
         QFile file(picture->filePath());
         if (file.open(QIODevice::WriteOnly))
             file.write(covers[i % covers.size()]);

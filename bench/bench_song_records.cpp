@@ -2,7 +2,7 @@
 // cache-file tests, three pinyin keys), sorting them by title and filtering them.
 
 #include "core/app_globals.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 #include "core/path_utils.h"
 #include "songs/song_sort.h"
 
@@ -53,7 +53,7 @@ SongList buildAll() {
     SongList songs;
     songs.reserve(kSongs);
     for (const Item& item : items())
-        songs.append(std::make_shared<MyAudioMetadata>(item.tags, item.id));
+        songs.append(std::make_shared<Song>(item.tags, item.id));
     return songs;
 }
 

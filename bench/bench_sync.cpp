@@ -16,7 +16,7 @@
 #include "core/app_globals.h"
 #include "library/library.h"
 #include "library/tag_reader.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 #include "settings/client_factories.h"
 #include "settings/folder_scan_setting.h"
 #include "sources/web_dav_client.h"

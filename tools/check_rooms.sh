@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Fails when a file of the App library includes a header from a room above its own.
+# Fails when a file of the App library includes a header from a room above its own, or
+# includes another folder's header by its bare name (every folder is on the include path
+# for Qt's generated registration, so "x.h" would find a header anywhere: write "room/x.h").
 # The rooms of src/app, bottom to top; this list is the one place the order is written.
 # Files directly in src/app (the entry point and the start-up wiring) stand above them all.
 set -euo pipefail
@@ -17,9 +19,15 @@ while IFS= read -r file; do
   if [ -z "${rank[$room]+x}" ]; then
     echo "$rel: room '$room' is not in the room list of tools/check_rooms.sh"; status=1; continue
   fi
+  dir="$(dirname "$file")"
   while IFS=: read -r line inc; do
     target="${inc%%/*}"
-    [ "$target" = "$inc" ] && continue                  # not a room path (host_api.h, generated files)
+    if [ "$target" = "$inc" ]; then                     # a bare name: only a header of the same folder
+      if [ ! -e "$dir/$inc" ] && [ -n "$(find "$app" -name "$inc" -print -quit)" ]; then
+        echo "$rel:$line: bare include of '$inc' from another folder: include it by its room path"; status=1
+      fi
+      continue                                          # else not ours (host_api.h, generated files)
+    fi
     [ -z "${rank[$target]+x}" ] && continue
     if (( rank[$target] > rank[$room] )); then
       echo "$rel:$line: '$room' includes '$inc' from the higher room '$target'"; status=1

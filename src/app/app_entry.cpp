@@ -1,14 +1,14 @@
 // App's entry point, called by the host once its window and QML engine exist.
 
 #include "host_api.h"
-#include "collections/loader.h"
+#include "collections/library_loader.h"
 #include "core/app_globals.h"
 #include "core/atomic_file.h"
 #include "core/logger.h"
 #include "library/library.h"
 #include "playback/app_exit.h"
 #include "playback/keyboard_handler.h"
-#include "playback/my_audio_handler.h"
+#include "playback/playback_engine.h"
 #include "playback/now_playing_service.h"
 #include "playback/playback_hooks.h"
 #include "service_wiring.h"
@@ -19,8 +19,8 @@
 #include "shell/layers_manager.h"
 #include "shell/license_registry.h"
 #include "shell/main_window.h"
-#include "shell/my_tray.h"
-#include "shell/my_window_listener.h"
+#include "shell/tray_icon.h"
+#include "shell/window_geometry_store.h"
 #include "shell/native_menu.h"
 #include "shell/sdl_gamepad_source.h"
 #include "shell/single_instance.h"
@@ -57,7 +57,7 @@ void fillTrayActions() {
 
 bool startRootView(QQuickView* window) {
     L10n::registerQmlType();
-    MyAudioHandler::registerQmlType();
+    PlaybackEngine::registerQmlType();
     GamepadInputLayer::registerQmlTypes();
     registerCoverImageProvider(window->engine());
     // Without SDL or a controller the program runs on; the source logs why.
@@ -86,7 +86,7 @@ QCoro::Task<> loadLibrary() {
             watch->deleteLater();
         });
     }
-    co_await Loader::load();
+    co_await LibraryLoader::load();
     // Loading builds and drops many short-lived rows and strings on two threads; the freed
     // memory goes back to the system instead of staying with the process.
     malloc_trim(0);
@@ -120,20 +120,20 @@ StartUpSteps startUpSteps(HostContext* context) {
     steps.setupWindow = [window] {
         // Title, geometry, limits and the close action; shows the window.
         setupWindow(window);
-        if (MyWindowListener* listener = myWindowListener()) {
+        if (WindowGeometryStore* listener = myWindowListener()) {
             listener->exitApp = [] { exitApp(); };
             // Without a tray to bring it back, a closed window is minimised instead of hidden.
-            listener->canShowFromTray = [] { return MyTray::instance().canShowWindow(); };
+            listener->canShowFromTray = [] { return TrayIcon::instance().canShowWindow(); };
         }
     };
     steps.setupTray = [] {
         fillTrayActions();
-        MyTray::instance()._setupTray();
+        TrayIcon::instance().setUpTray();
     };
     steps.registerLicenses = [] { LicenseRegistry::registerLicenses(); };
     // The engine and its place in the desktop's media controls.
     steps.initAudioService = [] { initAudioService(); };
-    steps.loaderInit = [] { return Loader::init(); };
+    steps.loaderInit = [] { return LibraryLoader::init(); };
     // No glass effects to compile ahead on this platform.
     steps.switchRootLayer = [] { layersManager().switchRootLayer(sidebarDefaultItemNotifier().value()); };
     steps.startRootView = [window] { return startRootView(window); };

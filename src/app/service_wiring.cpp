@@ -5,7 +5,7 @@
 #include "library/library_hooks.h"
 #include "library/library_services.h"
 #include "lyrics/lyrics_loader.h"
-#include "playback/my_audio_handler.h"
+#include "playback/playback_engine.h"
 #include "playback/playback_hooks.h"
 #include "settings/client_factories.h"
 #include "settings/view_state.h"
@@ -19,12 +19,11 @@
 #include "shell/window_values.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
-#include "shell/song_options.h"
-#include "views/big_picture_models.h"
-#include "views/big_picture_rules.h"
-#include "views/playlist_dialogs.h"
-#include "views/song_dialogs.h"
-#include "views/song_list_selection_host.h"
+#include "views/bigpicture/big_picture_models.h"
+#include "views/bigpicture/big_picture_rules.h"
+#include "views/songs/playlist_dialogs.h"
+#include "views/songs/song_dialogs.h"
+#include "views/songs/song_list_selection_controller.h"
 #include "views/view_hooks.h"
 
 namespace vestrel {
@@ -110,7 +109,7 @@ void connectServices() {
     // Playlist" opens the one add-to-playlist dialog.
     SongScreenHooks& screens = songScreenHooks();
     screens.showAddPlaylistDialog = [](SongList songs) { showAddPlaylistDialog(std::move(songs)); };
-    screens.pushSelectableSongList = [](SongList songs) { SongListSelectionHost::instance().open(songs); };
+    screens.pushSelectableSongList = [](SongList songs) { SongListSelectionController::instance().open(songs); };
     screens.showSongInfo = [](SongPtr song) { [[maybe_unused]] auto shown = showSongInfo(std::move(song)); };
     screens.pushBigAlbumPage = [](AlbumPtr album, QColor color) {
         BigPicturePages::instance().push(BigDetail::forAlbum(std::move(album), color));
@@ -147,14 +146,14 @@ void connectServices() {
     services.updateBackground = [] { layersManager().updateBackground(); };
     services.removeLayerIfNeed = [](const Folder& folder) { layersManager().removeLayerIfNeed(folder); };
     LayersHooks& layers = layersHooks();
-    layers.currentSongPicture = []() -> PicturePtr {
+    layers.currentSongPicture = []() -> CoverPicturePtr {
         const SongPtr& song = audioHandler().currentSongNotifier.value();
         return song ? song->picture : nullptr;
     };
     layers.computeColor = computeColor;
     // The colour manager takes the colour from the picture, which computeColor has just set;
     // in the light and dark themes the four colours it recomputes keep their values.
-    layers.setPageBackground = [](const PicturePtr& picture, const QColor&, bool) {
+    layers.setPageBackground = [](const CoverPicturePtr& picture, const QColor&, bool) {
         colorManager().updateBigPictureRelatedColors(picture);
     };
 }

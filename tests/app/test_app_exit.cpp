@@ -66,7 +66,7 @@ TEST_F(Exit, EverythingIsWrittenAndFinishedBeforeTheLockGoes) {
     std::optional<AtRelease> seen;
     playbackHooks().releaseInstanceLock = [&] {
         seen = AtRelease{jobDone, player->calls.contains(QStringLiteral("shutdown")),
-                         readAll(engine->_positionState), readAll(engine->_playQueueState)};
+                         readAll(engine->m_positionState), readAll(engine->m_playQueueState)};
     };
     finishRun(*engine);
 
@@ -75,7 +75,7 @@ TEST_F(Exit, EverythingIsWrittenAndFinishedBeforeTheLockGoes) {
     EXPECT_TRUE(seen->playerEnded);
     EXPECT_EQ(seen->position, "42000");
     EXPECT_TRUE(seen->queue.contains("added last"));
-    EXPECT_FALSE(engine->_positionTimer.isActive());
+    EXPECT_FALSE(engine->m_positionTimer.isActive());
     run(std::move(job));
 }
 

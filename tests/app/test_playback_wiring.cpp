@@ -1,5 +1,5 @@
 // The start-up wiring hands the library's playback slots to the process-wide engine, and
-// QML sees that engine as the singleton AudioHandler.
+// QML sees that engine as the singleton Playback.
 
 #include "temp_app_dir.h"
 
@@ -7,7 +7,7 @@
 #include "library/library.h"
 #include "library/library_hooks.h"
 #include "playback/mpv_player.h"
-#include "playback/my_audio_handler.h"
+#include "playback/playback_engine.h"
 #include "service_wiring.h"
 
 #include <QCoreApplication>
@@ -43,7 +43,7 @@ TEST_F(PlaybackWiring, LibrarySlotsReachTheEngineAndQmlSeesIt) {
     test::writeAll(file, test::readAll(test::fixturePath("audio/tagged.mp3")));
     SongTags tags;
     tags.title = "One";
-    const auto song = std::make_shared<MyAudioMetadata>(tags, file, MyAudioMetadata::Options{.path = file});
+    const auto song = std::make_shared<Song>(tags, file, Song::Options{.path = file});
     library->songMap.insert(file, song);
     library->songList.append(song);
     test::writeAll(path("local/play_queue_state.json"), R"({"playQueue":[")" + file.toUtf8() + R"("]})");
@@ -52,19 +52,19 @@ TEST_F(PlaybackWiring, LibrarySlotsReachTheEngineAndQmlSeesIt) {
     ASSERT_TRUE(waitUntil([] { return audioHandler().currentSongNotifier.value() != nullptr; }));
     EXPECT_EQ(audioHandler().currentSongNotifier.value(), song);
 
-    MyAudioHandler::registerQmlType();
+    PlaybackEngine::registerQmlType();
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
         import QtQml
         import Vestrel
         QtObject {
-            property string title: AudioHandler.currentSong.title
-            property int count: AudioHandler.playQueueModel.count
-            property bool playing: AudioHandler.playing
-            property int mode: AudioHandler.playMode
-            property real volume: AudioHandler.volume
-            property var bands: AudioHandler.equalizer.frequencyLabels
+            property string title: Playback.currentSong.title
+            property int count: Playback.playQueueModel.count
+            property bool playing: Playback.playing
+            property int mode: Playback.playMode
+            property real volume: Playback.volume
+            property var bands: Playback.equalizer.frequencyLabels
         })",
                       QUrl());
     std::unique_ptr<QObject> object(component.create());

@@ -67,8 +67,8 @@ TEST_F(ServiceWiring, SongListsSortByTheAlbumYearsOfTheIndex) {
     SongList list;
     for (const auto& [album, year] : {std::pair{"Aaa", 2005}, std::pair{"Bbb", 1999}}) {
         const QString id = path(QStringLiteral("%1.mp3").arg(QLatin1String(album)));
-        list.append(std::make_shared<MyAudioMetadata>(SongTags{.artist = "X", .album = album, .year = year}, id,
-                                                      MyAudioMetadataOptions{.path = id}));
+        list.append(std::make_shared<Song>(SongTags{.artist = "X", .album = album, .year = year}, id,
+                                                      SongFields{.path = id}));
     }
     artistAlbumManager().classify(list);
     SongList sorted = list;
@@ -95,7 +95,7 @@ TEST_F(ServiceWiring, PicturesAndColoursReachTheirOwners) {
         ++loads;
         co_return;
     };
-    const PicturePtr picture = MyPicture::form(QStringLiteral("/music/a.mp3"));
+    const CoverPicturePtr picture = CoverPicture::form(QStringLiteral("/music/a.mp3"));
     pictureLoadScheduler().request(picture->key, load);
     pictureLoadScheduler().request(picture->key, load);
     EXPECT_EQ(loads, 1);

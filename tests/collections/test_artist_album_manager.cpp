@@ -4,7 +4,7 @@
 
 #include "collections/artist_album_manager.h"
 #include "library/library_hooks.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include <QRandomGenerator>
 
@@ -35,7 +35,7 @@ protected:
         tags.disc = s.disc;
         tags.track = s.track;
         const QString id = QStringLiteral("/music/") + QString::fromUtf8(s.file);
-        return std::make_shared<MyAudioMetadata>(tags, id, MyAudioMetadata::Options{.path = id});
+        return std::make_shared<Song>(tags, id, Song::Options{.path = id});
     }
 
     SongList songs(std::initializer_list<SongSpec> specs) {

@@ -4,7 +4,7 @@
 #include "temp_app_dir.h"
 
 #include "collections/history.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include "core/app_globals.h"
 #include "library/library.h"
@@ -21,7 +21,7 @@ class PlayHistory : public test::TempAppDir {
 protected:
     SongPtr song(const QString& name, int playCount = 0, std::optional<qint64> playedAtSecs = {}) {
         const QString id = QStringLiteral("/music/") + name;
-        auto s = std::make_shared<MyAudioMetadata>(SongTags{}, id, MyAudioMetadata::Options{.path = id});
+        auto s = std::make_shared<Song>(SongTags{}, id, Song::Options{.path = id});
         s->playCount = playCount;
         if (playedAtSecs)
             s->lastPlayed = QDateTime::fromSecsSinceEpoch(1'700'000'000 + *playedAtSecs);
@@ -42,14 +42,14 @@ TEST_F(PlayHistory, CountedPlayPlacesTheSongAmongEqualCounts) {
     const SongPtr a = song("a", 4, 1), b = song("b", 4, 2), c = song("c", 3, 3), d = song("d", 3, 4),
                   e = song("e", 3, 5);
     history.frequentlyList = {a, b, c, d, e};
-    history._addSongTimes(e, 1);  // 3 -> 4: ahead of every 3, behind every 4
+    history.recordSongTimes(e, 1);  // 3 -> 4: ahead of every 3, behind every 4
     EXPECT_EQ(history.frequentlyList, (SongList{a, b, e, c, d}));
     EXPECT_EQ(e->playCount, 4);
 
     const SongPtr fresh = song("fresh");
-    history._addSongTimes(fresh, 3);  // never played: last of the songs with count 3
+    history.recordSongTimes(fresh, 3);  // never played: last of the songs with count 3
     EXPECT_EQ(history.frequentlyList, (SongList{a, b, e, c, d, fresh}));
-    history._addSongTimes(d, 2);  // 3 -> 5: to the very front
+    history.recordSongTimes(d, 2);  // 3 -> 5: to the very front
     EXPECT_EQ(history.frequentlyList, (SongList{d, a, b, e, c, fresh}));
     EXPECT_EQ(history.frequentlyNotifier.value(), 3);
 }
@@ -66,13 +66,13 @@ TEST_F(PlayHistory, RecentlyPlayedMovesToFrontAndIsCappedOnlyForServerHistories)
         h.source = c.source;
         const SongList songs = numbered(101);
         for (const SongPtr& s : songs)
-            h._add2Recently(s);
+            h.addToRecentlyPlayed(s);
         ASSERT_EQ(h.recentlyList.size(), c.expectedSize);
         EXPECT_EQ(h.recentlyList.first(), songs.last());
         EXPECT_EQ(h.recentlyList.contains(songs.first()), c.expectedSize == 101);  // oldest dropped
 
         const SongPtr tenth = h.recentlyList[9];
-        h._add2Recently(tenth);
+        h.addToRecentlyPlayed(tenth);
         EXPECT_EQ(h.recentlyList.first(), tenth);
         EXPECT_EQ(h.recentlyList.size(), c.expectedSize);
         EXPECT_EQ(h.recentlyList.count(tenth), 1);
@@ -96,12 +96,12 @@ TEST_F(PlayHistory, LoadFromLibraryRecords) {
     // leaves it empty and the most played list is still built.
     History feiniu;
     feiniu.source = SourceType::feiniu;
-    feiniu._loadFromSongs(library, SongList{old3, never});
+    feiniu.loadFromSongs(library, SongList{old3, never});
     EXPECT_EQ(feiniu.frequentlyList, (SongList{old3, new3, one}));
     EXPECT_EQ(feiniu.recentlyList, (SongList{old3, never}));
     History failed;
     failed.source = SourceType::feiniu;
-    failed._loadFromSongs(library, std::nullopt);
+    failed.loadFromSongs(library, std::nullopt);
     EXPECT_TRUE(failed.recentlyList.isEmpty());
     EXPECT_EQ(failed.frequentlyList.size(), 3);
 
@@ -128,7 +128,7 @@ TEST_F(PlayHistory, BookingAPlayUpdatesListsRecordRowAndServer) {
 
         History h;
         const SongPtr s = song("s", 1, 0);
-        QCoro::waitFor(library()._saveBatchMetadata({s}));
+        QCoro::waitFor(library().saveBatchMetadata({s}));
         const QDateTime before = QDateTime::currentDateTime();
         QCoro::waitFor(h.addSongTimes(s, 2));
         EXPECT_EQ(h.recentlyList, SongList{s});

@@ -30,7 +30,7 @@ protected:
     void TearDown() override { streamClient() = nullptr; }
 
     // Makes `source` active with a fresh library and a fresh favourites list, read from the
-    // (empty) files as the Loader does; a streaming source gets a fake client.
+    // (empty) files as the LibraryLoader does; a streaming source gets a fake client.
     void useSource(SourceType source) {
         setSourceType(source);
         songMap.clear();
@@ -46,7 +46,7 @@ protected:
     }
 
     SongPtr song(const QString& id) {
-        auto s = std::make_shared<MyAudioMetadata>(SongTags{}, id, MyAudioMetadata::Options{.path = id});
+        auto s = std::make_shared<Song>(SongTags{}, id, Song::Options{.path = id});
         songMap.insert(id, s);
         return s;
     }
@@ -112,7 +112,7 @@ TEST_F(Playlists, AddAndRemoveKeepOrderAndFavouriteFlags) {
     EXPECT_TRUE(x->favoriteNotifier().value());
 
     // The favourites are never written to the playlists file.
-    EXPECT_EQ(fileArray(manager._playlistsFile), QJsonArray({"Mix"}));
+    EXPECT_EQ(fileArray(manager.m_playlistsFile), QJsonArray({"Mix"}));
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
@@ -207,8 +207,8 @@ TEST_F(Playlists, APlaylistNamedLikeThePlaylistsFileKeepsItsOwnFile) {
     const PlaylistPtr clash = playlistManager().getPlaylistByName(QStringLiteral("vestrel_playlists"));
     ASSERT_TRUE(clash);
     QCoro::waitFor(clash->add({a}));
-    EXPECT_NE(clash->songListFile, playlistManager()._playlistsFile);
-    EXPECT_EQ(fileArray(playlistManager()._playlistsFile), QJsonArray({"Mix", "vestrel_playlists"}));
+    EXPECT_NE(clash->songListFile, playlistManager().m_playlistsFile);
+    EXPECT_EQ(fileArray(playlistManager().m_playlistsFile), QJsonArray({"Mix", "vestrel_playlists"}));
 
     playlistManager().reset();
     QCoro::waitFor(playlistManager().load(songMap));
@@ -318,7 +318,7 @@ TEST_F(Playlists, ServerSyncMergesNamesHidesTheQueueAndTakesTheStarredSongs) {
     EXPECT_EQ(favorite->id, "f5");
     EXPECT_EQ(favorite->songs, SongList{s3});  // still the starred songs
     EXPECT_TRUE(s3->favoriteNotifier().value());
-    EXPECT_EQ(QJsonDocument(fileArray(playlistManager()._playlistsFile)).toJson(QJsonDocument::Compact),
+    EXPECT_EQ(QJsonDocument(fileArray(playlistManager().m_playlistsFile)).toJson(QJsonDocument::Compact),
               R"([{"id":"p2","name":"Road"},{"id":"p3","name":"Quiet"}])");
     EXPECT_EQ(idsInFile(road->songListFile), QStringList({"s2", "s1", "s2"}));
 
@@ -342,7 +342,7 @@ TEST_F(Playlists, FailedServerFetchKeepsTheLocalListsAndFiles) {
     client->playlistSongs = {{"p1", {s1, s2}}};
     client->starred = SongList{s2};
     QCoro::waitFor(playlistManager().sync(songMap));
-    const QByteArray listFile = test::readAll(playlistManager()._playlistsFile);
+    const QByteArray listFile = test::readAll(playlistManager().m_playlistsFile);
     const QString roadFile = playlistManager().getPlaylistByName("Road")->songListFile;
     const QByteArray roadBytes = test::readAll(roadFile);
 
@@ -357,7 +357,7 @@ TEST_F(Playlists, FailedServerFetchKeepsTheLocalListsAndFiles) {
     EXPECT_EQ(road->id, "p1");
     EXPECT_EQ(road->songs, (SongList{s1, s2}));
     EXPECT_EQ(playlistManager().favorite()->songs, SongList{s2});
-    EXPECT_EQ(test::readAll(playlistManager()._playlistsFile), listFile);
+    EXPECT_EQ(test::readAll(playlistManager().m_playlistsFile), listFile);
     EXPECT_EQ(test::readAll(roadFile), roadBytes);
     EXPECT_TRUE(client->updates.isEmpty());  // nothing was pushed
 
@@ -403,7 +403,7 @@ TEST_F(Playlists, ServerCreateAndDeleteGoToTheServerFirst) {
     EXPECT_EQ(names(), QStringList{"Favorite"});
     EXPECT_FALSE(QFileInfo::exists(created->songListFile));
     EXPECT_FALSE(QFileInfo::exists(created->sortFile));
-    EXPECT_EQ(fileArray(playlistManager()._playlistsFile), QJsonArray());
+    EXPECT_EQ(fileArray(playlistManager().m_playlistsFile), QJsonArray());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
 
-#include "collections/loader.h"
+#include "collections/library_loader.h"
 #include "core/app_globals.h"
 #include "library/library.h"
 #include "library/metadata_db.h"
@@ -143,7 +143,7 @@ TEST(FirstLaunch, ANewUserAddsAFolderOnTheFirstScreenAndGetsALibrary) {
     QQuickItem* localCard = waitForItem(window, QStringLiteral("sourceCard_local"));
     ASSERT_NE(localCard, nullptr);
     EXPECT_TRUE(test::findVisible(localCard, QStringLiteral("sourceCardCheck"))) << "local is chosen at first";
-    EXPECT_FALSE(test::findVisible(window->contentItem(), QStringLiteral("connectClientWidget")));
+    EXPECT_FALSE(test::findVisible(window->contentItem(), QStringLiteral("connectServerForm")));
     ASSERT_TRUE(waitForItem(window, QStringLiteral("manageMusicFolders")));
     saveWindow(window, QStringLiteral("first_launch_en"));
     localeNotifier().setValue(QStringLiteral("zh"));
@@ -152,13 +152,13 @@ TEST(FirstLaunch, ANewUserAddsAFolderOnTheFirstScreenAndGetsALibrary) {
 
     // WebDAV shows the connection form above the folder manager; back to local.
     click(window, waitForItem(window, QStringLiteral("sourceCard_webdav")));
-    ASSERT_TRUE(waitForItem(window, QStringLiteral("connectClientWidget")));
+    ASSERT_TRUE(waitForItem(window, QStringLiteral("connectServerForm")));
     EXPECT_TRUE(waitForItem(window, QStringLiteral("manageMusicFolders")));
     EXPECT_EQ(sourceType(), SourceType::webdav);
     saveWindow(window, QStringLiteral("first_launch_webdav_en"));
     click(window, waitForItem(window, QStringLiteral("sourceCard_local")));
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return !test::findVisible(window->contentItem(), QStringLiteral("connectClientWidget"));
+        return !test::findVisible(window->contentItem(), QStringLiteral("connectServerForm"));
     }));
     EXPECT_EQ(sourceType(), SourceType::local);
 

@@ -7,7 +7,7 @@
 #include "library/folder.h"
 #include "library/library.h"
 #include "library/library_services.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 #include "settings/folder_scan_setting.h"
 
 #include <QDir>
@@ -51,7 +51,7 @@ protected:
         for (const QString& name : names) {
             const QString id = music + "/" + name;
             SongTags tags;
-            library->songMap.insert(id, std::make_shared<MyAudioMetadata>(tags, id, MyAudioMetadata::Options{.path = id}));
+            library->songMap.insert(id, std::make_shared<Song>(tags, id, Song::Options{.path = id}));
         }
         setLibrary(library);
         return library;
@@ -64,7 +64,7 @@ protected:
     }
     QStringList savedNames(const Folder& folder) {
         QStringList names;
-        for (const auto& v : QJsonDocument::fromJson(test::readAll(folder._songIdListFile)).array())
+        for (const auto& v : QJsonDocument::fromJson(test::readAll(folder.m_songIdListFile)).array())
             names << v.toString().mid(music.size() + 1);
         return names;
     }
@@ -72,7 +72,7 @@ protected:
         QJsonArray ids;
         for (const QString& name : names)
             ids << music + "/" + name;
-        test::writeAll(folder._songIdListFile, QJsonDocument(ids).toJson());
+        test::writeAll(folder.m_songIdListFile, QJsonDocument(ids).toJson());
     }
     QString music;
 };
@@ -168,12 +168,12 @@ TEST_F(FolderTest, IdListFilesAreNamedByTheTextAsChosenAndDeleted) {
     auto plain = std::make_shared<Folder>(music, music, false);
     auto slash = std::make_shared<Folder>(music + "/", music + "/", false);
     auto dav = test::awaitTask(Folder::from("/share/music", true));
-    EXPECT_NE(plain->_songIdListFile, slash->_songIdListFile);
-    EXPECT_EQ(plain->_songIdListFile, appSupportDir() + "/local/folder_config/" + md5Hex(music) + ".json");
-    EXPECT_EQ(dav->_songIdListFile, appSupportDir() + "/webdav/folder_config/" + md5Hex("/share/music") + ".json");
-    EXPECT_EQ(test::readAll(plain->_songIdListFile), "[]");
+    EXPECT_NE(plain->m_songIdListFile, slash->m_songIdListFile);
+    EXPECT_EQ(plain->m_songIdListFile, appSupportDir() + "/local/folder_config/" + md5Hex(music) + ".json");
+    EXPECT_EQ(dav->m_songIdListFile, appSupportDir() + "/webdav/folder_config/" + md5Hex("/share/music") + ".json");
+    EXPECT_EQ(test::readAll(plain->m_songIdListFile), "[]");
     plain->deleteFolder();
-    EXPECT_FALSE(QFile::exists(plain->_songIdListFile));
+    EXPECT_FALSE(QFile::exists(plain->m_songIdListFile));
     plain->deleteFolder();  // already gone: nothing happens
 }
 
@@ -198,7 +198,7 @@ TEST_F(FolderTest, WebDavScanGoesThroughTheClient) {
     setLibrary(library);
     for (const char* p : {"/dav/m/a.mp3", "/dav/m/sub/b.FLAC"}) {
         const QString id = QStringLiteral("http://127.0.0.1:9") + QLatin1String(p);
-        library->songMap.insert(id, std::make_shared<MyAudioMetadata>(SongTags{}, id, MyAudioMetadata::Options{.path = id}));
+        library->songMap.insert(id, std::make_shared<Song>(SongTags{}, id, Song::Options{.path = id}));
     }
     auto folder = test::awaitTask(Folder::from("/dav/m", true));
     recursiveScanNotifier().setValue(true);
@@ -207,7 +207,7 @@ TEST_F(FolderTest, WebDavScanGoesThroughTheClient) {
     EXPECT_EQ(folder->fileAndModified.keys(), QStringList({"/dav/m/sub/b.FLAC", "/dav/m/a.mp3"}));
     EXPECT_EQ(folder->fileAndModified.value("/dav/m/a.mp3"), QDateTime::fromMSecsSinceEpoch(0));
 
-    test::writeAll(folder->_songIdListFile, R"(["http://127.0.0.1:9/dav/m/a.mp3"])");
+    test::writeAll(folder->m_songIdListFile, R"(["http://127.0.0.1:9/dav/m/a.mp3"])");
     test::awaitTask(folder->sync(library->songMap));
     ASSERT_EQ(folder->songs.size(), 2);
     EXPECT_EQ(folder->songs[0]->id, "http://127.0.0.1:9/dav/m/a.mp3");

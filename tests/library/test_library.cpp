@@ -7,9 +7,9 @@
 #include "core/app_globals.h"
 #include "library/library.h"
 #include "library/library_services.h"
-#include "library/metadata_item_mapper.h"
+#include "library/song_row_mapper.h"
 #include "core/path_utils.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,7 +53,7 @@ protected:
 SongPtr makeSong(const QString& id, const QString& title, std::optional<QString> path = std::nullopt) {
     SongTags tags;
     tags.title = title;
-    return std::make_shared<MyAudioMetadata>(tags, id, MyAudioMetadata::Options{.path = path ? path : id});
+    return std::make_shared<Song>(tags, id, Song::Options{.path = path ? path : id});
 }
 
 QStringList idsOf(const SongList& songs) {
@@ -108,14 +108,14 @@ TEST_F(LibraryTest, LocalAndServerSongsRoundTrip) {
         tags.duration = 3999ms;
         const QDateTime modified = QDateTime::fromMSecsSinceEpoch(1700000000123);
         const QDateTime played = QDateTime::fromMSecsSinceEpoch(1783000000456);  // July
-        auto song = std::make_shared<MyAudioMetadata>(
+        auto song = std::make_shared<Song>(
             tags, c.id,
-            MyAudioMetadata::Options{.coverId = std::nullopt, .lastPlayed = played, .lyricsTimeOffset = -200,
+            Song::Options{.coverId = std::nullopt, .lastPlayed = played, .lyricsTimeOffset = -200,
                                      .modified = modified, .path = c.path, .playCount = 4});
         auto noDuration = makeSong(c.id + "-2", "T2", c.path ? std::optional(*c.path + "-2") : std::nullopt);
         {
             auto library = makeLibrary();
-            test::awaitTask(library->_saveBatchMetadata({song, noDuration}));
+            test::awaitTask(library->saveBatchMetadata({song, noDuration}));
             const auto rows = test::awaitTask(library->db.selectPage(10, 0));
             ASSERT_EQ(rows.size(), 2);
             EXPECT_EQ(rows[0].path, c.storedPath);
@@ -155,9 +155,9 @@ TEST_F(LibraryTest, LocalAndServerSongsRoundTrip) {
 TEST_F(LibraryTest, LoadsInPagesInStoredOrderAndTellsViewsEarly) {
     {
         auto library = makeLibrary();
-        QList<MetadataItemsCompanion> rows;
+        QList<MetadataRowChanges> rows;
         for (int i = 0; i < 2500; ++i)
-            rows << MetadataItemsCompanion::insert(QStringLiteral("/m/%1.mp3").arg((i * 7919) % 2500));
+            rows << MetadataRowChanges::insert(QStringLiteral("/m/%1.mp3").arg((i * 7919) % 2500));
         test::awaitTask(library->db.insertBatch(rows));
     }
     auto library = makeLibrary();
@@ -197,9 +197,9 @@ TEST_F(LibraryTest, LoadsInPagesInStoredOrderAndTellsViewsEarly) {
 TEST_F(LibraryTest, AShuffleWhileLoadingStoresTheWholeListNotThePartOfItReadSoFar) {
     {
         auto library = makeLibrary();
-        QList<MetadataItemsCompanion> rows;
+        QList<MetadataRowChanges> rows;
         for (int i = 0; i < 2500; ++i)
-            rows << MetadataItemsCompanion::insert(QStringLiteral("/m/%1.mp3").arg(i));
+            rows << MetadataRowChanges::insert(QStringLiteral("/m/%1.mp3").arg(i));
         test::awaitTask(library->db.insertBatch(rows));
     }
     auto library = makeLibrary();
@@ -222,7 +222,7 @@ TEST_F(LibraryTest, AShuffleWhileLoadingStoresTheWholeListNotThePartOfItReadSoFa
 TEST_F(LibraryTest, LoadKeepsTheRecordTheIdMapHolds) {
     auto library = makeLibrary();
     auto a = makeSong("/m/a.mp3", "A");
-    test::awaitTask(library->_saveBatchMetadata({a, makeSong("/m/b.mp3", "B")}));
+    test::awaitTask(library->saveBatchMetadata({a, makeSong("/m/b.mp3", "B")}));
     library->songMap.insert(a->id, a);
     test::awaitTask(library->load());
     ASSERT_EQ(library->songList.size(), 2);
@@ -233,7 +233,7 @@ TEST_F(LibraryTest, LoadKeepsTheRecordTheIdMapHolds) {
 TEST_F(LibraryTest, RewriteStoresTheNewOrderAndUpdatesTouchOnlyTheirColumns) {
     auto library = makeLibrary();
     library->songList = {makeSong("/m/a.mp3", "A"), makeSong("/m/b.mp3", "B"), makeSong("/m/c.mp3", "C")};
-    test::awaitTask(library->_saveMetadata());
+    test::awaitTask(library->saveMetadata());
     std::swap(library->songList[0], library->songList[2]);
     library->update();  // stores the order without waiting
     EXPECT_EQ(library->updateNotifier.value(), 1);
@@ -272,7 +272,7 @@ TEST_F(LibraryTest, SidebarDefaultsDependOnTheSource) {
         auto library = makeLibrary();
         EXPECT_EQ(sidebarItemsNotifier().value(), isStreamSourceType(source) ? withoutFolders : withFolders);
         EXPECT_EQ(sidebarDefaultItemNotifier().value(), "home");
-        EXPECT_EQ(test::readAll(library->_sidebarItemFile), "{}");
+        EXPECT_EQ(test::readAll(library->m_sidebarItemFile), "{}");
         EXPECT_EQ(library->folderIdListFile.has_value(), !isStreamSourceType(source));
     }
     use(SourceType::emby);
@@ -280,7 +280,7 @@ TEST_F(LibraryTest, SidebarDefaultsDependOnTheSource) {
     sidebarItemsNotifier().setValue({"songs", "home"});
     sidebarDefaultItemNotifier().setValue("songs");
     library->saveSidebarItem();
-    EXPECT_EQ(test::readAll(library->_sidebarItemFile), R"({"sidebarItems":["songs","home"],"default":"songs"})");
+    EXPECT_EQ(test::readAll(library->m_sidebarItemFile), R"({"sidebarItems":["songs","home"],"default":"songs"})");
     sidebarItemsNotifier().setValue({});
     makeLibrary();
     EXPECT_EQ(sidebarItemsNotifier().value(), QStringList({"songs", "home"}));
@@ -289,15 +289,15 @@ TEST_F(LibraryTest, SidebarDefaultsDependOnTheSource) {
 
 TEST_F(LibraryTest, SortTypeIsSavedOnChangeAndReadBack) {
     auto library = makeLibrary();
-    EXPECT_EQ(test::readAll(library->_sortTypeFile), "{}");
+    EXPECT_EQ(test::readAll(library->m_sortTypeFile), "{}");
     library->sortTypeNotifier.setValue(7);
-    EXPECT_EQ(QJsonDocument::fromJson(test::readAll(library->_sortTypeFile))["sortType"].toInt(), 7);
+    EXPECT_EQ(QJsonDocument::fromJson(test::readAll(library->m_sortTypeFile))["sortType"].toInt(), 7);
     EXPECT_EQ(makeLibrary()->sortTypeNotifier.value(), 7);
 
-    test::writeAll(library->_sortTypeFile, R"({"sortType": "3"})");
+    test::writeAll(library->m_sortTypeFile, R"({"sortType": "3"})");
     auto ignored = makeLibrary();
     EXPECT_EQ(ignored->sortTypeNotifier.value(), 0);
-    EXPECT_EQ(test::readAll(library->_sortTypeFile), R"({"sortType": "3"})");  // loading writes nothing
+    EXPECT_EQ(test::readAll(library->m_sortTypeFile), R"({"sortType": "3"})");  // loading writes nothing
 }
 
 TEST_F(LibraryTest, UpdateFoldersWritesOnlyOnARealChange) {
@@ -317,7 +317,7 @@ TEST_F(LibraryTest, UpdateFoldersWritesOnlyOnARealChange) {
     EXPECT_FALSE(QFile::exists(listFile));
     EXPECT_EQ(library->foldersNotifier.value(), 1);
 
-    const QString yFile = library->folderList[1]->_songIdListFile;
+    const QString yFile = library->folderList[1]->m_songIdListFile;
     ASSERT_TRUE(QFile::exists(yFile));
     EXPECT_TRUE(test::awaitTask(library->updateFolders({"/m/z", "/m/x"})));
     EXPECT_EQ(library->folderList[1], x);  // kept, not rebuilt

@@ -8,7 +8,7 @@
 #include "collections/artist_album_manager.h"
 #include "collections/history.h"
 #include "library/library.h"
-#include "collections/loader.h"
+#include "collections/library_loader.h"
 #include "songs/metadata_utils.h"
 #include "collections/playlist.h"
 #include "settings/client_factories.h"
@@ -34,7 +34,7 @@ QStringList idsOf(const SongList& songs) {
 TEST_F(LibraryRoad, LocalFolderIsScannedStoredReloadedAndListed) {
     setSourceType(SourceType::local);
     streamClient() = nullptr;
-    Loader::_handleLegacyVersionData();
+    LibraryLoader::handleLegacyVersionData();
     setLibrary(std::make_shared<Library>());
 
     // The music folder: a copy of the committed fixtures, one file per scanned format.
@@ -47,7 +47,7 @@ TEST_F(LibraryRoad, LocalFolderIsScannedStoredReloadedAndListed) {
         ASSERT_TRUE(QFile::copy(fixtures.filePath(file), music + "/" + file));
     ASSERT_TRUE(QCoro::waitFor(library().updateFolders({music})));
 
-    QCoro::waitFor(Loader::sync());
+    QCoro::waitFor(LibraryLoader::sync());
     EXPECT_FALSE(isLibraryBusy());
     ASSERT_EQ(library().songList.size(), files.size());
     EXPECT_TRUE(library().isSynced);
@@ -74,7 +74,7 @@ TEST_F(LibraryRoad, LocalFolderIsScannedStoredReloadedAndListed) {
     const std::shared_ptr<Library> scanned = currentLibrary();
 
     // Reload: a new library read back from "metadata.db" and the stores rebuilt from it.
-    QCoro::waitFor(Loader::reload());
+    QCoro::waitFor(LibraryLoader::reload());
     EXPECT_FALSE(isLibraryBusy());
     ASSERT_NE(currentLibrary(), scanned);
     EXPECT_EQ(idsOf(library().songList), ids);

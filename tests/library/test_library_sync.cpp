@@ -10,13 +10,13 @@
 #include "temp_app_dir.h"
 #include "unreadable_file.h"
 
-#include "collections/loader.h"
+#include "collections/library_loader.h"
 #include "core/app_globals.h"
 #include "library/folder.h"
 #include "library/library.h"
 #include "library/library_services.h"
 #include "library/tag_reader.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 #include "settings/client_factories.h"
 #include "settings/folder_scan_setting.h"
 #include "sources/navidrome_client.h"
@@ -136,7 +136,7 @@ protected:
     }
     QStringList savedNames(const Folder& folder) {
         QStringList out;
-        for (const auto& v : QJsonDocument::fromJson(readAll(folder._songIdListFile)).array())
+        for (const auto& v : QJsonDocument::fromJson(readAll(folder.m_songIdListFile)).array())
             out << QFileInfo(v.toString()).fileName();
         return out;
     }
@@ -390,12 +390,12 @@ TEST_F(SyncTest, ATableRewriteCutShortLeavesFolderFilesThatAgreeWithEitherTable)
 TEST_F(SyncTest, UnreadableFolderFilesAreLeftAloneAndAnUnreadableFolderListStopsTheSync) {
     const auto library = librarySavedInTheOrderBA();
     const FolderPtr folder = library->folderList[0];
-    const QByteArray order = readAll(folder->_songIdListFile);
+    const QByteArray order = readAll(folder->m_songIdListFile);
     const QString listFile = *library->folderIdListFile;
     const QByteArray folders = readAll(listFile);
     touch("c.mp3");
     {
-        UnreadableFile locked(folder->_songIdListFile);
+        UnreadableFile locked(folder->m_songIdListFile);
         if (!locked.holds())
             GTEST_SKIP() << "files cannot be made unreadable here";
         awaitTask(library->sync());  // the folder shows the scan, its file keeps the order
@@ -403,7 +403,7 @@ TEST_F(SyncTest, UnreadableFolderFilesAreLeftAloneAndAnUnreadableFolderListStops
         awaitTask(folder->update());
         folder->shuffle();
     }
-    EXPECT_EQ(readAll(folder->_songIdListFile), order);
+    EXPECT_EQ(readAll(folder->m_songIdListFile), order);
 
     // Without its folder list a library cannot tell which songs are gone: its sync stops
     // with the library kept, and the list is not replaced.
@@ -605,7 +605,7 @@ TEST_F(SyncTest, AWebDavServerLostDuringTheReadsFailsTheSyncAndKeepsTheLibrary) 
                 server.stop();
         };
         messages.messages.clear();
-        awaitTask(Loader::sync());
+        awaitTask(LibraryLoader::sync());
         libraryServices().updateBackground = nullptr;
         ASSERT_TRUE(sinceLost.isValid());
         EXPECT_LT(sinceLost.elapsed(), (Library::serverSilenceLimit + 2s).count());

@@ -83,8 +83,8 @@ protected:
     }
 };
 
-MetadataItemsCompanion song(const QString& id, const QString& title) {
-    auto c = MetadataItemsCompanion::insert(id);
+MetadataRowChanges song(const QString& id, const QString& title) {
+    auto c = MetadataRowChanges::insert(id);
     c.title = std::optional<QString>(title);
     return c;
 }
@@ -226,7 +226,7 @@ TEST_F(MetadataDb, DuplicateIdRollsTheBatchBack) {
 
 TEST_F(MetadataDb, InvalidWritesNameTheFieldAndWriteNothing) {
     auto db = open();
-    MetadataItemsCompanion noId;
+    MetadataRowChanges noId;
     noId.title = std::optional<QString>(QStringLiteral("T"));
     try {
         test::awaitTask(db->insertBatch({song("ok", "fine"), noId}));
@@ -235,7 +235,7 @@ TEST_F(MetadataDb, InvalidWritesNameTheFieldAndWriteNothing) {
         ASSERT_EQ(e.problems().size(), 1);
         EXPECT_EQ(e.problems()[0].first, "id");
     }
-    MetadataItemsCompanion nullId;
+    MetadataRowChanges nullId;
     nullId.id = QString();
     EXPECT_THROW(test::awaitTask(db->updateById(QStringLiteral("ok"), nullId)), DatabaseValidationError);
     EXPECT_EQ(test::awaitTask(db->countRows()), 0);
@@ -243,7 +243,7 @@ TEST_F(MetadataDb, InvalidWritesNameTheFieldAndWriteNothing) {
 
 TEST_F(MetadataDb, UpdateWritesOnlyThePresentColumns) {
     auto db = open();
-    auto full = MetadataItemsCompanion::insert(QStringLiteral("s"));
+    auto full = MetadataRowChanges::insert(QStringLiteral("s"));
     full.title = std::optional<QString>(QStringLiteral("Title"));
     full.modified = std::optional<qint64>(1700000000123);
     full.duration = std::optional<qint64>(3999);
@@ -252,7 +252,7 @@ TEST_F(MetadataDb, UpdateWritesOnlyThePresentColumns) {
     test::awaitTask(db->insertBatch({full, song("other", "O")}));
     const QList<MetadataItem> before = test::awaitTask(db->selectPage(10, 0));
 
-    MetadataItemsCompanion played;
+    MetadataRowChanges played;
     played.playCount = 3;
     played.lastPlayed = std::optional<qint64>(1800000000000);
     EXPECT_EQ(test::awaitTask(db->updateById(QStringLiteral("s"), played)), 1);

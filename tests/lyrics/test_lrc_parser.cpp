@@ -84,7 +84,7 @@ TEST(LrcParsing, LineEndStaysBeyondTheNextStartAndSharesIt) {
             line.end = LyricDuration(end);
         lyrics.lines.push_back(line);
     }
-    _finalizeLineEnds(lyrics, 10s);
+    finalizeLineEnds(lyrics, 10s);
     std::vector<std::optional<LyricDuration>> ends;
     for (const auto& line : lyrics.lines)
         ends.push_back(line.end);
@@ -130,7 +130,7 @@ TEST(CurrentLyricIndex, FollowsPositionsWithOffset) {
         LyricIndexTracker tracker;
         for (const IndexStep& step : c.steps) {
             SCOPED_TRACE(step.position.count());
-            tracker._updateCurrentLyricIndex(&lyrics, c.offset, step.position);
+            tracker.updateCurrentLyricIndex(&lyrics, c.offset, step.position);
             EXPECT_EQ(tracker.currentLyricsIndexNotifier.value(), step.index);
             EXPECT_EQ(tracker.lyricsActiveIndicesNotifier.value(), step.active);
         }
@@ -147,31 +147,31 @@ TEST(CurrentLyricIndex, NotifiesOnlyAtLineBoundaries) {
 
     std::vector<bool> published;
     for (auto ms = 0ms; ms <= 2500ms; ms += 100ms)
-        published.push_back(tracker._updateCurrentLyricIndex(&lyrics, 0ms, ms));
+        published.push_back(tracker.updateCurrentLyricIndex(&lyrics, 0ms, ms));
     EXPECT_EQ(indexChanges, 2);
     EXPECT_EQ(activeChanges, 2);
     EXPECT_EQ(std::count(published.begin(), published.end(), true), 2);
-    EXPECT_EQ(tracker._activeLinesKey, "1");
+    EXPECT_EQ(tracker.m_activeLinesKey, "1");
 
     // Nothing happens for negative positions, a song without parsed lyrics, no song, or
     // while a track loads.
-    EXPECT_FALSE(tracker._updateCurrentLyricIndex(&lyrics, 0ms, -1ms));
-    EXPECT_FALSE(tracker._updateCurrentLyricIndex(static_cast<const ParsedLyrics*>(nullptr), 0ms, 0ms));
+    EXPECT_FALSE(tracker.updateCurrentLyricIndex(&lyrics, 0ms, -1ms));
+    EXPECT_FALSE(tracker.updateCurrentLyricIndex(static_cast<const ParsedLyrics*>(nullptr), 0ms, 0ms));
     setSourceType(SourceType::emby);
-    MyAudioMetadata song(SongTags{}, QStringLiteral("id"));
-    EXPECT_FALSE(tracker._updateCurrentLyricIndex(&song, false, 0ms));
-    EXPECT_FALSE(tracker._updateCurrentLyricIndex(static_cast<const MyAudioMetadata*>(nullptr), false, 0ms));
+    Song song(SongTags{}, QStringLiteral("id"));
+    EXPECT_FALSE(tracker.updateCurrentLyricIndex(&song, false, 0ms));
+    EXPECT_FALSE(tracker.updateCurrentLyricIndex(static_cast<const Song*>(nullptr), false, 0ms));
     song.parsedLyrics = std::make_shared<ParsedLyrics>(lyrics);
     song.lyricsTimeOffset = 1500;
-    EXPECT_FALSE(tracker._updateCurrentLyricIndex(&song, true, 0ms));
+    EXPECT_FALSE(tracker.updateCurrentLyricIndex(&song, true, 0ms));
     EXPECT_EQ(tracker.currentLyricsIndexNotifier.value(), 1);
-    EXPECT_TRUE(tracker._updateCurrentLyricIndex(&song, false, 0ms));  // 0 s + 1.5 s: line 0
+    EXPECT_TRUE(tracker.updateCurrentLyricIndex(&song, false, 0ms));  // 0 s + 1.5 s: line 0
     EXPECT_EQ(tracker.currentLyricsIndexNotifier.value(), 0);
 
     tracker.reset();
     EXPECT_EQ(tracker.currentLyricsIndexNotifier.value(), -1);
     EXPECT_TRUE(tracker.lyricsActiveIndicesNotifier.value().isEmpty());
-    EXPECT_EQ(tracker._activeLinesKey, "-1");
+    EXPECT_EQ(tracker.m_activeLinesKey, "-1");
 }
 
 TEST(CurrentLyricIndex, EqualStartsPickTheFirstExceptAtTheEnd) {
@@ -183,13 +183,13 @@ TEST(CurrentLyricIndex, EqualStartsPickTheFirstExceptAtTheEnd) {
         line.start = start;
         lyrics.lines.push_back(line);
     }
-    _finalizeLineEnds(lyrics, 9s);
+    finalizeLineEnds(lyrics, 9s);
     EXPECT_EQ(lyricLineIndexAt(lyrics.lines, 500ms), -1);
     EXPECT_EQ(lyricLineIndexAt(lyrics.lines, 2s), 0);
     EXPECT_EQ(lyricLineIndexAt(lyrics.lines, 3s), 2);
     EXPECT_EQ(lyricLineIndexAt(lyrics.lines, 6s), 4);
     LyricIndexTracker tracker;
-    tracker._updateCurrentLyricIndex(&lyrics, 0ms, 1500ms);
+    tracker.updateCurrentLyricIndex(&lyrics, 0ms, 1500ms);
     EXPECT_EQ(tracker.currentLyricsIndexNotifier.value(), 0);
     EXPECT_EQ(tracker.lyricsActiveIndicesNotifier.value(), (QList<int>{0, 1}));
 }

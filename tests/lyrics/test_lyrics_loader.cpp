@@ -32,7 +32,7 @@ protected:
         SongTags tags;
         tags.lyrics = std::move(tagLyrics);
         tags.duration = 60s;
-        return std::make_shared<MyAudioMetadata>(std::move(tags), id, MyAudioMetadataOptions{.path = path});
+        return std::make_shared<Song>(std::move(tags), id, SongFields{.path = path});
     }
 
     static QString firstLine(const SongPtr& s) {

@@ -143,13 +143,13 @@ TEST(TtmlParsing, AgentTableAndAlignValues) {
     ASSERT_TRUE(tree.parse(QStringLiteral(
         "<tt><head><agent id=\"a\" type=\"person\"/><x:agent xml:id=\"b\"/><agent id=\"\" type=\"group\"/>"
         "<agent type=\"other\"/><agent id=\"a\" type=\"group\"/></head></tt>")));
-    const QHash<QString, QString> agents = _collectTtmlAgents(tree);
+    const QHash<QString, QString> agents = collectTtmlAgents(tree);
     EXPECT_EQ(agents, (QHash<QString, QString>{{"a", "group"}, {"b", ""}}));
 
-    EXPECT_EQ(_parseTtmlAlign(QStringLiteral(" Start ")), LyricAlign::left);
-    EXPECT_EQ(_parseTtmlAlign(QStringLiteral("justify")), LyricAlign::center);
-    EXPECT_EQ(_parseTtmlAlign(QStringLiteral("middle")), std::nullopt);
-    EXPECT_EQ(_parseTtmlAlign(std::nullopt), std::nullopt);
+    EXPECT_EQ(parseTtmlAlign(QStringLiteral(" Start ")), LyricAlign::left);
+    EXPECT_EQ(parseTtmlAlign(QStringLiteral("justify")), LyricAlign::center);
+    EXPECT_EQ(parseTtmlAlign(QStringLiteral("middle")), std::nullopt);
+    EXPECT_EQ(parseTtmlAlign(std::nullopt), std::nullopt);
     EXPECT_EQ(ttmlLocalName(QStringLiteral(":a")), ":a");
     EXPECT_EQ(ttmlLocalName(QStringLiteral("a:b:c")), "b:c");
 }

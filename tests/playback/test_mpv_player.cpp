@@ -33,7 +33,7 @@ protected:
         ASSERT_TRUE(mpv->isValid());
         real = mpv.get();
         QObject::connect(real, &MediaPlayer::fileLoaded, [this] { ++loaded; });
-        engine = std::make_unique<MyAudioHandler>(std::move(mpv));
+        engine = std::make_unique<PlaybackEngine>(std::move(mpv));
     }
 
     // A library song whose file holds `bytes` (the one-second mp3 fixture by default).
@@ -84,7 +84,7 @@ TEST_F(Mpv, ASeekLandsAndIsWritten) {
     run(engine->seek(600ms));
     EXPECT_TRUE(waitUntil([&] { return std::chrono::abs(real->position() - 600ms) < 50ms; }));
     EXPECT_EQ(engine->updateLyricsNotifier.value(), 1);
-    EXPECT_EQ(readAll(engine->_positionState), "600");
+    EXPECT_EQ(readAll(engine->m_positionState), "600");
 }
 
 TEST_F(Mpv, AFileThePlayerCannotReadIsReported) {
@@ -129,7 +129,7 @@ TEST_F(Mpv, WebDavLoginGoesToTheShareButNotToARedirectTarget) {
     SongList songs;
     for (const QString name : {"/dav/song.mp3", "/dav/moved.mp3"}) {
         const QString id = dav.url(name);
-        songs.append(std::make_shared<MyAudioMetadata>(SongTags{}, id, MyAudioMetadata::Options{.path = id}));
+        songs.append(std::make_shared<Song>(SongTags{}, id, Song::Options{.path = id}));
     }
     engine->playQueue = songs;
     for (int i = 0; i < 2; ++i) {

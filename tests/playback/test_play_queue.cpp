@@ -14,7 +14,7 @@ using namespace vestrel::test;
 namespace {
 
 SongPtr song(const QString& name) {
-    return std::make_shared<MyAudioMetadata>(SongTags{}, "/q/" + name, MyAudioMetadata::Options{.path = "/q/" + name});
+    return std::make_shared<Song>(SongTags{}, "/q/" + name, Song::Options{.path = "/q/" + name});
 }
 
 QString names(const SongList& songs) {
@@ -217,25 +217,25 @@ TEST_F(Queue, ReverseDeleteAndClear) {
     EXPECT_EQ(colored, QList<SongPtr>{nullptr});
     EXPECT_EQ(player->calls.last(), "stop");
     EXPECT_EQ(engine->currentSongNotifier.value(), nullptr);
-    EXPECT_EQ(readAll(engine->_playQueueState), R"({"playQueueTmp":[],"playQueue":[]})");
-    EXPECT_EQ(readAll(engine->_playState), R"({"currentIndex":-1,"playMode":1,"tmpPlayMode":0,"volume":0.3})");
+    EXPECT_EQ(readAll(engine->m_playQueueState), R"({"playQueueTmp":[],"playQueue":[]})");
+    EXPECT_EQ(readAll(engine->m_playState), R"({"currentIndex":-1,"playMode":1,"tmpPlayMode":0,"volume":0.3})");
 
     // Clearing an empty queue still stops and writes; the unsaved clear writes nothing.
-    QFile::remove(engine->_playQueueState);
+    QFile::remove(engine->m_playQueueState);
     player->calls.clear();
     run(engine->clear());
     engine->flushStateFiles();
     EXPECT_EQ(player->calls, QStringList{"stop"});
-    EXPECT_TRUE(QFile::exists(engine->_playQueueState));
+    EXPECT_TRUE(QFile::exists(engine->m_playQueueState));
     queued();
     engine->flushStateFiles();
-    QFile::remove(engine->_playQueueState);
-    QFile::remove(engine->_playState);
+    QFile::remove(engine->m_playQueueState);
+    QFile::remove(engine->m_playState);
     engine->justClear();
     engine->flushStateFiles();
     EXPECT_TRUE(engine->playQueue.isEmpty());
     EXPECT_FALSE(engine->isPlayingNotifier.value());
-    EXPECT_FALSE(QFile::exists(engine->_playQueueState) || QFile::exists(engine->_playState));
+    EXPECT_FALSE(QFile::exists(engine->m_playQueueState) || QFile::exists(engine->m_playState));
 }
 
 TEST_F(Queue, SyncReattachesTheQueueToNewRecords) {
@@ -245,8 +245,8 @@ TEST_F(Queue, SyncReattachesTheQueueToNewRecords) {
         SongMap map;
         for (int i = 0; i < songs.size(); ++i) {
             if (!gone.contains(i))
-                map.insert(songs[i]->id, std::make_shared<MyAudioMetadata>(SongTags{}, songs[i]->id,
-                                                                           MyAudioMetadata::Options{.path = songs[i]->id}));
+                map.insert(songs[i]->id, std::make_shared<Song>(SongTags{}, songs[i]->id,
+                                                                           Song::Options{.path = songs[i]->id}));
         }
         library->songMap = map;
         return map;

@@ -93,7 +93,7 @@ TEST_F(States, AutoPlayOnStartup) {
     EXPECT_EQ(player->opened[0].start, 0ms);
     EXPECT_TRUE(player->opened[0].play);
     EXPECT_TRUE(engine->isPlayingNotifier.value());
-    EXPECT_TRUE(engine->_positionTimer.isActive());
+    EXPECT_TRUE(engine->m_positionTimer.isActive());
     EXPECT_EQ(lyricsPagesOpened, 1);
 
     // A later restore in the same run (a source switch) neither plays nor opens the page:
@@ -183,7 +183,7 @@ TEST(StateFileFormats, QueueIdsSurviveEveryCharacter) {
                           QString("/m/emoji ") + QString::fromUcs4(U"\U0001F600"), QString("/m/lone ") + QChar(0xD800)};
     SongList songs;
     for (const QString& id : ids)
-        songs.append(std::make_shared<MyAudioMetadata>(SongTags{}, id, MyAudioMetadata::Options{.path = id}));
+        songs.append(std::make_shared<Song>(SongTags{}, id, Song::Options{.path = id}));
     const QByteArray json = encodePlayQueueState({songs[3]}, songs);
     QString error;
     const std::optional<PlayQueueState> read = decodePlayQueueState(json, &error);
@@ -201,10 +201,10 @@ TEST_F(States, QueueWritesLandInOrderAndTheLastOneWins) {
     const SongList songs = addSongs(50);
     for (int n = 1; n <= songs.size(); ++n) {
         engine->playQueue = songs.mid(0, n);
-        engine->_savePlayQueueState();
+        engine->savePlayQueueState();
     }
     engine->flushStateFiles();
-    const auto read = decodePlayQueueState(readAll(engine->_playQueueState));
+    const auto read = decodePlayQueueState(readAll(engine->m_playQueueState));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->playQueue.size(), 50);
 }

@@ -60,7 +60,7 @@ TEST_F(SettingTest, MissingFileGivesDefaultsAndSaveWritesAll22Keys) {
     EXPECT_EQ(saved(), kDefaults);
 
     artistsIsListViewNotifier().setValue(true);
-    vibrationOnNoitifier().setValue(false);
+    vibrationOnNotifier().setValue(false);
     localeNotifier().setValue("zh");
     fontFamilyNotifier().setValue("My \"Font\"");
     mainPageThemeNotifier().setValue(ThemeType::custom);
@@ -125,7 +125,7 @@ TEST_F(SettingTest, LoadTable) {
         {"bools of the wrong type keep their defaults",
          R"({"vibrationOn":"false","lyricsWave":0,"exitOnClose":null,"endDrawer":true})",
          [] {
-             EXPECT_TRUE(vibrationOnNoitifier().value());
+             EXPECT_TRUE(vibrationOnNotifier().value());
              EXPECT_TRUE(lyricWaveEnabledNotifier().value());
              EXPECT_FALSE(exitOnCloseNotifier().value());
              EXPECT_TRUE(endDrawerNotifier().value());

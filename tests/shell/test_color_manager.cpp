@@ -10,7 +10,7 @@
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
 #include "shell/picture_load_scheduler.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -54,8 +54,8 @@ protected:
         manager.updateColors();
     }
     // A record whose colours are already known, so no load happens.
-    static PicturePtr pictureWithColours(QColor average, std::optional<QColor> dimmed = std::nullopt) {
-        auto picture = std::make_shared<MyPicture>(QStringLiteral("/m/%1").arg(average.name()), QStringLiteral("x"));
+    static CoverPicturePtr pictureWithColours(QColor average, std::optional<QColor> dimmed = std::nullopt) {
+        auto picture = std::make_shared<CoverPicture>(QStringLiteral("/m/%1").arg(average.name()), QStringLiteral("x"));
         picture->averageColor = average;
         picture->dimmedColor = dimmed;
         return picture;
@@ -105,7 +105,7 @@ TEST_F(ThemeColours, EachGroupFollowsItsTheme) {
     EXPECT_EQ(hex(manager.lyricsPageButtonColor()->value()), "#B3FFFFFF");
 
     // An update that changes nothing tells nobody.
-    QSignalSpy spy(manager.textColor(), &MyColor::valueChanged);
+    QSignalSpy spy(manager.textColor(), &ThemedColor::valueChanged);
     manager.updateColors();
     EXPECT_EQ(spy.count(), 0);
     setThemes(ThemeType::light, ThemeType::light);
@@ -136,7 +136,7 @@ TEST_F(ThemeColours, ContrastColoursOfAKnownCover) {
     setThemes(ThemeType::vivid, ThemeType::vivid);
     const QString song = path("song.flac");
     QFile::copy(test::fixturePath("audio/tagged.flac"), song);
-    QCoro::waitFor(manager.updateCurrentSongColors(MyPicture::form(song)));
+    QCoro::waitFor(manager.updateCurrentSongColors(CoverPicture::form(song)));
     EXPECT_EQ(hex(manager.currentCoverArtColor()), "#FFFD0000");
     EXPECT_EQ(hex(manager.contrastColorTheme().foregroundColor), "#FFE3E8E8");
     EXPECT_EQ(hex(manager.contrastColorTheme().highlightColor), "#FFFAF0EB");
@@ -146,7 +146,7 @@ TEST_F(ThemeColours, ContrastColoursOfAKnownCover) {
     // A slow load overtaken by a later song does not overwrite the later song's colour.
     const QString other = path("other.mp3");
     QFile::copy(test::fixturePath("audio/tagged.mp3"), other);
-    QCoro::Task<> slow = manager.updateCurrentSongColors(MyPicture::form(other));
+    QCoro::Task<> slow = manager.updateCurrentSongColors(CoverPicture::form(other));
     QCoro::waitFor(manager.updateCurrentSongColors(pictureWithColours(argb(0xFF102030))));
     QCoro::waitFor(std::move(slow));
     EXPECT_EQ(hex(manager.currentCoverArtColor()), "#FF102030");
@@ -191,7 +191,7 @@ TEST_F(ThemeColours, HoverAndFocusFlag) {
 
 TEST_F(ThemeColours, PageBackgroundTintsFourMainPageColours) {
     setThemes(ThemeType::vivid, ThemeType::vivid);
-    const PicturePtr bright = pictureWithColours(argb(0xFFFFF0C8), argb(0xFFD6C9A8));
+    const CoverPicturePtr bright = pictureWithColours(argb(0xFFFFF0C8), argb(0xFFD6C9A8));
     manager.updateBigPictureRelatedColors(bright);
     EXPECT_EQ(manager.backgroundPicture(), bright);
     EXPECT_EQ(hex(manager.backgroundCoverArtColor()), "#FFFFF0C8");
@@ -202,7 +202,7 @@ TEST_F(ThemeColours, PageBackgroundTintsFourMainPageColours) {
 
     manager.updateBigPictureRelatedColors(pictureWithColours(argb(0xFF304050)));
     EXPECT_EQ(hex(manager.searchFieldColor()->value()), "#4B304050") << "a darker picture tints with its average";
-    manager.updateBigPictureRelatedColors(std::make_shared<MyPicture>("/not/computed", "y"));
+    manager.updateBigPictureRelatedColors(std::make_shared<CoverPicture>("/not/computed", "y"));
     EXPECT_EQ(hex(manager.backgroundCoverArtColor()), "#FF9E9E9E") << "no colour yet counts as grey";
 
     // Outside the vivid theme the page background changes nothing.
@@ -219,8 +219,8 @@ TEST_F(ThemeColours, PickersMatchTheScreenFamilyShowing) {
         const char* name;
         ViewMode mode;
         bool lyricsOpen;
-        MyColor* text;
-        MyColor* divider;
+        ThemedColor* text;
+        ThemedColor* divider;
         QColor background;
         QColor base;
     };
@@ -247,7 +247,7 @@ TEST_F(ThemeColours, PickersMatchTheScreenFamilyShowing) {
     EXPECT_EQ(manager.getSpecificMainPageCoverArtBaseColorForm(nullptr), manager.panelColor()->value());
     setThemes(ThemeType::vivid, ThemeType::vivid);
     EXPECT_EQ(manager.getSpecificLyricsPageCoverArtBaseColor(), argb(0xFF102030));
-    const PicturePtr notComputed = std::make_shared<MyPicture>("/m/a", "z");
+    const CoverPicturePtr notComputed = std::make_shared<CoverPicture>("/m/a", "z");
     EXPECT_EQ(manager.getSpecificMainPageCoverArtBaseColorForm(notComputed), std::nullopt);
     EXPECT_EQ(manager.getSpecificMainPageCoverArtBaseColorForm(nullptr), argb(0xFF9E9E9E));
     EXPECT_EQ(manager.getSpecificMainPageSearchFieldColorForm(nullptr), argb(0x4B9E9E9E));

@@ -4,7 +4,7 @@
 // blur and the rounded clipping draw. The checks are what a user must be able to see:
 // every text inside its panel and the panel inside the window.
 
-#include "collections/loader.h"
+#include "collections/library_loader.h"
 #include "core/app_globals.h"
 #include "core/center_message.h"
 #include "dialog_driver.h"

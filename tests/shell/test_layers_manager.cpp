@@ -52,7 +52,7 @@ public:
         LayersManager::removeLayerDelay = 20ms;
         for (Notifier<bool>* flag : allFlags())
             flag->setValue(true);
-        sidebarHighlighLabel().setValue(QString());
+        sidebarHighlightLabel().setValue(QString());
         mainPageThemeNotifier().setValue(ThemeType::vivid);
         viewModeNotifier().setValue(ViewMode::normal);
         playlistManager().reset();
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LayerOperations, ::testing::ValuesIn(kLayerCases
 
 TEST_F(Layers, SwitchingHighlightsTheKeyAndRaisesTheVersionOnlyOnAChange) {
     manager->switchRootLayer("home");
-    EXPECT_EQ(sidebarHighlighLabel().value(), "home");
+    EXPECT_EQ(sidebarHighlightLabel().value(), "home");
     const int version = manager->layersVersionNotifier.value();
     const LayerPtr home = manager->currentRootLayer;
     manager->switchRootLayer("home");
@@ -324,7 +324,7 @@ TEST_F(Layers, InterleavedPushesAndPopsLeaveOneStack) {
     manager->switchRootLayer("artists");
     // Colours arrive late and in the reverse order of the requests.
     int delay = 60;
-    layersHooks().computeColor = [&delay](PicturePtr) -> QCoro::Task<QColor> {
+    layersHooks().computeColor = [&delay](CoverPicturePtr) -> QCoro::Task<QColor> {
         const auto wait = std::chrono::milliseconds(delay);
         delay = std::max(delay - 20, 0);
         co_await QCoro::sleepFor(wait);
@@ -374,7 +374,7 @@ TEST_F(PinnedLayers, AStartPageNamingAMissingPlaylistFallsBackToSongsOnceThePlay
     EXPECT_EQ(currentKey(), "_Gone") << "nothing is known before the playlists are read";
     test::awaitTask(playlistManager().load(SongMap()));
     EXPECT_EQ(currentKey(), "songs");
-    EXPECT_EQ(sidebarHighlighLabel().value(), "songs");
+    EXPECT_EQ(sidebarHighlightLabel().value(), "songs");
     EXPECT_FALSE(rootKeys().contains("_Gone"));
     EXPECT_EQ(sidebarDefaultItemNotifier().value(), "songs");
     EXPECT_EQ(storedStartPage(), "songs");
@@ -424,12 +424,12 @@ class Background : public Layers {
 protected:
     void SetUp() override {
         Layers::SetUp();
-        layersHooks().computeColor = [](PicturePtr picture) -> QCoro::Task<QColor> {
+        layersHooks().computeColor = [](CoverPicturePtr picture) -> QCoro::Task<QColor> {
             co_return picture ? QColor(picture->key.startsWith("/album") ? Qt::blue : Qt::green)
-                              : QColor::fromRgba(MyPicture::kGrey);
+                              : QColor::fromRgba(CoverPicture::kGrey);
         };
         layersHooks().currentSongPicture = [this] { return playing ? playing->picture : nullptr; };
-        layersHooks().setPageBackground = [this](const PicturePtr& picture, const QColor& color, bool recolor) {
+        layersHooks().setPageBackground = [this](const CoverPicturePtr& picture, const QColor& color, bool recolor) {
             shown.append({picture, color, recolor});
         };
         auto current = std::make_shared<Library>();
@@ -437,13 +437,13 @@ protected:
         setLibrary(current);
     }
     static SongPtr song(const QString& path) {
-        return std::make_shared<MyAudioMetadata>(SongTags{}, path, MyAudioMetadata::Options{.path = path});
+        return std::make_shared<Song>(SongTags{}, path, Song::Options{.path = path});
     }
     // Lets the background runs started without waiting finish.
     void settleBackground() { QTest::qWait(10); }
 
     struct Shown {
-        PicturePtr picture;
+        CoverPicturePtr picture;
         QColor color;
         bool recolor;
     };

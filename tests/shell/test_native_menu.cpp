@@ -154,16 +154,16 @@ TEST(NativeMenu, RenderedIconsGoWithTheirEntriesFromThenOn) {
     // The rounded icon family is not installed here: its glyphs come from the plain family.
     QCoro::waitFor(NativeMenu::initIcons());
     for (const IconGlyph& glyph : NativeMenu::menuIcons())
-        EXPECT_TRUE(NativeMenu::_iconMap().contains(glyph)) << std::hex << uint(glyph.codePoint);
-    EXPECT_FALSE(NativeMenu::_iconToPng({QStringLiteral("No Such Font Family"), U'A'}));
-    EXPECT_FALSE(NativeMenu::_iconToPng({QStringLiteral("No Such Font Family"), icons::playArrowRounded().codePoint}));
+        EXPECT_TRUE(NativeMenu::iconMap().contains(glyph)) << std::hex << uint(glyph.codePoint);
+    EXPECT_FALSE(NativeMenu::iconToPng({QStringLiteral("No Such Font Family"), U'A'}));
+    EXPECT_FALSE(NativeMenu::iconToPng({QStringLiteral("No Such Font Family"), icons::playArrowRounded().codePoint}));
 
     // A glyph of an installed font stands in for them.
     const IconGlyph note{QStringLiteral("DejaVu Sans"), U'\u266B'};
     const MenuItem item{note, QStringLiteral("Music"), {}};
     EXPECT_TRUE(NativeMenu::toMessage(item)["iconBytes"].isNull());
-    ASSERT_TRUE(NativeMenu::_iconToPng(note));
-    const QImage image = QImage::fromData(NativeMenu::_iconMap().value(note), "PNG");
+    ASSERT_TRUE(NativeMenu::iconToPng(note));
+    const QImage image = QImage::fromData(NativeMenu::iconMap().value(note), "PNG");
     ASSERT_FALSE(image.isNull());
     EXPECT_GE(image.height(), NativeMenu::kIconFontSize);
     EXPECT_TRUE(image.hasAlphaChannel());
@@ -174,7 +174,7 @@ TEST(NativeMenu, RenderedIconsGoWithTheirEntriesFromThenOn) {
             anyBlack = image.pixelColor(x, y).alpha() == 255 && image.pixelColor(x, y).value() == 0;
     EXPECT_TRUE(anyBlack);
 
-    EXPECT_EQ(NativeMenu::toMessage(item)["iconBytes"].toByteArray(), NativeMenu::_iconMap().value(note));
+    EXPECT_EQ(NativeMenu::toMessage(item)["iconBytes"].toByteArray(), NativeMenu::iconMap().value(note));
     EXPECT_EQ(NativeMenu::toMessage(MenuItem{icons::editRounded(), QStringLiteral("Edit"), {}})["iconBytes"].toByteArray(),
-              NativeMenu::_iconMap().value(icons::editRounded()));
+              NativeMenu::iconMap().value(icons::editRounded()));
 }

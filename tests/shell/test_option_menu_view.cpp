@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
         ASSERT_TRUE(view.ok());
-        songScreenHooks().playbackEngine = [this]() -> MyAudioHandler& { return *engine; };
+        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return *engine; };
         songScreenHooks().showSongInfo = [this](SongPtr song) { infoShown.append(song); };
     }
     void TearDown() override {
@@ -116,7 +116,7 @@ TEST_F(OptionMenuViewTest, SheetRunsTheRowClickedAndATapAboveItRunsNothing) {
 
 TEST_F(OptionMenuViewTest, ArtistChooserClosesWithTheNameClicked) {
     std::optional<std::optional<QString>> chosen;
-    auto running = test::keepResult(_selectArtist(QStringList{"A", "B", "C"}, QString("A")), &chosen);
+    auto running = test::keepResult(selectArtist(QStringList{"A", "B", "C"}, QString("A")), &chosen);
     ASSERT_NE(test::waitForOpenDialogPanel(view), nullptr);
     EXPECT_EQ(view.find("artist_A"), nullptr);
     ASSERT_NE(view.find("artist_C"), nullptr);

@@ -29,7 +29,7 @@ protected:
         PlaybackFixture::SetUp();
         Dialogs::instance().attachLayer(&dialogLayer);
         OptionSheets::instance().attachLayer(&sheetLayer);
-        songScreenHooks().playbackEngine = [this]() -> MyAudioHandler& { return *engine; };
+        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return *engine; };
         songScreenHooks().showAddPlaylistDialog = [this](SongList songs) { opened.append("addToPlaylist", songs); };
         songScreenHooks().showSongInfo = [this](SongPtr song) { opened.append("songInfo", {song}); };
         songScreenHooks().pushSelectableSongList = [this](SongList songs) { opened.append("select", songs); };
@@ -283,7 +283,7 @@ TEST_F(OptionMenusTest, ArtistChoiceLeavesOutTheExcludedArtist) {
     const SongPtr song = songWith("a", "A / B", "X");
     artistAlbumManager().classify(library->songList);
     // One name left after leaving out the page's own artist: asked anyway.
-    auto chooser = _selectArtist(QStringList{"A", "B"}, QString("A"));
+    auto chooser = selectArtist(QStringList{"A", "B"}, QString("A"));
     ASSERT_NE(topDialog(), nullptr);
     const QVariantList rows = topDialog()->properties().value("artists").toList();
     ASSERT_EQ(rows.size(), 1);
@@ -293,8 +293,8 @@ TEST_F(OptionMenusTest, ArtistChoiceLeavesOutTheExcludedArtist) {
 
     // No chooser for a single name without an excluded one, nor when no name is left.
     const qsizetype dialogs = Dialogs::instance().openDialogs().size();
-    EXPECT_EQ(test::awaitTask(_selectArtist(QStringList{"A"}, std::nullopt)), std::optional<QString>("A"));
-    EXPECT_EQ(test::awaitTask(_selectArtist(QStringList{"A"}, QString("A"))), std::nullopt);
+    EXPECT_EQ(test::awaitTask(selectArtist(QStringList{"A"}, std::nullopt)), std::optional<QString>("A"));
+    EXPECT_EQ(test::awaitTask(selectArtist(QStringList{"A"}, QString("A"))), std::nullopt);
     EXPECT_EQ(Dialogs::instance().openDialogs().size(), dialogs);
 
     // In the big-picture form the artist page opens on its own navigator.

@@ -277,7 +277,7 @@ import Vestrel
 Navigator {
     id: nav
     Component { id: first; PageRoute { Rectangle { anchors.fill: parent; color: "white" } } }
-    Component { id: lyrics; DynamicLyricsPageRoute { Rectangle { anchors.fill: parent; color: "black" } } }
+    Component { id: lyrics; LyricsPageRoute { Rectangle { anchors.fill: parent; color: "black" } } }
     function openLyrics() { return push(lyrics, {}, false) }
     Component.onCompleted: push(first, {}, true)
 }
@@ -319,7 +319,7 @@ Navigator {
     Component { id: zoom; ZoomPageRoute {} }
     Component {
         id: sheet
-        NoSecondaryAnimationPageRoute { opaque: false; barrierColor: "#19000000"; barrierDismissible: true }
+        PlainPageRoute { opaque: false; barrierColor: "#19000000"; barrierDismissible: true }
     }
     function openZoom() { return push(zoom, {}, false) }
     function openSheet() { return push(sheet, {}, false) }

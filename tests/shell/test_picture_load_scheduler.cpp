@@ -5,7 +5,7 @@
 #include "gate.h"
 
 #include "shell/picture_load_scheduler.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ TEST(PictureLoadScheduler, OneLoadPerKeyUntilTheKeyIsForgotten) {
     EXPECT_EQ(loads.started.size(), 1);
 
     // Forgetting the key (a record reset) loads it again.
-    MyPicture record{QString(), QString()};
+    CoverPicture record{QString(), QString()};
     record.key = "cover";
     scheduler.resetPicture(record);
     const PictureLoadSignalPtr again = scheduler.request("cover", loads.loaderFor("cover"));

@@ -18,7 +18,7 @@
 #include "shell/picture_load_scheduler.h"
 #include "shell/picture_loader.h"
 #include "sources/web_dav_client.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTask>
@@ -92,7 +92,7 @@ public:
     }
 };
 
-const QColor kGrey = QColor::fromRgba(MyPicture::kGrey);
+const QColor kGrey = QColor::fromRgba(CoverPicture::kGrey);
 
 class PictureLoading : public test::TempAppDir {
 protected:
@@ -112,9 +112,9 @@ protected:
     }
 
     // A record whose cache file already holds `bytes`.
-    PicturePtr cached(const QString& key, const QByteArray& bytes) {
+    CoverPicturePtr cached(const QString& key, const QByteArray& bytes) {
         test::writeAll(getPicturesPath(sourceType()) + QLatin1Char('/') + md5Hex(key), bytes);
-        return MyPicture::form(key);
+        return CoverPicture::form(key);
     }
     QString copyFixture(const QString& name) {
         const QString target = path(QStringLiteral("music/") + name);
@@ -131,7 +131,7 @@ protected:
 
 TEST_F(PictureLoading, TagPictureLoadsOnceThenTheCacheFileIsUsedWithoutALoad) {
     const QString song = copyFixture("tagged.flac");  // carries a red (#FD0000) 2x2 PNG cover
-    const PicturePtr first = MyPicture::form(song);
+    const CoverPicturePtr first = CoverPicture::form(song);
     ASSERT_FALSE(first->isLoaded);
     EXPECT_EQ(QCoro::waitFor(computeColor(first)), QColor(253, 0, 0));
     EXPECT_TRUE(first->isLoaded);
@@ -140,7 +140,7 @@ TEST_F(PictureLoading, TagPictureLoadsOnceThenTheCacheFileIsUsedWithoutALoad) {
     EXPECT_EQ(reader.reads, 1);
 
     // A record made afterwards finds the cache file: loaded at once, never read again.
-    const PicturePtr second = MyPicture::form(song);
+    const CoverPicturePtr second = CoverPicture::form(song);
     EXPECT_TRUE(second->isLoaded && second->hasFile);
     QCoro::waitFor(loadPictureSafe(second));
     EXPECT_EQ(QCoro::waitFor(computeColor(second)), QColor(253, 0, 0));
@@ -149,7 +149,7 @@ TEST_F(PictureLoading, TagPictureLoadsOnceThenTheCacheFileIsUsedWithoutALoad) {
     // A file without a cover, and one that cannot be read: loaded, no file, grey.
     for (const QString& other : {copyFixture("tagged.wav"), path("music/missing.mp3")}) {
         SCOPED_TRACE(other.toStdString());
-        const PicturePtr none = MyPicture::form(other);
+        const CoverPicturePtr none = CoverPicture::form(other);
         EXPECT_EQ(QCoro::waitFor(computeColor(none)), kGrey);
         EXPECT_TRUE(none->isLoaded);
         EXPECT_FALSE(none->hasFile);
@@ -168,7 +168,7 @@ TEST_F(PictureLoading, WebDavPictureIsReadWithTheShareAuthorisation) {
     const QString song = server.origin() + "/Music/song.mp3";
 
     // Without the client there is no authorisation: the read is refused and logged.
-    const PicturePtr refused = MyPicture::form(song);
+    const CoverPicturePtr refused = CoverPicture::form(song);
     EXPECT_EQ(QCoro::waitFor(computeColor(refused)), kGrey);
     EXPECT_TRUE(refused->isLoaded && !refused->hasFile);
 
@@ -186,9 +186,9 @@ TEST_F(PictureLoading, RecordsSharingAKeyAllSeeThePictureOfOneLoad) {
     streamClient() = client;
 
     // Three songs of one album, three views asking at once.
-    QList<PicturePtr> album;
+    QList<CoverPicturePtr> album;
     for (int i = 0; i < 3; ++i)
-        album.append(MyPicture::form("album-7"));
+        album.append(CoverPicture::form("album-7"));
     std::vector<QCoro::Task<>> loads;
     for (int i = 0; i < 3; ++i)
         loads.push_back(loadPictureSafe(album[i], i));
@@ -196,7 +196,7 @@ TEST_F(PictureLoading, RecordsSharingAKeyAllSeeThePictureOfOneLoad) {
         QCoro::waitFor(std::move(load));
 
     EXPECT_EQ(client->pictureKeys, QStringList{"album-7"}) << "one load for the key";
-    for (const PicturePtr& song : album) {
+    for (const CoverPicturePtr& song : album) {
         EXPECT_TRUE(song->isLoaded);
         EXPECT_TRUE(song->hasFile) << "every record of the key shows the picture";
         const QColor color = QCoro::waitFor(computeColor(song));
@@ -206,7 +206,7 @@ TEST_F(PictureLoading, RecordsSharingAKeyAllSeeThePictureOfOneLoad) {
     // Without a client there is nothing to load and nothing to log.
     streamClient().reset();
     const qsizetype logSize = logger().logText().size();
-    const PicturePtr orphan = MyPicture::form("no-client");
+    const CoverPicturePtr orphan = CoverPicture::form("no-client");
     EXPECT_EQ(QCoro::waitFor(computeColor(orphan)), kGrey);
     EXPECT_TRUE(orphan->isLoaded && !orphan->hasFile);
     EXPECT_EQ(logger().logText().size(), logSize);
@@ -229,12 +229,12 @@ TEST_F(PictureLoading, AverageAndDimmedColoursOfSmallPictures) {
         {"halves round away from zero", encoded(halves), 0xFF808080, false},
         {"bright cover is dimmed", encoded(filled({6, 6}, QColor(255, 240, 200))), 0xFFFFF0C8, true},
         {"near white is dimmed", encoded(filled({6, 6}, QColor(250, 250, 250))), 0xFFFAFAFA, true},
-        {"not a picture", QByteArray("<html>sign in</html>"), MyPicture::kGrey, false},
+        {"not a picture", QByteArray("<html>sign in</html>"), CoverPicture::kGrey, false},
     };
     int key = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PicturePtr picture = cached(QStringLiteral("/music/%1.mp3").arg(key++), c.bytes);
+        const CoverPicturePtr picture = cached(QStringLiteral("/music/%1.mp3").arg(key++), c.bytes);
         ASSERT_TRUE(picture->hasFile);
         const QColor average = QCoro::waitFor(computeColor(picture));
         EXPECT_EQ(average.rgba(), c.average) << average.name(QColor::HexArgb).toStdString();
@@ -252,7 +252,7 @@ TEST_F(PictureLoading, AverageAndDimmedColoursOfSmallPictures) {
 
     // No picture, and a record without a key.
     EXPECT_EQ(QCoro::waitFor(computeColor(nullptr)), kGrey);
-    EXPECT_EQ(QCoro::waitFor(computeColor(MyPicture::form(QString()))), kGrey);
+    EXPECT_EQ(QCoro::waitFor(computeColor(CoverPicture::form(QString()))), kGrey);
 }
 
 TEST_F(PictureLoading, PicturesThatAreNotImagesOrTooLargeAreRefused) {
@@ -261,7 +261,7 @@ TEST_F(PictureLoading, PicturesThatAreNotImagesOrTooLargeAreRefused) {
     auto client = std::make_shared<test::FakeStreamClient>(SourceType::emby);
     client->pictureBytes = QByteArray("<!DOCTYPE html><html>Error 502</html>");
     streamClient() = client;
-    const PicturePtr page = MyPicture::form("item-1");
+    const CoverPicturePtr page = CoverPicture::form("item-1");
     EXPECT_EQ(QCoro::waitFor(computeColor(page)), kGrey);
     EXPECT_TRUE(page->isLoaded);
     EXPECT_FALSE(page->hasFile);
@@ -274,12 +274,12 @@ TEST_F(PictureLoading, PicturesThatAreNotImagesOrTooLargeAreRefused) {
     EXPECT_TRUE(storePictureFile(path("pictures/huge"), huge).contains("larger than the limit"));
     EXPECT_FALSE(QFile::exists(path("pictures/huge")));
     EXPECT_TRUE(checkPictureBytes(pngHeaderClaiming(4000, 4000)).isEmpty()) << "16 megapixels are fine";
-    const PicturePtr claimed = cached("claims-huge", huge);
+    const CoverPicturePtr claimed = cached("claims-huge", huge);
     EXPECT_EQ(QCoro::waitFor(computeColor(claimed)), kGrey);
     EXPECT_TRUE(logged("pixels is larger than the limit"));
 
     // A cache file over 32 MiB is refused unread.
-    const PicturePtr big = cached("big", encoded(filled({4, 4}, Qt::red)));
+    const CoverPicturePtr big = cached("big", encoded(filled({4, 4}, Qt::red)));
     QFile file(big->filePath());
     ASSERT_TRUE(file.resize(33 * 1024 * 1024));
     EXPECT_TRUE(decodePictureFile(big->filePath(), DecodeSize::original()).image.isNull());
@@ -293,8 +293,8 @@ TEST_F(PictureLoading, ClearingTheSchedulerReleasesWaitersWithoutAColour) {
     client->pictureBytes = encoded(filled({4, 4}, Qt::red));
     streamClient() = client;
     for (int i = 0; i < PictureLoadScheduler::kLimit; ++i)
-        loadPictureSafe(MyPicture::form(QStringLiteral("busy-%1").arg(i)));
-    const PicturePtr waiting = MyPicture::form("waiting");
+        loadPictureSafe(CoverPicture::form(QStringLiteral("busy-%1").arg(i)));
+    const CoverPicturePtr waiting = CoverPicture::form("waiting");
     QCoro::Task<QColor> color = computeColor(waiting);  // queued behind six loads
 
     pictureLoadScheduler().clear();  // a source switch

@@ -8,7 +8,7 @@
 #include "settings/setting.h"
 #include "settings/view_state.h"
 #include "shell/main_window.h"
-#include "shell/my_window_listener.h"
+#include "shell/window_geometry_store.h"
 #include "shell/window_values.h"
 #include "scoped_value.h"
 #include "temp_app_dir.h"
@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override { viewModeNotifier().setValue(ViewMode::normal); }
     // A shown window at `geometry` that `listener` follows.
-    static std::unique_ptr<QQuickView> followedWindow(MyWindowListener& listener, const QRect& geometry) {
+    static std::unique_ptr<QQuickView> followedWindow(WindowGeometryStore& listener, const QRect& geometry) {
         auto window = std::make_unique<QQuickView>();
         window->setGeometry(geometry);
         window->show();
@@ -50,15 +50,15 @@ protected:
         return window;
     }
     // A listener over `content` (none: no file yet).
-    std::unique_ptr<MyWindowListener> listenerOver(const std::optional<QByteArray>& content) {
+    std::unique_ptr<WindowGeometryStore> listenerOver(const std::optional<QByteArray>& content) {
         if (content)
             test::writeAll(file, *content);
-        return std::make_unique<MyWindowListener>(file);
+        return std::make_unique<WindowGeometryStore>(file);
     }
     QString file;
-    ScopedValue<std::chrono::milliseconds> fastSave{MyWindowListener::saveDelay, 40ms};
-    ScopedValue<std::chrono::milliseconds> fastSnap{MyWindowListener::miniSnapDelay, 20ms};
-    ScopedValue<std::chrono::milliseconds> fastHide{MyWindowListener::miniOverlayHideDelay, 20ms};
+    ScopedValue<std::chrono::milliseconds> fastSave{WindowGeometryStore::saveDelay, 40ms};
+    ScopedValue<std::chrono::milliseconds> fastSnap{WindowGeometryStore::miniSnapDelay, 20ms};
+    ScopedValue<std::chrono::milliseconds> fastHide{WindowGeometryStore::miniOverlayHideDelay, 20ms};
 };
 
 }  // namespace
@@ -179,7 +179,7 @@ TEST_F(WindowConfigTest, AMoveOrResizeIsWrittenOnceAfterTheLastChange) {
     auto listener = listenerOver(std::nullopt);
     const auto shown = followedWindow(*listener, QRect(10, 10, 600, 400));
     QQuickView& window = *shown;
-    QSignalSpy saved(listener.get(), &MyWindowListener::configSaved);
+    QSignalSpy saved(listener.get(), &WindowGeometryStore::configSaved);
 
     // A drag: many moves, each sooner than the save delay after the one before.
     for (int step = 1; step <= 6; ++step) {
@@ -232,7 +232,7 @@ TEST_F(WindowConfigTest, MaximisingIsRememberedAndShown) {
     auto listener = listenerOver(std::nullopt);
     const auto shown = followedWindow(*listener, QRect(10, 10, 600, 400));
     QQuickView& window = *shown;
-    QSignalSpy saved(listener.get(), &MyWindowListener::configSaved);
+    QSignalSpy saved(listener.get(), &WindowGeometryStore::configSaved);
 
     window.showMaximized();
     ASSERT_TRUE(QTest::qWaitFor([] { return isMaximizedNotifier().value(); }, 1000));

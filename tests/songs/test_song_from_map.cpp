@@ -6,7 +6,7 @@
 #include "core/date_time_utils.h"
 #include "core/logger.h"
 #include "songs/metadata_utils.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include <QJsonDocument>
 
@@ -30,7 +30,7 @@ protected:
     QHash<QString, SongPtr> mapAll(SourceType source, const QJsonArray& items) {
         setSourceType(source);
         const qsizetype logBefore = logger().logText().size();
-        const SongList songs = MyAudioMetadata::fromMapList(items, source, songMap);
+        const SongList songs = Song::fromMapList(items, source, songMap);
         skippedLog = logger().logText().mid(logBefore);
         QHash<QString, SongPtr> byId;
         for (const SongPtr& song : songs) {
@@ -48,14 +48,14 @@ protected:
 TEST_F(SongFromMap, EmbyItems) {
     const auto songs = mapAll(SourceType::emby, fixtureItems("emby_items.json", {"Items"}));
     EXPECT_EQ(ordered, (QStringList{"e1", "e2", "e5"}));
-    EXPECT_EQ(skippedLog.count("[MyAudioMetadata] Skipped a malformed emby item"), 4);
+    EXPECT_EQ(skippedLog.count("[Song] Skipped a malformed emby item"), 4);
     EXPECT_TRUE(skippedLog.contains("\"ProductionYear\" is not an integer"));
     EXPECT_TRUE(skippedLog.contains("\"LastPlayedDate\" is not an ISO-8601 date-time"));
     EXPECT_TRUE(skippedLog.contains("\"Id\" is not a text"));
     EXPECT_TRUE(skippedLog.contains("\"IndexNumber\" is not an integer"));
     EXPECT_EQ(songMap.size(), 3);
 
-    const MyAudioMetadata& e1 = *songs["e1"];
+    const Song& e1 = *songs["e1"];
     EXPECT_EQ(e1.tags.format, "flac");  // the audio stream's codec
     EXPECT_EQ(e1.tags.title, "晴天");
     EXPECT_EQ(e1.tags.artist, "周杰伦/方文山");
@@ -78,7 +78,7 @@ TEST_F(SongFromMap, EmbyItems) {
     EXPECT_EQ(e1.compareTitle, "qing tian");
     EXPECT_TRUE(e1.cachePath()->endsWith("/emby/caches/" + md5Hex("e1")));
 
-    const MyAudioMetadata& e2 = *songs["e2"];
+    const Song& e2 = *songs["e2"];
     EXPECT_EQ(e2.tags.artist, "");  // empty ArtistItems: "Artists" is not consulted
     EXPECT_EQ(getArtist(songs["e2"]), "Unknown Artist");
     EXPECT_EQ(e2.tags.format, "mp3");
@@ -99,7 +99,7 @@ TEST_F(SongFromMap, NavidromeSongs) {
     EXPECT_EQ(skippedLog.count("Skipped a malformed navidrome item"), 3);
     EXPECT_TRUE(skippedLog.contains("\"duration\" is not an integer"));
 
-    const MyAudioMetadata& n1 = *songs["n1"];
+    const Song& n1 = *songs["n1"];
     EXPECT_EQ(n1.tags.format, "flac");
     EXPECT_EQ(n1.tags.title, "Bohemian Rhapsody");
     EXPECT_EQ(n1.tags.artist, "Queen");
@@ -119,7 +119,7 @@ TEST_F(SongFromMap, NavidromeSongs) {
               QDateTime(QDate(2024, 2, 1), QTime(0, 0, 0, 500), Qt::UTC).toMSecsSinceEpoch());
     EXPECT_EQ(n1.picture->key, "n1");
 
-    const MyAudioMetadata& n2 = *songs["n2"];
+    const Song& n2 = *songs["n2"];
     EXPECT_EQ(n2.tags.format, "application/ogg");  // no "audio/": kept whole
     EXPECT_EQ(n2.playCount, 0);
     EXPECT_FALSE(n2.lastPlayed);
@@ -131,7 +131,7 @@ TEST_F(SongFromMap, FeiniuTracks) {
     EXPECT_EQ(ordered, (QStringList{"g1", "g2", "g3", "g5"}));
     EXPECT_TRUE(skippedLog.contains("\"trackNo\" is not a number"));
 
-    const MyAudioMetadata& g1 = *songs["g1"];
+    const Song& g1 = *songs["g1"];
     EXPECT_EQ(g1.tags.format, "flac");
     EXPECT_EQ(g1.tags.artist, "周杰伦/Guest");
     EXPECT_EQ(g1.tags.album, "魔杰座");
@@ -149,7 +149,7 @@ TEST_F(SongFromMap, FeiniuTracks) {
     EXPECT_EQ(g1.playCount, 0);
     EXPECT_FALSE(g1.lastPlayed);
 
-    const MyAudioMetadata& g2 = *songs["g2"];
+    const Song& g2 = *songs["g2"];
     EXPECT_EQ(g2.tags.year, 2020);  // from the album's release date
     EXPECT_EQ(g2.tags.bitrate, 1);  // 500 bit/s rounds half away from zero
     EXPECT_EQ(g2.tags.duration, 1000ms);
@@ -157,7 +157,7 @@ TEST_F(SongFromMap, FeiniuTracks) {
     EXPECT_EQ(g2.tags.genre, "");
     EXPECT_EQ(g2.picture->key, "g2");
 
-    const MyAudioMetadata& g3 = *songs["g3"];
+    const Song& g3 = *songs["g3"];
     EXPECT_FALSE(g3.tags.year);  // unparsable release date
     EXPECT_EQ(g3.tags.bitrate, 0);  // 499 bit/s
     EXPECT_FALSE(g3.tags.format);
@@ -168,8 +168,8 @@ TEST_F(SongFromMap, TheSameIdGivesTheSameRecord) {
     setSourceType(SourceType::navidrome);
     const QJsonObject first{{"id", "n1"}, {"title", "One"}, {"playCount", 3}};
     const QJsonObject again{{"id", "n1"}, {"title", "Changed"}, {"playCount", 9}};
-    const SongPtr a = MyAudioMetadata::fromMap(first, SourceType::navidrome, songMap);
-    const SongPtr b = MyAudioMetadata::fromMap(again, SourceType::navidrome, songMap);
+    const SongPtr a = Song::fromMap(first, SourceType::navidrome, songMap);
+    const SongPtr b = Song::fromMap(again, SourceType::navidrome, songMap);
     ASSERT_TRUE(a);
     EXPECT_EQ(a, b);
     EXPECT_EQ(b->playCount, 3);
@@ -177,7 +177,7 @@ TEST_F(SongFromMap, TheSameIdGivesTheSameRecord) {
     EXPECT_EQ(songMap.size(), 1);
 
     QString error;
-    EXPECT_FALSE(MyAudioMetadata::fromMap({{"id", "n9"}, {"year", "1999"}}, SourceType::navidrome,
+    EXPECT_FALSE(Song::fromMap({{"id", "n9"}, {"year", "1999"}}, SourceType::navidrome,
                                           songMap, &error));
     EXPECT_EQ(error, "\"year\" is not an integer");
     EXPECT_FALSE(songMap.contains("n9"));
@@ -202,7 +202,7 @@ TEST_F(SongFromMap, AnyValueOfAnyKeyNeverCrashes) {
                 QJsonObject changed = item;
                 changed.insert(key, value);
                 SongMap map;
-                const SongPtr song = MyAudioMetadata::fromMap(changed, set.source, map);
+                const SongPtr song = Song::fromMap(changed, set.source, map);
                 EXPECT_EQ(map.size(), song ? 1 : 0);
             }
         }

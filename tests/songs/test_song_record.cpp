@@ -6,10 +6,10 @@
 #include "core/app_globals.h"
 #include "songs/cache_file_probe.h"
 #include "songs/metadata_utils.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 #include "core/path_utils.h"
 #include "songs/pinyin.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-SongPtr makeSong(SongTags tags, const QString& id, MyAudioMetadataOptions options = {}) {
-    return std::make_shared<MyAudioMetadata>(std::move(tags), id, std::move(options));
+SongPtr makeSong(SongTags tags, const QString& id, SongFields options = {}) {
+    return std::make_shared<Song>(std::move(tags), id, std::move(options));
 }
 
 class SongRecord : public test::TempAppDir {
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override {
         setSourceType(SourceType::local);
-        MyPicture::setForgetKeyHandler({});
+        CoverPicture::setForgetKeyHandler({});
     }
 };
 
@@ -99,7 +99,7 @@ TEST_F(SongRecord, ConstructionDerivesPictureCacheAndKeysPerSource) {
     struct Case {
         SourceType source;
         QString id;
-        MyAudioMetadataOptions options;
+        SongFields options;
         QString pictureKey;
         bool hasCachePath;
     };
@@ -191,14 +191,14 @@ TEST_F(SongRecord, PictureRecordsFollowTheirStates) {
     const QString path = getPicturesPath(SourceType::emby) + "/" + md5Hex("cover");
     test::writeAll(path, "png");
 
-    const PicturePtr empty = MyPicture::form("");
+    const CoverPicturePtr empty = CoverPicture::form("");
     EXPECT_TRUE(empty->isLoaded);
     EXPECT_FALSE(empty->hasFile);
     EXPECT_TRUE(empty->filePath().isEmpty());
     EXPECT_EQ(empty->averageColor, QColor(0xFF9E9E9E));
 
-    const PicturePtr cached = MyPicture::form("cover");
-    const PicturePtr same = MyPicture::form("cover");
+    const CoverPicturePtr cached = CoverPicture::form("cover");
+    const CoverPicturePtr same = CoverPicture::form("cover");
     EXPECT_TRUE(cached->isLoaded);
     EXPECT_TRUE(cached->hasFile);
     EXPECT_EQ(cached->filePath(), path);
@@ -206,7 +206,7 @@ TEST_F(SongRecord, PictureRecordsFollowTheirStates) {
     EXPECT_NE(cached, same);
 
     QStringList forgotten;
-    MyPicture::setForgetKeyHandler([&](const MyPicture& p) { forgotten.append(p.key); });
+    CoverPicture::setForgetKeyHandler([&](const CoverPicture& p) { forgotten.append(p.key); });
     cached->averageColor = QColor(Qt::white);
     cached->dimmedColor = QColor(Qt::gray);
     cached->reset();
@@ -218,10 +218,10 @@ TEST_F(SongRecord, PictureRecordsFollowTheirStates) {
     EXPECT_EQ(forgotten, QStringList{"cover"});
     EXPECT_TRUE(same->isLoaded);
 
-    EXPECT_EQ(globalPictureList(), (QList<PicturePtr>{empty, cached, same}));
+    EXPECT_EQ(globalPictureList(), (QList<CoverPicturePtr>{empty, cached, same}));
     globalPictureList() = {};
-    const PicturePtr later = MyPicture::form("later");
-    EXPECT_EQ(globalPictureList(), QList<PicturePtr>{later});
+    const CoverPicturePtr later = CoverPicture::form("later");
+    EXPECT_EQ(globalPictureList(), QList<CoverPicturePtr>{later});
     // The record keeps the path of the source it was made under.
     setSourceType(SourceType::navidrome);
     EXPECT_EQ(later->filePath(), getPicturesPath(SourceType::emby) + "/" + md5Hex("later"));

@@ -23,8 +23,8 @@ protected:
         const QDateTime t0(QDate(2030, 1, 1), QTime(12, 0));
         auto add = [&](const QString& name, SongTags tags, int modifiedDay) {
             const QString id = "/m/" + name + ".mp3";
-            list.append(std::make_shared<MyAudioMetadata>(
-                tags, id, MyAudioMetadataOptions{.modified = t0.addDays(modifiedDay), .path = id}));
+            list.append(std::make_shared<Song>(
+                tags, id, SongFields{.modified = t0.addDays(modifiedDay), .path = id}));
         };
         add("s1", {.title = "b", .artist = "X", .album = "Alpha", .track = 2, .disc = 1, .duration = 200s}, 3);
         add("s2", {.title = "a", .artist = "X", .album = "Alpha", .track = 1, .disc = 1}, 1);
@@ -111,7 +111,7 @@ TEST_F(SongSort, ListsWithGapsSortSafelyAndConsistently) {
             tags.disc = random.bounded(3);
         tags.artist = QStringList{"X", "Y", ""}[random.bounded(3)];
         const QString id = QStringLiteral("/m/%1.mp3").arg(i);
-        songs.append(std::make_shared<MyAudioMetadata>(tags, id, MyAudioMetadataOptions{.path = id}));
+        songs.append(std::make_shared<Song>(tags, id, SongFields{.path = id}));
     }
     for (int type = 1; type <= 8; ++type) {
         SCOPED_TRACE(type);
@@ -119,8 +119,8 @@ TEST_F(SongSort, ListsWithGapsSortSafelyAndConsistently) {
         sortSongList(type, sorted, albumIndex);
         ASSERT_EQ(std::set<SongPtr>(sorted.begin(), sorted.end()).size(), size_t(songs.size()));
         for (qsizetype i = 1; i < sorted.size(); ++i) {
-            const MyAudioMetadata& a = *sorted[i - 1];
-            const MyAudioMetadata& b = *sorted[i];
+            const Song& a = *sorted[i - 1];
+            const Song& b = *sorted[i];
             if (type == 3) {
                 EXPECT_LE(a.compareArtist, b.compareArtist);
             } else if (type == 6) {
@@ -157,8 +157,8 @@ TEST_F(SongSort, FilterIgnoresCaseAndDoesNotTrim) {
     SongList special;
     for (const QString& title :
          {QString("Ärger"), QString("İzmir"), QString::fromUcs4(U"\U00010400x"), QString("@ZOO[A]")}) {
-        special.append(std::make_shared<MyAudioMetadata>(SongTags{.title = title}, "/m/" + title,
-                                                         MyAudioMetadataOptions{.path = "/m/" + title}));
+        special.append(std::make_shared<Song>(SongTags{.title = title}, "/m/" + title,
+                                                         SongFields{.path = "/m/" + title}));
     }
     const struct {
         QString query;

@@ -69,8 +69,8 @@ TEST(FeiniuAddress, BaseUrlsAndCookies) {
     }
 
     FeiniuClient direct("http://nas.lan:5666", "u", "p"), relayed("abc123", "u", "p");
-    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(direct._deviceId).hasMatch());
-    EXPECT_NE(direct._deviceId, relayed._deviceId);
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(direct.m_deviceId).hasMatch());
+    EXPECT_NE(direct.m_deviceId, relayed.m_deviceId);
     EXPECT_TRUE(direct.headers().isEmpty());
     EXPECT_EQ(relayed.headers(), (HttpHeaders{{"Cookie", "mode=relay"}}));
     relayed.userToken = "tok";
@@ -98,7 +98,7 @@ TEST_F(FeiniuClientTest, SignsInOnceForConcurrentRequests) {
     EXPECT_EQ(body.value("username").toString(), server.user);  // trimmed
     EXPECT_EQ(body.value("password").toString(),
               QCryptographicHash::hash(server.password.toUtf8(), QCryptographicHash::Sha256).toHex());
-    EXPECT_EQ(body.value("deviceId").toString(), client->_deviceId);
+    EXPECT_EQ(body.value("deviceId").toString(), client->m_deviceId);
     EXPECT_EQ(requestsTo("/user/me")[0].cookie("music-token"), server.validTokens.value(0));
     EXPECT_EQ(requestsTo("/track/list")[0].rawQuery, "sort=title%2Casc&page=1&size=1");
 

@@ -248,9 +248,9 @@ TEST_F(NavidromeClientTest, LyricsFromTheServer) {
 }
 
 TEST(StructuredLyrics, ConvertsToLrc) {
-    EXPECT_EQ(NavidromeClient::_formatLrcTime(1000), "00:01.000");
-    EXPECT_EQ(NavidromeClient::_formatLrcTime(61500), "01:01.500");
-    EXPECT_EQ(NavidromeClient::_formatLrcTime(6000000), "100:00.000");
+    EXPECT_EQ(NavidromeClient::formatLrcTime(1000), "00:01.000");
+    EXPECT_EQ(NavidromeClient::formatLrcTime(61500), "01:01.500");
+    EXPECT_EQ(NavidromeClient::formatLrcTime(6000000), "100:00.000");
 
     const struct {
         const char* name;

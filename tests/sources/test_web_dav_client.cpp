@@ -557,7 +557,7 @@ TEST_F(WebDavRclone, FolderScanAndSongCacheGoThroughTheClient) {
     setLibrary(library);
     const QString deepId = base + "/dav/Music/A dir/Deep/深 #1.flac";
     for (const QString& id : {base + "/dav/Music/top.mp3", deepId}) {
-        library->songMap.insert(id, std::make_shared<MyAudioMetadata>(SongTags{}, id, MyAudioMetadata::Options{.path = id}));
+        library->songMap.insert(id, std::make_shared<Song>(SongTags{}, id, Song::Options{.path = id}));
     }
 
     auto folder = QCoro::waitFor(Folder::from("/Music/", true));
@@ -577,7 +577,7 @@ TEST_F(WebDavRclone, FolderScanAndSongCacheGoThroughTheClient) {
 
     // A song that went away from the server is not cached, and leaves no partial file.
     const QString goneId = base + "/dav/Music/gone.mp3";
-    const auto gone = std::make_shared<MyAudioMetadata>(SongTags{}, goneId, MyAudioMetadata::Options{.path = goneId});
+    const auto gone = std::make_shared<Song>(SongTags{}, goneId, Song::Options{.path = goneId});
     QCoro::waitFor(library->tryAddCache(gone));
     EXPECT_FALSE(gone->isCached);
     EXPECT_FALSE(QFile::exists(*gone->cachePath()));

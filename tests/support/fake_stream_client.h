@@ -1,5 +1,5 @@
 #pragma once
-// A streaming client for tests of code that calls one (playlists, history, the Loader): it
+// A streaming client for tests of code that calls one (playlists, history, the LibraryLoader): it
 // answers from fields the test sets and records what it was asked.
 // Each optional result left empty answers like a failed request (none or false).
 

@@ -4,7 +4,7 @@
 
 #include "fake_media_player.h"
 
-#include "playback/my_audio_handler.h"
+#include "playback/playback_engine.h"
 
 #include <QQuickItem>
 
@@ -12,10 +12,10 @@ namespace vestrel::test {
 
 // The player at `position` of a 40 s song, the current line follows, and the word fill
 // starts again from there (as after a seek).
-inline void moveLyricsTo(MyAudioHandler& engine, FakeMediaPlayer& player, MyAudioMetadata* song,
+inline void moveLyricsTo(PlaybackEngine& engine, FakeMediaPlayer& player, Song* song,
                          LyricDuration position) {
     player.setTimes(position, std::chrono::seconds(40));
-    engine._lyrics._updateCurrentLyricIndex(song, false, position);
+    engine.m_lyrics.updateCurrentLyricIndex(song, false, position);
     engine.updateLyricsNotifier.setValue(engine.updateLyricsNotifier.value() + 1);
 }
 

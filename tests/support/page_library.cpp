@@ -38,9 +38,9 @@ PageLibrary buildPageLibrary() {
         tags.artist = QString::fromUtf8(kArtists[i % std::size(kArtists)]);
         tags.album = QString::fromUtf8(kAlbums[i % std::size(kAlbums)]);
         tags.albumArtist = tags.artist;
-        MyAudioMetadata::Options options;
+        Song::Options options;
         options.path = path;
-        auto song = std::make_shared<MyAudioMetadata>(tags, path, options);
+        auto song = std::make_shared<Song>(tags, path, options);
         lib->songMap.insert(path, song);
         lib->songList.append(song);
     }

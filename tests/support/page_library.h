@@ -5,7 +5,7 @@
 // own but for title, artist and album, so every page has names to show.
 
 #include "library/folder.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 namespace vestrel::test {
 

@@ -3,7 +3,7 @@
 #include "await_task.h"
 
 #include "collections/history.h"
-#include "collections/loader.h"
+#include "collections/library_loader.h"
 #include "core/app_globals.h"
 #include "playback/playback_hooks.h"
 #include "settings/client_factories.h"
@@ -16,7 +16,7 @@ namespace vestrel::test {
 
 void PlaybackFixture::SetUp() {
     TempAppDir::SetUp();
-    MyAudioHandler::lyricRefreshDelay = std::chrono::milliseconds(1);
+    PlaybackEngine::lyricRefreshDelay = std::chrono::milliseconds(1);
     useSource(SourceType::local);
 }
 
@@ -45,7 +45,7 @@ void PlaybackFixture::newEngine() {
     engine.reset();
     auto fake = std::make_unique<FakeMediaPlayer>();
     player = fake.get();
-    engine = std::make_unique<MyAudioHandler>(std::move(fake));
+    engine = std::make_unique<PlaybackEngine>(std::move(fake));
     engine->now = [this] { return clock; };
 }
 
@@ -53,7 +53,7 @@ SongPtr PlaybackFixture::addSong(const QString& name, bool withFile) {
     SongTags tags;
     tags.title = name;
     QString id;
-    MyAudioMetadata::Options options;
+    Song::Options options;
     if (source == SourceType::local) {
         id = dir.filePath(QStringLiteral("music/") + name + QStringLiteral(".mp3"));
         if (withFile)
@@ -67,7 +67,7 @@ SongPtr PlaybackFixture::addSong(const QString& name, bool withFile) {
         if (source != SourceType::emby)
             options.path = QStringLiteral("/music/") + name + QStringLiteral(".mp3");
     }
-    auto song = std::make_shared<MyAudioMetadata>(tags, id, options);
+    auto song = std::make_shared<Song>(tags, id, options);
     library->songMap.insert(id, song);
     library->songList.append(song);
     return song;

@@ -7,7 +7,7 @@
 
 #include "core/source_type.h"
 #include "library/library.h"
-#include "playback/my_audio_handler.h"
+#include "playback/playback_engine.h"
 
 #include <QCoro/QCoroTask>
 
@@ -34,9 +34,9 @@ protected:
     static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 
     std::shared_ptr<Library> library;
-    std::unique_ptr<MyAudioHandler> engine;
+    std::unique_ptr<PlaybackEngine> engine;
     FakeMediaPlayer* player = nullptr;
-    MyAudioHandler::Clock::time_point clock{};
+    PlaybackEngine::Clock::time_point clock{};
     SourceType source = SourceType::local;
 };
 

@@ -1,6 +1,6 @@
 #include "qml_test_view.h"
 
-#include "playback/my_audio_handler.h"
+#include "playback/playback_engine.h"
 #include "shell/cover_image_provider.h"
 #include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
@@ -28,7 +28,7 @@ QQuickItem* findVisible(QQuickItem* item, const QString& objectName) {
 QmlTestView::QmlTestView(const QByteArray& qml, int width, int height) {
     L10n::registerQmlType();
     GamepadInputLayer::registerQmlTypes();
-    MyAudioHandler::registerQmlType();
+    PlaybackEngine::registerQmlType();
     m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // As at start-up: covers come from the image provider.
     registerCoverImageProvider(m_view.engine());

@@ -5,8 +5,8 @@
 #include "shell/cover_image_provider.h"
 #include "shell/picture_load_scheduler.h"
 #include "shell/picture_loader.h"
-#include "songs/my_picture.h"
-#include "views/frame_timings.h"
+#include "songs/cover_picture.h"
+#include "views/frames/frame_timings.h"
 
 #include <QDir>
 #include <QImage>

@@ -5,7 +5,7 @@
 
 #include "temp_app_dir.h"
 
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 #include "core/source_type.h"
 
 #include <QString>

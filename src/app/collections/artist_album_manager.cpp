@@ -39,7 +39,7 @@ void sortByCompareName(QList<std::shared_ptr<T>>& list, bool ascending) {
 ArtistAlbumBase::ArtistAlbumBase(QString name_)
     : name(std::move(name_)), compareName(toPinyin(name)) {}
 
-PicturePtr ArtistAlbumBase::picture() const {
+CoverPicturePtr ArtistAlbumBase::picture() const {
     return songs.isEmpty() ? nullptr : songs.first()->picture;
 }
 
@@ -183,7 +183,7 @@ void ArtistAlbumManager::classify(const SongList& songList) {
     QHash<quint64, int> groupIds;  // (album, text) to the text's group in the album
     QSet<QPair<const Artist*, int>> artistAlbums;
     for (int i = 0; i < songList.size(); ++i) {
-        const MyAudioMetadata& song = *songList[i];
+        const Song& song = *songList[i];
         const QStringView titleView = albumView(song);
         auto albumIt = albumIds.constFind(titleView);
         if (albumIt == albumIds.constEnd()) {

@@ -3,7 +3,7 @@
 // stored: the index is rebuilt after every load or sync and after a tag edit.
 
 #include "core/value_notifier.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 #include "songs/song_sort.h"
 
 #include <QCoro/QCoroTask>
@@ -29,7 +29,7 @@ public:
     virtual ~ArtistAlbumBase() = default;
 
     // The picture of the first song; every artist and album holds at least one song.
-    PicturePtr picture() const;
+    CoverPicturePtr picture() const;
 
     QString name;
     const QString compareName;  // pinyin sort key of the name

@@ -38,7 +38,7 @@ QCoro::Task<> History::load(SongList songList) {
         std::optional<SongList> serverRecently;
         if (source == SourceType::feiniu && client)
             serverRecently = co_await client->getRecentlySongs();
-        _loadFromSongs(songList, serverRecently);
+        loadFromSongs(songList, serverRecently);
     }
     raise(recentlyNotifier);
 }
@@ -51,9 +51,9 @@ QCoro::Task<> History::addSongTimes(SongPtr song, int count) {
     std::shared_ptr<StreamClient> client = streamClient();
     if (client && client->sourceType() != songSource)
         client.reset();
-    _add2Recently(song);
+    addToRecentlyPlayed(song);
     if (source != SourceType::emby) {
-        _addSongTimes(song, count);
+        recordSongTimes(song, count);
         song->lastPlayed = QDateTime::currentDateTime();
         if (const std::shared_ptr<Library> current = currentLibrary())
             co_await current->updatePlayCount(song);
@@ -77,7 +77,7 @@ void History::clear() {
     recentlyList.clear();
 }
 
-void History::_loadFromSongs(const SongList& songList, const std::optional<SongList>& serverRecently) {
+void History::loadFromSongs(const SongList& songList, const std::optional<SongList>& serverRecently) {
     for (const SongPtr& song : songList) {
         if (song->playCount <= 0 || !song->lastPlayed)
             continue;
@@ -101,7 +101,7 @@ void History::_loadFromSongs(const SongList& songList, const std::optional<SongL
     raise(frequentlyNotifier);
 }
 
-void History::_add2Recently(const SongPtr& song) {
+void History::addToRecentlyPlayed(const SongPtr& song) {
     recentlyList.removeOne(song);
     recentlyList.prepend(song);
     if (keepsServerRecently(source) && recentlyList.size() > kServerRecentlyCap)
@@ -109,7 +109,7 @@ void History::_add2Recently(const SongPtr& song) {
     raise(recentlyNotifier);
 }
 
-void History::_addSongTimes(const SongPtr& song, int count) {
+void History::recordSongTimes(const SongPtr& song, int count) {
     qsizetype index = frequentlyList.indexOf(song);
     song->playCount += count;
     if (index < 0) {

@@ -4,7 +4,7 @@
 // the server keeps the history: Emby gives both lists, Feiniu the recently played one.
 
 #include "core/value_notifier.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 #include "core/source_type.h"
 
 #include <QCoro/QCoroTask>
@@ -32,11 +32,11 @@ public:
     // then the database row, the server and the backgrounds.
     QCoro::Task<> addSongTimes(SongPtr song, int count);
 
-    void _add2Recently(const SongPtr& song);
-    void _addSongTimes(const SongPtr& song, int count);
+    void addToRecentlyPlayed(const SongPtr& song);
+    void recordSongTimes(const SongPtr& song, int count);
     // The part of load for every source but Emby: the played songs of the library, and on
     // Feiniu the server's recently played list (none when the fetch failed).
-    void _loadFromSongs(const SongList& songList, const std::optional<SongList>& serverRecently);
+    void loadFromSongs(const SongList& songList, const std::optional<SongList>& serverRecently);
 
     SongList frequentlyList;
     SongList recentlyList;

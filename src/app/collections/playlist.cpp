@@ -89,7 +89,7 @@ Playlist::Playlist(QString name_, std::optional<QString> id_)
     });
 }
 
-PicturePtr Playlist::picture() const { return songs.isEmpty() ? nullptr : songs.first()->picture; }
+CoverPicturePtr Playlist::picture() const { return songs.isEmpty() ? nullptr : songs.first()->picture; }
 
 void Playlist::setFavoriteFlag(const SongPtr& song, bool value) const {
     if (isFavorite)
@@ -286,9 +286,9 @@ void PlaylistManager::update() {
 
 void PlaylistManager::savePlaylists() {
     const SourceType source = favorite()->source;
-    _playlistsFile = playlistsFilePath(source);
+    m_playlistsFile = playlistsFilePath(source);
     if (m_fileUnreadable) {
-        logger().output(QStringLiteral("Not saving ") + _playlistsFile + QStringLiteral(": it could not be read"));
+        logger().output(QStringLiteral("Not saving ") + m_playlistsFile + QStringLiteral(": it could not be read"));
         raiseUpdate();
         return;
     }
@@ -304,7 +304,7 @@ void PlaylistManager::savePlaylists() {
             entries.append(playlist.name);
         }
     }
-    writeJsonFile(_playlistsFile, entries);
+    writeJsonFile(m_playlistsFile, entries);
     raiseUpdate();
 }
 
@@ -372,9 +372,9 @@ void PlaylistManager::reset() {
 
 QCoro::Task<> PlaylistManager::addPlaylistsFromFile() {
     const SourceType source = favorite()->source;
-    _playlistsFile = playlistsFilePath(source);
-    initFile(_playlistsFile, true);
-    const std::optional<QJsonArray> entries = co_await readJsonListFileIfReadable(_playlistsFile);
+    m_playlistsFile = playlistsFilePath(source);
+    initFile(m_playlistsFile, true);
+    const std::optional<QJsonArray> entries = co_await readJsonListFileIfReadable(m_playlistsFile);
     m_fileUnreadable = !entries;
     for (const QJsonValue& entry : entries.value_or(QJsonArray())) {
         QString name;
@@ -399,7 +399,7 @@ QCoro::Task<> PlaylistManager::addPlaylistsFromFile() {
     }
 }
 
-QCoro::Task<> PlaylistManager::_prepareForSync() {
+QCoro::Task<> PlaylistManager::prepareForSync() {
     const SourceType source = favorite()->source;
     if (isStreamSourceType(source)) {
         const auto client = streamClient();
@@ -407,7 +407,7 @@ QCoro::Task<> PlaylistManager::_prepareForSync() {
         if (client)
             serverPlaylists = co_await client->getPlaylists();
         if (serverPlaylists) {
-            _playlistsFile = playlistsFilePath(source);
+            m_playlistsFile = playlistsFilePath(source);
             m_fileUnreadable = false;  // the server's list replaces whatever the file held
             for (const ServerPlaylist& server : std::as_const(*serverPlaylists)) {
                 if (server.name == kHiddenQueueName) {
@@ -443,7 +443,7 @@ QCoro::Task<> PlaylistManager::load(const SongMap& songMap) {
 }
 
 QCoro::Task<> PlaylistManager::sync(const SongMap& songMap) {
-    co_await _prepareForSync();
+    co_await prepareForSync();
     holdAfterFailedLoad();
     const QList<PlaylistPtr> all = playlists;
     for (const PlaylistPtr& playlist : all)

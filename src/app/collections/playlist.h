@@ -6,7 +6,7 @@
 // written locally and pushed to it.
 
 #include "core/value_notifier.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 #include "core/source_type.h"
 
 #include <QCoro/QCoroTask>
@@ -39,7 +39,7 @@ public:
     static QString fileBaseName(const QString& name);
 
     // The picture of the first song; none for an empty playlist.
-    PicturePtr picture() const;
+    CoverPicturePtr picture() const;
 
     // Each new song goes to the front (adding a, b to x gives b, a, x); songs already in
     // the list are skipped. Refused with a centred message while not ready.
@@ -119,7 +119,7 @@ public:
     // read them, and after a load that failed until one succeeds.
     void holdAfterFailedLoad();
 
-    QString _playlistsFile;
+    QString m_playlistsFile;
     QList<PlaylistPtr> playlists;
     QHash<QString, PlaylistPtr> playlistMap;
     Notifier<int> updateNotifier{0};
@@ -133,7 +133,7 @@ private:
     // Writes the playlists file (unless it could not be read) and raises the counter, ready
     // or not.
     void savePlaylists();
-    QCoro::Task<> _prepareForSync();
+    QCoro::Task<> prepareForSync();
     // Adds the playlists named in the playlists file (names, or {"id", "name"} objects on a
     // streaming source).
     QCoro::Task<> addPlaylistsFromFile();

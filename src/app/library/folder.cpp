@@ -6,7 +6,7 @@
 #include "core/local_time.h"
 #include "core/logger.h"
 #include "core/path_utils.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 #include "settings/folder_scan_setting.h"
 
 #include <QCoro/QCoroFuture>
@@ -178,8 +178,8 @@ Folder::Folder(QString id_, QString path_, bool isWebdav_)
     : id(std::move(id_)),
       path(std::move(path_)),
       isWebdav(isWebdav_),
-      _songIdListFile(songIdListFileFor(id, isWebdav)) {
-    initFile(_songIdListFile, true);
+      m_songIdListFile(songIdListFileFor(id, isWebdav)) {
+    initFile(m_songIdListFile, true);
 }
 
 QCoro::Task<std::shared_ptr<Folder>> Folder::from(QString path, bool isWebdav) {
@@ -195,7 +195,7 @@ QString Folder::songIdOf(const QString& scannedPath) const {
     return (base ? base() : QString()) + scannedPath;
 }
 
-QString Folder::scannedPathOf(const MyAudioMetadata& song) const {
+QString Folder::scannedPathOf(const Song& song) const {
     const QString songPath = song.path.value_or(QString());
     if (!isWebdav)
         return songPath;
@@ -266,7 +266,7 @@ QCoro::Task<> Folder::sync(SongMap songMap) {
 QCoro::Task<> Folder::rebuildFromScan(SongMap songMap) {
     auto self = keepAlive();
     isReady = false;
-    const std::optional<QJsonArray> read = co_await readJsonListFileIfReadable(_songIdListFile);
+    const std::optional<QJsonArray> read = co_await readJsonListFileIfReadable(m_songIdListFile);
     m_fileUnreadable = !read;
     const QStringList saved = textsOf(read.value_or(QJsonArray()));
     for (const QString& id : saved) {
@@ -312,7 +312,7 @@ QCoro::Task<> Folder::finishSync(bool store) {
 
 QCoro::Task<> Folder::load() {
     auto self = keepAlive();
-    const std::optional<QJsonArray> read = co_await readJsonListFileIfReadable(_songIdListFile);
+    const std::optional<QJsonArray> read = co_await readJsonListFileIfReadable(m_songIdListFile);
     m_fileUnreadable = !read;
     if (const auto lib = currentLibrary()) {
         for (const QString& id : textsOf(read.value_or(QJsonArray()))) {
@@ -338,10 +338,10 @@ QCoro::Task<> Folder::storeSongs() {
     auto self = keepAlive();
     updateNotifier.setValue(updateNotifier.value() + 1);
     callService(libraryServices().updateBackground);
-    co_await _saveSongIdList();
+    co_await saveSongIdList();
 }
 
-QCoro::Task<> Folder::_saveSongIdList() {
+QCoro::Task<> Folder::saveSongIdList() {
     writeIds(songIds());
     co_return;
 }
@@ -356,11 +356,11 @@ QStringList Folder::songIds() const {
 
 void Folder::writeIds(const QStringList& ids) {
     if (m_fileUnreadable) {
-        logger().output(QStringLiteral("Not saving ") + _songIdListFile +
+        logger().output(QStringLiteral("Not saving ") + m_songIdListFile +
                         QStringLiteral(": it could not be read, the folder's order holds for this run only"));
         return;
     }
-    writeJsonFile(_songIdListFile, QJsonArray::fromStringList(ids));
+    writeJsonFile(m_songIdListFile, QJsonArray::fromStringList(ids));
 }
 
 void Folder::shuffle() {
@@ -373,7 +373,7 @@ void Folder::shuffle() {
 }
 
 void Folder::deleteFolder() {
-    QFile file(_songIdListFile);
+    QFile file(m_songIdListFile);
     if (file.exists() && !file.remove())
         logger().output(file.errorString());
 }

@@ -4,7 +4,7 @@
 // list file.
 
 #include "core/value_notifier.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -107,7 +107,7 @@ public:
     // Redraws and stores the list after a reorder; does nothing while the folder is not
     // ready.
     QCoro::Task<> update();
-    QCoro::Task<> _saveSongIdList();
+    QCoro::Task<> saveSongIdList();
     // Does nothing while the folder is not ready.
     void shuffle();
     // Deletes the id list file (the folder left the library's list); errors are logged.
@@ -116,7 +116,7 @@ public:
     const QString id;
     const QString path;
     const bool isWebdav;
-    const QString _songIdListFile;
+    const QString m_songIdListFile;
     SongList songs;
     FileAndModified fileAndModified;
     Notifier<int> sortTypeNotifier{0};
@@ -135,7 +135,7 @@ private:
     QStringList songIds() const;
     // The song id of a scanned path, and the scanned path of a song.
     QString songIdOf(const QString& scannedPath) const;
-    QString scannedPathOf(const MyAudioMetadata& song) const;
+    QString scannedPathOf(const Song& song) const;
     std::shared_ptr<Folder> keepAlive();
 
     // The id list file exists but could not be read at the last load or sync: it is left

@@ -6,10 +6,10 @@
 #include "library/library_services.h"
 #include "core/logger.h"
 #include "core/ordered_json.h"
-#include "library/metadata_item_mapper.h"
+#include "library/song_row_mapper.h"
 #include "core/path_utils.h"
 #include "library/song_list_model.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include <QCoro/QCoroSignal>
 #include <QScopeGuard>
@@ -61,8 +61,8 @@ Library& library() { return *libraryStorage(); }
 
 Library::Library()
     : db(openMetadataDB(sourceTypeName(sourceType()) + QStringLiteral("/metadata.db"))),
-      _sortTypeFile(getLibraryConfigPath(sourceType()) + QStringLiteral("/sort_type.json")),
-      _sidebarItemFile(getDirPathFrom(sourceType()) + QStringLiteral("/sidebar_item.json")),
+      m_sortTypeFile(getLibraryConfigPath(sourceType()) + QStringLiteral("/sort_type.json")),
+      m_sidebarItemFile(getDirPathFrom(sourceType()) + QStringLiteral("/sidebar_item.json")),
       m_source(sourceType()),
       m_model(new SongListModel(this)) {
     m_model->setSource([this]() -> const SongList& { return songList; }, &updateNotifier);
@@ -70,11 +70,11 @@ Library::Library()
         folderIdListFile = getFolderConfigPath(m_source) + QStringLiteral("/folder_id_list.json");
         initFile(*folderIdListFile, true);
     }
-    initFile(_sortTypeFile, false);
-    _loadSortType();
-    sortTypeNotifier.listen(this, [this] { _saveSortType(); });
-    initFile(_sidebarItemFile, false);
-    _loadSidebarItem();
+    initFile(m_sortTypeFile, false);
+    loadSortType();
+    sortTypeNotifier.listen(this, [this] { saveSortType(); });
+    initFile(m_sidebarItemFile, false);
+    loadSidebarItem();
 }
 
 Library::~Library() = default;
@@ -83,18 +83,18 @@ std::shared_ptr<Library> Library::keepAlive() { return weak_from_this().lock(); 
 
 void Library::raiseUpdate() { updateNotifier.setValue(updateNotifier.value() + 1); }
 
-void Library::_loadSortType() {
-    const QJsonValue value = readJsonMapFileSync(_sortTypeFile).value(QStringLiteral("sortType"));
+void Library::loadSortType() {
+    const QJsonValue value = readJsonMapFileSync(m_sortTypeFile).value(QStringLiteral("sortType"));
     if (value.isDouble() && value.toDouble() == double(value.toInteger()))
         sortTypeNotifier.setValue(int(value.toInteger()));
 }
 
-void Library::_saveSortType() {
-    writeJsonFile(_sortTypeFile, QJsonObject{{QStringLiteral("sortType"), sortTypeNotifier.value()}});
+void Library::saveSortType() {
+    writeJsonFile(m_sortTypeFile, QJsonObject{{QStringLiteral("sortType"), sortTypeNotifier.value()}});
 }
 
-void Library::_loadSidebarItem() {
-    const QJsonObject map = readJsonMapFileSync(_sidebarItemFile);
+void Library::loadSidebarItem() {
+    const QJsonObject map = readJsonMapFileSync(m_sidebarItemFile);
     const QJsonValue items = map.value(QStringLiteral("sidebarItems"));
     if (items.isArray()) {
         QStringList texts;
@@ -117,27 +117,27 @@ void Library::saveSidebarItem() {
     const QList<OrderedJsonMember> members{
         {QStringLiteral("sidebarItems"), encodeJsonValue(QJsonArray::fromStringList(sidebarItemsNotifier().value()))},
         {QStringLiteral("default"), encodeJsonValue(sidebarDefaultItemNotifier().value())}};
-    writeJsonText(_sidebarItemFile, encodeOrderedObject(members));
+    writeJsonText(m_sidebarItemFile, encodeOrderedObject(members));
 }
 
 QCoro::Task<> Library::initFolders() {
     auto self = keepAlive();
-    if (_foldersState == FoldersState::read)
+    if (m_foldersState == FoldersState::read)
         co_return;
-    if (_foldersState == FoldersState::reading) {
+    if (m_foldersState == FoldersState::reading) {
         co_await qCoro(this, &Library::foldersRead);
         co_return;
     }
-    _foldersState = FoldersState::reading;
+    m_foldersState = FoldersState::reading;
     // Whatever happens below, later callers do not wait for ever.
     const auto done = qScopeGuard([this] {
-        _foldersState = FoldersState::read;
+        m_foldersState = FoldersState::read;
         emit foldersRead();
     });
     if (!folderIdListFile)
         co_return;
     const std::optional<QJsonArray> texts = co_await readJsonListFileIfReadable(*folderIdListFile);
-    _folderListUnreadable = !texts;
+    m_folderListUnreadable = !texts;
     const bool isWebdav = m_source == SourceType::webdav;
     for (const QJsonValue& text : texts.value_or(QJsonArray())) {
         if (!text.isString())
@@ -154,7 +154,7 @@ QCoro::Task<bool> Library::updateFolders(QStringList texts) {
         current.append(folder->id);
     if (current == texts)
         co_return false;
-    if (_folderListUnreadable) {
+    if (m_folderListUnreadable) {
         logger().output(QStringLiteral("Not changing the music folders: ") + folderIdListFile.value_or(QString()) +
                         QStringLiteral(" could not be read"));
         co_return false;
@@ -235,17 +235,17 @@ QCoro::Task<> Library::load() {
     noticeSetAsideDatabase();
     m_loadingRows = false;
     isSynced = true;
-    _tableMatchesList = true;
+    m_tableMatchesList = true;
     if (std::exchange(m_storeWhenLoaded, false))
-        logFailure(_saveMetadata(), QStringLiteral("Saving the library order"));
+        logFailure(saveMetadata(), QStringLiteral("Saving the library order"));
     raiseUpdate();
     callService(libraryServices().updateBackground);
     for (const FolderPtr& folder : folderList)
         co_await folder->load();
-    co_await _accumulateCache();
+    co_await accumulateCache();
 }
 
-QCoro::Task<> Library::_accumulateCache() {
+QCoro::Task<> Library::accumulateCache() {
     cacheSizeNotifier().setValue(0.0);
     qint64 bytes = 0;
     QDirIterator it(getCachesPath(m_source), QDir::Files | QDir::Hidden | QDir::System);
@@ -266,7 +266,7 @@ void Library::update() {
     if (m_loadingRows)
         m_storeWhenLoaded = true;
     else
-        logFailure(_saveMetadata(), QStringLiteral("Saving the library order"));
+        logFailure(saveMetadata(), QStringLiteral("Saving the library order"));
 }
 
 void Library::shuffle() {
@@ -274,20 +274,20 @@ void Library::shuffle() {
     update();
 }
 
-QCoro::Task<> Library::_saveMetadata() {
+QCoro::Task<> Library::saveMetadata() {
     auto self = keepAlive();
-    QList<MetadataItemsCompanion> rows;
+    QList<MetadataRowChanges> rows;
     rows.reserve(songList.size());
     for (const SongPtr& song : songList)
-        rows.append(MyAudioMetadataMapper::toCompanion(*song));
-    _tableMatchesList = false;
+        rows.append(SongRowMapper::toCompanion(*song));
+    m_tableMatchesList = false;
     co_await replaceTable(std::move(rows));
-    _tableMatchesList = true;
+    m_tableMatchesList = true;
 }
 
-QCoro::Task<> Library::replaceTable(QList<MetadataItemsCompanion> rows) {
+QCoro::Task<> Library::replaceTable(QList<MetadataRowChanges> rows) {
     auto self = keepAlive();
-    const QList<MetadataItemsCompanion> again = rows;  // shared, not copied
+    const QList<MetadataRowChanges> again = rows;  // shared, not copied
     bool damaged = false;
     try {
         co_await db.replaceAll(std::move(rows));
@@ -302,7 +302,7 @@ QCoro::Task<> Library::replaceTable(QList<MetadataItemsCompanion> rows) {
     co_await db.replaceAll(again);
 }
 
-QCoro::Task<> Library::updateRow(QString id, MetadataItemsCompanion changes) {
+QCoro::Task<> Library::updateRow(QString id, MetadataRowChanges changes) {
     auto self = keepAlive();
     bool damaged = false;
     try {
@@ -318,7 +318,7 @@ QCoro::Task<> Library::updateRow(QString id, MetadataItemsCompanion changes) {
     if (m_loadingRows)
         m_storeWhenLoaded = true;
     else if (isSynced)
-        co_await _saveMetadata();
+        co_await saveMetadata();
 }
 
 bool Library::noticeSetAsideDatabase() {
@@ -327,7 +327,7 @@ bool Library::noticeSetAsideDatabase() {
     if (count == m_seenSetAside)
         return false;
     m_seenSetAside = count;
-    _tableMatchesList = false;
+    m_tableMatchesList = false;
     const QString file = connection.filePath();
     logger().output(QStringLiteral("Damaged song database ") + file + QStringLiteral(" kept as ") + file +
                     QStringLiteral(".corrupt, a new one was started: ") + connection.lastSetAsideReason());
@@ -335,23 +335,23 @@ bool Library::noticeSetAsideDatabase() {
     return true;
 }
 
-QCoro::Task<> Library::_saveBatchMetadata(SongList songs) {
+QCoro::Task<> Library::saveBatchMetadata(SongList songs) {
     auto self = keepAlive();
-    QList<MetadataItemsCompanion> rows;
+    QList<MetadataRowChanges> rows;
     rows.reserve(songs.size());
     for (const SongPtr& song : songs)
-        rows.append(MyAudioMetadataMapper::toCompanion(*song));
+        rows.append(SongRowMapper::toCompanion(*song));
     co_await db.insertBatch(std::move(rows));
 }
 
-QCoro::Task<> Library::_clearMetadata() {
+QCoro::Task<> Library::clearMetadata() {
     auto self = keepAlive();
     co_await db.deleteAll();
 }
 
 QCoro::Task<> Library::updatePlayCount(SongPtr song) {
     auto self = keepAlive();
-    MetadataItemsCompanion changes;
+    MetadataRowChanges changes;
     changes.playCount = qint64(song->playCount);
     changes.lastPlayed = song->lastPlayed ? std::optional<qint64>(song->lastPlayed->toMSecsSinceEpoch()) : std::nullopt;
     co_await updateRow(song->id, std::move(changes));
@@ -359,14 +359,14 @@ QCoro::Task<> Library::updatePlayCount(SongPtr song) {
 
 QCoro::Task<> Library::updateLyricsTimeOffset(SongPtr song) {
     auto self = keepAlive();
-    MetadataItemsCompanion changes;
+    MetadataRowChanges changes;
     changes.lyricsTimeOffset = qint64(song->lyricsTimeOffset);
     co_await updateRow(song->id, std::move(changes));
 }
 
 QCoro::Task<> Library::updateMetadata(SongPtr song) {
     auto self = keepAlive();
-    MetadataItemsCompanion changes = MyAudioMetadataMapper::editedTags(song->tags);
+    MetadataRowChanges changes = SongRowMapper::editedTags(song->tags);
     co_await updateRow(song->id, std::move(changes));
 }
 
@@ -437,7 +437,7 @@ QCoro::Task<> Library::clearLrcCache() {
 QCoro::Task<> Library::clearPicture() {
     removeDirectory(getPicturesPath(m_source));
     callService(libraryServices().clearPictureScheduler);
-    for (const PicturePtr& picture : globalPictureList())
+    for (const CoverPicturePtr& picture : globalPictureList())
         picture->reset();
     // Records whose pictures left the process-wide list (after a resync) still show
     // pictures; they are reset too.

@@ -6,7 +6,7 @@
 #include "core/value_notifier.h"
 #include "library/folder.h"
 #include "library/metadata_db.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 #include "library/song_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -47,8 +47,8 @@ public:
     QList<FolderPtr> folderList;
     Notifier<int> foldersNotifier{0};
     Notifier<int> sortTypeNotifier{0};
-    const QString _sortTypeFile;
-    const QString _sidebarItemFile;
+    const QString m_sortTypeFile;
+    const QString m_sidebarItemFile;
     bool isSynced = false;
 
     // Reads the folder list once; a second call waits for the first read to finish.
@@ -58,9 +58,9 @@ public:
     QCoro::Task<bool> updateFolders(QStringList texts);
     // The folder list file exists but could not be read: the folders are unknown, so the
     // file is left alone and a sync (which would drop every song) is refused.
-    bool _folderListUnreadable = false;
+    bool m_folderListUnreadable = false;
     enum class FoldersState { unread, reading, read };
-    FoldersState _foldersState = FoldersState::unread;
+    FoldersState m_foldersState = FoldersState::unread;
     QCoro::Task<> load();
     // Rebuilds the library from its folders (local, WebDAV) or its server (streaming
     // sources); see library_sync.cpp. Throws LibrarySyncError when the run was given up,
@@ -79,9 +79,9 @@ public:
     void update();
     void shuffle();
 
-    QCoro::Task<> _saveMetadata();
-    QCoro::Task<> _saveBatchMetadata(SongList songs);
-    QCoro::Task<> _clearMetadata();
+    QCoro::Task<> saveMetadata();
+    QCoro::Task<> saveBatchMetadata(SongList songs);
+    QCoro::Task<> clearMetadata();
     QCoro::Task<> updatePlayCount(SongPtr song);
     QCoro::Task<> updateLyricsTimeOffset(SongPtr song);
     QCoro::Task<> updateMetadata(SongPtr song);
@@ -92,30 +92,30 @@ public:
     QCoro::Task<> clearCache();
     QCoro::Task<> clearLrcCache();
     QCoro::Task<> clearPicture();
-    QCoro::Task<> _accumulateCache();
+    QCoro::Task<> accumulateCache();
 
-    void _loadSortType();
-    void _saveSortType();
-    void _loadSidebarItem();
+    void loadSortType();
+    void saveSortType();
+    void loadSidebarItem();
     void saveSidebarItem();
 
     // The song list for QML, in display order; follows `updateNotifier`.
     SongListModel* songListModel() const { return m_model; }
 
-    void _syncNotify();
+    void syncNotify();
     // The tags of a scanned file: a local path read from disk, a WebDAV song's URL read
     // from its redirect target or its own address. A failure tells a file that cannot be
     // read from a server that cannot be reached (`TagReadResult::unreachable`).
-    QCoro::Task<TagReadResult> _readTags(QString path);
+    QCoro::Task<TagReadResult> readTags(QString path);
     // `old` has a stored time within one whole second of `modified`.
-    static bool _isUnchanged(const SongPtr& old, const QDateTime& modified);
+    static bool isUnchanged(const SongPtr& old, const QDateTime& modified);
     // The record after a tag read: a new one (taking over the old one's plays and lyric
     // offset), or the old one when the read failed; null for a new file that failed.
-    SongPtr _recordFromRead(const QString& id, const QString& path, const QDateTime& modified,
+    SongPtr recordFromRead(const QString& id, const QString& path, const QDateTime& modified,
                             const TagReadResult& result);
     // The table holds exactly `songList`, in order, as of the last load or rewrite; a sync
     // that changed nothing then skips its rewrite.
-    bool _tableMatchesList = false;
+    bool m_tableMatchesList = false;
 
     // Shown once when a damaged "metadata.db" was moved aside and a new one started.
     static inline const QString kDamagedDatabaseMessage =
@@ -126,8 +126,8 @@ signals:
     void foldersRead();
 
 private:
-    QCoro::Task<> _syncFolders();
-    QCoro::Task<> _syncStream();
+    QCoro::Task<> syncFolders();
+    QCoro::Task<> syncStream();
     ValueNotifier* updateNotifierObject() { return &updateNotifier; }
     ValueNotifier* sortTypeNotifierObject() { return &sortTypeNotifier; }
     ValueNotifier* foldersNotifierObject() { return &foldersNotifier; }
@@ -135,10 +135,10 @@ private:
     std::shared_ptr<Library> keepAlive();
     // Deletes every row and inserts `rows`; when the file turns out damaged, once more
     // into the new file that replaced it.
-    QCoro::Task<> replaceTable(QList<MetadataItemsCompanion> rows);
+    QCoro::Task<> replaceTable(QList<MetadataRowChanges> rows);
     // Sets columns of one row. When the file turns out damaged, the new file gets the
     // whole list (this change included) once the list is whole.
-    QCoro::Task<> updateRow(QString id, MetadataItemsCompanion changes);
+    QCoro::Task<> updateRow(QString id, MetadataRowChanges changes);
     // True (once) when the database moved a damaged file aside since the last call: logged
     // and told to the user.
     bool noticeSetAsideDatabase();

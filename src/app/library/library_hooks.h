@@ -1,5 +1,5 @@
 #pragma once
-// What the Loader and the stores built on the library (playlists, history, artists and
+// What the LibraryLoader and the stores built on the library (playlists, history, artists and
 // albums) ask of the playback engine, the layers manager and the colour manager. Those
 // parts install their handlers when they start; every slot left empty does nothing, so the
 // stores run (and are tested) without them. The slots the library itself needs (page

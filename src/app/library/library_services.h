@@ -28,7 +28,7 @@ struct LibraryServices {
     // entries of a sub-folder right after the sub-folder itself when `recursive`. None
     // when any folder of the walk could not be listed.
     std::function<QCoro::Task<std::optional<QList<WebDavFile>>>(QString path, bool recursive)> webDavList;
-    // WebDAV client: its `_cleanBaseUrl` (scheme, host and port of the share).
+    // WebDAV client: its `m_cleanBaseUrl` (scheme, host and port of the share).
     std::function<QString()> webDavCleanBaseUrl;
 
     // Streaming client: download the song with this id to `targetPath`; true on success.

@@ -19,7 +19,7 @@
 #include "library/library.h"
 #include "library/library_services.h"
 #include "core/logger.h"
-#include "library/metadata_item_mapper.h"
+#include "library/song_row_mapper.h"
 #include "sources/redirect_check.h"
 #include "library/tag_reader.h"
 #include "core/task_pool.h"
@@ -177,7 +177,7 @@ void accept(Library& library, FolderRun& run, const SongPtr& song) {
         return;
     library.songList.append(song);
     if (library.songList.size() % run.refreshStep == 0)
-        library._syncNotify();
+        library.syncNotify();
 }
 
 // A job holds the library: a run given up does not wait for its jobs.
@@ -187,7 +187,7 @@ QCoro::Task<> readBatch(std::shared_ptr<Library> library, std::shared_ptr<Folder
     QList<TagReadResult> results;
     if (batch.size() == 1) {
         const QString path = batch.first().path;
-        TagReadResult one = co_await library->_readTags(path);
+        TagReadResult one = co_await library->readTags(path);
         results.append(std::move(one));
     } else {
         QStringList paths;
@@ -205,7 +205,7 @@ QCoro::Task<> readBatch(std::shared_ptr<Library> library, std::shared_ptr<Folder
             run->stop(QStringLiteral("the server cannot be reached: ") + result.error);
             co_return;
         }
-        accept(*library, *run, library->_recordFromRead(read.id, read.path, read.modified, result));
+        accept(*library, *run, library->recordFromRead(read.id, read.path, read.modified, result));
     }
     run->readEnded();
 }
@@ -281,7 +281,7 @@ QCoro::Task<> fetchPage(std::shared_ptr<StreamRun> run, int page) {
 
 }  // namespace
 
-void Library::_syncNotify() {
+void Library::syncNotify() {
     raiseUpdate();
     callService(libraryServices().updateBackground);
 }
@@ -289,19 +289,19 @@ void Library::_syncNotify() {
 QCoro::Task<> Library::sync() {
     auto self = keepAlive();
     if (isStreamSourceType(m_source))
-        co_await _syncStream();
+        co_await syncStream();
     else
-        co_await _syncFolders();
+        co_await syncFolders();
     m_loadingRows = false;  // the list is whole again, also after a load that failed half way
 }
 
-bool Library::_isUnchanged(const SongPtr& old, const QDateTime& modified) {
+bool Library::isUnchanged(const SongPtr& old, const QDateTime& modified) {
     if (!old || !old->modified)
         return false;  // counts as a difference of 2 seconds
     return std::llabs(old->modified->msecsTo(modified) / 1000) <= 1;  // whole seconds
 }
 
-SongPtr Library::_recordFromRead(const QString& id, const QString& path, const QDateTime& modified,
+SongPtr Library::recordFromRead(const QString& id, const QString& path, const QDateTime& modified,
                                  const TagReadResult& result) {
     const SongPtr old = songMap.value(id);
     if (!result.ok()) {
@@ -309,7 +309,7 @@ SongPtr Library::_recordFromRead(const QString& id, const QString& path, const Q
         // A file that cannot be read this time keeps the record it had.
         return old;
     }
-    MyAudioMetadata::Options options;
+    Song::Options options;
     options.path = path;
     options.modified = modified;
     if (old) {
@@ -317,12 +317,12 @@ SongPtr Library::_recordFromRead(const QString& id, const QString& path, const Q
         options.lastPlayed = old->lastPlayed;
         options.lyricsTimeOffset = old->lyricsTimeOffset;
     }
-    auto song = std::make_shared<MyAudioMetadata>(*result.tags, id, options);
+    auto song = std::make_shared<Song>(*result.tags, id, options);
     songMap.insert(id, song);
     return song;
 }
 
-QCoro::Task<TagReadResult> Library::_readTags(QString path) {
+QCoro::Task<TagReadResult> Library::readTags(QString path) {
     HttpHeaders headers;
     QString readPath = path;
     if (isHttpUrl(path)) {
@@ -336,9 +336,9 @@ QCoro::Task<TagReadResult> Library::_readTags(QString path) {
     co_return result;
 }
 
-QCoro::Task<> Library::_syncFolders() {
+QCoro::Task<> Library::syncFolders() {
     auto self = keepAlive();
-    if (_folderListUnreadable) {
+    if (m_folderListUnreadable) {
         const QString why = QStringLiteral("the music folder list could not be read");
         logger().output(QStringLiteral("Library sync stopped, the library is kept: ") + why);
         throw LibrarySyncError(why);
@@ -423,7 +423,7 @@ QCoro::Task<> Library::_syncFolders() {
         }
         known[at] = true;
         const QDateTime& time = scan.modifiedAt(at);
-        if (_isUnchanged(old, time))
+        if (isUnchanged(old, time))
             accept(*this, *run, old);
         else
             reads.append({id, id, time});
@@ -463,7 +463,7 @@ QCoro::Task<> Library::_syncFolders() {
             folder->updateNotifier.setValue(folder->updateNotifier.value() + 1);
         }
         isSynced = true;
-        _syncNotify();
+        syncNotify();
         logger().output(QStringLiteral("Library sync stopped, the library is kept: ") + *run->stopped);
         throw LibrarySyncError(*run->stopped);
     }
@@ -487,8 +487,8 @@ QCoro::Task<> Library::_syncFolders() {
     // The rewrite stores the new list; when nothing changed the table already holds it.
     std::exception_ptr tableFailure;
     try {
-        if (changed || !_tableMatchesList)
-            co_await _saveMetadata();
+        if (changed || !m_tableMatchesList)
+            co_await saveMetadata();
     } catch (...) {
         tableFailure = std::current_exception();
     }
@@ -498,10 +498,10 @@ QCoro::Task<> Library::_syncFolders() {
     if (tableFailure)
         std::rethrow_exception(tableFailure);
     isSynced = true;
-    _syncNotify();
+    syncNotify();
 }
 
-QCoro::Task<> Library::_syncStream() {
+QCoro::Task<> Library::syncStream() {
     auto self = keepAlive();
     isSynced = false;
     auto run = std::make_shared<StreamRun>();
@@ -558,14 +558,14 @@ QCoro::Task<> Library::_syncStream() {
         logger().output(QStringLiteral("Library sync skipped %1 repeated songs").arg(run->duplicates));
 
     // Replace the table first: when that fails the library is still the old one.
-    QList<MetadataItemsCompanion> rows;
+    QList<MetadataRowChanges> rows;
     rows.reserve(run->newList.size());
     for (const SongPtr& song : run->newList)
-        rows.append(MyAudioMetadataMapper::toCompanion(*song));
+        rows.append(SongRowMapper::toCompanion(*song));
     try {
-        _tableMatchesList = false;
+        m_tableMatchesList = false;
         co_await replaceTable(std::move(rows));
-        _tableMatchesList = true;
+        m_tableMatchesList = true;
     } catch (...) {
         const QString why = errorText(std::current_exception());
         isSynced = true;
@@ -580,7 +580,7 @@ QCoro::Task<> Library::_syncStream() {
     songMap = std::move(newMap);
     songList = std::move(run->newList);
     isSynced = true;
-    _syncNotify();
+    syncNotify();
 }
 
 }  // namespace vestrel

@@ -196,7 +196,7 @@ QString insertStatement(const QStringList& columns) {
 }
 
 // The present fields of a companion as quoted column names and values, in column order.
-void presentColumns(const MetadataItemsCompanion& c, QStringList& names, QVariantList& values) {
+void presentColumns(const MetadataRowChanges& c, QStringList& names, QVariantList& values) {
     forEachField(c, [&](int index, const auto& field) {
         if (field.present) {
             names << quoted(kColumns[index].name);
@@ -210,7 +210,7 @@ void presentColumns(const MetadataItemsCompanion& c, QStringList& names, QVarian
 }
 
 // Which fields of a companion are present, one bit per column (bit 20: rowid).
-quint32 presenceMask(const MetadataItemsCompanion& c) {
+quint32 presenceMask(const MetadataRowChanges& c) {
     quint32 mask = 0;
     forEachField(c, [&](int index, const auto& field) {
         if (field.present)
@@ -241,12 +241,12 @@ void bindValue(Statement& st, int index, const std::optional<T>& v, std::vector<
 }
 
 // Inserts the rows with prepared statements, one per combination of present columns.
-void insertRows(QSqlDatabase& db, const QList<MetadataItemsCompanion>& rows) {
+void insertRows(QSqlDatabase& db, const QList<MetadataRowChanges>& rows) {
     sqlite3* handle = handleOf(db);
     std::map<quint32, std::unique_ptr<Statement>> prepared;
     std::vector<QByteArray> keep;
     keep.reserve(MetadataItemsTable::columnCount);
-    for (const MetadataItemsCompanion& row : rows) {
+    for (const MetadataRowChanges& row : rows) {
         const quint32 mask = presenceMask(row);
         auto it = prepared.find(mask);
         if (it == prepared.end()) {
@@ -287,8 +287,8 @@ void inTransaction(QSqlDatabase& db, F&& body) {
     }
 }
 
-void validateAll(const QList<MetadataItemsCompanion>& rows, bool isInserting) {
-    for (const MetadataItemsCompanion& row : rows) {
+void validateAll(const QList<MetadataRowChanges>& rows, bool isInserting) {
+    for (const MetadataRowChanges& row : rows) {
         auto problems = row.validate(isInserting);
         if (!problems.isEmpty())
             throw DatabaseValidationError(std::move(problems));
@@ -379,9 +379,9 @@ size_t qHash(const MetadataItem& item, size_t seed) {
     return seed;
 }
 
-// ---- MetadataItemsCompanion ----
+// ---- MetadataRowChanges ----
 
-QString MetadataItemsCompanion::toString() const {
+QString MetadataRowChanges::toString() const {
     QStringList parts;
     auto text = [](const auto& field) {
         return field.present ? toText(field.value) : QStringLiteral("Value.absent()");
@@ -390,10 +390,10 @@ QString MetadataItemsCompanion::toString() const {
         parts << QLatin1String(kColumns[index].field) + QStringLiteral(": ") + text(field);
     });
     parts << QStringLiteral("rowid: ") + text(rowid);
-    return QStringLiteral("MetadataItemsCompanion(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return QStringLiteral("MetadataRowChanges(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-QVariantMap MetadataItemsCompanion::toColumns() const {
+QVariantMap MetadataRowChanges::toColumns() const {
     QVariantMap map;
     forEachField(*this, [&](int index, const auto& field) {
         if (field.present)
@@ -404,7 +404,7 @@ QVariantMap MetadataItemsCompanion::toColumns() const {
     return map;
 }
 
-QList<std::pair<QString, QString>> MetadataItemsCompanion::validate(bool isInserting) const {
+QList<std::pair<QString, QString>> MetadataRowChanges::validate(bool isInserting) const {
     QList<std::pair<QString, QString>> problems;
     forEachField(*this, [&](int index, const auto& field) {
         const MetadataColumn& column = kColumns[index];
@@ -532,7 +532,7 @@ QCoro::Task<QList<MetadataItem>> MetadataDB::selectPage(int limit, int offset) {
     co_return co_await selectPageMapped(limit, offset, std::move(identity));
 }
 
-QCoro::Task<> MetadataDB::insertBatch(QList<MetadataItemsCompanion> rows) {
+QCoro::Task<> MetadataDB::insertBatch(QList<MetadataRowChanges> rows) {
     validateAll(rows, true);
     std::function<void(QSqlDatabase&)> job = [rows = std::move(rows), cursor = m_cursor](QSqlDatabase& db) {
         cursor->offset = -1;
@@ -541,7 +541,7 @@ QCoro::Task<> MetadataDB::insertBatch(QList<MetadataItemsCompanion> rows) {
     co_await m_connection->execute(std::move(job));
 }
 
-QCoro::Task<> MetadataDB::replaceAll(QList<MetadataItemsCompanion> rows) {
+QCoro::Task<> MetadataDB::replaceAll(QList<MetadataRowChanges> rows) {
     validateAll(rows, true);
     std::function<void(QSqlDatabase&)> job = [rows = std::move(rows), cursor = m_cursor](QSqlDatabase& db) {
         cursor->offset = -1;
@@ -561,7 +561,7 @@ QCoro::Task<> MetadataDB::deleteAll() {
     co_await m_connection->execute(std::move(job));
 }
 
-QCoro::Task<int> MetadataDB::updateById(QString id, MetadataItemsCompanion changes) {
+QCoro::Task<int> MetadataDB::updateById(QString id, MetadataRowChanges changes) {
     auto problems = changes.validate(false);
     if (!problems.isEmpty())
         throw DatabaseValidationError(std::move(problems));

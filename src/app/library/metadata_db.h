@@ -100,7 +100,7 @@ struct DbValue {
 };
 
 // What an insert or an update writes: only present fields are written.
-struct MetadataItemsCompanion {
+struct MetadataRowChanges {
     DbValue<QString> id;
     DbValue<std::optional<QString>> coverId;
     DbValue<std::optional<QString>> path;
@@ -124,8 +124,8 @@ struct MetadataItemsCompanion {
     DbValue<qint64> rowid;
 
     // The insert form: `id` is required, every other field starts absent.
-    static MetadataItemsCompanion insert(QString id) {
-        MetadataItemsCompanion c;
+    static MetadataRowChanges insert(QString id) {
+        MetadataRowChanges c;
         c.id = std::move(id);
         return c;
     }
@@ -190,13 +190,13 @@ public:
     }
     // Inserts the rows in order, in one transaction: one failing row (a duplicate id)
     // rolls the whole batch back.
-    QCoro::Task<> insertBatch(QList<MetadataItemsCompanion> rows);
+    QCoro::Task<> insertBatch(QList<MetadataRowChanges> rows);
     // Deletes every row and inserts `rows` in order, in one transaction.
-    QCoro::Task<> replaceAll(QList<MetadataItemsCompanion> rows);
+    QCoro::Task<> replaceAll(QList<MetadataRowChanges> rows);
     // Deletes every row, in one transaction.
     QCoro::Task<> deleteAll();
     // Sets the present columns of the row with this id; yields the number of rows changed.
-    QCoro::Task<int> updateById(QString id, MetadataItemsCompanion changes);
+    QCoro::Task<int> updateById(QString id, MetadataRowChanges changes);
     QCoro::Task<qint64> countRows();
     QCoro::Task<int> userVersion();
 

@@ -5,7 +5,7 @@
 // resets the model.
 
 #include "core/value_notifier.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include <QAbstractListModel>
 

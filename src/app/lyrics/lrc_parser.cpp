@@ -172,7 +172,7 @@ void applyLrcParsing(ParsedLyrics& lyrics, const QStringList& lines, const QStri
     } else {
         addPlaceholderLine(lyrics, failureText);
     }
-    _finalizeLineEnds(lyrics, trackDuration);
+    finalizeLineEnds(lyrics, trackDuration);
 }
 
 }  // namespace vestrel

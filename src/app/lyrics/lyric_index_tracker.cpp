@@ -18,7 +18,7 @@ QString activeKey(const QList<int>& indices) {
 
 }  // namespace
 
-bool LyricIndexTracker::_updateCurrentLyricIndex(const ParsedLyrics* lyrics,
+bool LyricIndexTracker::updateCurrentLyricIndex(const ParsedLyrics* lyrics,
                                                  std::chrono::milliseconds lyricsTimeOffset,
                                                  LyricDuration position) {
     if (!lyrics || position < LyricDuration::zero())
@@ -29,8 +29,8 @@ bool LyricIndexTracker::_updateCurrentLyricIndex(const ParsedLyrics* lyrics,
     const QList<int> active = activeLyricIndices(*lyrics, p);
     lyricsActiveIndicesNotifier.setValue(active);
     const QString key = activeKey(active);
-    const bool keyChanged = key != _activeLinesKey;
-    _activeLinesKey = key;
+    const bool keyChanged = key != m_activeLinesKey;
+    m_activeLinesKey = key;
 
     const int a = currentLyricsIndexNotifier.value();
     const int count = int(lines.size());
@@ -44,18 +44,18 @@ bool LyricIndexTracker::_updateCurrentLyricIndex(const ParsedLyrics* lyrics,
     return true;
 }
 
-bool LyricIndexTracker::_updateCurrentLyricIndex(const MyAudioMetadata* currentSong, bool isTrackLoading,
+bool LyricIndexTracker::updateCurrentLyricIndex(const Song* currentSong, bool isTrackLoading,
                                                  LyricDuration position) {
     if (!currentSong || isTrackLoading)
         return false;
-    return _updateCurrentLyricIndex(currentSong->parsedLyrics.get(),
+    return updateCurrentLyricIndex(currentSong->parsedLyrics.get(),
                                     std::chrono::milliseconds(currentSong->lyricsTimeOffset), position);
 }
 
 void LyricIndexTracker::reset() {
     currentLyricsIndexNotifier.setValue(-1);
     lyricsActiveIndicesNotifier.setValue({});
-    _activeLinesKey = QStringLiteral("-1");
+    m_activeLinesKey = QStringLiteral("-1");
 }
 
 }  // namespace vestrel

@@ -4,7 +4,7 @@
 // boundary is crossed.
 
 #include "core/value_notifier.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 #include "lyrics/lyric_model.h"
 
 #include <QList>
@@ -22,18 +22,18 @@ public:
     Notifier<int> currentLyricsIndexNotifier{-1};
 
     // The active indices joined with ",", or "-1" when none is active.
-    QString _activeLinesKey = QStringLiteral("-1");
+    QString m_activeLinesKey = QStringLiteral("-1");
 
     // Runs the current-line rule for a position of the playing song. Does nothing for a
     // negative position or when the song has no parsed lyrics (null). The lyrics run
     // `lyricsTimeOffset` ahead of the position. Returns true when the current index was
     // published anew: the caller then shows the new line on the now-playing display when
     // control-centre lyrics are on.
-    bool _updateCurrentLyricIndex(const ParsedLyrics* lyrics, std::chrono::milliseconds lyricsTimeOffset,
+    bool updateCurrentLyricIndex(const ParsedLyrics* lyrics, std::chrono::milliseconds lyricsTimeOffset,
                                   LyricDuration position);
     // The same for the current song as the engine sees it: nothing happens without a
     // current song or while a track is loading.
-    bool _updateCurrentLyricIndex(const MyAudioMetadata* currentSong, bool isTrackLoading,
+    bool updateCurrentLyricIndex(const Song* currentSong, bool isTrackLoading,
                                   LyricDuration position);
 
     // A new song was loaded: index -1, no active lines, key "-1".

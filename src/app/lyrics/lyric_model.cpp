@@ -50,7 +50,7 @@ std::vector<int> nextLaterStarts(const std::vector<LyricLine>& lines) {
 
 }  // namespace
 
-void _finalizeLineEnds(ParsedLyrics& lyrics, std::optional<LyricDuration> trackDuration) {
+void finalizeLineEnds(ParsedLyrics& lyrics, std::optional<LyricDuration> trackDuration) {
     auto& lines = lyrics.lines;
     const std::vector<int> next = nextLaterStarts(lines);
     for (size_t i = 0; i < lines.size(); ++i) {

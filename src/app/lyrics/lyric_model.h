@@ -46,7 +46,7 @@ struct ParsedLyrics {
     std::vector<LyricLine> lines;
 
     // For each line, the latest end among it and every line before it (LyricDuration::max()
-    // for an open end). Filled by _finalizeLineEnds; lets the active-line lookup stop early.
+    // for an open end). Filled by finalizeLineEnds; lets the active-line lookup stop early.
     std::vector<LyricDuration> endReach;
 };
 
@@ -55,7 +55,7 @@ void addPlaceholderLine(ParsedLyrics& lyrics, const QString& message);
 
 // Sets every line's end: its own or its last token's end, at least until the next
 // later-starting line begins, else the track duration when that lies after its start.
-void _finalizeLineEnds(ParsedLyrics& lyrics, std::optional<LyricDuration> trackDuration);
+void finalizeLineEnds(ParsedLyrics& lyrics, std::optional<LyricDuration> trackDuration);
 
 // The indices, ascending, of the lines active at `position`: start <= position and
 // (no end or position < end). Lines must be in ascending start order.

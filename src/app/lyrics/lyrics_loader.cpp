@@ -128,7 +128,7 @@ QCoro::Task<bool> downloadSidecar(const QString& cachePath, const QString& remot
 
 }  // namespace
 
-QCoro::Task<QString> _readFileWithEncodingFallback(QString path) {
+QCoro::Task<QString> readFileWithEncodingFallback(QString path) {
     if (std::optional<QString> text = readFileAs(path, "UTF-8"))
         co_return *text;
     if (std::optional<QString> text = readFileAs(path, "GBK", isWellFormedGbk))
@@ -136,7 +136,7 @@ QCoro::Task<QString> _readFileWithEncodingFallback(QString path) {
     co_return QString();
 }
 
-QCoro::Task<QString> _readSidecarLyrics(SongPtr song) {
+QCoro::Task<QString> readSidecarLyrics(SongPtr song) {
     if (!song->path)
         co_return QString();
     const QString base = sidecarBase(*song->path);
@@ -155,7 +155,7 @@ QCoro::Task<QString> _readSidecarLyrics(SongPtr song) {
             if (!QFileInfo::exists(candidate))
                 continue;
         }
-        const QString text = co_await _readFileWithEncodingFallback(candidate);
+        const QString text = co_await readFileWithEncodingFallback(candidate);
         if (!text.trimmed().isEmpty())
             co_return text;
     }
@@ -178,7 +178,7 @@ QCoro::Task<> setParsedLyrics(SongPtr song) {
     case SourceType::webdav:
         text = song->tags.lyrics.value_or(QString());
         if (text.isEmpty())
-            text = co_await _readSidecarLyrics(song);
+            text = co_await readSidecarLyrics(song);
         break;
     }
     // Another load of the same song may have finished while this one waited.

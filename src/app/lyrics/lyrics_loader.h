@@ -2,7 +2,7 @@
 // Finding and parsing a song's lyrics: tag lyrics, sidecar files beside the song (".lrc",
 // ".ttml", ".xml"), server lyrics kept in the lyric cache, handed to the TTML or LRC parser.
 
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 #include "lyrics/lyric_model.h"
 
 #include <QCoro/QCoroTask>
@@ -43,9 +43,9 @@ std::shared_ptr<ParsedLyrics> parseLyricsText(QString text,
 QCoro::Task<> setParsedLyrics(SongPtr song);
 
 // The text of the song's first usable sidecar file, or "".
-QCoro::Task<QString> _readSidecarLyrics(SongPtr song);
+QCoro::Task<QString> readSidecarLyrics(SongPtr song);
 
 // The file's text as UTF-8, else as GBK (each failure logged), else "".
-QCoro::Task<QString> _readFileWithEncodingFallback(QString path);
+QCoro::Task<QString> readFileWithEncodingFallback(QString path);
 
 }  // namespace vestrel

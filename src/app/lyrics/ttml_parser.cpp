@@ -162,7 +162,7 @@ std::optional<LyricDuration> parseTtmlTime(QStringView text) {
     return parseClockTime(value);
 }
 
-std::optional<LyricAlign> _parseTtmlAlign(const std::optional<QString>& value) {
+std::optional<LyricAlign> parseTtmlAlign(const std::optional<QString>& value) {
     if (!value)
         return std::nullopt;
     const QString v = value->trimmed().toLower();
@@ -211,7 +211,7 @@ QStringList splitAtWhitespace(const QString& text) {
 
 }  // namespace
 
-QHash<QString, QString> _collectTtmlAgents(const XmlTree& tree) {
+QHash<QString, QString> collectTtmlAgents(const XmlTree& tree) {
     QHash<QString, QString> agents;
     for (const int element : tree.elementsInOrder()) {
         if (!tree.hasLocalName(element, u"agent"))
@@ -223,7 +223,7 @@ QHash<QString, QString> _collectTtmlAgents(const XmlTree& tree) {
     return agents;
 }
 
-QString _elementText(const XmlTree& tree, int element) {
+QString elementText(const XmlTree& tree, int element) {
     QString text;
     // Depth-first in document order, climbing back through the parents.
     int current = tree.node(element).firstChild;
@@ -269,7 +269,7 @@ void collectTimedTokensInto(const XmlTree& tree, int element, std::vector<LyricT
         collectTimedTokensInto(tree, child, tokens);
         if (tokens.size() > before)
             continue;
-        QString text = collapseWhitespace(_elementText(tree, child));
+        QString text = collapseWhitespace(elementText(tree, child));
         if (text.isEmpty() || text == QLatin1String(" "))
             continue;  // blank: collapsed whitespace is at most one blank
         const std::optional<QStringView> endText = tree.attributeViewNamed(child, u"end");
@@ -279,13 +279,13 @@ void collectTimedTokensInto(const XmlTree& tree, int element, std::vector<LyricT
 
 }  // namespace
 
-std::vector<LyricToken> _collectTimedTokens(const XmlTree& tree, int element) {
+std::vector<LyricToken> collectTimedTokens(const XmlTree& tree, int element) {
     std::vector<LyricToken> tokens;
     collectTimedTokensInto(tree, element, tokens);
     return tokens;
 }
 
-void _assignVoiceAligns(std::vector<LyricLine>& lines, const QHash<QString, QString>& agents,
+void assignVoiceAligns(std::vector<LyricLine>& lines, const QHash<QString, QString>& agents,
                         const std::vector<std::optional<LyricAlign>>& alignOverrides) {
     auto singleAgent = [](const LyricLine& line) -> std::optional<QString> {
         if (!line.agent)
@@ -338,7 +338,7 @@ struct TtmlRecord {
 
 std::optional<TtmlRecord> readParagraph(const XmlTree& tree, int element) {
     TtmlRecord record;
-    record.tokens = _collectTimedTokens(tree, element);
+    record.tokens = collectTimedTokens(tree, element);
     const std::optional<QStringView> beginText = tree.attributeViewByLocalName(element, u"begin");
     std::optional<LyricDuration> begin = beginText ? parseTtmlTime(*beginText) : std::nullopt;
     if (!begin && !record.tokens.empty())
@@ -350,12 +350,12 @@ std::optional<TtmlRecord> readParagraph(const XmlTree& tree, int element) {
         record.end = parseTtmlTime(*endText);
     if (const auto role = tree.attributeByLocalName(element, u"role"))
         record.roles = splitAtWhitespace(*role);
-    record.text = collapseWhitespace(_elementText(tree, element)).trimmed();
+    record.text = collapseWhitespace(elementText(tree, element)).trimmed();
     if (const auto agent = tree.attributeByLocalName(element, u"agent"))
         record.agent = agent->trimmed();
     const auto textAlign = tree.attributeByLocalName(element, u"textAlign");
     record.alignOverride =
-        _parseTtmlAlign(textAlign ? textAlign : tree.attributeByLocalName(element, u"alignment"));
+        parseTtmlAlign(textAlign ? textAlign : tree.attributeByLocalName(element, u"alignment"));
     return record;
 }
 
@@ -374,7 +374,7 @@ void applyTtmlParsing(ParsedLyrics& lyrics, const QString& text, const QString& 
         addPlaceholderLine(lyrics, failureText);
         return;
     }
-    const QHash<QString, QString> agents = _collectTtmlAgents(tree);
+    const QHash<QString, QString> agents = collectTtmlAgents(tree);
 
     std::vector<TtmlRecord> records;
     for (const int index : tree.elementsInOrder()) {
@@ -432,11 +432,11 @@ void applyTtmlParsing(ParsedLyrics& lyrics, const QString& text, const QString& 
         LyricToken& last = lines.back().tokens.back();
         if (!last.end)
             last.end = trackDuration;
-        _assignVoiceAligns(lines, agents, alignOverrides);
+        assignVoiceAligns(lines, agents, alignOverrides);
     } else {
         addPlaceholderLine(lyrics, failureText);
     }
-    _finalizeLineEnds(lyrics, trackDuration);
+    finalizeLineEnds(lyrics, trackDuration);
 }
 
 }  // namespace vestrel

@@ -25,20 +25,20 @@ bool looksLikeTtml(const QString& text);
 std::optional<LyricDuration> parseTtmlTime(QStringView text);
 
 // "left"/"start", "right"/"end", "center"/"justify" (trimmed, any case); none otherwise.
-std::optional<LyricAlign> _parseTtmlAlign(const std::optional<QString>& value);
+std::optional<LyricAlign> parseTtmlAlign(const std::optional<QString>& value);
 
 // Agent id to its type ("" when it declares none).
-QHash<QString, QString> _collectTtmlAgents(const XmlTree& tree);
+QHash<QString, QString> collectTtmlAgents(const XmlTree& tree);
 
 // The timed tokens below an element; the innermost timed spans win.
-std::vector<LyricToken> _collectTimedTokens(const XmlTree& tree, int element);
+std::vector<LyricToken> collectTimedTokens(const XmlTree& tree, int element);
 
 // All plain text below an element, a blank for every "br".
-QString _elementText(const XmlTree& tree, int element);
+QString elementText(const XmlTree& tree, int element);
 
 // Sets `align` of every line: its own override, else the side of its single person
 // agent when a duet has more than one person, else centre.
-void _assignVoiceAligns(std::vector<LyricLine>& lines, const QHash<QString, QString>& agents,
+void assignVoiceAligns(std::vector<LyricLine>& lines, const QHash<QString, QString>& agents,
                         const std::vector<std::optional<LyricAlign>>& alignOverrides);
 
 // Fills an empty ParsedLyrics from a TTML text.

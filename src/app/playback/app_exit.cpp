@@ -3,7 +3,7 @@
 #include "core/logger.h"
 #include "library/library.h"
 #include "library/library_services.h"
-#include "playback/my_audio_handler.h"
+#include "playback/playback_engine.h"
 #include "playback/playback_hooks.h"
 
 #include <QCoreApplication>
@@ -15,7 +15,7 @@ void exitApp() {
     QCoreApplication::exit(0);
 }
 
-void finishRun(MyAudioHandler& engine) {
+void finishRun(PlaybackEngine& engine) {
     logger().output(QStringLiteral("Exit"));
     engine.shutdown();
     if (const std::shared_ptr<Library> library = currentLibrary())

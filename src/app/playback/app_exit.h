@@ -4,7 +4,7 @@
 
 namespace vestrel {
 
-class MyAudioHandler;
+class PlaybackEngine;
 
 // Ends the run: finishRun with the process-wide engine, then the event loop ends with
 // code 0. Calling it again repeats steps that have nothing left to do.
@@ -14,6 +14,6 @@ void exitApp();
 // and the play state, waits for the queue file writer and ends the media engine; the
 // database worker finishes the jobs posted so far; the single-instance lock is released.
 // The lock goes last, so a new start never reads files this run is still writing.
-void finishRun(MyAudioHandler& engine);
+void finishRun(PlaybackEngine& engine);
 
 }  // namespace vestrel

@@ -1,7 +1,7 @@
 #include "playback/keyboard_handler.h"
 
 #include "library/library_services.h"
-#include "playback/my_audio_handler.h"
+#include "playback/playback_engine.h"
 #include "playback/playback_hooks.h"
 #include "settings/view_state.h"
 

@@ -17,7 +17,7 @@ class QJSEngine;
 
 namespace vestrel {
 
-class MyAudioHandler;
+class PlaybackEngine;
 
 // A Shift key is down (written only by the handler).
 bool& isShiftHeld();
@@ -47,7 +47,7 @@ public:
     Action handleKey(int key, bool pressed, bool autoRepeat, bool textFocus);
 
     // The engine that Space plays or pauses: the process-wide one unless set (tests).
-    void setEngine(MyAudioHandler* engine) { m_engine = engine; }
+    void setEngine(PlaybackEngine* engine) { m_engine = engine; }
 
     bool shiftHeld() const { return isShiftHeld(); }
     bool ctrlHeld() const { return isCtrlHeld(); }
@@ -63,7 +63,7 @@ protected:
 
 private:
     KeyboardHandler() = default;
-    MyAudioHandler* m_engine = nullptr;
+    PlaybackEngine* m_engine = nullptr;
 };
 
 // Installs the handler on the application; once per run (further calls change nothing).

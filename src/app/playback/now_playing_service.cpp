@@ -5,7 +5,7 @@
 #include "playback/app_exit.h"
 #include "playback/playback_hooks.h"
 #include "songs/metadata_utils.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
@@ -116,7 +116,7 @@ private:
     NowPlayingService* m_service;
 };
 
-NowPlayingService::NowPlayingService(MyAudioHandler& engine, QString serviceName, QObject* parent)
+NowPlayingService::NowPlayingService(PlaybackEngine& engine, QString serviceName, QObject* parent)
     : QObject(parent),
       m_engine(engine),
       m_serviceName(std::move(serviceName)),
@@ -125,11 +125,11 @@ NowPlayingService::NowPlayingService(MyAudioHandler& engine, QString serviceName
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
 
-    connect(&engine, &MyAudioHandler::serviceMediaItemUpdated, this, &NowPlayingService::onMediaItem);
-    connect(&engine, &MyAudioHandler::playbackStateUpdated, this, &NowPlayingService::onPlaybackState);
-    connect(&engine, &MyAudioHandler::seekPublished, this,
+    connect(&engine, &PlaybackEngine::serviceMediaItemUpdated, this, &NowPlayingService::onMediaItem);
+    connect(&engine, &PlaybackEngine::playbackStateUpdated, this, &NowPlayingService::onPlaybackState);
+    connect(&engine, &PlaybackEngine::seekPublished, this,
             [this](milliseconds position) { emit seeked(qlonglong(duration_cast<microseconds>(position).count())); });
-    connect(&engine, &MyAudioHandler::volumeChanged, this,
+    connect(&engine, &PlaybackEngine::volumeChanged, this,
             [this] { announce(kPlayerInterface, {{QStringLiteral("Volume"), volume()}}); });
 
     m_registered = registerOnBus();

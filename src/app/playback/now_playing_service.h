@@ -13,7 +13,7 @@
 // Without a session bus, or when the name is taken, that is logged once and the program
 // runs on without the service.
 
-#include "playback/my_audio_handler.h"
+#include "playback/playback_engine.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -42,7 +42,7 @@ public:
     // Follows `engine` from now on and offers it on the session bus under `serviceName`
     // (tests use a name of their own, as MPRIS allows: "<name>.instance<pid>"). The
     // engine outlives the service.
-    explicit NowPlayingService(MyAudioHandler& engine, QString serviceName = kServiceName,
+    explicit NowPlayingService(PlaybackEngine& engine, QString serviceName = kServiceName,
                                QObject* parent = nullptr);
     ~NowPlayingService() override;
 
@@ -88,7 +88,7 @@ private:
     void announce(const QString& interface, const QVariantMap& changed);
     bool registerOnBus();
 
-    MyAudioHandler& m_engine;
+    PlaybackEngine& m_engine;
     QString m_serviceName;
     QDBusConnection m_bus;
     bool m_registered = false;

@@ -2,7 +2,7 @@
 // The two rules that put a single song into the play queue: at its end, or right after the
 // current entry. Songs are compared by identity.
 
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include <optional>
 

@@ -4,7 +4,7 @@
 // the navigator, the window and the single-instance guard. They install their handlers when they start; every slot left
 // empty does nothing, so the engine runs (and is tested) without them.
 
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include <QCoro/QCoroTask>
 

@@ -5,7 +5,7 @@
 // are atomic, a file that does not parse is kept aside as "<name>.corrupt" before it is
 // replaced, and an I/O error never replaces anything.
 
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include <QByteArray>
 #include <QString>

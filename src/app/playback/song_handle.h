@@ -2,7 +2,7 @@
 // A song record as QML sees it: a small value with the display texts, or "no song".
 
 #include "songs/metadata_utils.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include <QObject>
 #include <QString>

@@ -39,7 +39,7 @@ Rectangle {
             LyricsPageHost {
                 id: lyricsPage
                 anchors.fill: parent
-                engine: AudioHandler
+                engine: Playback
             }
 
             // Inside the pages, so the dialogs its views open blur it with them.
@@ -53,7 +53,7 @@ Rectangle {
             id: handedOverSelection
         }
         Connections {
-            target: SongListSelectionHost
+            target: SongListSelectionController
             function onOpenRequested(controller) {
                 handedOverSelection.controller = controller
                 handedOverSelection.open()

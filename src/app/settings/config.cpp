@@ -119,7 +119,7 @@ void Config::resetState() {
     webDavClient().reset();
 }
 
-QCoro::Task<std::optional<QString>> Config::_trySecureRead(const QString& key) {
+QCoro::Task<std::optional<QString>> Config::trySecureRead(const QString& key) {
     const SecureStoreResult result = co_await m_store.read(key);
     m_lastReadFailed = !result.ok();
     if (!result.ok()) {
@@ -130,7 +130,7 @@ QCoro::Task<std::optional<QString>> Config::_trySecureRead(const QString& key) {
     co_return result.value;
 }
 
-QCoro::Task<bool> Config::_trySecureWrite(const QString& key, const QString& value) {
+QCoro::Task<bool> Config::trySecureWrite(const QString& key, const QString& value) {
     const SecureStoreResult result = co_await m_store.write(key, value);
     if (!result.ok()) {
         logger().output(QStringLiteral("Failed to write \"") + key + QStringLiteral("\" to secure storage: ") +
@@ -151,7 +151,7 @@ QCoro::Task<bool> Config::trySecureRemove(const QString& key) {
 }
 
 QCoro::Task<QString> Config::loadPassword(SourceType kind, const QJsonObject& section) {
-    const std::optional<QString> stored = co_await _trySecureRead(secureKeyOf(kind));
+    const std::optional<QString> stored = co_await trySecureRead(secureKeyOf(kind));
     const QJsonValue plain = section.value(QStringLiteral("password"));
     if (hasPassword(section))
         m_plainTextPasswords[kind] = plain;
@@ -168,11 +168,11 @@ QCoro::Task<> Config::storePassword(SourceType kind, const QString& password) {
             co_return;
         m_unreadPasswords.erase(unread);
     }
-    if (co_await _trySecureWrite(secureKeyOf(kind), password))
+    if (co_await trySecureWrite(secureKeyOf(kind), password))
         m_plainTextPasswords.erase(kind);
 }
 
-bool Config::_hasPlainTextPassword(const QJsonObject& decoded) {
+bool Config::hasPlainTextPassword(const QJsonObject& decoded) {
     for (const QJsonValue& section : decoded) {
         if (section.isObject() && hasPassword(section.toObject()))
             return true;
@@ -259,7 +259,7 @@ QCoro::Task<> Config::load() {
             logger().output(QStringLiteral("[Config] No client available for ") + sourceTypeName(*active));
     }
 
-    if (_hasPlainTextPassword(root) || loginInAddress)
+    if (hasPlainTextPassword(root) || loginInAddress)
         co_await save();
 }
 

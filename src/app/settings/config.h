@@ -41,9 +41,9 @@ public:
     // still hold for this run.
     QCoro::Task<> save();
 
-    QCoro::Task<std::optional<QString>> _trySecureRead(const QString& key);
-    QCoro::Task<bool> _trySecureWrite(const QString& key, const QString& value);
-    static bool _hasPlainTextPassword(const QJsonObject& decoded);
+    QCoro::Task<std::optional<QString>> trySecureRead(const QString& key);
+    QCoro::Task<bool> trySecureWrite(const QString& key, const QString& value);
+    static bool hasPlainTextPassword(const QJsonObject& decoded);
 
     static QString secureKeyOf(SourceType type);
 

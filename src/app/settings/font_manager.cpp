@@ -76,12 +76,12 @@ QStringList& importedFonts() {
 }
 
 FontManager::FontManager() {
-    _fontMapFile = appSupportDir() + QStringLiteral("/fonts/") + kFontMapName;
-    initFile(_fontMapFile, false);
-    const QJsonObject stored = readJsonMapFileSync(_fontMapFile);
+    m_fontMapFile = appSupportDir() + QStringLiteral("/fonts/") + kFontMapName;
+    initFile(m_fontMapFile, false);
+    const QJsonObject stored = readJsonMapFileSync(m_fontMapFile);
     if (stored.isEmpty())
         return;
-    QFile file(_fontMapFile);
+    QFile file(m_fontMapFile);
     const QStringList order =
         file.open(QIODevice::ReadOnly) ? orderedObjectKeys(file.readAll()) : QStringList(stored.keys());
     for (const QString& family : order) {
@@ -142,9 +142,9 @@ bool FontManager::writeMap() {
     for (const auto& [family, files] : fontMap)
         members.append({family, encodeJsonValue(QJsonArray::fromStringList(files))});
     QString error;
-    if (writeFileAtomically(_fontMapFile, encodeOrderedObject(members), &error))
+    if (writeFileAtomically(m_fontMapFile, encodeOrderedObject(members), &error))
         return true;
-    logger().output(QStringLiteral("Cannot write ") + _fontMapFile + QStringLiteral(": ") + error);
+    logger().output(QStringLiteral("Cannot write ") + m_fontMapFile + QStringLiteral(": ") + error);
     return false;
 }
 
@@ -211,7 +211,7 @@ QCoro::Task<std::optional<QString>> FontManager::addFonts(const QString& family,
         added << name;
     }
     if (!writeMap())
-        co_return rollBack(QStringLiteral("Cannot write ") + _fontMapFile);
+        co_return rollBack(QStringLiteral("Cannot write ") + m_fontMapFile);
     registerFiles(family, added);
     co_return std::nullopt;
 }

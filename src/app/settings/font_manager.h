@@ -30,7 +30,7 @@ public:
     // Reads (or creates) the map file. Names in it that are not plain file names are ignored.
     FontManager();
 
-    QString _fontMapFile;
+    QString m_fontMapFile;
     // Family name to its file names, in the order the families were first added.
     QList<std::pair<QString, QStringList>> fontMap;
 

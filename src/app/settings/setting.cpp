@@ -45,7 +45,7 @@ const BoolKey kLeadingBools[] = {
     {"albumsUseLargePicture", albumsUseLargePictureNotifier, false},
     {"playlistsUseLargePicture", playlistsUseLargePictureNotifier, true},
     {"endDrawer", endDrawerNotifier, false},
-    {"vibrationOn", vibrationOnNoitifier, true},
+    {"vibrationOn", vibrationOnNotifier, true},
 };
 const BoolKey kWideBools[] = {
     {"immersiveWideLayout", immersiveWideLayoutNotifier, true},

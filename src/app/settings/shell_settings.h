@@ -14,6 +14,6 @@ Notifier<bool>& immersiveWideLayoutNotifier();
 Notifier<bool>& wideShowTopSystemBarNotifier();
 Notifier<bool>& wideShowBottomSystemBarNotifier();
 // Whether haptic feedback is on (the misspelling is the name everything uses).
-Notifier<bool>& vibrationOnNoitifier();
+Notifier<bool>& vibrationOnNotifier();
 
 }  // namespace vestrel

@@ -60,7 +60,7 @@ void CenterOverlay::showCenterLoading() { vestrel::showCenterLoading(); }
 void CenterOverlay::removeCenterLoading() { vestrel::removeCenterLoading(); }
 
 void CenterOverlay::tryVibrate() {
-    if (!vibrationOnNoitifier().value())
+    if (!vibrationOnNotifier().value())
         return;
     // No desktop offers haptic feedback.
 }

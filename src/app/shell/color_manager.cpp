@@ -4,7 +4,7 @@
 #include "settings/view_state.h"
 #include "shell/picture_decoder.h"
 #include "shell/picture_loader.h"
-#include "songs/picture_handle.h"
+#include "songs/cover_picture_handle.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -20,7 +20,7 @@ QColor argb(QRgb value) {
     return QColor::fromRgba(value);
 }
 
-const QColor kGrey = argb(MyPicture::kGrey);
+const QColor kGrey = argb(CoverPicture::kGrey);
 
 struct Hsl {
     double hue;  // degrees, 0 to 360
@@ -75,16 +75,16 @@ double linear(double channel) {
 }
 
 // A colour with a fixed vivid value, and one whose vivid value is computed at update time.
-MyColor::Options fixed(QRgb vivid, QRgb light, QRgb dark, int pageType = MyColor::kMainPage) {
+ThemedColor::Options fixed(QRgb vivid, QRgb light, QRgb dark, int pageType = ThemedColor::kMainPage) {
     return {.vividModeValue = argb(vivid), .lightModeValue = argb(light), .darkModeValue = argb(dark), .pageType = pageType};
 }
 
-MyColor::Options computed(std::function<QColor()> vivid, QRgb light, QRgb dark, int pageType = MyColor::kMainPage) {
+ThemedColor::Options computed(std::function<QColor()> vivid, QRgb light, QRgb dark, int pageType = ThemedColor::kMainPage) {
     return {.getVividValue = std::move(vivid), .lightModeValue = argb(light), .darkModeValue = argb(dark), .pageType = pageType};
 }
 
-MyColor::Options miniView(std::function<QColor()> vivid) {
-    return {.getVividValue = std::move(vivid), .pageType = MyColor::kMiniView};
+ThemedColor::Options miniView(std::function<QColor()> vivid) {
+    return {.getVividValue = std::move(vivid), .pageType = ThemedColor::kMiniView};
 }
 
 bool isVivid(ThemeType theme) {
@@ -133,29 +133,29 @@ ColorManager::ColorManager()
       m_seekBarColor(fixed(0xFF000000, 0xFF000000, 0xFFBDBDBD)),
       m_volumeBarColor(fixed(0xFF000000, 0xFF000000, 0xFFBDBDBD)),
       // Lyrics page.
-      m_lyricsPageBackgroundColor(fixed(0x00000000, 0xFFEEEEEE, 0xFF323232, MyColor::kLyricsPage)),
+      m_lyricsPageBackgroundColor(fixed(0x00000000, 0xFFEEEEEE, 0xFF323232, ThemedColor::kLyricsPage)),
       m_lyricsPageForegroundColor(
-          computed([this] { return contrastForeground(); }, 0xFF212121, 0xFFE0E0E0, MyColor::kLyricsPage)),
+          computed([this] { return contrastForeground(); }, 0xFF212121, 0xFFE0E0E0, ThemedColor::kLyricsPage)),
       m_lyricsPageHighlightTextColor(
-          computed([this] { return contrastHighlight(); }, 0xFF000000, 0xFFEEEEEE, MyColor::kLyricsPage)),
+          computed([this] { return contrastHighlight(); }, 0xFF000000, 0xFFEEEEEE, ThemedColor::kLyricsPage)),
       m_lyricsPageDividerColor(
-          computed([this] { return contrastForeground(); }, 0xFF9E9E9E, 0xFF616161, MyColor::kLyricsPage)),
+          computed([this] { return contrastForeground(); }, 0xFF9E9E9E, 0xFF616161, ThemedColor::kLyricsPage)),
       m_lyricsPageButtonColor(computed([this] { return withAlpha(contrastForeground(), 50); }, 0xB3FFFFFF,
-                                       0xFF616161, MyColor::kLyricsPage)),
+                                       0xFF616161, ThemedColor::kLyricsPage)),
       m_lyricsPageSelectedItemColor(computed([this] { return withAlpha(contrastForeground(), 50); }, 0xFFFFFFFF,
-                                             0xFF616161, MyColor::kLyricsPage)),
-      m_lyricsPageMenuColor(fixed(0x1AFFFFFF, 0xFFFAFAFA, 0xFF424242, MyColor::kLyricsPage)),
+                                             0xFF616161, ThemedColor::kLyricsPage)),
+      m_lyricsPageMenuColor(fixed(0x1AFFFFFF, 0xFFFAFAFA, 0xFF424242, ThemedColor::kLyricsPage)),
       // Mini view: always vivid.
       m_miniViewForegroundColor(miniView([this] { return contrastForeground(); })),
       m_miniViewHighlightTextColor(miniView([this] { return contrastHighlight(); })),
       m_miniViewDividerColor(miniView([this] { return contrastForeground(); })),
       m_miniViewButtonColor(miniView([this] { return withAlpha(contrastForeground(), 50); })),
       m_miniViewSelectedItemColor(miniView([this] { return withAlpha(contrastForeground(), 50); })),
-      m_miniViewMenuColor({.vividModeValue = argb(0x1AFFFFFF), .pageType = MyColor::kMiniView}) {
+      m_miniViewMenuColor({.vividModeValue = argb(0x1AFFFFFF), .pageType = ThemedColor::kMiniView}) {
     // The pickers change with any colour and with the screen family showing.
-    for (const QList<MyColor*>* group : {&myMainPageColors, &myLyricsPageColors, &myMiniViewColors}) {
-        for (MyColor* color : *group)
-            connect(color, &MyColor::valueChanged, this, &ColorManager::specificColorsChanged);
+    for (const QList<ThemedColor*>* group : {&myMainPageColors, &myLyricsPageColors, &myMiniViewColors}) {
+        for (ThemedColor* color : *group)
+            connect(color, &ThemedColor::valueChanged, this, &ColorManager::specificColorsChanged);
     }
     for (ValueNotifier* input : std::initializer_list<ValueNotifier*>{&viewModeNotifier(), &isLyricsPageOpen(),
                                                                       &mainPageThemeNotifier(), &lyricsPageThemeNotifier()})
@@ -171,17 +171,17 @@ ColorManager* ColorManager::create(QQmlEngine*, QJSEngine*) {
 }
 
 void ColorManager::updateMainPageColors() {
-    for (MyColor* color : myMainPageColors)
+    for (ThemedColor* color : myMainPageColors)
         color->updateColor();
 }
 
 void ColorManager::updateLyricsPageColors() {
-    for (MyColor* color : myLyricsPageColors)
+    for (ThemedColor* color : myLyricsPageColors)
         color->updateColor();
 }
 
 void ColorManager::updateMiniViewColors() {
-    for (MyColor* color : myMiniViewColors)
+    for (ThemedColor* color : myMiniViewColors)
         color->updateColor();
 }
 
@@ -197,10 +197,10 @@ QColor ColorManager::coverTint() const {
     return m_backgroundCoverArtColor;
 }
 
-void ColorManager::updateBigPictureRelatedColors(const PicturePtr& picture) {
+void ColorManager::updateBigPictureRelatedColors(const CoverPicturePtr& picture) {
     m_backgroundPicture = picture;
     setBackgroundCoverArtColor(picture && picture->averageColor ? *picture->averageColor : kGrey);
-    for (MyColor* color : {&m_searchFieldColor, &m_buttonColor, &m_dividerColor, &m_selectedItemColor})
+    for (ThemedColor* color : {&m_searchFieldColor, &m_buttonColor, &m_dividerColor, &m_selectedItemColor})
         color->updateColor();
 }
 
@@ -226,7 +226,7 @@ void ColorManager::regenerateContrastColorTheme() {
     emit contrastColorThemeChanged();
 }
 
-QCoro::Task<> ColorManager::updateCurrentSongColors(PicturePtr picture) {
+QCoro::Task<> ColorManager::updateCurrentSongColors(CoverPicturePtr picture) {
     const quint64 serial = ++m_songColorSerial;
     const QColor color = co_await computeColor(picture);
     if (serial != m_songColorSerial)
@@ -240,7 +240,7 @@ QCoro::Task<> ColorManager::updateCurrentSongColors(PicturePtr picture) {
         updateMiniViewColors();
 }
 
-QCoro::Task<> ColorManager::updateRewrittenPictureColors(PicturePtr picture) {
+QCoro::Task<> ColorManager::updateRewrittenPictureColors(CoverPicturePtr picture) {
     const quint64 serial = ++m_songColorSerial;
     const QColor color = co_await computeColor(picture);
     if (serial != m_songColorSerial)
@@ -302,7 +302,7 @@ QColor ColorManager::getSpecificLyricsPageCoverArtBaseColor() const {
     return isVivid(lyricsPageThemeNotifier().value()) ? m_currentCoverArtColor : m_lyricsPageBackgroundColor.value();
 }
 
-std::optional<QColor> ColorManager::getSpecificMainPageCoverArtBaseColorForm(const PicturePtr& picture) const {
+std::optional<QColor> ColorManager::getSpecificMainPageCoverArtBaseColorForm(const CoverPicturePtr& picture) const {
     if (!isVivid(mainPageThemeNotifier().value()))
         return m_panelColor.value();
     if (!picture)
@@ -310,7 +310,7 @@ std::optional<QColor> ColorManager::getSpecificMainPageCoverArtBaseColorForm(con
     return picture->averageColor;
 }
 
-std::optional<QColor> ColorManager::getSpecificMainPageSearchFieldColorForm(const PicturePtr& picture) const {
+std::optional<QColor> ColorManager::getSpecificMainPageSearchFieldColorForm(const CoverPicturePtr& picture) const {
     if (!isVivid(mainPageThemeNotifier().value()))
         return m_searchFieldColor.value();
     if (!picture)
@@ -327,11 +327,11 @@ QVariant toVariant(const std::optional<QColor>& color) {
 }  // namespace
 
 QVariant ColorManager::mainPageCoverArtBaseColorFor(const QVariant& picture) const {
-    return toVariant(getSpecificMainPageCoverArtBaseColorForm(PictureHandle::fromVariant(picture)));
+    return toVariant(getSpecificMainPageCoverArtBaseColorForm(CoverPictureHandle::fromVariant(picture)));
 }
 
 QVariant ColorManager::mainPageSearchFieldColorFor(const QVariant& picture) const {
-    return toVariant(getSpecificMainPageSearchFieldColorForm(PictureHandle::fromVariant(picture)));
+    return toVariant(getSpecificMainPageSearchFieldColorForm(CoverPictureHandle::fromVariant(picture)));
 }
 
 ValueNotifier* ColorManager::mainPageThemeNotifierObject() {

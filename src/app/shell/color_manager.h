@@ -6,8 +6,8 @@
 // `ColorManager`.
 
 #include "core/value_notifier.h"
-#include "shell/my_color.h"
-#include "songs/my_picture.h"
+#include "shell/themed_color.h"
+#include "songs/cover_picture.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -74,7 +74,7 @@ class ColorManager : public QObject {
     QML_ELEMENT
     QML_SINGLETON
 
-#define VESTREL_COLOR_PROPERTY(name) Q_PROPERTY(vestrel::MyColor* name READ name CONSTANT)
+#define VESTREL_COLOR_PROPERTY(name) Q_PROPERTY(vestrel::ThemedColor* name READ name CONSTANT)
     VESTREL_THEMED_COLORS(VESTREL_COLOR_PROPERTY)
 #undef VESTREL_COLOR_PROPERTY
 #define VESTREL_PICKER_PROPERTY(function, property) \
@@ -93,14 +93,14 @@ public:
     static ColorManager* create(QQmlEngine*, QJSEngine*);
 
 #define VESTREL_COLOR_ACCESSOR(name) \
-    MyColor* name() { return &m_##name; }
+    ThemedColor* name() { return &m_##name; }
     VESTREL_THEMED_COLORS(VESTREL_COLOR_ACCESSOR)
 #undef VESTREL_COLOR_ACCESSOR
 
     // The groups, in their fixed order.
-    const QList<MyColor*> myMainPageColors;
-    const QList<MyColor*> myLyricsPageColors;
-    const QList<MyColor*> myMiniViewColors;
+    const QList<ThemedColor*> myMainPageColors;
+    const QList<ThemedColor*> myLyricsPageColors;
+    const QList<ThemedColor*> myMiniViewColors;
 
     // Each colour of a group follows its theme; updateColors does all three groups.
     void updateMainPageColors();
@@ -110,7 +110,7 @@ public:
 
     // The picture of the page background (none), its average colour (grey when none or
     // not computed) and the four colours tinted by it.
-    void updateBigPictureRelatedColors(const PicturePtr& picture);
+    void updateBigPictureRelatedColors(const CoverPicturePtr& picture);
 
     // The average colour of the playing song's picture; grey when nothing plays.
     QColor currentCoverArtColor() const { return m_currentCoverArtColor; }
@@ -119,7 +119,7 @@ public:
     // contrastColorTheme := the contrast colours of currentCoverArtColor.
     void regenerateContrastColorTheme();
 
-    const PicturePtr& backgroundPicture() const { return m_backgroundPicture; }
+    const CoverPicturePtr& backgroundPicture() const { return m_backgroundPicture; }
     QColor backgroundCoverArtColor() const { return m_backgroundCoverArtColor; }
 
     // The hover and focus highlights are drawn light (white) rather than dark.
@@ -128,10 +128,10 @@ public:
     // A song was loaded: its picture's colour becomes the current cover colour, and the
     // hover colour, the contrast colours and the cover-following groups follow. When a
     // later song load (or a cleared queue) overtakes this one, its colour is not applied.
-    QCoro::Task<> updateCurrentSongColors(PicturePtr picture);
+    QCoro::Task<> updateCurrentSongColors(CoverPicturePtr picture);
     // The playing song's picture was rewritten: its new colour, contrast colours and the
     // lyrics page colours.
-    QCoro::Task<> updateRewrittenPictureColors(PicturePtr picture);
+    QCoro::Task<> updateRewrittenPictureColors(CoverPicturePtr picture);
     // The queue was cleared: grey, nothing recomputed.
     void resetCurrentCoverArtColor();
 
@@ -141,11 +141,11 @@ public:
 
     // For the main pages when vivid: the picture's average colour (none until computed),
     // grey without a picture; otherwise the panel colour.
-    std::optional<QColor> getSpecificMainPageCoverArtBaseColorForm(const PicturePtr& picture) const;
+    std::optional<QColor> getSpecificMainPageCoverArtBaseColorForm(const CoverPicturePtr& picture) const;
     // For the main pages when vivid: the picture's average colour with alpha 75 (none until
     // computed), #4B9E9E9E without a picture; otherwise the search field colour.
-    std::optional<QColor> getSpecificMainPageSearchFieldColorForm(const PicturePtr& picture) const;
-    // The same for QML, with a PictureHandle; undefined while not computed.
+    std::optional<QColor> getSpecificMainPageSearchFieldColorForm(const CoverPicturePtr& picture) const;
+    // The same for QML, with a CoverPictureHandle; undefined while not computed.
     Q_INVOKABLE QVariant mainPageCoverArtBaseColorFor(const QVariant& picture) const;
     Q_INVOKABLE QVariant mainPageSearchFieldColorFor(const QVariant& picture) const;
 
@@ -169,11 +169,11 @@ private:
 
     QColor m_currentCoverArtColor;
     ContrastColorTextTheme m_contrastColorTheme;
-    PicturePtr m_backgroundPicture;
+    CoverPicturePtr m_backgroundPicture;
     QColor m_backgroundCoverArtColor;
     quint64 m_songColorSerial = 0;
 
-#define VESTREL_COLOR_MEMBER(name) MyColor m_##name;
+#define VESTREL_COLOR_MEMBER(name) ThemedColor m_##name;
     VESTREL_THEMED_COLORS(VESTREL_COLOR_MEMBER)
 #undef VESTREL_COLOR_MEMBER
 };

@@ -6,12 +6,12 @@
 #include "shell/color_manager.h"
 #include "shell/picture_load_scheduler.h"
 #include "shell/picture_loader.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 namespace vestrel {
 
 void installColorsAndPictures() {
-    MyPicture::setForgetKeyHandler([](const MyPicture& picture) { pictureLoadScheduler().resetPicture(picture); });
+    CoverPicture::setForgetKeyHandler([](const CoverPicture& picture) { pictureLoadScheduler().resetPicture(picture); });
     LibraryServices& services = libraryServices();
     services.clearPictureScheduler = [] { pictureLoadScheduler().clear(); };
     services.clearImageCache = clearImageCache;
@@ -24,7 +24,7 @@ QCoro::Task<> updateSongColors(SongPtr song) {
         colorManager().resetCurrentCoverArtColor();
         co_return;
     }
-    const PicturePtr picture = song->picture;
+    const CoverPicturePtr picture = song->picture;
     co_await colorManager().updateCurrentSongColors(picture);
 }
 

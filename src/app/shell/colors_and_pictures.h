@@ -3,7 +3,7 @@
 // the picture records forget their keys through the scheduler, the library clears the
 // scheduler and the decoded images, the loader and the settings update the colours.
 
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include <QCoro/QCoroTask>
 

@@ -2,7 +2,7 @@
 
 #include "shell/cover_image_provider.h"
 #include "shell/picture_loader.h"
-#include "songs/picture_handle.h"
+#include "songs/cover_picture_handle.h"
 
 namespace vestrel {
 
@@ -15,7 +15,7 @@ CoverArtSource::~CoverArtSource() {
 }
 
 void CoverArtSource::setPicture(const QVariant& picture) {
-    PicturePtr record = PictureHandle::fromVariant(picture);
+    CoverPicturePtr record = CoverPictureHandle::fromVariant(picture);
     m_pictureValue = record ? picture : QVariant();
     if (record == m_picture)
         return;

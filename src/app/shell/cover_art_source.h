@@ -1,10 +1,10 @@
 #pragma once
 // What a cover view shows: an image file given by path, the picture of a record (loading
 // it on demand through the scheduler), an empty square while it loads, or the music note.
-// `CoverArtWidget` (QML) lays it out; this object holds the rules.
+// `CoverArt` (QML) lays it out; this object holds the rules.
 
 #include "shell/picture_load_scheduler.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include <QObject>
 #include <QQmlParserStatus>
@@ -20,7 +20,7 @@ class CoverArtSource : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    // A PictureHandle, or nothing.
+    // A CoverPictureHandle, or nothing.
     Q_PROPERTY(QVariant picture READ picture WRITE setPicture NOTIFY pictureChanged)
     // An image file shown instead of the picture; empty for none.
     Q_PROPERTY(QString path READ path WRITE setPath NOTIFY pathChanged)
@@ -60,7 +60,7 @@ private:
 
     bool m_complete = true;  // false while QML sets the properties
     QVariant m_pictureValue;
-    PicturePtr m_picture;
+    CoverPicturePtr m_picture;
     QString m_path;
     Content m_content = Content::MusicNote;
     QUrl m_source;

@@ -1,6 +1,6 @@
 #include "shell/dialog_colors.h"
 
-#include "collections/loader.h"
+#include "collections/library_loader.h"
 #include "shell/color_manager.h"
 #include "shell/qml_singleton.h"
 
@@ -9,7 +9,7 @@ namespace vestrel {
 DialogColors::DialogColors() {
     ColorManager& colors = colorManager();
     connect(&colors, &ColorManager::specificColorsChanged, this, &DialogColors::changed);
-    connect(colors.iconColor(), &MyColor::valueChanged, this, &DialogColors::changed);
+    connect(colors.iconColor(), &ThemedColor::valueChanged, this, &DialogColors::changed);
 }
 
 DialogColors& DialogColors::instance() {

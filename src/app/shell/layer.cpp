@@ -1,6 +1,6 @@
 #include "shell/layer.h"
 
-#include "songs/picture_handle.h"
+#include "songs/cover_picture_handle.h"
 
 #include <QQmlEngine>
 
@@ -28,11 +28,11 @@ const void* recordOf(const LayerItem& item) {
 
 }  // namespace
 
-LayerInfo::LayerInfo(QObject* parent) : QObject(parent), m_color(QColor::fromRgba(MyPicture::kGrey)) {
+LayerInfo::LayerInfo(QObject* parent) : QObject(parent), m_color(QColor::fromRgba(CoverPicture::kGrey)) {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
 }
 
-bool LayerInfo::update(PicturePtr picture, const QColor& color) {
+bool LayerInfo::update(CoverPicturePtr picture, const QColor& color) {
     if (picture == m_picture && color == m_color)
         return false;
     m_picture = std::move(picture);
@@ -43,7 +43,7 @@ bool LayerInfo::update(PicturePtr picture, const QColor& color) {
 }
 
 QVariant LayerInfo::pictureHandle() const {
-    return m_picture ? QVariant::fromValue(PictureHandle(m_picture)) : QVariant();
+    return m_picture ? QVariant::fromValue(CoverPictureHandle(m_picture)) : QVariant();
 }
 
 Layer::Layer(Kind kind, QString rootKey, bool isRootLayer, bool fromHome, LayerItem item)

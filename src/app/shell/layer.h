@@ -8,7 +8,7 @@
 #include "collections/playlist.h"
 #include "core/value_notifier.h"
 #include "library/folder.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include <QColor>
 #include <QObject>
@@ -31,14 +31,14 @@ class LayerInfo : public QObject {
     QML_UNCREATABLE("made with its layer")
     Q_PROPERTY(QColor color READ color NOTIFY infoChanged)
     Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY infoChanged)
-    // A PictureHandle for the cover view; undefined without a picture.
+    // A CoverPictureHandle for the cover view; undefined without a picture.
     Q_PROPERTY(QVariant picture READ pictureHandle NOTIFY infoChanged)
     Q_PROPERTY(vestrel::ValueNotifier* infoVersionNotifier READ infoVersionNotifierObject CONSTANT)
 
 public:
     explicit LayerInfo(QObject* parent = nullptr);
 
-    const PicturePtr& picture() const { return m_picture; }
+    const CoverPicturePtr& picture() const { return m_picture; }
     QColor color() const { return m_color; }
     bool hasPicture() const { return m_picture != nullptr; }
 
@@ -47,7 +47,7 @@ public:
 
     // Takes the picture and colour unless it already holds that very picture and an equal
     // colour; true when something changed.
-    bool update(PicturePtr picture, const QColor& color);
+    bool update(CoverPicturePtr picture, const QColor& color);
 
 signals:
     void infoChanged();
@@ -56,7 +56,7 @@ private:
     ValueNotifier* infoVersionNotifierObject() { return &infoVersionNotifier; }
     QVariant pictureHandle() const;
 
-    PicturePtr m_picture;
+    CoverPicturePtr m_picture;
     QColor m_color;
 };
 

@@ -92,10 +92,10 @@ LayerPtr makeDetail(const QString& rootKey, const LayerItem& item) {
     return makeLayer(Kind::fontPicker, rootKey, false, false, item);
 }
 
-PicturePtr firstPictureOf(const SongList& songs) { return songs.isEmpty() ? nullptr : songs.first()->picture; }
+CoverPicturePtr firstPictureOf(const SongList& songs) { return songs.isEmpty() ? nullptr : songs.first()->picture; }
 
 // The picture a layer's background is made from.
-PicturePtr backgroundPictureOf(const Layer& layer) {
+CoverPicturePtr backgroundPictureOf(const Layer& layer) {
     using Kind = Layer::Kind;
     switch (layer.kind()) {
     case Kind::songs: {
@@ -142,13 +142,13 @@ void repairSidebarDefault(const QString& staleKey) {
 
 }  // namespace
 
-QCoro::Task<QColor> colorOf(PicturePtr picture) {
+QCoro::Task<QColor> colorOf(CoverPicturePtr picture) {
     const auto& compute = layersHooks().computeColor;
     if (compute) {
         const QColor color = co_await compute(picture);
         co_return color;
     }
-    co_return picture && picture->averageColor ? *picture->averageColor : QColor::fromRgba(MyPicture::kGrey);
+    co_return picture && picture->averageColor ? *picture->averageColor : QColor::fromRgba(CoverPicture::kGrey);
 }
 
 LayersHooks& layersHooks() {
@@ -163,7 +163,7 @@ VESTREL_DEFINE_NOTIFIER(bool, foldersVisibleNotifier, true)
 VESTREL_DEFINE_NOTIFIER(bool, playlistsVisibleNotifier, true)
 VESTREL_DEFINE_NOTIFIER(bool, settingsVisibleNotifier, true)
 VESTREL_DEFINE_NOTIFIER(bool, aboutVisibleNotifier, true)
-VESTREL_DEFINE_NOTIFIER(QString, sidebarHighlighLabel, QString())
+VESTREL_DEFINE_NOTIFIER(QString, sidebarHighlightLabel, QString())
 
 // ---- RootLayerModel ----
 
@@ -285,7 +285,7 @@ LayerPtr LayersManager::getRootLayer(const QString& key) {
 
 void LayersManager::setCurrentRoot(const LayerPtr& layer, const QString& key) {
     currentRootLayer = layer;
-    sidebarHighlighLabel().setValue(key);
+    sidebarHighlightLabel().setValue(key);
     raiseLayersVersion();
     emit currentRootLayerChanged();
     updateBackground();
@@ -371,12 +371,12 @@ QCoro::Task<> LayersManager::updateBackground() {
                 break;
         }
         for (const LayerPtr& layer : std::as_const(below)) {
-            const PicturePtr picture = backgroundPictureOf(*layer);
+            const CoverPicturePtr picture = backgroundPictureOf(*layer);
             const QColor color = co_await colorOf(picture);
             layer->info()->update(picture, color);
         }
     }
-    const PicturePtr picture = backgroundPictureOf(*top);
+    const CoverPicturePtr picture = backgroundPictureOf(*top);
     const QColor color = co_await colorOf(picture);
     top->info()->update(picture, color);
     const bool vivid = mainPageThemeNotifier().value() == ThemeType::vivid;

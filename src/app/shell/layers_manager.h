@@ -35,21 +35,21 @@ namespace vestrel {
 // counts as "no such part".
 struct LayersHooks {
     // Playback engine: the picture of the current song; none when nothing plays.
-    std::function<PicturePtr()> currentSongPicture;
+    std::function<CoverPicturePtr()> currentSongPicture;
     // Picture loader: the picture's average colour, loading the picture first when needed;
     // grey without one. Empty: the colour the record already holds, else grey.
-    std::function<QCoro::Task<QColor>(PicturePtr picture)> computeColor;
+    std::function<QCoro::Task<QColor>(CoverPicturePtr picture)> computeColor;
     // Colour manager: the page background is now `picture` with its colour `color`; with
     // `recolor` (the vivid main theme) the search field, button, divider and selected item
     // colours follow it.
-    std::function<void(const PicturePtr& picture, const QColor& color, bool recolor)> setPageBackground;
+    std::function<void(const CoverPicturePtr& picture, const QColor& color, bool recolor)> setPageBackground;
 };
 
 LayersHooks& layersHooks();
 
 // The colour of a picture through the `computeColor` slot; without the slot the colour the
 // record holds, else grey.
-QCoro::Task<QColor> colorOf(PicturePtr picture);
+QCoro::Task<QColor> colorOf(CoverPicturePtr picture);
 
 // The page-visible flags: true while the root's own page (for the About flag, the About
 // page) is not covered by a detail page. Updated after the next frame.
@@ -61,7 +61,7 @@ Notifier<bool>& playlistsVisibleNotifier();
 Notifier<bool>& settingsVisibleNotifier();
 Notifier<bool>& aboutVisibleNotifier();
 // The key of the sidebar entry that is highlighted: the current root's key.
-Notifier<QString>& sidebarHighlighLabel();
+Notifier<QString>& sidebarHighlightLabel();
 
 // The root layers in the order they were made, for the frame that stacks them: a list
 // model (role `layer`) that inserts and removes rows, so the pages of the other roots stay
@@ -95,7 +95,7 @@ class LayersManager : public QObject {
     Q_PROPERTY(QAbstractListModel* rootLayers READ rootLayersModel CONSTANT)
     Q_PROPERTY(vestrel::ValueNotifier* layersVersionNotifier READ layersVersionNotifierObject CONSTANT)
     Q_PROPERTY(vestrel::ValueNotifier* backgroundVersionNotifier READ backgroundVersionNotifierObject CONSTANT)
-    Q_PROPERTY(vestrel::ValueNotifier* sidebarHighlighLabel READ sidebarHighlighLabelObject CONSTANT)
+    Q_PROPERTY(vestrel::ValueNotifier* sidebarHighlightLabel READ sidebarHighlightLabelObject CONSTANT)
 
 public:
     // pushDetailIfNeed waits this long before it closes the page shown and again before it
@@ -193,7 +193,7 @@ private:
     QAbstractListModel* rootLayersModel() { return &rootLayerMap; }
     ValueNotifier* layersVersionNotifierObject() { return &layersVersionNotifier; }
     ValueNotifier* backgroundVersionNotifierObject() { return &backgroundVersionNotifier; }
-    ValueNotifier* sidebarHighlighLabelObject() { return &sidebarHighlighLabel(); }
+    ValueNotifier* sidebarHighlightLabelObject() { return &sidebarHighlightLabel(); }
 
     void raiseLayersVersion();
     void setCurrentRoot(const LayerPtr& layer, const QString& key);

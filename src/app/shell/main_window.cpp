@@ -3,7 +3,7 @@
 #include "core/app_globals.h"
 #include "core/logger.h"
 #include "shell/l10n.h"
-#include "shell/my_window_listener.h"
+#include "shell/window_geometry_store.h"
 #include "shell/qml_singleton.h"
 #include "shell/window_values.h"
 
@@ -54,8 +54,8 @@ void MainWindow::setup(QQuickWindow* window) {
     if (m_window || !window)
         return;
     m_window = window;
-    auto* listener = new MyWindowListener(appSupportDir() + QLatin1Char('/') + MyWindowListener::kFileName, this);
-    setMyWindowListener(listener);
+    auto* listener = new WindowGeometryStore(appSupportDir() + QLatin1Char('/') + WindowGeometryStore::kFileName, this);
+    setWindowGeometryStore(listener);
     connect(qApp, &QCoreApplication::aboutToQuit, listener, [listener] { listener->flushPendingSave(); });
 
     updateTitle();

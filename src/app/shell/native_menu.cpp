@@ -158,7 +158,7 @@ QList<IconGlyph> NativeMenu::menuIcons() {
 
 QCoro::Task<> NativeMenu::initIcons() {
     for (const IconGlyph& glyph : menuIcons()) {
-        if (!_iconToPng(glyph)) {
+        if (!iconToPng(glyph)) {
             logger().output(QStringLiteral("[NativeMenu] No icon U+%1 in the font \"%2\"")
                                 .arg(static_cast<uint>(glyph.codePoint), 4, 16, QLatin1Char('0'))
                                 .arg(glyph.fontFamily));
@@ -167,7 +167,7 @@ QCoro::Task<> NativeMenu::initIcons() {
     co_return;
 }
 
-bool NativeMenu::_iconToPng(const IconGlyph& glyph) {
+bool NativeMenu::iconToPng(const IconGlyph& glyph) {
     const auto installedFont = [](const QString& family) -> std::optional<QFont> {
         QFont font(family);
         font.setPixelSize(kIconFontSize);
@@ -206,6 +206,6 @@ bool NativeMenu::_iconToPng(const IconGlyph& glyph) {
     return true;
 }
 
-const QHash<IconGlyph, QByteArray>& NativeMenu::_iconMap() { return state().icons; }
+const QHash<IconGlyph, QByteArray>& NativeMenu::iconMap() { return state().icons; }
 
 }  // namespace vestrel

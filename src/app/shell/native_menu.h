@@ -55,10 +55,10 @@ public:
 
     // Renders `glyph` black on transparent and keeps it as PNG in the icon map; false
     // when its font or the character is missing.
-    static bool _iconToPng(const IconGlyph& glyph);
+    static bool iconToPng(const IconGlyph& glyph);
 
     // The rendered icons by glyph, for the whole process; never cleared.
-    static const QHash<IconGlyph, QByteArray>& _iconMap();
+    static const QHash<IconGlyph, QByteArray>& iconMap();
 };
 
 }  // namespace vestrel

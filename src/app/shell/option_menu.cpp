@@ -2,7 +2,7 @@
 
 #include "core/logger.h"
 #include "songs/metadata_utils.h"
-#include "songs/picture_handle.h"
+#include "songs/cover_picture_handle.h"
 #include "shell/qml_singleton.h"
 
 #include <QCoro/QCoroSignal>
@@ -42,7 +42,7 @@ QVariantMap OptionMenu::toProperties() const {
     if (headerSong) {
         properties.insert(QStringLiteral("title"), getTitle(headerSong));
         properties.insert(QStringLiteral("subtitle"), getArtist(headerSong) + QStringLiteral(" - ") + getAlbum(headerSong));
-        properties.insert(QStringLiteral("picture"), QVariant::fromValue(PictureHandle(headerSong->picture)));
+        properties.insert(QStringLiteral("picture"), QVariant::fromValue(CoverPictureHandle(headerSong->picture)));
     }
     return properties;
 }

@@ -6,7 +6,7 @@
 // once, or after the closing animation had time to play (`actAfterCloseDelay`).
 
 #include "shell/dialogs.h"
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

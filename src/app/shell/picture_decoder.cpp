@@ -1,7 +1,7 @@
 #include "shell/picture_decoder.h"
 
 #include "core/logger.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -116,7 +116,7 @@ QColor averageColorOf(const QImage& source) {
         }
     }
     if (count == 0)
-        return QColor::fromRgba(MyPicture::kGrey);
+        return QColor::fromRgba(CoverPicture::kGrey);
     // The nearest integer, halves away from zero.
     const auto mean = [count](quint64 sum) { return int((2 * sum + count) / (2 * count)); };
     return QColor(mean(sums[0]), mean(sums[1]), mean(sums[2]));
@@ -125,7 +125,7 @@ QColor averageColorOf(const QImage& source) {
 namespace {
 AverageColor averageOf(const DecodedPicture& decoded) {
     if (decoded.image.isNull())
-        return {QColor::fromRgba(MyPicture::kGrey), decoded.error};
+        return {QColor::fromRgba(CoverPicture::kGrey), decoded.error};
     return {averageColorOf(decoded.image), {}};
 }
 }  // namespace
@@ -138,7 +138,7 @@ AverageColor averageColorOfFile(const QString& path) {
     return averageOf(decodePictureFile(path, DecodeSize::exact(kAverageSampleSize)));
 }
 
-QColor _calculateAverageColor(const QByteArray& bytes) {
+QColor calculateAverageColor(const QByteArray& bytes) {
     const AverageColor average = averageColorOfBytes(bytes);
     if (!average.error.isEmpty())
         logger().output(average.error);

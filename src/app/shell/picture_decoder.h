@@ -54,7 +54,7 @@ struct AverageColor {
 AverageColor averageColorOfBytes(const QByteArray& bytes);
 AverageColor averageColorOfFile(const QString& path);
 // The same for bytes, on the UI thread: the reason of a failure goes to the log.
-QColor _calculateAverageColor(const QByteArray& bytes);
+QColor calculateAverageColor(const QByteArray& bytes);
 // The average of a decoded image by the same rule (converted to premultiplied RGBA).
 QColor averageColorOf(const QImage& image);
 

@@ -1,6 +1,6 @@
 #include "shell/picture_load_scheduler.h"
 
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -76,7 +76,7 @@ void PictureLoadScheduler::cancel(int widgetId) {
     m_activeWidgetIds.remove(widgetId);
 }
 
-void PictureLoadScheduler::resetPicture(const MyPicture& picture) {
+void PictureLoadScheduler::resetPicture(const CoverPicture& picture) {
     m_startedKeys.remove(picture.key);
     m_completers.remove(picture.key);
 }

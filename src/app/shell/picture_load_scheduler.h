@@ -17,7 +17,7 @@
 
 namespace vestrel {
 
-class MyPicture;
+class CoverPicture;
 
 // The one-shot completion of a key's load. `dropped` is set when the scheduler was
 // cleared before the load finished: the waiters go on, the picture still needs loading.
@@ -56,7 +56,7 @@ public:
     // The view has gone: its queued requests are dropped when they reach the head.
     void cancel(int widgetId);
     // Forgets the picture's key, so the next request loads it again.
-    void resetPicture(const MyPicture& picture);
+    void resetPicture(const CoverPicture& picture);
     // Forgets every key and request. Loads still running finish on their own; they count
     // against the old generation only, so they never free a slot of the new one.
     void clear();

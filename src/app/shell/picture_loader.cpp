@@ -20,7 +20,7 @@ namespace vestrel {
 namespace {
 
 QColor grey() {
-    return QColor::fromRgba(MyPicture::kGrey);
+    return QColor::fromRgba(CoverPicture::kGrey);
 }
 
 QCoro::Task<std::optional<QByteArray>> tagPicture(QString path, HttpHeaders headers) {
@@ -77,7 +77,7 @@ QString storePictureFile(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
-QCoro::Task<> _loadPicture(PicturePtr picture) {
+QCoro::Task<> loadPicture(CoverPicturePtr picture) {
     try {
         const QString key = picture->key;
         const std::optional<QByteArray> bytes = co_await pictureBytesOf(key);
@@ -98,21 +98,21 @@ QCoro::Task<> _loadPicture(PicturePtr picture) {
     picture->isLoaded = true;
 }
 
-PictureLoadSignalPtr requestPictureLoad(const PicturePtr& picture, std::optional<int> widgetId) {
+PictureLoadSignalPtr requestPictureLoad(const CoverPicturePtr& picture, std::optional<int> widgetId) {
     if (!picture || picture->isLoaded)
         return nullptr;
-    PictureLoadScheduler::Loader loader = [picture] { return _loadPicture(picture); };
+    PictureLoadScheduler::Loader loader = [picture] { return loadPicture(picture); };
     return pictureLoadScheduler().request(picture->key, std::move(loader), widgetId);
 }
 
-void takeLoadOutcome(MyPicture& picture, const PictureLoadSignal& signal) {
+void takeLoadOutcome(CoverPicture& picture, const PictureLoadSignal& signal) {
     if (picture.isLoaded || !signal.done || signal.dropped)
         return;
     picture.isLoaded = true;
     picture.hasFile = !picture.filePath().isEmpty() && QFile::exists(picture.filePath());
 }
 
-QCoro::Task<> loadPictureSafe(PicturePtr picture, std::optional<int> widgetId) {
+QCoro::Task<> loadPictureSafe(CoverPicturePtr picture, std::optional<int> widgetId) {
     const PictureLoadSignalPtr signal = requestPictureLoad(picture, widgetId);
     if (!signal)
         co_return;
@@ -120,7 +120,7 @@ QCoro::Task<> loadPictureSafe(PicturePtr picture, std::optional<int> widgetId) {
     takeLoadOutcome(*picture, *signal);
 }
 
-QCoro::Task<QColor> computeColor(PicturePtr picture) {
+QCoro::Task<QColor> computeColor(CoverPicturePtr picture) {
     if (!picture)
         co_return grey();
     if (picture->averageColor)

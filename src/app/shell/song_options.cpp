@@ -8,7 +8,7 @@
 #include "shell/layers_manager.h"
 #include "shell/qml_singleton.h"
 #include "songs/metadata_utils.h"
-#include "songs/picture_handle.h"
+#include "songs/cover_picture_handle.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -20,7 +20,7 @@ namespace {
 
 const AppLocalizations& texts() { return L10n::instance().table(); }
 
-MyAudioHandler& engine() { return songScreensEngine(); }
+PlaybackEngine& engine() { return songScreensEngine(); }
 
 bool isBigPicture() { return viewModeNotifier().value() == ViewMode::bigPicture; }
 
@@ -50,7 +50,7 @@ OptionEntry taskEntry(AppLocalizations::Text text, const char* icon, std::functi
 
 // Play Next and Add to Queue start the song at once when the queue is empty.
 void queueOrPlay(const SongPtr& song, bool next) {
-    MyAudioHandler& handler = engine();
+    PlaybackEngine& handler = engine();
     if (handler.playQueue.isEmpty())
         handler.singlePlay(song);
     else if (next)
@@ -72,7 +72,7 @@ QCoro::Task<> deleteFromPlaylist(SongPtr song, PlaylistPtr playlist) {
 // The queue entry's song becomes current (unless it is already) and plays. The song may
 // have left the queue while the menu closed: then nothing happens.
 QCoro::Task<> playQueueEntryNow(SongPtr song) {
-    MyAudioHandler& handler = engine();
+    PlaybackEngine& handler = engine();
     const qsizetype index = handler.playQueue.indexOf(song);
     if (index < 0) {
         logger().output(QStringLiteral("[OptionMenus] The song has left the play queue"));
@@ -93,7 +93,7 @@ OptionMenuPtr finish(OptionMenu menu) { return std::make_shared<const OptionMenu
 
 }  // namespace
 
-MyAudioHandler& songScreensEngine() {
+PlaybackEngine& songScreensEngine() {
     const auto& slot = songScreenHooks().playbackEngine;
     return slot ? slot() : audioHandler();
 }
@@ -217,7 +217,7 @@ QCoro::Task<> goToAlbum(SongPtr song) {
         QColor color;
         {
             CenterLoadingScope loading;
-            const PicturePtr picture = album->picture();
+            const CoverPicturePtr picture = album->picture();
             color = co_await colorOf(picture);
         }
         openScreen(songScreenHooks().pushBigAlbumPage, "big-picture album page", album, color);
@@ -231,7 +231,7 @@ QCoro::Task<> goToAlbum(SongPtr song) {
 
 QCoro::Task<> goToArtist(SongPtr song, std::optional<QString> excludedArtist) {
     const QStringList names = getArtists(getArtist(song));
-    const std::optional<QString> name = co_await _selectArtist(names, excludedArtist);
+    const std::optional<QString> name = co_await selectArtist(names, excludedArtist);
     const ArtistPtr artist = name ? artistAlbumManager().artistByName(*name) : nullptr;
     if (!artist)
         co_return;
@@ -247,7 +247,7 @@ QCoro::Task<> goToArtist(SongPtr song, std::optional<QString> excludedArtist) {
     co_await layersManager().pushDetailIfNeed(item);
 }
 
-QCoro::Task<std::optional<QString>> _selectArtist(QStringList names, std::optional<QString> excluded) {
+QCoro::Task<std::optional<QString>> selectArtist(QStringList names, std::optional<QString> excluded) {
     if (excluded)
         names.removeAll(*excluded);
     if (names.isEmpty())
@@ -259,7 +259,7 @@ QCoro::Task<std::optional<QString>> _selectArtist(QStringList names, std::option
         const ArtistPtr artist = artistAlbumManager().artistByName(name);
         rows.append(QVariantMap{{QStringLiteral("name"), name},
                                 {QStringLiteral("picture"),
-                                 QVariant::fromValue(PictureHandle(artist ? artist->picture() : nullptr))}});
+                                 QVariant::fromValue(CoverPictureHandle(artist ? artist->picture() : nullptr))}});
     }
     const QUrl content = kArtistChooserContent;
     const QVariantMap properties{{QStringLiteral("artists"), rows}};

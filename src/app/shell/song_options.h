@@ -6,7 +6,7 @@
 
 #include "collections/artist_album_manager.h"
 #include "collections/playlist.h"
-#include "playback/my_audio_handler.h"
+#include "playback/playback_engine.h"
 #include "playback/song_handle.h"
 #include "shell/option_menu.h"
 
@@ -43,11 +43,11 @@ struct SongScreenHooks {
     std::function<void(AlbumPtr album, QColor color)> pushBigAlbumPage;
     std::function<void(ArtistPtr artist)> pushBigArtistPage;
     // The playback engine the menus drive; empty means the process-wide one.
-    std::function<MyAudioHandler&()> playbackEngine;
+    std::function<PlaybackEngine&()> playbackEngine;
 };
 SongScreenHooks& songScreenHooks();
 // The engine the song screens drive: the hook's when filled, else the process-wide one.
-MyAudioHandler& songScreensEngine();
+PlaybackEngine& songScreensEngine();
 
 // What the song options of one song include, beside the entries every song menu has.
 struct SongOptionsRequest {
@@ -90,7 +90,7 @@ QCoro::Task<> goToAlbum(SongPtr song);
 QCoro::Task<> goToArtist(SongPtr song, std::optional<QString> excludedArtist);
 // The name to open: none when no name is left, the one name left without asking when no
 // excluded name was given, else the user's choice in a chooser (none when dismissed).
-QCoro::Task<std::optional<QString>> _selectArtist(QStringList names, std::optional<QString> excluded);
+QCoro::Task<std::optional<QString>> selectArtist(QStringList names, std::optional<QString> excluded);
 
 // The content of the artist chooser.
 inline const QUrl kArtistChooserContent{QStringLiteral("qrc:/qt/qml/Vestrel/qml/shell/ArtistChooserContent.qml")};

@@ -1,6 +1,6 @@
 #pragma once
 // The window's remembered geometry and the mini player's layout choices: process-wide
-// values that "window_config.json" keeps (see MyWindowListener) and that the view
+// values that "window_config.json" keeps (see WindowGeometryStore) and that the view
 // switches of the title bar, the mini player and the big-picture form reuse. Sizes and
 // positions are logical pixels; a position is the window's top-left corner.
 

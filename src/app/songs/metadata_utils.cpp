@@ -10,23 +10,23 @@ QString tagOr(const std::optional<QString>& value, QLatin1StringView fallback) {
 }
 }  // namespace
 
-QStringView titleView(const MyAudioMetadata& song) {
+QStringView titleView(const Song& song) {
     if (song.tags.title && !song.tags.title->isEmpty())
         return *song.tags.title;
     return QStringView(song.id).mid(song.id.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QStringView artistView(const MyAudioMetadata& song) {
+QStringView artistView(const Song& song) {
     static const QString unknown = QStringLiteral("Unknown Artist");
     return song.tags.artist && !song.tags.artist->isEmpty() ? QStringView(*song.tags.artist) : unknown;
 }
 
-QStringView albumView(const MyAudioMetadata& song) {
+QStringView albumView(const Song& song) {
     static const QString unknown = QStringLiteral("Unknown Album");
     return song.tags.album && !song.tags.album->isEmpty() ? QStringView(*song.tags.album) : unknown;
 }
 
-QString getTitle(const MyAudioMetadata* song) {
+QString getTitle(const Song* song) {
     if (!song)
         return {};
     if (song->tags.title && !song->tags.title->isEmpty())
@@ -35,23 +35,23 @@ QString getTitle(const MyAudioMetadata* song) {
     return slash < 0 ? song->id : song->id.mid(slash + 1);
 }
 
-QString getArtist(const MyAudioMetadata* song) {
+QString getArtist(const Song* song) {
     return song ? tagOr(song->tags.artist, QLatin1StringView("Unknown Artist")) : QString();
 }
 
-QString getAlbum(const MyAudioMetadata* song) {
+QString getAlbum(const Song* song) {
     return song ? tagOr(song->tags.album, QLatin1StringView("Unknown Album")) : QString();
 }
 
-QString getAlbumArtist(const MyAudioMetadata& song) {
+QString getAlbumArtist(const Song& song) {
     return tagOr(song.tags.albumArtist, QLatin1StringView("Unknown Album Artist"));
 }
 
-QString getGenre(const MyAudioMetadata& song) {
+QString getGenre(const Song& song) {
     return tagOr(song.tags.genre, QLatin1StringView("Unknown Genre"));
 }
 
-std::chrono::milliseconds getDuration(const MyAudioMetadata* song) {
+std::chrono::milliseconds getDuration(const Song* song) {
     if (!song || !song->tags.duration)
         return std::chrono::milliseconds{0};
     return *song->tags.duration;

@@ -43,7 +43,7 @@ int compareInts(qint64 a, qint64 b) { return a < b ? -1 : (a > b ? 1 : 0); }
 struct DiscTrack {
     int disc;
     int track;
-    explicit DiscTrack(const MyAudioMetadata& s)
+    explicit DiscTrack(const Song& s)
         : disc(s.tags.disc.value_or(kMissingNumber)), track(s.tags.track.value_or(kMissingNumber)) {}
 };
 
@@ -74,13 +74,13 @@ void sortByKeys(SongList& list, MakeKey makeKey, Compare compare) {
     list = std::move(sorted);
 }
 
-void sortByText(SongList& list, bool descending, QString MyAudioMetadata::*field, bool discTrackTie) {
+void sortByText(SongList& list, bool descending, QString Song::*field, bool discTrackTie) {
     struct Key {
         TextKey text;
         DiscTrack order;
     };
     sortByKeys(
-        list, [&](const MyAudioMetadata& s) { return Key{TextKey(s.*field), DiscTrack(s)}; },
+        list, [&](const Song& s) { return Key{TextKey(s.*field), DiscTrack(s)}; },
         [&](const Key& a, const Key& b) {
             const int c = compareKeys(a.text, b.text);
             if (c != 0)
@@ -102,7 +102,7 @@ void sortByArtist(SongList& list, bool descending, const AlbumLookup& albums) {
     };
     sortByKeys(
         list,
-        [&](const MyAudioMetadata& s) {
+        [&](const Song& s) {
             const QString title = getAlbum(&s);
             albumTexts.push_back(title);
             std::optional<AlbumSortEntry> entry;
@@ -141,7 +141,7 @@ void sortByOptional(SongList& list, bool descending, Get get) {
     };
     sortByKeys(
         list,
-        [&](const MyAudioMetadata& s) {
+        [&](const Song& s) {
             const auto v = get(s);
             return Key{v.has_value(), v.value_or(0)};
         },
@@ -169,7 +169,7 @@ void sortSongList(int sortType, SongList& list, const AlbumLookup& albums) {
     switch (sortType) {
     case titleAscending:
     case titleDescending:
-        sortByText(list, sortType == titleDescending, &MyAudioMetadata::compareTitle, false);
+        sortByText(list, sortType == titleDescending, &Song::compareTitle, false);
         break;
     case artistAscending:
     case artistDescending:
@@ -177,17 +177,17 @@ void sortSongList(int sortType, SongList& list, const AlbumLookup& albums) {
         break;
     case albumAscending:
     case albumDescending:
-        sortByText(list, sortType == albumDescending, &MyAudioMetadata::compareAlbum, true);
+        sortByText(list, sortType == albumDescending, &Song::compareAlbum, true);
         break;
     case durationAscending:
     case durationDescending:
-        sortByOptional(list, sortType == durationDescending, [](const MyAudioMetadata& s) {
+        sortByOptional(list, sortType == durationDescending, [](const Song& s) {
             return s.tags.duration ? std::optional<qint64>(s.tags.duration->count()) : std::nullopt;
         });
         break;
     case modifiedAscending:
     case modifiedDescending:
-        sortByOptional(list, sortType == modifiedDescending, [](const MyAudioMetadata& s) {
+        sortByOptional(list, sortType == modifiedDescending, [](const Song& s) {
             return s.modified ? std::optional<qint64>(s.modified->toMSecsSinceEpoch()) : std::nullopt;
         });
         break;

@@ -3,7 +3,7 @@
 // precomputed in each record (no pinyin work here), texts by UTF-16 code units and
 // case-sensitively.
 
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 
 #include <QString>
 

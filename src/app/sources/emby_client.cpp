@@ -22,7 +22,7 @@ EmbyClient::EmbyClient(QString baseUrl_, QString username_, QString password_)
                    {{"Content-Type", "application/json"}, {"X-Emby-Authorization", authorizationHeader()}}) {
     httpClient->addCredentialHeader("X-Emby-Token");
     httpClient->addCredentialHeader("X-Emby-Authorization");
-    httpClient->addInterceptor([this](HttpRequest& request) { _applyInterceptor(request); });
+    httpClient->addInterceptor([this](HttpRequest& request) { applyInterceptor(request); });
 }
 
 QByteArray EmbyClient::authorizationHeader() {
@@ -33,7 +33,7 @@ QByteArray EmbyClient::authorizationHeader() {
            param("DeviceId", QStringLiteral("vestrel")) + ", " + param("Version", kVersion);
 }
 
-void EmbyClient::_applyInterceptor(HttpRequest& request) const {
+void EmbyClient::applyInterceptor(HttpRequest& request) const {
     if (accessToken)
         request.header("X-Emby-Token", accessToken->toUtf8());
 }
@@ -339,13 +339,13 @@ StreamAddress EmbyClient::streamAddress(const QString& songId) const {
 }
 
 QCoro::Task<std::optional<SongList>> EmbyClient::getRecentlySongs() {
-    return _getHistorySongs(true);
+    return getHistorySongs(true);
 }
 QCoro::Task<std::optional<SongList>> EmbyClient::getFrequentlySongs() {
-    return _getHistorySongs(false);
+    return getHistorySongs(false);
 }
 
-QCoro::Task<std::optional<SongList>> EmbyClient::_getHistorySongs(bool recent) {
+QCoro::Task<std::optional<SongList>> EmbyClient::getHistorySongs(bool recent) {
     auto self = keepAlive();
     const std::function<HttpRequest()> build = [this, recent] {
         return makeRequest("GET", userPath(QStringLiteral("/Items")),

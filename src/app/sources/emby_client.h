@@ -56,8 +56,8 @@ public:
     static QByteArray authorizationHeader();
 
 private:
-    void _applyInterceptor(HttpRequest& request) const;
-    QCoro::Task<std::optional<SongList>> _getHistorySongs(bool recent);
+    void applyInterceptor(HttpRequest& request) const;
+    QCoro::Task<std::optional<SongList>> getHistorySongs(bool recent);
     QCoro::Task<std::optional<SongList>> itemsAsSongs(std::function<HttpRequest()> build);
     QString userPath(const QString& rest) const;
 

@@ -77,7 +77,7 @@ const QRegularExpression& timeTagPattern() {
 FeiniuClient::FeiniuClient(QString baseUrl_, QString username_, QString password_)
     : StreamClient(baseUrl_, std::move(username_), std::move(password_), SourceType::feiniu, requestBaseUrl(baseUrl_)),
       isRelay(isRelayAddress(requestBaseUrl(baseUrl))),
-      _deviceId(makeDeviceId()) {}
+      m_deviceId(makeDeviceId()) {}
 
 QString FeiniuClient::requestBaseUrl(const QString& baseUrl) {
     QString address = baseUrl.trimmed();
@@ -118,18 +118,18 @@ QCoro::Task<bool> FeiniuClient::login() {
     auto self = keepAlive();
     if (userToken)
         co_return true;
-    if (const auto pending = _pendingLogin)
+    if (const auto pending = m_pendingLogin)
         co_return co_await *pending;
     const auto pending = std::make_shared<SharedResult<bool>>();
-    _pendingLogin = pending;
-    const bool result = co_await _login();
-    if (_pendingLogin == pending)
-        _pendingLogin.reset();
+    m_pendingLogin = pending;
+    const bool result = co_await loginOnce();
+    if (m_pendingLogin == pending)
+        m_pendingLogin.reset();
     pending->finish(result);
     co_return result;
 }
 
-QCoro::Task<bool> FeiniuClient::_login() {
+QCoro::Task<bool> FeiniuClient::loginOnce() {
     auto self = keepAlive();
     HttpRequest request = makeRequest("POST", QStringLiteral("/user/password-login"));
     request.headers = headers();
@@ -137,7 +137,7 @@ QCoro::Task<bool> FeiniuClient::_login() {
         {"username", username.trimmed()},
         {"password",
          QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex())},
-        {"deviceId", _deviceId}});
+        {"deviceId", m_deviceId}});
     const HttpResponse response = co_await httpClient->send(std::move(request));
     if (!response.ok()) {
         logger().output(QStringLiteral("[FeiniuClient] Login failed: ") + errorText(*response.error));
@@ -159,7 +159,7 @@ void FeiniuClient::expire(const std::optional<QString>& usedToken) {
         userToken.reset();
 }
 
-QCoro::Task<std::optional<QJsonObject>> FeiniuClient::_request(QString path, std::optional<QJsonObject> data,
+QCoro::Task<std::optional<QJsonObject>> FeiniuClient::sendRequest(QString path, std::optional<QJsonObject> data,
                                                                HttpQuery query, bool retry) {
     auto self = keepAlive();
     if (!co_await login())
@@ -193,10 +193,10 @@ QCoro::Task<std::optional<QJsonObject>> FeiniuClient::_request(QString path, std
     expire(used);
     if (!retry)
         co_return std::nullopt;
-    co_return co_await _request(path, data, query, false);
+    co_return co_await sendRequest(path, data, query, false);
 }
 
-QCoro::Task<std::optional<QJsonArray>> FeiniuClient::_list(QString path, HttpQuery query, std::optional<int> size,
+QCoro::Task<std::optional<QJsonArray>> FeiniuClient::listEntries(QString path, HttpQuery query, std::optional<int> size,
                                                            int offset) {
     auto self = keepAlive();
     if (offset < 0 || (size && *size < 1))
@@ -214,7 +214,7 @@ QCoro::Task<std::optional<QJsonArray>> FeiniuClient::_list(QString path, HttpQue
         HttpQuery pageQuery = query;
         pageQuery.append({QStringLiteral("page"), page});
         pageQuery.append({QStringLiteral("size"), pageSize});
-        const auto answer = co_await _request(path, std::nullopt, pageQuery);
+        const auto answer = co_await sendRequest(path, std::nullopt, pageQuery);
         if (!answer || !answer->value("data").isObject())
             co_return std::nullopt;
         const QJsonObject data = answer->value("data").toObject();
@@ -238,7 +238,7 @@ QCoro::Task<std::optional<QJsonArray>> FeiniuClient::_list(QString path, HttpQue
     co_return result;
 }
 
-QCoro::Task<std::optional<HttpResponse>> FeiniuClient::_openResource(QString path, HttpQuery query, bool retry) {
+QCoro::Task<std::optional<HttpResponse>> FeiniuClient::openResource(QString path, HttpQuery query, bool retry) {
     auto self = keepAlive();
     if (!co_await login())
         co_return std::nullopt;
@@ -268,7 +268,7 @@ QCoro::Task<std::optional<HttpResponse>> FeiniuClient::_openResource(QString pat
     if (expired) {
         expire(used);
         if (retry)
-            co_return co_await _openResource(path, query, false);
+            co_return co_await openResource(path, query, false);
     }
     logger().output(QStringLiteral("[FeiniuClient] Resource rejected: ") + path + QStringLiteral(" (") +
                     QString::number(response.status) + QStringLiteral(")"));
@@ -281,7 +281,7 @@ QCoro::Task<std::optional<HttpResponse>> FeiniuClient::_openResource(QString pat
 QCoro::Task<std::optional<SongList>> FeiniuClient::listSongs(QString path, HttpQuery query, std::optional<int> size,
                                                              int offset) {
     auto self = keepAlive();
-    const auto items = co_await _list(path, query, size, offset);
+    const auto items = co_await listEntries(path, query, size, offset);
     if (!items)
         co_return std::nullopt;
     co_return toSongs(*items);
@@ -289,7 +289,7 @@ QCoro::Task<std::optional<SongList>> FeiniuClient::listSongs(QString path, HttpQ
 
 QCoro::Task<bool> FeiniuClient::ping() {
     auto self = keepAlive();
-    co_return (co_await _request(QStringLiteral("/user/me"))).has_value();
+    co_return (co_await sendRequest(QStringLiteral("/user/me"))).has_value();
 }
 
 QCoro::Task<std::optional<SongList>> FeiniuClient::getSongs(int limit, int offset) {
@@ -299,7 +299,7 @@ QCoro::Task<std::optional<SongList>> FeiniuClient::getSongs(int limit, int offse
 QCoro::Task<int> FeiniuClient::getSongCount() {
     auto self = keepAlive();
     const HttpQuery query{{"sort", "title,asc"}, {"page", 1}, {"size", 1}};
-    const auto answer = co_await _request(QStringLiteral("/track/list"), std::nullopt, query);
+    const auto answer = co_await sendRequest(QStringLiteral("/track/list"), std::nullopt, query);
     if (!answer)
         co_return 0;
     co_return answer->value("data").toObject().value("total").toInt(0);
@@ -307,7 +307,7 @@ QCoro::Task<int> FeiniuClient::getSongCount() {
 
 QCoro::Task<std::optional<QList<ServerPlaylist>>> FeiniuClient::getPlaylists() {
     auto self = keepAlive();
-    const auto answer = co_await _request(QStringLiteral("/playlist/list"));
+    const auto answer = co_await sendRequest(QStringLiteral("/playlist/list"));
     if (!answer)
         co_return std::nullopt;
     co_return toPlaylists(answer->value("data").toObject().value("list"), QStringLiteral("name"),
@@ -322,7 +322,7 @@ QCoro::Task<std::optional<SongList>> FeiniuClient::getPlaylistSongs(QString id) 
 QCoro::Task<std::optional<QString>> FeiniuClient::createPlaylist(QString name) {
     auto self = keepAlive();
     const QJsonObject body{{"name", name}};
-    const auto answer = co_await _request(QStringLiteral("/playlist/create"), body);
+    const auto answer = co_await sendRequest(QStringLiteral("/playlist/create"), body);
     if (!answer)
         co_return std::nullopt;
     co_return jsonText(answer->value("data").toObject().value("guid"));
@@ -331,22 +331,22 @@ QCoro::Task<std::optional<QString>> FeiniuClient::createPlaylist(QString name) {
 QCoro::Task<bool> FeiniuClient::deletePlaylist(QString id) {
     auto self = keepAlive();
     const QJsonObject body{{"guid", id}};
-    co_return (co_await _request(QStringLiteral("/playlist/delete"), body)).has_value();
+    co_return (co_await sendRequest(QStringLiteral("/playlist/delete"), body)).has_value();
 }
 
 QCoro::Task<bool> FeiniuClient::updatePlaylistSongs(QString id, QStringList ids) {
     auto self = keepAlive();
     const HttpQuery query{{"playlistGUID", id}, {"sort", "trackAddedAt,asc"}};
-    const auto items = co_await _list(QStringLiteral("/track/playlist-detail/list"), query);
+    const auto items = co_await listEntries(QStringLiteral("/track/playlist-detail/list"), query);
     if (!items)
         co_return false;
     QJsonArray current;
     for (const QJsonValue& item : *items) current.append(item.toObject().value("guid"));
     const QJsonObject removal{{"guid", id}, {"trackGUIDs", current}};
-    if (!co_await _request(QStringLiteral("/playlist/remove-track"), removal))
+    if (!co_await sendRequest(QStringLiteral("/playlist/remove-track"), removal))
         co_return false;
     const QJsonObject addition{{"guid", id}, {"trackGUIDs", QJsonArray::fromStringList(ids)}};
-    co_return (co_await _request(QStringLiteral("/playlist/add-track"), addition)).has_value();
+    co_return (co_await sendRequest(QStringLiteral("/playlist/add-track"), addition)).has_value();
 }
 
 QCoro::Task<std::optional<SongList>> FeiniuClient::getStarredSongs() {
@@ -356,7 +356,7 @@ QCoro::Task<std::optional<SongList>> FeiniuClient::getStarredSongs() {
 QCoro::Task<bool> FeiniuClient::updateStarredSongs(QStringList ids) {
     auto self = keepAlive();
     // The server's own entries: one that makes no song here is still a favourite there.
-    const auto starred = co_await _list(QStringLiteral("/favorite-track/list"));
+    const auto starred = co_await listEntries(QStringLiteral("/favorite-track/list"));
     if (!starred)
         co_return false;
     QStringList current;
@@ -367,12 +367,12 @@ QCoro::Task<bool> FeiniuClient::updateStarredSongs(QStringList ids) {
     const ListChange change = differenceOf(current, ids);
     for (const QString& id : change.removed) {
         const QJsonObject body{{"trackGUID", id}};
-        if (!co_await _request(QStringLiteral("/favorite-track/delete"), body))
+        if (!co_await sendRequest(QStringLiteral("/favorite-track/delete"), body))
             co_return false;
     }
     for (const QString& id : change.added) {
         const QJsonObject body{{"trackGUID", id}};
-        if (!co_await _request(QStringLiteral("/favorite-track/create"), body))
+        if (!co_await sendRequest(QStringLiteral("/favorite-track/create"), body))
             co_return false;
     }
     co_return true;
@@ -384,13 +384,13 @@ QCoro::Task<bool> FeiniuClient::scrobble(QString id) {
                             {"occurredAt", QDateTime::currentMSecsSinceEpoch()},
                             {"payload", QJsonObject{{"trackGUID", id}}}};
     const QJsonObject body{{"events", QJsonArray{event}}};
-    co_return (co_await _request(QStringLiteral("/event/report"), body)).has_value();
+    co_return (co_await sendRequest(QStringLiteral("/event/report"), body)).has_value();
 }
 
 QCoro::Task<std::optional<QByteArray>> FeiniuClient::getPictureBytes(QString key) {
     auto self = keepAlive();
     const HttpQuery query{{"coverId", key}};
-    auto response = co_await _openResource(QStringLiteral("/static/cover"), query);
+    auto response = co_await openResource(QStringLiteral("/static/cover"), query);
     if (!response)
         co_return std::nullopt;
     if (!response->ok()) {
@@ -410,7 +410,7 @@ QCoro::Task<std::optional<QByteArray>> FeiniuClient::getPictureBytes(QString key
 QCoro::Task<bool> FeiniuClient::downloadSong(QString id, QString savePath) {
     auto self = keepAlive();
     const HttpQuery query{{"guid", id}};
-    auto response = co_await _openResource(QStringLiteral("/track/stream"), query);
+    auto response = co_await openResource(QStringLiteral("/track/stream"), query);
     if (!response)
         co_return false;
     // An error page instead of audio, an empty or short body: no file.
@@ -435,7 +435,7 @@ QCoro::Task<std::optional<SongList>> FeiniuClient::getRecentlySongs() {
 QCoro::Task<QString> FeiniuClient::getLyricsById(QString id) {
     auto self = keepAlive();
     const HttpQuery query{{"trackGUID", id}};
-    const auto answer = co_await _request(QStringLiteral("/lyric/list"), std::nullopt, query);
+    const auto answer = co_await sendRequest(QStringLiteral("/lyric/list"), std::nullopt, query);
     if (!answer || !answer->value("data").isObject())
         co_return QString();
     const QJsonObject data = answer->value("data").toObject();

@@ -28,7 +28,7 @@ public:
 
     std::optional<QString> userToken;
     const bool isRelay;
-    const QString _deviceId;  // 32 lower-case hex digits, new for every client object
+    const QString m_deviceId;  // 32 lower-case hex digits, new for every client object
 
     // The cookie of the next request: "mode=relay" and "music-token=<token>", as apply.
     HttpHeaders headers() const;
@@ -52,28 +52,28 @@ public:
     StreamAddress streamAddress(const QString& songId) const override;
 
     // The user's recently played songs (at most 100).
-    QCoro::Task<std::optional<QJsonArray>> _list(QString path, HttpQuery query = {},
+    QCoro::Task<std::optional<QJsonArray>> listEntries(QString path, HttpQuery query = {},
                                                  std::optional<int> size = std::nullopt, int offset = 0);
     QCoro::Task<std::optional<SongList>> getRecentlySongs() override;
 
     // One request: signs in first, answers the whole object of a "code" 0 answer, signs in
     // again once when the token expired; none after a log line otherwise.
-    QCoro::Task<std::optional<QJsonObject>> _request(QString path, std::optional<QJsonObject> data = std::nullopt,
+    QCoro::Task<std::optional<QJsonObject>> sendRequest(QString path, std::optional<QJsonObject> data = std::nullopt,
                                                      HttpQuery query = {}, bool retry = true);
     // A media resource (cover, audio) as a stream response whose body is not yet read, or
     // none when the server answered with anything else.
-    QCoro::Task<std::optional<HttpResponse>> _openResource(QString path, HttpQuery query, bool retry = true);
+    QCoro::Task<std::optional<HttpResponse>> openResource(QString path, HttpQuery query, bool retry = true);
 
     // A lyric text with every time tag moved earlier by `offsetMs` (never below zero) and
     // written as "mm:ss.xxx".
     static QString shiftTimeTags(const QString& content, qint64 offsetMs);
 
 private:
-    QCoro::Task<bool> _login();
+    QCoro::Task<bool> loginOnce();
     QCoro::Task<std::optional<SongList>> listSongs(QString path, HttpQuery query, std::optional<int> size, int offset);
     void expire(const std::optional<QString>& usedToken);
 
-    std::shared_ptr<SharedResult<bool>> _pendingLogin;
+    std::shared_ptr<SharedResult<bool>> m_pendingLogin;
 };
 
 }  // namespace vestrel

@@ -332,7 +332,7 @@ QCoro::Task<bool> NavidromeClient::downloadSong(QString id, QString savePath) {
 // ---------------------------------------------------------------------------------------
 // Structured lyrics to LRC
 
-QString NavidromeClient::_formatLrcTime(qint64 ms) {
+QString NavidromeClient::formatLrcTime(qint64 ms) {
     const qint64 minutes = ms / 60000;
     const qint64 seconds = ((ms % 60000) + 60000) % 60000 / 1000;
     const qint64 thousandths = ((ms % 1000) + 1000) % 1000;
@@ -364,7 +364,7 @@ TranslationTable translationLines(const QList<QJsonObject>& entries) {
 
 void writeTranslations(QString& out, const TranslationTable& table, qint64 time) {
     for (const QString& text : table.value(time))
-        out += u'[' + NavidromeClient::_formatLrcTime(time) + u']' + text + u'\n';
+        out += u'[' + NavidromeClient::formatLrcTime(time) + u']' + text + u'\n';
 }
 
 void writePlainEntry(QString& out, const QJsonObject& entry, const TranslationTable& table) {
@@ -374,7 +374,7 @@ void writePlainEntry(QString& out, const QJsonObject& entry, const TranslationTa
             continue;
         const QJsonObject line = value.toObject();
         const qint64 time = offset + intOf(line.value("start"));
-        out += u'[' + NavidromeClient::_formatLrcTime(time) + u']' + line.value("value").toString() + u'\n';
+        out += u'[' + NavidromeClient::formatLrcTime(time) + u']' + line.value("value").toString() + u'\n';
         writeTranslations(out, table, time);
     }
 }
@@ -425,8 +425,8 @@ void writeCuedEntry(QString& out, const QJsonObject& entry, const TranslationTab
             }
         }
         std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        out += u'[' + NavidromeClient::_formatLrcTime(lineTime) + u']';
-        for (const auto& [time, text] : words) out += u'<' + NavidromeClient::_formatLrcTime(time) + u'>' + text;
+        out += u'[' + NavidromeClient::formatLrcTime(lineTime) + u']';
+        for (const auto& [time, text] : words) out += u'<' + NavidromeClient::formatLrcTime(time) + u'>' + text;
         out += u'\n';
         writeTranslations(out, table, lineTime);
     }

@@ -56,7 +56,7 @@ public:
     // The server's structured lyrics (with per-word cues and translations) as LRC text.
     static QString structuredLyricsToLrc(const QJsonArray& entries);
     // "mm:ss.xxx", minutes with at least two digits.
-    static QString _formatLrcTime(qint64 ms);
+    static QString formatLrcTime(qint64 ms);
 
 private:
     // The songs of one list of the "subsonic-response" object.

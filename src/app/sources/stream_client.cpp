@@ -47,9 +47,9 @@ std::optional<QJsonArray> StreamClient::normalize(const QJsonValue& value) {
 SongList StreamClient::toSongs(const QJsonArray& items) const {
     SongMap* map = librarySongMap();
     if (map)
-        return MyAudioMetadata::fromMapList(items, m_source, *map);
+        return Song::fromMapList(items, m_source, *map);
     SongMap own;
-    return MyAudioMetadata::fromMapList(items, m_source, own);
+    return Song::fromMapList(items, m_source, own);
 }
 
 std::optional<QList<ServerPlaylist>> StreamClient::toPlaylists(const QJsonValue& items, const QString& nameKey,

@@ -10,7 +10,7 @@
 // Clients are made with std::make_shared (see makeStreamClient); an operation keeps its
 // client alive until it completes, so a client replaced while requests run stays valid.
 
-#include "songs/my_audio_metadata.h"
+#include "songs/song.h"
 #include "core/source_type.h"
 #include "sources/http_client.h"
 

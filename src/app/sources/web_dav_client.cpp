@@ -49,7 +49,7 @@ QString hrefPath(const QString& href) {
     if (href.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
         href.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return QUrl(href, QUrl::TolerantMode).path(QUrl::FullyDecoded);
-    return WebDavClient::_safeDecodeUri(href);
+    return WebDavClient::safeDecodeUri(href);
 }
 
 // Reads one PROPFIND answer. Element names are compared by local name, so any prefix
@@ -187,31 +187,31 @@ WebDavClient::WebDavClient(QString baseUrl_, QString username_, QString password
                 break;
             }
         }
-        _cleanBaseUrl = typed.left(pathStart);
+        m_cleanBaseUrl = typed.left(pathStart);
         rawPath = typed.mid(pathStart);
         // User info never becomes part of song ids (nor of the log lines that show them).
-        const qsizetype at = _cleanBaseUrl.lastIndexOf(QLatin1Char('@'));
+        const qsizetype at = m_cleanBaseUrl.lastIndexOf(QLatin1Char('@'));
         if (at > schemeEnd)
-            _cleanBaseUrl = _cleanBaseUrl.left(schemeEnd + 3) + _cleanBaseUrl.mid(at + 1);
+            m_cleanBaseUrl = m_cleanBaseUrl.left(schemeEnd + 3) + m_cleanBaseUrl.mid(at + 1);
     } else {
-        _cleanBaseUrl = typed;
+        m_cleanBaseUrl = typed;
     }
     if (rawPath.startsWith(QLatin1Char('/'))) {
         QUrl pathOnly;
         pathOnly.setPath(rawPath, QUrl::TolerantMode);
-        _initialPath = pathOnly.path(QUrl::FullyDecoded);
+        m_initialPath = pathOnly.path(QUrl::FullyDecoded);
     }
-    if (_initialPath.endsWith(QLatin1Char('/')))
-        _initialPath.chop(1);
+    if (m_initialPath.endsWith(QLatin1Char('/')))
+        m_initialPath.chop(1);
 
-    httpClient = std::make_unique<HttpClient>(_cleanBaseUrl);
+    httpClient = std::make_unique<HttpClient>(m_cleanBaseUrl);
     httpClient->setTimeouts(HttpTimeouts{connectTimeout, sendTimeout, receiveTimeout});
-    _applyAuth();
+    applyAuth();
 }
 
 WebDavClient::~WebDavClient() = default;
 
-void WebDavClient::_applyAuth() {
+void WebDavClient::applyAuth() {
     m_authorization = "Basic " + (username + QLatin1Char(':') + password).toUtf8().toBase64();
     httpClient->setDefaultHeader("authorization", m_authorization);
 }
@@ -223,7 +223,7 @@ QHash<QString, QString> WebDavClient::headers() const {
 QUrl WebDavClient::urlOf(const QString& serverPathOrSongUrl) const {
     if (serverPathOrSongUrl.contains(QLatin1String("://")))
         return songAddress(serverPathOrSongUrl);
-    return songAddress(_cleanBaseUrl + serverPathOrSongUrl);
+    return songAddress(m_cleanBaseUrl + serverPathOrSongUrl);
 }
 
 QUrl WebDavClient::songAddress(const QString& songUrl) {
@@ -240,7 +240,7 @@ QUrl WebDavClient::songAddress(const QString& songUrl) {
     return url;
 }
 
-QCoro::Task<std::optional<HttpResponse>> WebDavClient::_safeRequest(QString label, QCoro::Task<HttpResponse> pending) {
+QCoro::Task<std::optional<HttpResponse>> WebDavClient::safeRequest(QString label, QCoro::Task<HttpResponse> pending) {
     HttpResponse response = co_await std::move(pending);
     if (!response.error)
         co_return response;
@@ -256,19 +256,19 @@ QCoro::Task<bool> WebDavClient::ping() {
     const auto self = weak_from_this().lock();
     HttpRequest request;
     request.method = "PROPFIND";
-    request.path = urlOf(_initialPath).toString(QUrl::FullyEncoded);
+    request.path = urlOf(m_initialPath).toString(QUrl::FullyEncoded);
     request.headers = {{"Depth", "0"}};
     request.responseType = HttpResponseType::bytes;
     request.maxBytes = maxListingBytes;
-    const QString label = QStringLiteral("ping ") + _initialPath;
+    const QString label = QStringLiteral("ping ") + m_initialPath;
     QCoro::Task<HttpResponse> pending = httpClient->send(std::move(request));
-    const auto response = co_await _safeRequest(label, std::move(pending));
+    const auto response = co_await safeRequest(label, std::move(pending));
     co_return response && response->status >= 200 && response->status <= 399;
 }
 
-QCoro::Task<std::optional<QList<WebDavFile>>> WebDavClient::_list(QString relativePath) {
+QCoro::Task<std::optional<QList<WebDavFile>>> WebDavClient::listEntries(QString relativePath) {
     const auto self = weak_from_this().lock();
-    const QString serverPath = withSlash(_initialPath + relativePath);
+    const QString serverPath = withSlash(m_initialPath + relativePath);
     const QString label = QStringLiteral("list ") + serverPath;
     HttpRequest request;
     request.method = "PROPFIND";
@@ -278,7 +278,7 @@ QCoro::Task<std::optional<QList<WebDavFile>>> WebDavClient::_list(QString relati
     request.responseType = HttpResponseType::bytes;
     request.maxBytes = maxListingBytes;
     QCoro::Task<HttpResponse> pending = httpClient->send(std::move(request));
-    const auto response = co_await _safeRequest(label, std::move(pending));
+    const auto response = co_await safeRequest(label, std::move(pending));
     if (!response)
         co_return std::nullopt;
     QString error;
@@ -289,7 +289,7 @@ QCoro::Task<std::optional<QList<WebDavFile>>> WebDavClient::_list(QString relati
 }
 
 QCoro::Task<QList<WebDavFile>> WebDavClient::list(QString path) {
-    std::optional<QList<WebDavFile>> entries = co_await _list(std::move(path));
+    std::optional<QList<WebDavFile>> entries = co_await listEntries(std::move(path));
     co_return entries ? std::move(*entries) : QList<WebDavFile>();
 }
 
@@ -302,9 +302,9 @@ QCoro::AsyncGenerator<WebDavFile> WebDavClient::listStream(QString path, bool re
         qsizetype next = 0;
         QString serverDir;
     };
-    const QString top = withSlash(_initialPath + path);
+    const QString top = withSlash(m_initialPath + path);
     QSet<QString> visited{top};
-    auto first = co_await _list(path);
+    auto first = co_await listEntries(path);
     if (!first) {
         if (failed)
             *failed = true;
@@ -331,8 +331,8 @@ QCoro::AsyncGenerator<WebDavFile> WebDavClient::listStream(QString path, bool re
             continue;
         }
         visited.insert(childDir);
-        const QString childPath = entry.path.mid(_initialPath.size());
-        auto children = co_await _list(childPath);
+        const QString childPath = entry.path.mid(m_initialPath.size());
+        auto children = co_await listEntries(childPath);
         if (!children) {
             if (failed)
                 *failed = true;
@@ -351,11 +351,11 @@ QCoro::Task<QStringList> WebDavClient::listSubDirectories(QString path) {
             int depth;
         };
         QList<Pending> queue{{path, 0}};
-        QSet<QString> visited{withSlash(_initialPath + path)};
+        QSet<QString> visited{withSlash(m_initialPath + path)};
         while (!queue.isEmpty()) {
             const Pending current = queue.takeFirst();
-            const QString dir = withSlash(_initialPath + current.relativePath);
-            const auto entries = co_await _list(current.relativePath);
+            const QString dir = withSlash(m_initialPath + current.relativePath);
+            const auto entries = co_await listEntries(current.relativePath);
             if (!entries)
                 continue;
             for (const WebDavFile& entry : *entries) {
@@ -364,7 +364,7 @@ QCoro::Task<QStringList> WebDavClient::listSubDirectories(QString path) {
                     current.depth + 1 > maxWalkDepth)
                     continue;
                 visited.insert(childDir);
-                const QString relative = entry.path.mid(_initialPath.size());
+                const QString relative = entry.path.mid(m_initialPath.size());
                 result.append(relative);
                 queue.append({relative, current.depth + 1});
             }
@@ -377,7 +377,7 @@ QCoro::Task<QStringList> WebDavClient::listSubDirectories(QString path) {
 }
 
 bool WebDavClient::isOwnOrigin(const QUrl& url) const {
-    const QUrl base(_cleanBaseUrl, QUrl::TolerantMode);
+    const QUrl base(m_cleanBaseUrl, QUrl::TolerantMode);
     const auto portOf = [](const QUrl& u) { return u.port(u.scheme() == QLatin1String("https") ? 443 : 80); };
     return url.scheme() == base.scheme() && url.host() == base.host() && portOf(url) == portOf(base);
 }
@@ -385,7 +385,7 @@ bool WebDavClient::isOwnOrigin(const QUrl& url) const {
 QCoro::Task<bool> WebDavClient::download(QString savePath, QString remotePath) {
     const auto self = weak_from_this().lock();
     const QUrl url = urlOf(remotePath);
-    const bool isOwn = remotePath.startsWith(_cleanBaseUrl) || !remotePath.contains(QLatin1String("://"));
+    const bool isOwn = remotePath.startsWith(m_cleanBaseUrl) || !remotePath.contains(QLatin1String("://"));
     const QString label = QStringLiteral("download ") + (isOwn ? remotePath : HttpClient::loggable(url));
     HttpRequest request;
     request.method = "GET";
@@ -394,7 +394,7 @@ QCoro::Task<bool> WebDavClient::download(QString savePath, QString remotePath) {
     if (!isOwnOrigin(url))
         request.header("authorization", QByteArray());
     QCoro::Task<HttpResponse> pending = httpClient->download(std::move(request), savePath);
-    const auto response = co_await _safeRequest(label, std::move(pending));
+    const auto response = co_await safeRequest(label, std::move(pending));
     co_return response.has_value();
 }
 
@@ -452,7 +452,7 @@ std::optional<QDateTime> WebDavClient::parseHttpDate(QStringView text) {
     return QDateTime(date, clock, Qt::UTC);
 }
 
-QString WebDavClient::_safeDecodeUri(const QString& text) {
+QString WebDavClient::safeDecodeUri(const QString& text) {
     if (!text.contains(QLatin1Char('%')))
         return text;
     const QByteArray utf8 = text.toUtf8();

@@ -61,11 +61,11 @@ public:
 
     // The configured URL without its path (scheme, host and port): the base of every
     // request and the prefix of every WebDAV song id.
-    const QString& cleanBaseUrl() const { return _cleanBaseUrl; }
+    const QString& cleanBaseUrl() const { return m_cleanBaseUrl; }
     // Whether `url` has this server's scheme, host and port: only such URLs get its login.
     bool isOwnOrigin(const QUrl& url) const;
     // The decoded path of the configured URL without a trailing "/"; empty for "/" or none.
-    const QString& initialPath() const { return _initialPath; }
+    const QString& initialPath() const { return m_initialPath; }
 
     // A copy of the default headers: the single entry "authorization".
     QHash<QString, QString> headers() const;
@@ -104,19 +104,19 @@ public:
     // An HTTP date in RFC 1123, RFC 850 or asctime form, as UTC; none when it is none.
     static std::optional<QDateTime> parseHttpDate(QStringView text);
     // Percent-decodes `text`; invalid escapes or UTF-8 keep the raw text, with a log line.
-    static QString _safeDecodeUri(const QString& text);
+    static QString safeDecodeUri(const QString& text);
 
     // The body of every listing request.
     static const QByteArray propfindBody;
 
 private:
-    void _applyAuth();
+    void applyAuth();
     // Awaits a request; on failure logs it under `label` and yields none.
-    QCoro::Task<std::optional<HttpResponse>> _safeRequest(QString label, QCoro::Task<HttpResponse> pending);
-    QCoro::Task<std::optional<QList<WebDavFile>>> _list(QString relativePath);
+    QCoro::Task<std::optional<HttpResponse>> safeRequest(QString label, QCoro::Task<HttpResponse> pending);
+    QCoro::Task<std::optional<QList<WebDavFile>>> listEntries(QString relativePath);
 
-    QString _cleanBaseUrl;
-    QString _initialPath;
+    QString m_cleanBaseUrl;
+    QString m_initialPath;
     QByteArray m_authorization;
     std::unique_ptr<HttpClient> httpClient;
 };

@@ -10,7 +10,7 @@
 
 namespace vestrel {
 
-QCoro::Task<> openDetailWhenLoaded(QString key, LayerItem item, PicturePtr picture) {
+QCoro::Task<> openDetailWhenLoaded(QString key, LayerItem item, CoverPicturePtr picture) {
     // A cover still loading opens its page once it has loaded, so the page has its cover.
     // Taps on it meanwhile open nothing more.
     static QSet<const void*> waiting;

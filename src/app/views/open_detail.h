@@ -3,7 +3,7 @@
 // has loaded, so the page shows it; taps on it meanwhile open nothing more.
 
 #include "shell/layer.h"
-#include "songs/my_picture.h"
+#include "songs/cover_picture.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -12,6 +12,6 @@ namespace vestrel {
 
 // Opens `item` as a detail on the root `key`; when its cover is still loading, once it has
 // loaded. Completes when the page was asked for.
-QCoro::Task<> openDetailWhenLoaded(QString key, LayerItem item, PicturePtr picture);
+QCoro::Task<> openDetailWhenLoaded(QString key, LayerItem item, CoverPicturePtr picture);
 
 }  // namespace vestrel

@@ -120,7 +120,7 @@ QCoro::Task<bool> switchToBigPicture() {
         co_return false;
     co_await QCoro::sleepFor(ViewModeSwitch::bigPictureDelay);
     const auto& currentPicture = layersHooks().currentSongPicture;
-    colorManager().updateBigPictureRelatedColors(currentPicture ? currentPicture() : PicturePtr());
+    colorManager().updateBigPictureRelatedColors(currentPicture ? currentPicture() : CoverPicturePtr());
     viewModeNotifier().setValue(ViewMode::bigPicture);
     runAfterNextFrame(&layersManager(), [] { layersManager().clearAll(); });
     co_return true;

@@ -14,7 +14,7 @@ Item {
     Loader {
         anchors.fill: parent
         active: page.narrow
-        sourceComponent: MyScaffold {
+        sourceComponent: NarrowPageFrame {
             label: "settings"
             title: L10n.text.about
             body: content
@@ -78,7 +78,7 @@ Item {
                     objectName: "appVersion"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
-                    text: AboutInfo.version
+                    text: AboutController.version
                     color: ColorManager.textColor.value
                     font.pixelSize: 14
                 }
@@ -95,21 +95,21 @@ Item {
                     width: parent.width
                     iconName: "privacy_tip"
                     title: L10n.text.privacyPolicy
-                    onClicked: AboutInfo.openPrivacy()
+                    onClicked: AboutController.openPrivacy()
                 }
                 AboutLinkTile {
                     objectName: "gitHubTile"
                     width: parent.width
                     iconName: "code"
                     title: "GitHub"
-                    onClicked: AboutInfo.openGitHub()
+                    onClicked: AboutController.openGitHub()
                 }
                 Text {
                     objectName: "copyright"
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
-                    text: AboutInfo.copyright
+                    text: AboutController.copyright
                     color: ColorManager.textColor.value
                     font.pixelSize: 13
                     font.bold: true

@@ -18,7 +18,7 @@ ListView {
         width: detail.width
         topPadding: modelData.startsEntry ? 12 : 0
 
-        MyDivider {
+        Divider {
             visible: modelData.startsEntry
             width: parent.width
             height: 1

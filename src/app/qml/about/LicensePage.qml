@@ -24,10 +24,10 @@ Item {
     Loader {
         anchors.fill: parent
         active: page.narrow
-        sourceComponent: MyScaffold {
+        sourceComponent: NarrowPageFrame {
             label: "settings"
             body: phoneList
-            actions: MySearchField {
+            actions: CollapsibleSearchField {
                 objectName: "licenseSearch"
                 hintText: L10n.text.searchLicenses
                 followCurrentSong: true
@@ -139,7 +139,7 @@ Item {
                     }
                 }
 
-                MyDivider {
+                Divider {
                     Layout.fillHeight: true
                     Layout.preferredWidth: 1
                     isVertical: true

@@ -13,7 +13,7 @@ Column {
     width: size
     spacing: 0
     Item { width: 1; height: 120 }
-    CoverArtWidget {
+    CoverArt {
         objectName: "heroCover"
         size: column.size
         radius: column.size * 0.05

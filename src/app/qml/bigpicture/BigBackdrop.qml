@@ -8,7 +8,7 @@ import Vestrel
 Item {
     id: backdrop
 
-    // A PictureHandle, or undefined for none.
+    // A CoverPictureHandle, or undefined for none.
     property var picture: undefined
     property color color: ColorManager.currentCoverArtColor
     readonly property bool vivid: ColorManager.mainPageThemeNotifier.value === Theme.ThemeType.vivid
@@ -20,7 +20,7 @@ Item {
         anchors.fill: parent
         visible: false
         color: backdrop.color
-        CoverArtWidget {
+        CoverArt {
             anchors.fill: parent
             visible: backdrop.picture !== undefined && backdrop.picture !== null && !backdrop.picture.isNull
             picture: backdrop.picture

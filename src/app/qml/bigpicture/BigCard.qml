@@ -3,7 +3,7 @@ import Vestrel
 
 // A cover card of the big-picture home rows and grids: it grows to 1.1 while focused and
 // runs `activated` on a click, Enter or the gamepad's A.
-ScaleWidget {
+FocusScaleBox {
     id: card
 
     property real coverSize: 200
@@ -28,7 +28,7 @@ ScaleWidget {
     Item {
         width: card.width
         height: card.height
-        CoverArtWidget {
+        CoverArt {
             id: cover
             objectName: card.heroTag !== "" ? "heroCover" : ""
             y: card.topGap

@@ -66,7 +66,7 @@ FocusScope {
                 anchors.verticalCenter: parent.verticalCenter
                 x: 20
                 spacing: 10
-                CoverArtWidget {
+                CoverArt {
                     objectName: "heroCover"
                     size: 100
                     radius: 10

@@ -31,7 +31,7 @@ Column {
             onSelect: head.detail.select()
         }
     }
-    MyDivider {
+    Divider {
         width: parent.width
     }
     Text {

@@ -181,7 +181,7 @@ Item {
                     Repeater {
                         id: tabRepeater
                         model: form.controller.tabTitles
-                        ScaleWidget {
+                        FocusScaleBox {
                             id: tab
                             objectName: "bigTab_" + index
                             readonly property bool current: form.controller.pageIndex === index

@@ -133,7 +133,7 @@ Item {
         }
         onTChanged: place()
 
-        CoverArtWidget {
+        CoverArt {
             id: flyer
             objectName: "heroFlyer"
             visible: false

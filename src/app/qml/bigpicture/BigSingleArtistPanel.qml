@@ -80,7 +80,7 @@ FocusScope {
                     Item {
                         width: page.narrow ? section.width : page.width * 0.2
                         height: sectionCover.height
-                        CoverArtWidget {
+                        CoverArt {
                             id: sectionCover
                             objectName: "bigSectionCover_" + section.sectionIndex
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -123,7 +123,7 @@ FocusScope {
                                 onPlay: page.detail.play(false, section.sectionIndex)
                             }
                         }
-                        MyDivider {
+                        Divider {
                             x: 20
                             width: parent.width - 40
                         }

@@ -48,7 +48,7 @@ FocusScope {
         anchors.bottom: parent.bottom
         width: parent.width
         Item { width: page.narrow ? 0 : 40; height: 1 }
-        CoverArtWidget {
+        CoverArt {
             objectName: "heroCover"
             visible: !page.narrow
             size: page.width * 0.2
@@ -75,7 +75,7 @@ FocusScope {
                 Item {
                     width: list.width
                     height: page.width * 0.6 + 10
-                    CoverArtWidget {
+                    CoverArt {
                         objectName: "heroCover"
                         anchors.horizontalCenter: parent.horizontalCenter
                         size: page.width * 0.6

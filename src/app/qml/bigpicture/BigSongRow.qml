@@ -80,7 +80,7 @@ Item {
                 font.pixelSize: 16
             }
         }
-        CoverArtWidget {
+        CoverArt {
             anchors.verticalCenter: parent.verticalCenter
             size: row.coverSize
             radius: row.coverRadius

@@ -5,7 +5,7 @@ import Vestrel
 CollectionList {
     listState: pageState
 
-    AlbumsLayerState {
+    AlbumsLayerController {
         id: pageState
     }
 }

@@ -5,7 +5,7 @@ import Vestrel
 CollectionList {
     listState: pageState
 
-    ArtistsLayerState {
+    ArtistsLayerController {
         id: pageState
     }
 }

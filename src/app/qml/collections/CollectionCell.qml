@@ -12,7 +12,7 @@ Item {
     property var picture
     signal tapped()
 
-    CoverArtWidget {
+    CoverArt {
         id: cover
         objectName: "collectionCover"
         width: cell.width

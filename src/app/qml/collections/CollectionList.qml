@@ -7,7 +7,7 @@ Item {
     id: collectionList
     objectName: "collectionList"
 
-    property CollectionListState listState
+    property CollectionListController listState
     readonly property bool narrow: PageRoutes.isTooNarrow(Window.width)
 
     Loader {

@@ -7,7 +7,7 @@ Item {
     id: header
     objectName: "collectionHeader"
 
-    property CollectionListState listState
+    property CollectionListController listState
 
     height: 80
 
@@ -57,7 +57,7 @@ Item {
             anchors.bottom: parent.bottom
             spacing: 5
             rightPadding: 5
-            MySwitch {
+            ToggleSwitch {
                 objectName: "sortDirectionSwitch"
                 visible: header.listState ? header.listState.showsSortDirection : false
                 valueNotifier: header.listState ? header.listState.isAscendingNotifier : null
@@ -65,7 +65,7 @@ Item {
                 falseText: L10n.text.descending
                 onChanged: header.listState.saveSettings()
             }
-            MySwitch {
+            ToggleSwitch {
                 objectName: "randomizeSwitch"
                 visible: header.listState ? header.listState.randomizeNotifier !== null : false
                 valueNotifier: header.listState ? header.listState.randomizeNotifier : null
@@ -73,7 +73,7 @@ Item {
                 falseText: L10n.text.normal
                 onChanged: header.listState.updateCurrentList()
             }
-            MySwitch {
+            ToggleSwitch {
                 objectName: "pictureSizeSwitch"
                 valueNotifier: header.listState ? header.listState.largePictureNotifier : null
                 trueText: L10n.text.large

@@ -4,18 +4,18 @@ import Vestrel
 // The phone form of a collection page: an app bar with the title, the collapsible search
 // and the more button; a grid of covers (with blank cells at the end) or, where the page
 // has the choice and it is on, a list of rows; the more sheet holds the view switches.
-MyScaffold {
+NarrowPageFrame {
     id: page
     objectName: "collectionListPage"
 
-    property CollectionListState listState
+    property CollectionListController listState
     readonly property bool large: listState && listState.largePictureNotifier
                                   ? listState.largePictureNotifier.value === true : false
 
     // The open search field takes the room of the title.
     title: listState && !search.expanded ? listState.title : ""
     actions: [
-        MySearchField {
+        CollapsibleSearchField {
             id: search
             objectName: "collectionSearch"
             anchors.verticalCenter: parent ? parent.verticalCenter : undefined
@@ -66,7 +66,7 @@ MyScaffold {
             cellHeight: layout.mainAxisStride
             cacheBuffer: 400
 
-            MyGirdDelegate {
+            CoverGridLayout {
                 id: layout
                 maxCrossAxisExtent: page.large ? 240 : 120
                 mainAxisSpacing: 5
@@ -136,7 +136,7 @@ MyScaffold {
                 color: ColorManager.textColor.value
                 text: L10n.text.settings
             }
-            MyDivider { width: parent.width }
+            Divider { width: parent.width }
             Flickable {
                 width: parent.width
                 height: parent.height - 49

@@ -8,7 +8,7 @@ Item {
     id: panel
     objectName: "collectionListPanel"
 
-    property CollectionListState listState
+    property CollectionListController listState
     readonly property bool large: listState && listState.largePictureNotifier
                                   ? listState.largePictureNotifier.value === true : false
 
@@ -37,7 +37,7 @@ Item {
         Component.onCompleted: if (panel.listState) searchText = panel.listState.searchText
     }
 
-    MyGirdDelegate {
+    CoverGridLayout {
         id: layout
         maxCrossAxisExtent: panel.large ? 240 : 120
         mainAxisSpacing: 5
@@ -68,7 +68,7 @@ Item {
                 width: parent.width
                 listState: panel.listState
             }
-            MyDivider {
+            Divider {
                 width: parent.width
                 thickness: 0.5
             }

@@ -21,7 +21,7 @@ Item {
 
     FocusHighlight {}
 
-    CoverArtWidget {
+    CoverArt {
         id: cover
         x: 16
         anchors.verticalCenter: parent.verticalCenter

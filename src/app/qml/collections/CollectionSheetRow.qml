@@ -37,7 +37,7 @@ Item {
         font.bold: true
         color: ColorManager.textColor.value
     }
-    MySwitch {
+    ToggleSwitch {
         id: toggle
         objectName: row.objectName + "Switch"
         anchors.right: parent.right

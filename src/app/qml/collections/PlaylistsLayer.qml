@@ -5,7 +5,7 @@ import Vestrel
 CollectionList {
     listState: pageState
 
-    PlaylistsLayerState {
+    PlaylistsLayerController {
         id: pageState
     }
 }

@@ -76,7 +76,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(360, column.width)
                 active: screen.choice.ready && screen.choice.source !== "local"
-                sourceComponent: ConnectClientWidget {
+                sourceComponent: ConnectServerForm {
                     width: connectForm.width
                     source: screen.choice.source
                     firstLaunch: true

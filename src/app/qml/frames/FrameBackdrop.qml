@@ -21,7 +21,7 @@ Item {
         visible: false
         color: ColorManager.specificBgBaseColor
 
-        CoverArtWidget {
+        CoverArt {
             anchors.fill: parent
             visible: background.hasPicture
             picture: background.picture

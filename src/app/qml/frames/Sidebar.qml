@@ -192,7 +192,7 @@ Rectangle {
                         text: sidebar.textOf(slot.modelData)
                         onTapped: sidebar.activate(key)
                         onSecondaryTapped: controller.showPlaylistMenu(slot.modelData.index)
-                        icon: CoverArtWidget {
+                        icon: CoverArt {
                             size: 30
                             radius: 3
                             picture: slot.modelData.picture
@@ -243,7 +243,7 @@ Rectangle {
     component SidebarDivider: Item {
         width: column.width
         height: 11
-        MyDivider {
+        Divider {
             anchors.centerIn: parent
             width: parent.width
             height: 1

@@ -17,7 +17,7 @@ Item {
     signal tapped()
     signal secondaryTapped()
 
-    readonly property bool highlighted: key !== "" && LayersManager.sidebarHighlighLabel.value === key
+    readonly property bool highlighted: key !== "" && LayersManager.sidebarHighlightLabel.value === key
 
     width: parent ? parent.width : 220
     height: 40

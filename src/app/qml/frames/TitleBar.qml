@@ -27,7 +27,7 @@ Item {
 
     readonly property color iconColor: isMainPage ? ColorManager.iconColor.value
                                                   : ColorManager.lyricsPageForegroundColor.value
-    readonly property var controls: TitleBarLogic.controlsFor({
+    readonly property var controls: TitleBarController.controlsFor({
         "isMainPage": isMainPage, "hintTextKey": hintText, "hasBack": hasBack,
         "hasScrollTop": hasScrollTop, "hasLocate": hasLocate
     }, MainWindow.maximized, MainWindow.fullScreen)
@@ -178,9 +178,9 @@ Item {
                     switch (modelData) {
                     case "scrollTop": bar.scrollTop(); break
                     case "locate": bar.locate(); break
-                    case "settings": TitleBarLogic.openSettings(); break
-                    case "bigPicture": TitleBarLogic.switchToBigPicture(); break
-                    case "mini": TitleBarLogic.switchToMiniMode(); break
+                    case "settings": TitleBarController.openSettings(); break
+                    case "bigPicture": TitleBarController.switchToBigPicture(); break
+                    case "mini": TitleBarController.switchToMiniMode(); break
                     case "minimize": MainWindow.minimize(); break
                     case "maximize":
                     case "unmaximize": MainWindow.toggleMaximize(); break

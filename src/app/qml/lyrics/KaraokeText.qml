@@ -18,7 +18,7 @@ Item {
     implicitWidth: words.contentWidth
     implicitHeight: words.contentHeight
 
-    KaraokeTextState {
+    KaraokeTextController {
         id: words
         fontFamily: probe.font.family
     }

@@ -60,7 +60,7 @@ Item {
                 anchors.verticalCenterOffset: page.large ? 75 / 2 : 0
                 width: parent.width
 
-                CoverArtWidget {
+                CoverArt {
                     objectName: "lyricsPageCover"
                     size: page.coverSize
                     radius: 0.05 * page.coverSize

@@ -4,7 +4,7 @@ import Vestrel
 
 // The adjust sheet of the lyrics page: the lyric font size offset, the current song's
 // lyric time offset (100 ms a press) and the lyric font weight.
-MySheet {
+BottomSheet {
     id: sheet
     objectName: "lyricsAdjustSheet"
 

@@ -1,13 +1,13 @@
-// The scrolling lyric lines of a song, following the current line (LyricsListViewState
+// The scrolling lyric lines of a song, following the current line (LyricsListViewController
 // holds the rules; this file lays out and forwards frames and user scrolls). Pages embed
-// it with `engine: AudioHandler`; a new song gives a fresh follow state.
+// it with `engine: Playback`; a new song gives a fresh follow state.
 import QtQuick
 import Vestrel
 
 Item {
     id: root
 
-    // The playback engine (AudioHandler) whose current song and lines are shown.
+    // The playback engine (Playback) whose current song and lines are shown.
     property var engine: null
     // The large layout: anchor a quarter down, larger text.
     property bool large: false
@@ -16,7 +16,7 @@ Item {
     readonly property alias followState: follow
     readonly property alias listView: list
 
-    LyricsListViewState {
+    LyricsListViewController {
         id: follow
         engine: root.engine
         large: root.large
@@ -47,7 +47,7 @@ Item {
         onHeightChanged: follow.afterNextFrame()
         Component.onCompleted: follow.afterNextFrame()
 
-        delegate: LyricLineWidget {
+        delegate: LyricLine {
             width: ListView.view.width
             listState: follow
             foregroundColor: root.foregroundColor

@@ -4,7 +4,7 @@ import Vestrel
 
 // The more sheet of the phone lyrics page: the current song (cover, title, artist line)
 // and three actions on it.
-MySheet {
+BottomSheet {
     id: sheet
     objectName: "lyricsMoreSheet"
 
@@ -29,7 +29,7 @@ MySheet {
         Item {
             width: parent.width
             height: 60
-            CoverArtWidget {
+            CoverArt {
                 id: cover
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
@@ -64,7 +64,7 @@ MySheet {
         }
 
         Item { width: 1; height: 5 }
-        MyDivider {
+        Divider {
             width: parent.width
             color: ColorManager.lyricsPageDividerColor
             thickness: 0.5

@@ -19,7 +19,7 @@ Item {
         visible: false
         color: ColorManager.specificLyricsPageCoverArtBaseColor
 
-        CoverArtWidget {
+        CoverArt {
             anchors.fill: parent
             visible: background.vivid
             picture: background.picture

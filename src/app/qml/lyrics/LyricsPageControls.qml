@@ -13,7 +13,7 @@ Column {
 
     width: blockWidth
 
-    TransportState { id: transport }
+    TransportController { id: transport }
 
     SeekBar {
         anchors.horizontalCenter: parent.horizontalCenter
@@ -29,9 +29,9 @@ Column {
         spacing: 0
         PlayModeButton { iconSize: 25; iconColor: controls.foreground }
         Item { Layout.fillWidth: true }
-        Skip2PreviousButton { iconSize: 25; iconColor: controls.foreground }
+        PreviousButton { iconSize: 25; iconColor: controls.foreground }
         PlayOrPauseButton { iconSize: 35; iconColor: controls.foreground }
-        Skip2NextButton { iconSize: 25; iconColor: controls.foreground }
+        NextButton { iconSize: 25; iconColor: controls.foreground }
         Item { Layout.fillWidth: true }
         ShowPlayQueueButton { iconSize: 25; iconColor: controls.foreground }
     }
@@ -42,7 +42,7 @@ Column {
         Item {
             width: 40
             height: 40
-            Speaker {
+            MuteButton {
                 anchors.centerIn: parent
                 color: controls.foreground
             }

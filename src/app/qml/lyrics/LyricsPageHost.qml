@@ -29,7 +29,7 @@ Navigator {
 
     Component {
         id: lyricsRoute
-        DynamicLyricsPageRoute {
+        LyricsPageRoute {
             id: pageRoute
             readonly property alias lyricsLayer: pageLayer
             LyricsPageLayer {

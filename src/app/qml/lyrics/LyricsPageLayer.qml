@@ -8,14 +8,14 @@ Item {
     id: lyricsLayer
     objectName: "lyricsPageLayer"
 
-    // The playback engine (AudioHandler).
+    // The playback engine (Playback).
     property var engine: null
-    // The route showing the layer (a DynamicLyricsPageRoute), or null.
+    // The route showing the layer (a LyricsPageRoute), or null.
     property Item route: null
     readonly property bool narrow: PageRoutes.isTooNarrow(width)
     readonly property Item page: form.item
 
-    LyricsPageLayerState {
+    LyricsPageLayerController {
         id: state
     }
 

@@ -13,7 +13,7 @@ Item {
     objectName: "portraitLyricsPage"
 
     property var engine: null
-    // The route showing the page (a DynamicLyricsPageRoute), or null.
+    // The route showing the page (a LyricsPageRoute), or null.
     property Item route: null
     readonly property alias actions: pageActions
     readonly property alias drag: drag
@@ -69,7 +69,7 @@ Item {
                     visible: page.compact
                     width: parent.width
                     height: visible ? 80 : 0
-                    CoverArtWidget {
+                    CoverArt {
                         id: smallCover
                         objectName: "lyricsPageSmallCover"
                         x: 20
@@ -140,7 +140,7 @@ Item {
                             visible: !page.compact
                             width: parent.width
                             height: visible ? page.width * 0.84 + 30 : 0
-                            CoverArtWidget {
+                            CoverArt {
                                 objectName: "lyricsPageLargeCover"
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 size: page.width * 0.84
@@ -229,11 +229,11 @@ Item {
                                 height: parent.height
                                 PlayModeButton { iconSize: 32; iconColor: page.foreground }
                                 Item { Layout.fillWidth: true }
-                                Skip2PreviousButton { iconSize: 32; iconColor: page.foreground }
+                                PreviousButton { iconSize: 32; iconColor: page.foreground }
                                 Item { Layout.fillWidth: true }
                                 PlayOrPauseButton { iconSize: 50; iconColor: page.foreground }
                                 Item { Layout.fillWidth: true }
-                                Skip2NextButton { iconSize: 32; iconColor: page.foreground }
+                                NextButton { iconSize: 32; iconColor: page.foreground }
                                 Item { Layout.fillWidth: true }
                                 ShowPlayQueueButton { iconSize: 32; iconColor: page.foreground }
                             }

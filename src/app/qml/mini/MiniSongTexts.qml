@@ -4,7 +4,7 @@ import Vestrel
 // The playing song's title in bold over "artist - album" at size 12, both cut with an
 // ellipsis, in the mini player's foreground colour.
 Column {
-    property TransportState song
+    property TransportController song
     property int alignment: Text.AlignLeft
 
     spacing: 2

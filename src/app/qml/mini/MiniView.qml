@@ -19,7 +19,7 @@ Item {
         id: rules
     }
 
-    TransportState {
+    TransportController {
         id: playing
     }
 
@@ -65,7 +65,7 @@ Item {
             anchors.fill: parent
             visible: mini.coverForm
 
-            CoverArtWidget {
+            CoverArt {
                 objectName: "miniCover"
                 anchors.fill: parent
                 radius: 0
@@ -112,7 +112,7 @@ Item {
             y: 5
             width: parent.width - 20
             spacing: 10
-            CoverArtWidget {
+            CoverArt {
                 size: 50
                 radius: 5
                 picture: playing.picture
@@ -135,7 +135,7 @@ Item {
             height: 36
             spacing: 4
 
-            Speaker {
+            MuteButton {
                 color: mini.foreground
             }
             VolumeBar {
@@ -206,7 +206,7 @@ Item {
                 iconName: "lyrics"
                 onClicked: rules.pressLyricsButton(mini.width, mini.height)
             }
-            Skip2PreviousButton {
+            PreviousButton {
                 anchors.verticalCenter: parent.verticalCenter
                 iconSize: 25
                 iconColor: mini.foreground
@@ -216,7 +216,7 @@ Item {
                 iconSize: 35
                 iconColor: mini.foreground
             }
-            Skip2NextButton {
+            NextButton {
                 anchors.verticalCenter: parent.verticalCenter
                 iconSize: 25
                 iconColor: mini.foreground
@@ -253,7 +253,7 @@ Item {
             anchors.fill: parent
             active: panel.visible && rules.displayLyrics && playing.hasSong
             sourceComponent: LyricsListView {
-                engine: AudioHandler
+                engine: Playback
                 foregroundColor: ColorManager.miniViewForegroundColor.value
                 highlightColor: ColorManager.miniViewHighlightTextColor.value
             }

@@ -24,7 +24,7 @@ Item {
         visible: detailPage.drawsCover
         color: detailPage.info ? detailPage.info.color : "transparent"
 
-        CoverArtWidget {
+        CoverArt {
             anchors.fill: parent
             visible: detailPage.info !== null && detailPage.info.hasPicture
             picture: detailPage.info ? detailPage.info.picture : undefined

@@ -56,7 +56,7 @@ Loader {
 
     Component {
         id: framedSupplied
-        MyScaffold {
+        NarrowPageFrame {
             title: view.title
             body: supplied
         }
@@ -71,7 +71,7 @@ Loader {
 
     Component {
         id: framedPlaceholder
-        MyScaffold {
+        NarrowPageFrame {
             title: view.title
             body: placeholder
         }

@@ -19,7 +19,7 @@ Item {
     TitleBar {
         id: titleBar
         objectName: "titleBar"
-        readonly property var config: TitleBarLogic.page(page.shownLayer)
+        readonly property var config: TitleBarController.page(page.shownLayer)
         visible: !PageRoutes.isTooNarrow(Window.width)
         width: parent.width
         hintText: config.hintTextKey !== "" ? L10n.text[config.hintTextKey] : ""

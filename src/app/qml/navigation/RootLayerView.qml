@@ -19,7 +19,7 @@ Item {
 
     Component {
         id: withNavigator
-        MyNavigator {
+        RootNavigator {
             objectName: "navigator_" + rootView.shownLayer.rootKey
             navigatorKey: rootView.navigatorKey
             rootLayer: rootView.shownLayer

@@ -25,7 +25,7 @@ Item {
                : "transparent"
     }
 
-    CoverArtWidget {
+    CoverArt {
         id: cover
         x: 20
         anchors.verticalCenter: parent.verticalCenter

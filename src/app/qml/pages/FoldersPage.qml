@@ -2,7 +2,7 @@ import QtQuick
 import Vestrel
 
 // The phone folders page: the app bar titled "Folders" above one row per music folder.
-MyScaffold {
+NarrowPageFrame {
     id: page
     objectName: "foldersPage"
 

@@ -70,7 +70,7 @@ Item {
                 }
             }
 
-            MyDivider {
+            Divider {
                 width: parent.width
                 height: 0.5
                 thickness: 0.5

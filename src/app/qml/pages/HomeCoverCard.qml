@@ -26,7 +26,7 @@ Item {
         Keys.onReturnPressed: card.opened(card.index)
         Gamepad.onActivated: card.opened(card.index)
 
-        CoverArtWidget {
+        CoverArt {
             size: card.coverSize
             radius: 15
             color: Qt.rgba(ColorManager.textColor.value.r, ColorManager.textColor.value.g,

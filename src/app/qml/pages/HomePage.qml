@@ -2,7 +2,7 @@ import QtQuick
 import Vestrel
 
 // The phone home page: the app bar titled "Home" with the home search, above the rows.
-MyScaffold {
+NarrowPageFrame {
     id: page
     objectName: "homePage"
 
@@ -10,7 +10,7 @@ MyScaffold {
 
     title: L10n.text.home
     actions: [
-        MySearchField {
+        CollapsibleSearchField {
             id: search
             objectName: "homeSearch"
             hintText: L10n.text.albumsSongsPlaylists

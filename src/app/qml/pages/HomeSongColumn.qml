@@ -45,7 +45,7 @@ Column {
                                                                      ColorManager.textColor.value.b, 0.08)
                                                          : "transparent"
 
-                CoverArtWidget {
+                CoverArt {
                     id: cover
                     x: 5
                     anchors.verticalCenter: parent.verticalCenter

@@ -183,7 +183,7 @@ Item {
                         }
                     }
                 }
-                MyDivider {
+                Divider {
                     width: parent.width
                     height: 0.5
                     thickness: 0.5
@@ -210,12 +210,12 @@ Item {
     }
 
     // Phone
-    MyScaffold {
+    NarrowPageFrame {
         anchors.fill: parent
         visible: page.phone
         label: "settings"
         actions: [
-            MySearchField {
+            CollapsibleSearchField {
                 objectName: "fontSearch"
                 hintText: L10n.text.searchFonts
                 followCurrentSong: true

@@ -16,5 +16,5 @@ SettingsChoiceDialog {
             Dialogs.showAnimationDialog(connectForm, {"source": kind})
     }
 
-    Component { id: connectForm; ConnectClientWidget {} }
+    Component { id: connectForm; ConnectServerForm {} }
 }

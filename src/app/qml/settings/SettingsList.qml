@@ -44,7 +44,7 @@ Flickable {
     Component { id: themeDialog; ThemeDialogContent { controller: list.controller } }
     Component { id: languageDialog; LanguageDialogContent { controller: list.controller } }
     Component { id: logDialog; LogDialogContent { text: list.controller.logText(); phone: list.phone } }
-    Component { id: equalizerDialog; EqualizerWidget {} }
+    Component { id: equalizerDialog; EqualizerPanel {} }
     Component {
         id: foldersDialog
         ManageMusicFolders {}
@@ -109,7 +109,7 @@ Flickable {
                 }
             }
         }
-        MyDivider {
+        Divider {
             visible: !list.phone && !list.bigPicture
             width: parent.width
             height: 0.5
@@ -137,7 +137,7 @@ Flickable {
                     Row {
                         width: 150
                         layoutDirection: Qt.RightToLeft
-                        MySwitch {
+                        ToggleSwitch {
                             objectName: "switch_closeAction"
                             valueNotifier: controller.exitOnClose
                             trueText: L10n.text.exit
@@ -160,7 +160,7 @@ Flickable {
                     Item {
                         width: 50
                         height: 24
-                        MySwitch {
+                        ToggleSwitch {
                             objectName: "switch_" + modelData.key
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter

@@ -39,7 +39,7 @@ Item {
             contentItem: Row {
                 spacing: 10
                 Item { width: 0; height: 1 }
-                CoverArtWidget {
+                CoverArt {
                     anchors.verticalCenter: parent.verticalCenter
                     size: 50
                     radius: 5

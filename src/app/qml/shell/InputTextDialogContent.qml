@@ -28,7 +28,7 @@ Item {
             wrapMode: Text.Wrap
         }
         Item { width: 1; height: 20 }
-        CustomTextField {
+        LabelledTextField {
             id: input
             width: parent.width
             autofocus: true

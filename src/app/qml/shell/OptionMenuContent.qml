@@ -74,7 +74,7 @@ Item {
             x: 16
             width: parent.width - 32
             spacing: 12
-            CoverArtWidget {
+            CoverArt {
                 size: 50
                 radius: 5
                 picture: root.picture

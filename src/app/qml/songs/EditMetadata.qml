@@ -39,7 +39,7 @@ FocusScope {
         color: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.15)
     }
     // One field of the form, named after its controller field.
-    component Field: CustomTextField {
+    component Field: LabelledTextField {
         property string name
         objectName: "field:" + name
         width: parent ? parent.width : 0
@@ -91,7 +91,7 @@ FocusScope {
             Row {
                 width: parent.width
                 spacing: 14
-                CoverArtWidget {
+                CoverArt {
                     id: cover
                     objectName: "coverPicker"
                     size: editor.coverSize(Window.width, Window.height)

@@ -43,7 +43,7 @@ Item {
             height: parent.height
             onClicked: tile.controller.toggleRow(tile.index)
         }
-        CoverArtWidget {
+        CoverArt {
             id: cover
             anchors.left: box.right
             anchors.leftMargin: 16

@@ -112,7 +112,7 @@ FocusScope {
             Row {
                 width: parent.width
                 spacing: 14
-                CoverArtWidget {
+                CoverArt {
                     id: cover
                     size: info.coverSize(Window.width, Window.height)
                     radius: 10

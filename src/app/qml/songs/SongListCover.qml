@@ -2,7 +2,7 @@ import QtQuick
 import Vestrel
 
 // The header cover of a song page: the first stored song's picture, rounded size / 10.
-CoverArtWidget {
+CoverArt {
     property SongListController controller
     property real coverSize: 160
 

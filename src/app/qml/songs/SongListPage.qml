@@ -24,7 +24,7 @@ Item {
         rightPadding: 8
         spacing: 4
 
-        CustomAppBarLeading {
+        BackButton {
             id: leading
             anchors.verticalCenter: parent.verticalCenter
             label: page.shownLayer && !page.shownLayer.isRootLayer ? page.shownLayer.rootKey : ""
@@ -33,7 +33,7 @@ Item {
             width: appBar.width - leading.width - 44 - search.width - 24
             height: 1
         }
-        MySearchField {
+        CollapsibleSearchField {
             id: search
             objectName: "songListSearch"
             anchors.verticalCenter: parent.verticalCenter
@@ -147,7 +147,7 @@ Item {
         }
     }
 
-    MyLocation {
+    LocateCurrentSongButton {
         objectName: "locateButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -194,7 +194,7 @@ Item {
                           + (page.controller ? page.controller.titleText : "")
                 }
             }
-            MyDivider { width: parent.width }
+            Divider { width: parent.width }
             Repeater {
                 model: page.controller ? page.controller.moreEntries() : []
                 delegate: SongListSheetRow {
@@ -238,7 +238,7 @@ Item {
                 color: ColorManager.textColor.value
                 text: L10n.text.selectSortingType
             }
-            MyDivider { width: parent.width }
+            Divider { width: parent.width }
             ListView {
                 width: parent.width
                 height: parent.height - 49

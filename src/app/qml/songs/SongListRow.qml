@@ -125,7 +125,7 @@ Item {
             width: surface.flexWidth * 4 / 7
             height: 60
             spacing: 10
-            CoverArtWidget {
+            CoverArt {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 40
                 width: 40

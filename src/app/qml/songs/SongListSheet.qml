@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Vestrel
 
-// A modal bottom sheet of the phone song page: a dimmed window with `MySheet` at the bottom;
+// A modal bottom sheet of the phone song page: a dimmed window with `BottomSheet` at the bottom;
 // a tap above it closes it.
 Popup {
     id: popup
@@ -25,7 +25,7 @@ Popup {
 
     enter: Transition { NumberAnimation { property: "y"; from: popup.parent ? popup.parent.height : 0; duration: 250; easing.type: Easing.OutCubic } }
 
-    MySheet {
+    BottomSheet {
         id: sheet
         width: popup.width
     }

@@ -26,7 +26,7 @@ Item {
         onClicked: tile.controller.playFromRow(tile.index)
     }
 
-    CoverArtWidget {
+    CoverArt {
         id: cover
         x: 16
         anchors.verticalCenter: parent.verticalCenter

@@ -7,7 +7,7 @@ Item {
     id: bar
     objectName: "bigPlayBar"
 
-    TransportState { id: transport }
+    TransportController { id: transport }
 
     readonly property bool showsButtons: transport.bigBarShowsButtons(width)
 
@@ -26,9 +26,9 @@ Item {
         visible: bar.showsButtons
         width: visible ? implicitWidth : 0
         PlayModeButton { iconSize: 20; anchors.verticalCenter: parent.verticalCenter }
-        Skip2PreviousButton { iconSize: 20; anchors.verticalCenter: parent.verticalCenter }
+        PreviousButton { iconSize: 20; anchors.verticalCenter: parent.verticalCenter }
         PlayOrPauseButton { iconSize: 30; anchors.verticalCenter: parent.verticalCenter }
-        Skip2NextButton { iconSize: 20; anchors.verticalCenter: parent.verticalCenter }
+        NextButton { iconSize: 20; anchors.verticalCenter: parent.verticalCenter }
         ShowPlayQueueButton { iconSize: 20; anchors.verticalCenter: parent.verticalCenter }
     }
 
@@ -45,7 +45,7 @@ Item {
             cursorShape: Qt.PointingHandCursor
             onClicked: transport.openLyricsPage()
         }
-        CoverArtWidget {
+        CoverArt {
             id: cover
             x: 10
             anchors.verticalCenter: parent.verticalCenter

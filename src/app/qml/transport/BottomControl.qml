@@ -11,7 +11,7 @@ Rectangle {
     color: ColorManager.bottomColor.value
     Behavior on color { ColorAnimation { duration: 200 } }
 
-    TransportState { id: transport }
+    TransportController { id: transport }
 
     readonly property real unit: width / 7
 
@@ -30,7 +30,7 @@ Rectangle {
             radius: 10
             color: "transparent"
 
-            CoverArtWidget {
+            CoverArt {
                 id: cover
                 objectName: "bottomCover"
                 x: 12
@@ -89,9 +89,9 @@ Rectangle {
             y: 2
             spacing: 6
             PlayModeButton { iconSize: 25; anchors.verticalCenter: parent.verticalCenter }
-            Skip2PreviousButton { iconSize: 25; anchors.verticalCenter: parent.verticalCenter }
+            PreviousButton { iconSize: 25; anchors.verticalCenter: parent.verticalCenter }
             PlayOrPauseButton { iconSize: 35; anchors.verticalCenter: parent.verticalCenter }
-            Skip2NextButton { iconSize: 25; anchors.verticalCenter: parent.verticalCenter }
+            NextButton { iconSize: 25; anchors.verticalCenter: parent.verticalCenter }
             ShowPlayQueueButton { iconSize: 25; anchors.verticalCenter: parent.verticalCenter }
         }
 
@@ -124,7 +124,7 @@ Rectangle {
             iconSize: 25
             onClicked: transport.showDesktopLyricsRemoved()
         }
-        Speaker {
+        MuteButton {
             anchors.verticalCenter: parent.verticalCenter
             color: ColorManager.iconColor.value
         }

@@ -7,7 +7,7 @@ IconToolButton {
     id: button
     objectName: "favoriteButton"
 
-    TransportState { id: transport }
+    TransportController { id: transport }
 
     visible: transport.hasSong
     iconSize: 25 * 1.1

@@ -8,7 +8,7 @@ Item {
     id: bar
     objectName: "playBar"
 
-    TransportState { id: transport }
+    TransportController { id: transport }
 
     visible: transport.hasSong
     implicitHeight: transport.hasSong ? 50 : 0
@@ -23,7 +23,7 @@ Item {
             onClicked: transport.openLyricsPage()
         }
 
-        CoverArtWidget {
+        CoverArt {
             id: cover
             objectName: "playBarCover"
             x: 15

@@ -7,7 +7,7 @@ IconToolButton {
     id: button
     objectName: "playModeButton"
 
-    TransportState { id: transport }
+    TransportController { id: transport }
 
     iconName: ["repeat", "shuffle", "repeat_one"][transport.playMode] || "repeat"
     onClicked: transport.showPlayModeChooser()

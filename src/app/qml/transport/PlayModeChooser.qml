@@ -12,7 +12,7 @@ Item {
     implicitWidth: 300
     implicitHeight: 170
 
-    TransportState { id: transport }
+    TransportController { id: transport }
 
     Column {
         anchors.centerIn: parent

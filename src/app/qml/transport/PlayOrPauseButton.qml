@@ -7,7 +7,7 @@ IconToolButton {
     id: button
     objectName: "playOrPauseButton"
 
-    TransportState { id: transport }
+    TransportController { id: transport }
 
     iconName: transport.playing ? "pause" : "play_arrow"
     focus: transport.bigPicture

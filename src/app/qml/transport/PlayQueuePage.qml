@@ -115,7 +115,7 @@ Item {
                 onCanceled: if (dragged) { dragged = false; list.endDrag() }
             }
 
-            CoverArtWidget {
+            CoverArt {
                 id: cover
                 x: 15
                 anchors.verticalCenter: parent.verticalCenter

@@ -3,7 +3,7 @@ import Vestrel
 
 // The phone-style frame's queue: a bottom sheet with a grip, the header and the queue in
 // 54-pixel rows. A tap plays an entry, the clear button removes it, the handle drags it.
-MySheet {
+BottomSheet {
     id: sheet
     objectName: "playQueueSheet"
 
@@ -73,7 +73,7 @@ MySheet {
                 anchors.fill: parent
                 onClicked: controller.playRow(row.index)
             }
-            CoverArtWidget {
+            CoverArt {
                 id: cover
                 x: 15
                 anchors.verticalCenter: parent.verticalCenter

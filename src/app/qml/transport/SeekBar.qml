@@ -17,7 +17,7 @@ Item {
 
     implicitHeight: 20
 
-    SeekBarLogic {
+    SeekBarController {
         id: logic
         width: root.width
         isMini: root.isMini

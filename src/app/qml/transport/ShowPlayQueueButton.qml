@@ -4,7 +4,7 @@ import Vestrel
 // Slides the queue panel in from the right unless the queue is empty.
 IconToolButton {
     objectName: "showPlayQueueButton"
-    TransportState { id: transport }
+    TransportController { id: transport }
     iconName: "queue_music"
     onClicked: {
         if (!transport.queueEmpty)

@@ -5,7 +5,7 @@ import Vestrel
 // The sleep-timer sheet (350 high): the pause-after-track switch, hour, minute and second
 // wheels starting at the time left, then Close (no countdown) and Confirm. The countdown
 // stands still while the sheet is open and runs on once it has closed.
-MySheet {
+BottomSheet {
     id: sheet
     objectName: "sleepTimerSheet"
 
@@ -13,7 +13,7 @@ MySheet {
 
     sheetHeight: 350
 
-    TransportState { id: transport }
+    TransportController { id: transport }
 
     // Taps on the sheet stay on it.
     MouseArea { anchors.fill: parent }
@@ -48,7 +48,7 @@ MySheet {
         anchors.centerIn: parent
         spacing: 10
 
-        MySwitch {
+        ToggleSwitch {
             objectName: "pauseAfterSwitch"
             anchors.horizontalCenter: parent.horizontalCenter
             valueNotifier: SleepTimer.pauseAfterCompletedValue

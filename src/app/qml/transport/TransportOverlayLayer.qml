@@ -90,7 +90,7 @@ FocusScope {
         sourceComponent: overlay.kind === "panel" ? panel : overlay.kind === "queueSheet" ? queueSheet : sleepTimerSheet
     }
 
-    TransportState { id: transport }
+    TransportController { id: transport }
 
     Component {
         id: panel

@@ -1,0 +1,392 @@
+#include "playback/playback_engine.h"
+
+#include "collections/history.h"
+#include "collections/library_loader.h"
+#include "core/app_globals.h"
+#include "core/center_message.h"
+#include "core/logger.h"
+#include "library/library.h"
+#include "lyrics/lyrics_loader.h"
+#include "playback/mpv_player.h"
+#include "playback/playback_hooks.h"
+#include "settings/client_factories.h"
+#include "settings/playback_settings.h"
+#include "sources/redirect_check.h"
+#include "sources/stream_client.h"
+
+#include <QCoro/QCoroTimer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QQmlEngine>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vestrel {
+
+using std::chrono::duration_cast;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+PlaybackEngine::PlaybackEngine(std::unique_ptr<MediaPlayer> player, QObject* parent)
+    : QObject(parent), m_player(std::move(player)) {
+    m_queueModel.setSource([this]() -> const SongList& { return playQueue; }, &playQueueNotifier);
+
+    connect(m_player.get(), &MediaPlayer::errorMessage, this,
+            [](const QString& message) { logger().output(QStringLiteral("player error:") + message); });
+    connect(m_player.get(), &MediaPlayer::completed, this, [this] { onCompleted(); });
+    connect(m_player.get(), &MediaPlayer::positionChanged, this, &PlaybackEngine::onPosition);
+    connect(m_player.get(), &MediaPlayer::durationChanged, this, &PlaybackEngine::durationChanged);
+    connect(m_player.get(), &MediaPlayer::fileLoaded, this, [this] { m_failuresInRow = 0; });
+    connect(m_player.get(), &MediaPlayer::openFailed, this, [this](const QString& error) {
+        // A failure that arrives while another song loads belongs to the song left.
+        if (!isTrackLoading && currentSongNotifier.value())
+            reportFailure(currentSongNotifier.value(), error);
+    });
+
+    currentSongNotifier.listen(this, [this] {
+        pauseAfterCurrentPending = false;
+        if (const auto& changed = playbackHooks().currentSongChanged)
+            changed(currentSongNotifier.value());
+        emit currentSongChanged();
+    });
+    isPlayingNotifier.listen(this, [this] { emit playingChanged(); });
+    playModeNotifier.listen(this, [this] { emit playModeChanged(); });
+    volumeNotifier.listen(this, [this] { emit volumeChanged(); });
+    // The lyric line stops replacing the title: the song is published with its own.
+    controlCenterLyricsNotifier().listen(this, [this] {
+        if (!controlCenterLyricsNotifier().value() && currentSongNotifier.value())
+            updateServiceMediaItem(currentSongNotifier.value());
+    });
+
+    connect(&equalizer, &Equalizer::applyRequested, this, [this] { applyEqualizer(); });
+    connect(&m_positionTimer, &QTimer::timeout, this, [this] { writePosition(getPosition()); });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &PlaybackEngine::flushStateFiles);
+}
+
+PlaybackEngine::~PlaybackEngine() = default;
+
+void PlaybackEngine::registerQmlType() {
+    static const bool registered = [] {
+        qmlRegisterSingletonType<PlaybackEngine>("Vestrel", 1, 0, "Playback", [](QQmlEngine*, QJSEngine*) {
+            QObject* handler = &audioHandler();
+            QQmlEngine::setObjectOwnership(handler, QQmlEngine::CppOwnership);
+            return handler;
+        });
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+// ---------------------------------------------------------------------------------------
+// Transport
+
+QCoro::Task<> PlaybackEngine::play() {
+    if (playQueue.isEmpty())
+        co_return;
+    m_player->play();
+    updateIsPlaying(true);
+    updatePlaybackState();
+    startPositionTimer();
+}
+
+QCoro::Task<> PlaybackEngine::pause() {
+    m_player->pause();
+    updateIsPlaying(false);
+    updatePlaybackState();
+    m_positionTimer.stop();
+    writePosition(getPosition());
+    co_return;
+}
+
+QCoro::Task<> PlaybackEngine::stop() {
+    m_player->stop();
+    updateIsPlaying(false);
+    updatePlaybackState(std::nullopt, true);
+    m_positionTimer.stop();
+    writePosition(milliseconds(0));
+    co_return;
+}
+
+QCoro::Task<> PlaybackEngine::seek(milliseconds position) {
+    updatePlaybackState(position);
+    emit seekPublished(position);
+    co_await m_player->seek(position);
+    co_await QCoro::sleepFor(lyricRefreshDelay);
+    updateLyricsNotifier.setValue(updateLyricsNotifier.value() + 1);
+    writePosition(getPosition());
+}
+
+void PlaybackEngine::togglePlay() {
+    if (playQueue.isEmpty())
+        return;
+    if (isPlayingNotifier.value())
+        pause();
+    else
+        play();
+}
+
+double PlaybackEngine::playerVolume(double v) { return 100.0 * std::log10(9.0 * v + 1.0); }
+
+void PlaybackEngine::setVolume(double v) { m_player->setVolume(playerVolume(std::clamp(v, 0.0, 1.0))); }
+
+milliseconds PlaybackEngine::getPosition() const { return duration_cast<milliseconds>(m_player->position()); }
+
+milliseconds PlaybackEngine::getCurrentDuration() const { return duration_cast<milliseconds>(m_player->duration()); }
+
+void PlaybackEngine::updateIsPlaying(bool value) {
+    if (value) {
+        m_playStart = now();
+    } else if (m_playStart) {
+        m_listened += now() - *m_playStart;
+        m_playStart.reset();
+    }
+    pauseAfterCurrentPending = false;
+    isPlayingNotifier.setValue(value);
+}
+
+void PlaybackEngine::startPositionTimer() {
+    if (!m_positionTimer.isActive())
+        m_positionTimer.start(positionSaveInterval);
+}
+
+void PlaybackEngine::onPosition(microseconds position) {
+    emit positionChanged();
+    if (!m_lyrics.updateCurrentLyricIndex(currentSongNotifier.value().get(), isTrackLoading, position))
+        return;
+    if (!controlCenterLyricsNotifier().value())
+        return;
+    const SongPtr& song = currentSongNotifier.value();
+    const int index = m_lyrics.currentLyricsIndexNotifier.value();
+    const auto& lines = song->parsedLyrics->lines;
+    // Before the first line the title shows.
+    std::optional<QString> line;
+    if (index >= 0 && index < int(lines.size()))
+        line = lines[index].text;
+    updateServiceMediaItem(song, line);
+    updatePlaybackState();
+}
+
+QCoro::Task<> PlaybackEngine::onCompleted() {
+    const seconds left = duration_cast<seconds>(m_player->duration() - m_player->position());
+    if (left.count() > 2 || isLibraryBusy()) {
+        co_await pause();
+        co_return;
+    }
+    if (pauseAfterCurrentPending)
+        co_await pause();
+    if (playModeNotifier.value() == 2)
+        co_await load();
+    else
+        co_await skipToNext();
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading a song
+
+QCoro::Task<> PlaybackEngine::load(std::optional<milliseconds> start) {
+    if (currentIndex < 0 || currentIndex >= playQueue.size())
+        co_return;
+    const quint64 generation = ++m_loadGeneration;
+
+    // Book the song being left.
+    if (const SongPtr left = currentSongNotifier.value()) {
+        if (m_playStart)
+            m_listened += now() - *m_playStart;
+        const qint64 durationSeconds = duration_cast<seconds>(m_player->duration()).count();
+        if (durationSeconds > 0) {
+            const double share = double(duration_cast<seconds>(m_listened).count()) / double(durationSeconds);
+            if (share > 0.5) {
+                if (const std::shared_ptr<Library> current = currentLibrary())
+                    current->tryAddCache(left);
+                history().addSongTimes(left, int(std::lround(share)));
+            }
+        }
+    }
+    m_playStart.reset();
+    m_listened = Clock::duration::zero();
+
+    savePlayState();
+    const SongPtr song = playQueue[currentIndex];
+    emit currentIndexChanged();
+    isTrackLoading = true;
+
+    co_await setLyricsAndUpdateColors(song);
+    if (generation != m_loadGeneration)
+        co_return;
+
+    currentSongNotifier.setValue(song);
+    m_lyrics.reset();
+
+    QString error;
+    const bool opened = co_await openSong(song, start, &error);
+    if (generation != m_loadGeneration)
+        co_return;
+    if (opened && isPlayingNotifier.value())
+        m_playStart = now();
+
+    updateServiceMediaItem(song);
+    updatePlaybackState(milliseconds(0));
+    if (!start)
+        writePosition(milliseconds(0));
+    isTrackLoading = false;
+    if (!opened)
+        reportFailure(song, error);
+}
+
+QCoro::Task<bool> PlaybackEngine::openSong(SongPtr song, std::optional<milliseconds> start, QString* error) {
+    const quint64 generation = m_loadGeneration;
+    QString address;
+    HttpHeaders headers;
+    const SourceType source = sourceType();
+    if (song->isCached && song->cachePath()) {
+        address = *song->cachePath();
+    } else if (source == SourceType::local) {
+        address = song->path.value_or(song->id);
+        if (!QFile::exists(address)) {
+            *error = QStringLiteral("File not found");
+            co_return false;
+        }
+    } else if (source == SourceType::webdav) {
+        // The redirect target without the login, else the song's own escaped address with
+        // it; a server that did not answer the check is still tried.
+        const QString songUrl = song->path.value_or(song->id);
+        const SongSource resolved = co_await resolveWebDavSong(songUrl);
+        if (generation != m_loadGeneration)
+            co_return false;
+        address = resolved.request.url;
+        headers = resolved.request.headers;
+    } else {
+        const std::shared_ptr<StreamClient> client = streamClient();
+        if (client) {
+            // Signs in when needed; the stream request itself tells whether it works.
+            co_await client->ping();
+            if (generation != m_loadGeneration)
+                co_return false;
+            const StreamAddress stream = client->streamAddress(song->id);
+            address = stream.url;
+            headers = stream.headers;
+        } else {
+            address = song->path.value_or(QString());
+        }
+    }
+    if (address.isEmpty()) {
+        *error = QStringLiteral("No address to play");
+        co_return false;
+    }
+    const bool play = isPlayingNotifier.value();
+    const bool opened = co_await m_player->open(address, headers, start, play);
+    if (!opened)
+        *error = QStringLiteral("The player could not open the song");
+    co_return opened;
+}
+
+void PlaybackEngine::reportFailure(const SongPtr& song, const QString& error) {
+    logger().output(QStringLiteral("[") + song->tags.title.value_or(QString()) + QStringLiteral("] ") + error);
+    showCenterMessage(QStringLiteral("Cannot play ") + getTitle(song));
+    ++m_failuresInRow;
+    // Decided once the caller is through: a load is often followed at once by `play`.
+    // A newer load in the meantime makes the decision moot.
+    const quint64 generation = m_loadGeneration;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != m_loadGeneration)
+            return;
+        if (isPlayingNotifier.value() && m_failuresInRow < kMaxFailuresInRow && !playQueue.isEmpty()) {
+            skipToNext();
+            return;
+        }
+        m_failuresInRow = 0;
+        stop();
+    });
+}
+
+QCoro::Task<> PlaybackEngine::skipToNext() {
+    if (playQueue.isEmpty())
+        co_return;
+    currentIndex = (currentIndex + 1) % int(playQueue.size());
+    co_await load();
+}
+
+QCoro::Task<> PlaybackEngine::skipToPrevious() {
+    if (playQueue.isEmpty())
+        co_return;
+    const int size = int(playQueue.size());
+    currentIndex = ((size + currentIndex - 1) % size + size) % size;
+    co_await load();
+}
+
+QCoro::Task<> PlaybackEngine::singlePlay(SongPtr song) {
+    if (insert2Next(song))
+        co_await skipToNext();
+    co_await play();
+}
+
+QCoro::Task<> PlaybackEngine::setLyricsAndUpdateColors(SongPtr song) {
+    co_await setParsedLyrics(song);
+    const std::function<QCoro::Task<>(SongPtr)> colors = playbackHooks().updateSongColors;
+    if (colors)
+        co_await colors(song);
+}
+
+// ---------------------------------------------------------------------------------------
+// Now-playing display
+
+void PlaybackEngine::updatePlaybackState(std::optional<milliseconds> position, bool stop) {
+    emit playbackStateUpdated(position.value_or(getPosition()), isPlayingNotifier.value(), stop);
+}
+
+void PlaybackEngine::updateServiceMediaItem(const SongPtr& song, std::optional<QString> lyric) {
+    emit serviceMediaItemUpdated(song, std::move(lyric));
+}
+
+// ---------------------------------------------------------------------------------------
+// Exit
+
+void PlaybackEngine::shutdown() {
+    m_positionTimer.stop();
+    if (currentSongNotifier.value())
+        writePosition(getPosition());
+    savePlayState();
+    flushStateFiles();
+    m_player->shutdown();
+}
+
+// ---------------------------------------------------------------------------------------
+// QML
+
+void PlaybackEngine::setPlayModeFromQml(int mode) {
+    if (mode >= 0 && mode <= 2)
+        changePlayMode(mode);
+}
+
+void PlaybackEngine::changeVolume(double v) {
+    const double value = std::clamp(v, 0.0, 1.0);
+    volumeNotifier.setValue(value);
+    setVolume(value);
+    savePlayState();
+}
+
+void PlaybackEngine::skipNext() { skipToNext(); }
+
+void PlaybackEngine::skipPrevious() { skipToPrevious(); }
+
+void PlaybackEngine::seekTo(qint64 positionMs) { seek(milliseconds(std::max<qint64>(0, positionMs))); }
+
+void PlaybackEngine::playIndex(int index) {
+    if (index < 0 || index >= playQueue.size())
+        return;
+    currentIndex = index;
+    [](PlaybackEngine* self) -> QCoro::Task<> {
+        co_await self->load();
+        co_await self->play();
+    }(this);
+}
+
+PlaybackEngine& audioHandler() {
+    static auto* handler = new PlaybackEngine(std::make_unique<MpvPlayer>());
+    return *handler;
+}
+
+}  // namespace vestrel

@@ -1,0 +1,137 @@
+import QtQuick
+import Qt5Compat.GraphicalEffects
+import Vestrel
+
+// The cover view of every list, page, bar and dialog: a rounded surface that shows an
+// image file (`path`), else a record's picture (loaded on demand), an empty square while
+// it loads, and the music note when there is no picture.
+Item {
+    id: root
+
+    // Width and height of the image; undefined lets the image fill the parent.
+    property var size: undefined
+    property real radius: 0
+    // A CoverPictureHandle, or undefined.
+    property var picture: undefined
+    // An image file shown instead of the picture (a replacement picture being chosen).
+    property string path: ""
+    property real elevation: 0
+    // The surface behind the image; transparent by default.
+    property color color: "transparent"
+    // Decode at four times the size in width instead of the whole picture.
+    property bool resize: true
+    // The music note's colour: the icon colour of the screen family showing.
+    property color iconColor: ColorManager.specificIconColor
+
+    // The note draws its own faint surface when the caller gave none.
+    readonly property bool notesOwnSurface: color.a === 0
+    readonly property bool hasSize: typeof size === "number" && !isNaN(size)
+    // What shows: CoverArtSource.Empty, .Image or .MusicNote, and the image's status.
+    readonly property int content: coverSource.content
+    readonly property int imageStatus: image.status
+    readonly property bool showsMusicNote: coverSource.content === CoverArtSource.MusicNote
+                                           || (coverSource.content === CoverArtSource.Image
+                                               && image.status === Image.Error)
+
+    implicitWidth: hasSize ? size : (parent ? parent.width : 0)
+    implicitHeight: hasSize ? size : (parent ? parent.height : 0)
+
+    CoverArtSource {
+        id: coverSource
+        picture: root.picture
+        path: root.path
+    }
+
+    // Effects and the note are made only where they show: a long list makes many covers.
+    // The shadow is cast by a shape of the cover's outline: taking the cover itself as the
+    // source made the effect draw a squeezed copy of the picture over it.
+    Loader {
+        anchors.fill: surface
+        active: root.elevation > 0
+        sourceComponent: Item {
+            Rectangle {
+                id: outline
+                anchors.fill: parent
+                radius: root.radius
+                color: "black"
+                visible: false
+            }
+            DropShadow {
+                anchors.fill: outline
+                source: outline
+                radius: root.elevation * 2
+                samples: Math.min(2 * Math.ceil(radius) + 1, 33)
+                verticalOffset: root.elevation / 2
+                color: "#40000000"
+                // Drawn once per size, not on every frame of the screen around it.
+                cached: true
+            }
+        }
+    }
+
+    Item {
+        id: surface
+        anchors.fill: parent
+        // The software renderer draws no effects: there the corners stay square rather
+        // than the cover disappearing.
+        layer.enabled: root.radius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+        layer.smooth: true
+        layer.effect: OpacityMask {
+            maskSource: Rectangle {
+                width: surface.width
+                height: surface.height
+                radius: root.radius
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            color: root.color
+        }
+
+        // The image shown last stays until the next one is ready.
+        Image {
+            id: previous
+            anchors.fill: parent
+            asynchronous: true
+            fillMode: image.fillMode
+            sourceSize: image.sourceSize
+            visible: image.status === Image.Loading && status === Image.Ready
+        }
+
+        Image {
+            id: image
+            objectName: "coverImage"
+            anchors.fill: parent
+            asynchronous: true
+            fillMode: root.hasSize ? Image.PreserveAspectFit : Image.PreserveAspectCrop
+            sourceSize.width: root.hasSize && root.resize ? Math.floor(root.size * 4) : 0
+            source: coverSource.content === CoverArtSource.Image ? coverSource.source : ""
+            visible: status === Image.Ready
+            onStatusChanged: {
+                if (status === Image.Ready)
+                    previous.source = source
+            }
+        }
+
+        // No picture and no surface colour given: the note on a faint surface of its own
+        // colour, so the cover keeps its square and corners among covers with pictures.
+        Rectangle {
+            objectName: "musicNoteSurface"
+            anchors.fill: parent
+            visible: root.showsMusicNote && root.notesOwnSurface
+            radius: root.radius
+            color: Qt.rgba(root.iconColor.r, root.iconColor.g, root.iconColor.b, 0.1)
+        }
+
+        Loader {
+            anchors.centerIn: parent
+            active: root.showsMusicNote
+            sourceComponent: MusicNoteIcon {
+                size: root.notesOwnSurface ? Math.round(Math.min(root.width, root.height) * 0.6)
+                                           : (root.hasSize ? root.size : 24)
+                color: root.iconColor
+            }
+        }
+    }
+}

@@ -1,9 +1,0 @@
-import QtQuick
-import Vestrel
-
-IconToolButton {
-    objectName: "skip2NextButton"
-    TransportState { id: transport }
-    iconName: "skip_next"
-    onClicked: transport.skipNext()
-}

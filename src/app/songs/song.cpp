@@ -1,0 +1,81 @@
+#include "songs/song.h"
+
+#include "core/app_globals.h"
+#include "songs/cache_file_probe.h"
+#include "songs/metadata_utils.h"
+#include "core/path_utils.h"
+#include "songs/pinyin.h"
+
+namespace vestrel {
+
+namespace {
+
+// Date-times read as "2031-03-07 09:05:01.000", "null" when absent.
+QString optionalTime(const std::optional<QDateTime>& value) {
+    return value ? value->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : QStringLiteral("null");
+}
+
+}  // namespace
+
+Song::Song(SongTags tags, QString id, Options options)
+    : id(std::move(id)),
+      coverId(std::move(options.coverId)),
+      path(std::move(options.path)),
+      modified(std::move(options.modified)),
+      tags(std::move(tags)),
+      playCount(options.playCount),
+      lastPlayed(std::move(options.lastPlayed)),
+      lyricsTimeOffset(options.lyricsTimeOffset),
+      m_source(sourceType()) {
+    const SourceType source = m_source;
+
+    // A folder source always passes the path; an empty key (no picture) is what a
+    // missing one would come to.
+    QString pictureKey;
+    if (!isStreamSourceType(source))
+        pictureKey = path.value_or(QString());
+    else
+        pictureKey = coverId ? *coverId : this->id;
+    const QString idDigest = md5Hex(this->id);
+    picture = CoverPicture::form(pictureKey, pictureKey == this->id ? idDigest : QString());
+
+    if (source != SourceType::local)
+        isCached = fileExistsIn(getCachesPath(source), idDigest);
+
+    compareTitle = toPinyin(getTitle(this));
+    compareArtist = toPinyin(getArtist(this));
+    compareAlbum = toPinyin(getAlbum(this));
+}
+
+Song::~Song() = default;
+
+std::optional<QString> Song::cachePath() const {
+    if (m_source == SourceType::local)
+        return std::nullopt;
+    return getCachesPath(m_source) + QLatin1Char('/') + md5Hex(id);
+}
+
+std::optional<QString> Song::lyricCachePath() const {
+    if (m_source == SourceType::local)
+        return std::nullopt;
+    return getLrcPath(m_source) + QLatin1Char('/') + md5Hex(id);
+}
+
+Notifier<bool>& Song::favoriteNotifier() {
+    if (!m_favoriteNotifier)
+        m_favoriteNotifier = std::make_unique<Notifier<bool>>(false);
+    return *m_favoriteNotifier;
+}
+
+Notifier<int>& Song::editNotifier() {
+    if (!m_editNotifier)
+        m_editNotifier = std::make_unique<Notifier<int>>(0);
+    return *m_editNotifier;
+}
+
+QString Song::toString() const {
+    return tags.toString() + QStringLiteral("\nplayCount:") + QString::number(playCount) +
+           QStringLiteral("\nlastPlayed:") + optionalTime(lastPlayed);
+}
+
+}  // namespace vestrel

@@ -1,0 +1,137 @@
+#include "views/frames/title_bar_controller.h"
+
+#include "settings/view_state.h"
+#include "shell/layer.h"
+#include "shell/layers_manager.h"
+#include "shell/main_window.h"
+#include "shell/window_values.h"
+#include "views/view_mode_switch.h"
+
+#include <QJSEngine>
+
+namespace vestrel {
+
+namespace {
+
+TitleBarPage pageFromMap(const QVariantMap& map) {
+    TitleBarPage page;
+    page.isMainPage = map.value(QStringLiteral("isMainPage"), true).toBool();
+    page.hintTextKey = map.value(QStringLiteral("hintTextKey")).toString();
+    page.hasBack = map.value(QStringLiteral("hasBack")).toBool();
+    page.hasScrollTop = map.value(QStringLiteral("hasScrollTop")).toBool();
+    page.hasLocate = map.value(QStringLiteral("hasLocate")).toBool();
+    return page;
+}
+
+QVariantMap mapFromPage(const TitleBarPage& page) {
+    return {{QStringLiteral("isMainPage"), page.isMainPage},
+            {QStringLiteral("hintTextKey"), page.hintTextKey},
+            {QStringLiteral("hasBack"), page.hasBack},
+            {QStringLiteral("hasScrollTop"), page.hasScrollTop},
+            {QStringLiteral("hasLocate"), page.hasLocate}};
+}
+
+}  // namespace
+
+TitleBarController& TitleBarController::instance() {
+    static auto* logic = new TitleBarController();
+    return *logic;
+}
+
+TitleBarController* TitleBarController::create(QQmlEngine*, QJSEngine*) {
+    QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
+    return &instance();
+}
+
+TitleBarPage TitleBarController::pageOf(int kind, bool isRootLayer) {
+    using K = Layer::Kind;
+    const auto bar = [](const char* hint, bool back, bool scrollTop, bool locate) {
+        TitleBarPage page;
+        page.hintTextKey = QString::fromLatin1(hint);
+        page.hasBack = back;
+        page.hasScrollTop = scrollTop;
+        page.hasLocate = locate;
+        return page;
+    };
+    switch (K(kind)) {
+    case K::songs:
+    case K::recently:
+    case K::frequently:
+    case K::singlePlaylist:
+    case K::singleAlbum:
+    case K::singleArtist:
+    case K::singleFolder:
+        return bar("searchSongs", !isRootLayer, true, true);
+    case K::home:
+        return bar("albumsSongsPlaylists", false, false, false);
+    case K::artists:
+        return bar("searchArtists", false, true, false);
+    case K::albums:
+        return bar("searchAlbums", false, true, false);
+    case K::playlists:
+        return bar("searchPlaylists", false, true, false);
+    case K::folders:
+    case K::settings:
+        return bar("", false, false, false);
+    case K::about:
+        return bar("", true, false, false);
+    case K::license:
+        return bar("searchLicenses", true, false, false);
+    case K::fontPicker:
+        return bar("searchFonts", true, true, false);
+    }
+    return TitleBarPage{};
+}
+
+QStringList TitleBarController::controls(const TitleBarPage& page, const TitleBarWindow& window) {
+    QStringList names;
+    if (page.isMainPage)
+        names << QStringLiteral("back");
+    else if (!window.fullScreen || window.bigPicture)
+        names << QStringLiteral("close");
+    if (!page.hintTextKey.isEmpty())
+        names << QStringLiteral("search");
+    if (!page.isMainPage && !window.maximized)
+        names << QStringLiteral("fullScreen");
+    if (page.hasScrollTop)
+        names << QStringLiteral("scrollTop");
+    if (page.hasLocate)
+        names << QStringLiteral("locate");
+    if (page.isMainPage)
+        names << QStringLiteral("settings") << QStringLiteral("bigPicture");
+    if (!window.fullScreen) {
+        if (page.isMainPage && !window.maximized)
+            names << QStringLiteral("mini");
+        names << QStringLiteral("minimize")
+              << (window.maximized ? QStringLiteral("unmaximize") : QStringLiteral("maximize"))
+              << QStringLiteral("closeWindow");
+    }
+    return names;
+}
+
+QVariantMap TitleBarController::page(Layer* layer) const {
+    if (!layer)
+        return mapFromPage(TitleBarPage{});
+    return mapFromPage(pageOf(int(layer->kind()), layer->isRootLayer()));
+}
+
+QVariantMap TitleBarController::lyricsPageConfig() const { return mapFromPage(lyricsPage()); }
+
+QStringList TitleBarController::controlsFor(const QVariantMap& page, bool maximized, bool fullScreen) const {
+    return controls(pageFromMap(page), TitleBarWindow{.maximized = maximized, .fullScreen = fullScreen,
+                                                      .bigPicture = viewModeNotifier().value() == ViewMode::bigPicture});
+}
+
+void TitleBarController::openSettings() { layersManager().switchRootLayer(QStringLiteral("settings")); }
+
+void TitleBarController::switchToMiniMode() { vestrel::switchToMiniMode(); }
+
+void TitleBarController::switchToBigPicture() { vestrel::switchToBigPicture(); }
+
+void TitleBarController::doubleTapped() {
+    if (isFullScreenNotifier().value())
+        return;
+    MainWindow::instance().toggleMaximize();
+}
+
+}  // namespace vestrel

@@ -1,0 +1,74 @@
+#pragma once
+// What the title bar of a page shows: the search hint, back, scroll-to-top and locate of
+// each page, and which buttons the bar holds for the window's state. QML sees the singleton
+// `TitleBarController`, which also runs the bar's actions.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vestrel {
+
+class Layer;
+
+// The bar of one page.
+struct TitleBarPage {
+    bool isMainPage = true;
+    // Text-table key of the search hint; empty: no search field.
+    QString hintTextKey;
+    bool hasBack = false;
+    bool hasScrollTop = false;
+    bool hasLocate = false;
+};
+
+// The window as the bar sees it.
+struct TitleBarWindow {
+    bool maximized = false;
+    bool fullScreen = false;
+    bool bigPicture = false;
+};
+
+class TitleBarController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static TitleBarController& instance();
+    static TitleBarController* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    // The bar of a page kind (Layer::Kind); a detail page (not a root) of a song list has
+    // a back button.
+    static TitleBarPage pageOf(int kind, bool isRootLayer);
+    static TitleBarPage lyricsPage() {
+        TitleBarPage page;
+        page.isMainPage = false;
+        return page;
+    }
+    // The bar's controls from left to right ("back", "close", "search", "fullScreen",
+    // "scrollTop", "locate", "settings", "bigPicture", "mini", "minimize", "maximize" or
+    // "unmaximize", "closeWindow"). "back" keeps its place without an action.
+    static QStringList controls(const TitleBarPage& page, const TitleBarWindow& window);
+
+    // For QML: {isMainPage, hintTextKey, hasBack, hasScrollTop, hasLocate}.
+    Q_INVOKABLE QVariantMap page(vestrel::Layer* layer) const;
+    Q_INVOKABLE QVariantMap lyricsPageConfig() const;
+    Q_INVOKABLE QStringList controlsFor(const QVariantMap& page, bool maximized, bool fullScreen) const;
+
+    // The bar's actions.
+    Q_INVOKABLE void openSettings();
+    Q_INVOKABLE void switchToMiniMode();
+    Q_INVOKABLE void switchToBigPicture();
+    // A double tap on a drag area: nothing in full screen, else maximise or restore.
+    Q_INVOKABLE void doubleTapped();
+
+private:
+    TitleBarController() = default;
+};
+
+}  // namespace vestrel

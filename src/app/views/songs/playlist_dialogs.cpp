@@ -1,0 +1,91 @@
+#include "views/songs/playlist_dialogs.h"
+
+#include "collections/library_loader.h"
+#include "collections/playlist.h"
+#include "core/center_message.h"
+#include "playback/song_handle.h"
+#include "shell/dialogs.h"
+#include "shell/l10n.h"
+#include "shell/qml_singleton.h"
+#include "songs/cover_picture_handle.h"
+
+#include <algorithm>
+
+namespace vestrel {
+
+namespace {
+
+const AppLocalizations& texts() { return L10n::instance().table(); }
+
+}  // namespace
+
+QCoro::Task<> showAddPlaylistDialog(SongList songs) {
+    QVariantList handles;
+    for (const SongPtr& song : songs)
+        handles.append(QVariant::fromValue(SongHandle(song)));
+    QVariantMap properties{{QStringLiteral("songs"), handles}};
+    const QUrl content = kAddPlaylistContent;
+    co_await showAnimationDialog(content, properties);
+}
+
+QCoro::Task<bool> showCreatePlaylistDialog() {
+    if (isLibraryBusy()) {
+        showCenterMessage(texts().syncingLibraryTryAgainLater());
+        co_return false;
+    }
+    const QString title = texts().createPlaylist();
+    const QString name = co_await getInputTextDialog(title);
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        co_return false;
+    co_await playlistManager().createPlaylist(trimmed);
+    co_return true;
+}
+
+PlaylistDialogs& PlaylistDialogs::instance() {
+    static PlaylistDialogs dialogs;
+    return dialogs;
+}
+
+PlaylistDialogs* PlaylistDialogs::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
+
+QVariantList PlaylistDialogs::playlistEntries() const {
+    QVariantList entries;
+    const auto& playlists = playlistManager().playlists;
+    for (qsizetype i = 0; i < playlists.size(); ++i) {
+        const PlaylistPtr& playlist = playlists.at(i);
+        entries.append(QVariantMap{
+            {QStringLiteral("text"), i == 0 ? texts().favorites() : playlist->name},
+            {QStringLiteral("picture"), QVariant::fromValue(CoverPictureHandle(playlist->picture()))},
+        });
+    }
+    return entries;
+}
+
+void PlaylistDialogs::addTo(int index, const QVariantList& songs) const {
+    const auto& playlists = playlistManager().playlists;
+    if (index < 0 || index >= playlists.size())
+        return;
+    SongList records;
+    for (const QVariant& value : songs) {
+        const SongHandle handle = value.value<SongHandle>();
+        if (handle.valid())
+            records.append(handle.song());
+    }
+    playlists.at(index)->add(records);
+}
+
+QCoro::QmlTask PlaylistDialogs::createPlaylist() const {
+    return [] () -> QCoro::Task<QVariant> {
+        const bool tried = co_await showCreatePlaylistDialog();
+        co_return QVariant(tried);
+    }();
+}
+
+double PlaylistDialogs::panelWidth(double windowWidth, double windowHeight) {
+    return std::min(windowWidth, windowHeight) < 600 ? 300 : 400;
+}
+
+double PlaylistDialogs::panelHeight(double windowHeight) { return std::max(350.0, windowHeight * 0.7); }
+
+}  // namespace vestrel

@@ -1,0 +1,53 @@
+#pragma once
+// The two playlist dialogs: add songs to a playlist (or create one first), and create an
+// empty playlist by name.
+
+#include "songs/song.h"
+
+#include <QCoro/QCoroQmlTask>
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QUrl>
+#include <QVariantList>
+#include <QtQmlIntegration/qqmlintegration.h>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vestrel {
+
+// Shows the add-to-playlist dialog for `songs` (in the order they are to be added);
+// completes when it has closed.
+QCoro::Task<> showAddPlaylistDialog(SongList songs);
+// Asks for a name and creates the playlist: true when a name was given and creation was
+// tried (also when the manager refused the name), false while the library is busy or
+// without a name.
+QCoro::Task<bool> showCreatePlaylistDialog();
+
+inline const QUrl kAddPlaylistContent{QStringLiteral("qrc:/qt/qml/Vestrel/qml/songs/AddToPlaylistPanel.qml")};
+
+// What the add-to-playlist panel draws and does, as the QML singleton `PlaylistDialogs`.
+class PlaylistDialogs : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    static PlaylistDialogs& instance();
+    static PlaylistDialogs* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    // {text, picture} of every playlist in the manager's order, the favourites first.
+    Q_INVOKABLE QVariantList playlistEntries() const;
+    // Starts adding the songs (SongHandle values) to the playlist at `index`.
+    Q_INVOKABLE void addTo(int index, const QVariantList& songs) const;
+    // The create-playlist dialog; the task's value is true when creation was tried.
+    Q_INVOKABLE QCoro::QmlTask createPlaylist() const;
+    // 300 in a small window (shortest side under 600), else 400; 70 % of the height, at least 350.
+    Q_INVOKABLE static double panelWidth(double windowWidth, double windowHeight);
+    Q_INVOKABLE static double panelHeight(double windowHeight);
+
+private:
+    PlaylistDialogs() = default;
+};
+
+}  // namespace vestrel

@@ -1,0 +1,31 @@
+#include "views/songs/song_list_selection_controller.h"
+
+#include "shell/qml_singleton.h"
+#include "views/songs/song_list_controller.h"
+
+namespace vestrel {
+
+SongListSelectionController& SongListSelectionController::instance() {
+    static SongListSelectionController host;
+    return host;
+}
+
+SongListSelectionController* SongListSelectionController::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
+
+void SongListSelectionController::open(const SongList& songs) {
+    SongListSource source;
+    source.fixedSongs = songs;
+    openSource(std::move(source));
+}
+
+void SongListSelectionController::openSource(SongListSource source) {
+    if (m_current)
+        m_current->deleteLater();
+    auto* controller = new SongListController(this);
+    controller->bind(std::move(source));
+    controller->updateSongList();
+    m_current = controller;
+    emit openRequested(controller);
+}
+
+}  // namespace vestrel

@@ -1,0 +1,247 @@
+#include "views/transport/play_queue_controller.h"
+
+#include "core/logger.h"
+#include "playback/keyboard_handler.h"
+#include "shell/icon_glyph.h"
+#include "shell/l10n.h"
+#include "shell/song_options.h"
+#include "views/transport/transport_layer.h"
+#include "views/view_hooks.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace vestrel {
+
+namespace {
+using T = AppLocalizations::Text;
+const AppLocalizations& texts() { return L10n::instance().table(); }
+
+PlayQueueMenuEntry menuEntry(T text, IconGlyph icon, std::function<void()> action) {
+    return {AppLocalizations::keyOf(text), MenuItem{.icon = icon, .text = texts().text(text), .onTap = std::move(action)}};
+}
+}  // namespace
+
+PlayQueueController::PlayQueueController(QObject* parent)
+    : QObject(parent), m_engine(songScreensEngine()), m_rows([this](int row) { return isSelected(row); }) {
+    m_engine.playQueueNotifier.listen(this, [this] { queueChanged(); });
+    m_engine.currentSongNotifier.listen(this, [this] { m_rows.setCurrentSong(m_engine.currentSongNotifier.value()); });
+    // A new play mode reorders the queue: redraw and show the current entry.
+    m_engine.playModeNotifier.listen(this, [this] { emit jumpRequested(); });
+    m_rows.setCurrentSong(m_engine.currentSongNotifier.value());
+    m_rows.resetTo(m_engine.playQueue);
+    m_selected = QList<bool>(m_engine.playQueue.size(), false);
+}
+
+int PlayQueueController::indexAfterMove(int current, int from, int to) {
+    if (current == from)
+        return to;
+    if (from < current && to >= current)
+        return current - 1;
+    if (current < from && current >= to)
+        return current + 1;
+    return current;
+}
+
+void PlayQueueController::queueChanged() {
+    if (!m_inOwnEdit)
+        m_rows.resetTo(m_engine.playQueue);
+    m_selected = QList<bool>(m_engine.playQueue.size(), false);
+    m_anchor = 0;
+    emit selectionChanged();
+}
+
+void PlayQueueController::ownEdit(const std::function<void()>& edit, const std::function<void()>& report) {
+    m_inOwnEdit = true;
+    edit();
+    m_inOwnEdit = false;
+    report();
+}
+
+QList<int> PlayQueueController::selectedRows() const {
+    QList<int> rows;
+    for (int row = 0; row < m_selected.size(); ++row)
+        if (m_selected.at(row))
+            rows.append(row);
+    return rows;
+}
+
+QCoro::Task<> PlayQueueController::playEntry(int row) {
+    if (row < 0 || row >= m_engine.playQueue.size())
+        co_return;
+    PlaybackEngine& engine = m_engine;
+    engine.currentIndex = row;
+    co_await engine.load();
+    co_await engine.play();
+}
+
+void PlayQueueController::moveEntry(int from, int to) {
+    const int size = int(m_engine.playQueue.size());
+    if (from < 0 || to < 0 || from >= size || to >= size || from == to)
+        return;
+    m_engine.currentIndex = indexAfterMove(m_engine.currentIndex, from, to);
+    ownEdit(
+        [&] {
+            m_engine.playQueue.move(from, to);
+            m_engine.notifyPlayQueueChanged();
+        },
+        [&] { m_rows.moveRow(from, to, m_engine.playQueue); });
+    m_engine.saveAllStates();
+}
+
+QCoro::Task<> PlayQueueController::removeEntries(QList<int> rows) {
+    PlaybackEngine& engine = m_engine;
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    bool removedCurrent = false;
+    bool removedAny = false;
+    for (const int row : rows) {
+        if (row < 0 || row >= engine.playQueue.size())
+            continue;
+        if (row < engine.currentIndex) {
+            --engine.currentIndex;
+        } else if (row == engine.currentIndex) {
+            if (row == engine.playQueue.size() - 1)
+                engine.currentIndex = 0;
+            removedCurrent = true;
+        }
+        ownEdit([&] { engine.deleteAt(row); }, [&] { m_rows.removeRow(row, engine.playQueue); });
+        removedAny = true;
+    }
+    if (!removedAny)
+        co_return;
+    if (!engine.playQueue.isEmpty()) {
+        if (removedCurrent)
+            co_await engine.load();
+    } else {
+        emit closeRequested();
+        TransportLayer::instance().closeAll();
+        co_await engine.clear();
+    }
+    engine.saveAllStates();
+}
+
+void PlayQueueController::removeSong(const SongHandle& song) {
+    const qsizetype row = song.valid() ? m_engine.playQueue.indexOf(song.song()) : -1;
+    if (row < 0) {
+        logger().output(QStringLiteral("The queue no longer holds the song to remove"));
+        return;
+    }
+    removeEntries({int(row)});
+}
+
+void PlayQueueController::reverse() {
+    m_engine.reversePlayQueue();
+    emit jumpRequested();
+}
+
+QCoro::Task<> PlayQueueController::clearQueue() {
+    const QString title = texts().text(T::clear);
+    QPointer<PlayQueueController> self(this);
+    PlaybackEngine& engine = m_engine;
+    const bool confirmed = co_await confirmInDialog(title);
+    if (!confirmed)
+        co_return;
+    co_await engine.clear();
+    TransportLayer::instance().closeAll();
+    if (self)
+        emit self->closeRequested();
+}
+
+void PlayQueueController::playNextSongs(const SongList& songs) {
+    for (const SongPtr& song : songs)
+        m_engine.insert2Next(song);
+    m_engine.saveAllStates();
+}
+
+void PlayQueueController::playNextSong(const SongHandle& song) {
+    if (!song.valid() || !m_engine.playQueue.contains(song.song())) {
+        logger().output(QStringLiteral("The queue no longer holds the song to play next"));
+        return;
+    }
+    playNextSongs({song.song()});
+}
+
+double PlayQueueController::locateOffset(double rowExtent) const {
+    return std::max(0, m_engine.currentIndex) * rowExtent;
+}
+
+void PlayQueueController::clearSelection() { std::fill(m_selected.begin(), m_selected.end(), false); }
+
+void PlayQueueController::clickRow(int row) {
+    if (row < 0 || row >= m_selected.size())
+        return;
+    if (isCtrlHeld()) {
+        m_selected[row] = !m_selected.at(row);
+        m_anchor = row;
+    } else if (isShiftHeld()) {
+        const int low = std::min(m_anchor, row);
+        const int high = std::max(m_anchor, row);
+        for (int i = 0; i < m_selected.size(); ++i)
+            m_selected[i] = i >= low && i <= high;
+    } else {
+        clearSelection();
+        m_selected[row] = true;
+        m_anchor = row;
+    }
+    m_rows.selectionChanged();
+    emit selectionChanged();
+}
+
+void PlayQueueController::secondaryClickRow(int row) {
+    if (row < 0 || row >= m_selected.size())
+        return;
+    if (!m_selected.at(row)) {
+        clearSelection();
+        m_selected[row] = true;
+        m_anchor = row;
+        m_rows.selectionChanged();
+        emit selectionChanged();
+    }
+    QList<MenuItem> items;
+    for (PlayQueueMenuEntry& entry : contextMenuEntries())
+        items.append(std::move(entry.item));
+    NativeMenu::show(std::move(items));
+}
+
+SongList PlayQueueController::selectedSongsLastFirst() const {
+    SongList songs;
+    for (int row = int(m_selected.size()) - 1; row >= 0; --row)
+        if (m_selected.at(row) && row < m_engine.playQueue.size())
+            songs.append(m_engine.playQueue.at(row));
+    return songs;
+}
+
+QList<PlayQueueMenuEntry> PlayQueueController::contextMenuEntries() {
+    const SongList songs = selectedSongsLastFirst();
+    QPointer<PlayQueueController> self(this);
+    QList<PlayQueueMenuEntry> entries;
+    entries.append(menuEntry(T::addToPlaylist, icons::playlistAddRounded(), [songs] {
+        if (const auto& show = songScreenHooks().showAddPlaylistDialog)
+            show(songs);
+    }));
+    entries.append(menuEntry(T::playNext, icons::navigateNextRounded(), [self, songs] {
+        if (self)
+            self->playNextSongs(songs);
+    }));
+    if (songs.size() == 1) {
+        entries.append(menuEntry(T::songInfo, icons::infoOutlineRounded(), [song = songs.first()] {
+            if (const auto& show = songScreenHooks().showSongInfo)
+                show(song);
+        }));
+    }
+    entries.append(menuEntry(T::remove, icons::closeRounded(), [self, songs] {
+        if (!self)
+            return;
+        // The rows of the songs as the queue holds them now.
+        QList<int> now;
+        for (const SongPtr& song : songs)
+            if (const qsizetype row = self->m_engine.playQueue.indexOf(song); row >= 0)
+                now.append(int(row));
+        self->removeEntries(now);
+    }));
+    return entries;
+}
+
+}  // namespace vestrel

@@ -1,0 +1,356 @@
+// The desktop form at 1280 x 800 and the phone form at 400 x 800 in a real window, in
+// English and Chinese, with a small library of playlists; PNGs go to <build>/screenshots.
+// Run under Xvfb with the xcb platform (ctest does so), where the blur draws. The checks are
+// what a user must see: the sidebar's entries in order with their texts, uncut; the title
+// bar's buttons; every text inside the window.
+
+#include "await_task.h"
+#include "fake_media_player.h"
+#include "qml_test_view.h"
+#include "screenshot_checks.h"
+#include "temp_app_dir.h"
+
+#include "collections/history.h"
+#include "collections/playlist.h"
+#include "core/app_globals.h"
+#include "library/library.h"
+#include "settings/shell_settings.h"
+#include "settings/theme_state.h"
+#include "settings/view_state.h"
+#include "shell/color_manager.h"
+#include "shell/cover_image_provider.h"
+#include "shell/layers_manager.h"
+#include "shell/page_routes.h"
+#include "library/tag_reader.h"
+#include "playback/keyboard_handler.h"
+#include "shell/option_menu.h"
+#include "shell/song_options.h"
+#include "views/frames/frame_timings.h"
+#include "views/songs/song_list_controller.h"
+
+#include <QDir>
+
+#include <QQuickItem>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace vestrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+class FrameScreenshots : public test::PageScreenshots {
+protected:
+    void SetUp() override {
+        PageScreenshots::SetUp();
+        setLibrary(std::make_shared<Library>());
+        playlistManager().reset();
+        test::awaitTask(playlistManager().load(SongMap()));
+        for (const char* name : {"Road Trip", "Late Night Jazz", "周末的歌"})
+            test::awaitTask(playlistManager().createPlaylist(QString::fromUtf8(name)));
+        colorManager().updateColors();
+    }
+    void TearDown() override {
+        view.reset();
+        test::awaitTask(layersManager().clearAll());
+        localeNotifier().setValue(QStringLiteral("en"));
+        mainPageThemeNotifier().setValue(ThemeType::vivid);
+        colorManager().updateColors();
+        QTest::qWait(20);
+    }
+
+    // Waits until the covers showing are decoded (or show the note); true when at least
+    // one of them shows a fixture's picture.
+    bool waitForCovers() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test::coversSettled(view->root()); }, 5000));
+        return countPictures(view->root()) > 0;
+    }
+    static int countPictures(QQuickItem* item) {
+        if (!item->isVisible())
+            return 0;
+        int count = item->property("content").toInt() == 1 && item->property("imageStatus").toInt() == 1 ? 1 : 0;
+        for (QQuickItem* child : item->childItems())
+            count += countPictures(child);
+        return count;
+    }
+
+    // The visible sidebar rows below `sidebar`, top to bottom: {key, text}.
+    static QStringList rows(QQuickItem* sidebar) {
+        QList<QQuickItem*> items;
+        collectRows(sidebar, &items);
+        std::sort(items.begin(), items.end(), [](QQuickItem* a, QQuickItem* b) {
+            return a->mapToScene({0, 0}).y() < b->mapToScene({0, 0}).y();
+        });
+        QStringList result;
+        for (QQuickItem* item : items)
+            result.append(item->property("key").toString() + QLatin1Char('=') + item->property("text").toString());
+        return result;
+    }
+    static void collectRows(QQuickItem* item, QList<QQuickItem*>* rows) {
+        if (!item->isVisible())
+            return;
+        if (item->objectName().startsWith(QLatin1String("sidebar_")) && item->height() > 0)
+            rows->append(item);
+        for (QQuickItem* child : item->childItems())
+            collectRows(child, rows);
+    }
+    QStringList expectedRows(bool withSettings) const {
+        QStringList expected{
+            "artists=" + tr("Artists", "艺术家"),           "albums=" + tr("Albums", "专辑"),
+            "folders=" + tr("Folders", "文件夹"),           "home=" + tr("Home", "主页"),
+            "songs=" + tr("Songs", "所有歌曲"),             "frequently=" + tr("Most Played", "最多播放"),
+            "recently=" + tr("Recently Played", "最近播放"), "playlists=" + tr("Playlists", "歌单"),
+            "_Favorite=" + tr("Favorites", "我喜欢的"),
+        };
+        // Then the other playlists in their stored order (a new one goes last).
+        for (const char* name : {"Road Trip", "Late Night Jazz", "周末的歌"})
+            expected.append(QStringLiteral("_%1=%1").arg(QString::fromUtf8(name)));
+        if (withSettings)
+            expected.append("settings=" + tr("Settings", "设置"));
+        return expected;
+    }
+    // Every text under `item` is drawn whole: not cut by an ellipsis.
+    static void expectUncut(QQuickItem* item) {
+        QList<QQuickItem*> texts;
+        test::collectTexts(item, &texts);
+        for (QQuickItem* text : texts)
+            EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
+    }
+
+};
+
+}  // namespace
+
+TEST_P(FrameScreenshots, Desktop) {
+    show("LandscapeView", 1280, 800);
+    for (const ThemeType theme : {ThemeType::vivid, ThemeType::dark, ThemeType::light}) {
+        mainPageThemeNotifier().setValue(theme);
+        colorManager().updateColors();
+        layersManager().switchRootLayer(QStringLiteral("home"));
+        QQuickItem* sidebar = view->find(QStringLiteral("sidebar"));
+        ASSERT_NE(sidebar, nullptr);
+        EXPECT_EQ(rows(sidebar), expectedRows(false)) << "no settings row on the desktop";
+        expectUncut(sidebar);
+
+        QQuickItem* titleBar = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (titleBar = view->find(QStringLiteral("titleBar"))) != nullptr; }));
+        for (const char* button : {"titleBar_settings", "titleBar_bigPicture", "titleBar_mini", "titleBar_minimize",
+                                   "titleBar_maximize", "titleBar_closeWindow"})
+            EXPECT_NE(view->find(QString::fromLatin1(button)), nullptr) << button;
+        QQuickItem* search = view->find(QStringLiteral("titleBarSearchInput"));
+        ASSERT_NE(search, nullptr);
+        EXPECT_EQ(search->property("placeholderText").toString(), tr("albums/songs/playlists", "搜索专辑/歌曲/歌单"));
+        test::expectInside(*view, view->root(), true);  // the home page scrolls
+
+        const char* themeName = theme == ThemeType::vivid ? "vivid" : theme == ThemeType::dark ? "dark" : "light";
+        save(QStringLiteral("desktop_home_%1").arg(QLatin1String(themeName)));
+    }
+
+    // A song list page: scroll-to-top and locate join the bar; its row is highlighted.
+    layersManager().switchRootLayer(QStringLiteral("_Road Trip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("titleBar_locate")) != nullptr; }));
+    EXPECT_NE(view->find(QStringLiteral("titleBar_scrollTop")), nullptr);
+    test::expectInside(*view, view->root());
+    save(QStringLiteral("desktop_playlist"));
+}
+
+TEST_P(FrameScreenshots, Phone) {
+    show("PortraitView", 400, 800);
+    layersManager().switchRootLayer(QStringLiteral("songs"));
+    QTest::qWait(100);
+    ASSERT_NE(view->find(QStringLiteral("appBarMenu")), nullptr);
+    EXPECT_EQ(view->find(QStringLiteral("titleBar")), nullptr) << "the phone pages have no desktop bar";
+    test::expectInside(*view, view->root());
+    save(QStringLiteral("phone_songs"));
+
+    PageRoutes::instance().openDrawer();
+    QQuickItem* sidebar = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (sidebar = view->find(QStringLiteral("drawerSidebar"))) != nullptr; }));
+    QTest::qWait(400);  // the drawer's own opening
+    EXPECT_EQ(rows(sidebar), expectedRows(true)) << "the narrow window adds the settings row";
+    expectUncut(sidebar);
+    const QRectF box = sidebar->mapRectToScene(QRectF(0, 0, sidebar->width(), sidebar->height()));
+    EXPECT_GE(box.left(), -0.5);
+    EXPECT_LE(box.right(), 400.5);
+    save(QStringLiteral("phone_drawer"));
+}
+
+// The songs page holding the tagged fixtures, in both forms: the rows with their texts, a
+// selection, and on the phone the song options sheet. (The desktop right-click menu is the
+// host's own pop-up window, outside the page; its entries are checked here instead.)
+TEST_P(FrameScreenshots, SongsPage) {
+    const QDir fixtures(test::fixturePath(QStringLiteral("audio")));
+    const QStringList files = fixtures.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 17);
+    Library& lib = library();
+    for (const QString& file : files) {
+        const QString path = fixtures.filePath(file);
+        const TagReadResult read = TagReader::readLocalFile(path, false);
+        SongTags tags = read.tags.value_or(SongTags{});
+        tags.title = tags.title.value_or(QString()) + QStringLiteral(" (") + file + QLatin1Char(')');
+        Song::Options options;
+        options.path = path;
+        auto song = std::make_shared<Song>(tags, path, options);
+        lib.songMap.insert(path, song);
+        lib.songList.append(song);
+    }
+    lib.isSynced = true;
+    PlaybackEngine engine(std::make_unique<test::FakeMediaPlayer>());
+    songScreenHooks().playbackEngine = [&engine]() -> PlaybackEngine& { return engine; };
+    test::awaitTask(engine.setPlayQueue(lib.songList, 0, 2));  // the third row plays
+    const auto controllerOf = [this]() -> SongListController* {
+        QQuickItem* page = view->find(QStringLiteral("songList"));
+        return page ? page->property("controller").value<SongListController*>() : nullptr;
+    };
+    const QString countText = tr("Local: 17 songs", "本地: 17 首");
+
+    show("LandscapeView", 1280, 800);
+    layersManager().switchRootLayer(QStringLiteral("songs"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("songRow")) != nullptr; }));
+    EXPECT_EQ(view->find(QStringLiteral("songListTitle"))->property("text").toString(), tr("Songs", "所有歌曲"));
+    EXPECT_EQ(view->find(QStringLiteral("songListCount"))->property("text").toString(), countText);
+    for (const char* name : {"playAll", "shuffleAll", "sortButton", "titleSortCell", "albumSortCell", "durationSortCell"})
+        EXPECT_NE(view->find(QString::fromLatin1(name)), nullptr) << name;
+    test::expectInside(*view, view->root());
+    EXPECT_TRUE(waitForCovers()) << "the fixtures' covers show";
+    save(QStringLiteral("desktop_songs"));
+
+    SongListController* controller = controllerOf();
+    ASSERT_NE(controller, nullptr);
+    controller->tapRow(1);
+    QTest::qWait(300);
+    isShiftHeld() = true;
+    controller->tapRow(3);
+    isShiftHeld() = false;
+    QTest::qWait(300);
+    EXPECT_EQ(controller->selectedCount(), 3);
+    controller->rightClickRow(2);
+    QStringList entries;
+    for (const auto& entry : controller->contextMenuEntries(2))
+        entries.append(entry.key);
+    EXPECT_EQ(entries, (QStringList{"playNow", "playNext", "addToQueue", "addToPlaylist"}));
+    save(QStringLiteral("desktop_songs_selected"));
+
+    // Header sizes of a large window; rows cannot be dragged while a search is active.
+    EXPECT_EQ(view->find(QStringLiteral("songListHeader"))->height(), 200);
+    EXPECT_EQ(view->find(QStringLiteral("songListCover"))->width(), 160);
+    const auto dragTarget = [this] {
+        QObject* drag = view->find(QStringLiteral("songRowArea"))->property("drag").value<QObject*>();
+        return drag ? drag->property("target").value<QObject*>() : nullptr;
+    };
+    EXPECT_NE(dragTarget(), nullptr);
+    controller->setSearchText(QStringLiteral("aac"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().size() == 1; }));
+    EXPECT_EQ(dragTarget(), nullptr);
+    controller->setSearchText(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().size() == 17; }));
+    QTest::qWait(100);
+
+    // A row dragged to the bottom edge scrolls the list and lands further down.
+    QQuickItem* rows = view->find(QStringLiteral("songRows"));
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->property("contentY").toReal(), rows->property("originY").toReal());
+    QQuickItem* firstRow = view->find(QStringLiteral("songRow"));
+    const QPoint start = firstRow->mapToScene(QPointF(firstRow->width() / 2, 30)).toPoint();
+    const QPoint bottom(start.x(), int(rows->mapToScene(QPointF(0, rows->height() - 20)).y()));
+    QTest::mousePress(&view->window(), Qt::LeftButton, {}, start);
+    for (int y = start.y() + 10; y <= bottom.y(); y += 20)
+        QTest::mouseMove(&view->window(), QPoint(start.x(), y), 10);
+    QTest::mouseMove(&view->window(), bottom, 10);
+    const qreal top = rows->property("contentY").toReal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows->property("contentY").toReal() > top + 400; }, 5000))
+        << "the list scrolls while the row is held at the edge";
+    const SongPtr dragged = controller->displayedSongs().first();
+    QTest::mouseRelease(&view->window(), Qt::LeftButton, {}, bottom);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().indexOf(dragged) > 8; }))
+        << controller->displayedSongs().indexOf(dragged);
+
+    // A playlist sorts by its column header but has no sort button.
+    layersManager().switchRootLayer(QStringLiteral("_Road Trip"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* title = view->find(QStringLiteral("songListTitle"));
+        return title && title->property("text").toString() == QStringLiteral("Road Trip");
+    }));
+    EXPECT_EQ(view->find(QStringLiteral("sortButton")), nullptr);
+    EXPECT_NE(view->find(QStringLiteral("titleSortCell")), nullptr);
+
+    // Most Played adds the play count column.
+    for (int i = 0; i < 5; ++i)
+        lib.songList[i]->playCount = 12 - 2 * i;
+    history().frequentlyList = lib.songList.mid(0, 5);
+    layersManager().switchRootLayer(QStringLiteral("frequently"));
+    QQuickItem* timesHeader = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (timesHeader = view->find(QStringLiteral("playCountHeader"))) && timesHeader->isVisible(); }));
+    EXPECT_EQ(timesHeader->property("text").toString(), tr("Times", "次数"));
+    EXPECT_FALSE(timesHeader->property("truncated").toBool());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QQuickItem* count = view->find(QStringLiteral("songRowPlayCount"));
+        return count && count->isVisible() && count->property("text").toString() == QStringLiteral("12");
+    }));
+    test::expectInside(*view, view->root());
+    waitForCovers();
+    save(QStringLiteral("desktop_most_played"));
+
+    view.reset();
+    test::awaitTask(layersManager().clearAll());
+    show("PortraitView", 400, 800);
+    layersManager().switchRootLayer(QStringLiteral("songs"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("songTile")) != nullptr; }));
+    QTest::qWait(300);  // the page's own slide-in
+    controller = controllerOf();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(view->find(QStringLiteral("songListCount"))->property("text").toString(), countText);
+    EXPECT_NE(view->find(QStringLiteral("appBarMenu")), nullptr);
+    EXPECT_NE(view->find(QStringLiteral("moreButton")), nullptr);
+    // The list clips its last, partly shown row; the bar and a row are whole in the window.
+    test::expectInside(*view, view->find(QStringLiteral("songListAppBar")));
+    test::expectInside(*view, view->find(QStringLiteral("songTile")));
+    EXPECT_TRUE(waitForCovers()) << "the fixtures' covers show";
+    save(QStringLiteral("phone_songs_list"));
+
+    view->click(view->find(QStringLiteral("songOptionsButton")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return OptionSheets::instance().current() != nullptr; }));
+    QTest::qWait(400);
+    save(QStringLiteral("phone_songs_options"));
+    OptionSheets::instance().current()->close(QVariant());
+    QTest::qWait(400);
+
+    // The selection page from the more sheet: it starts with nothing selected.
+    view->click(view->find(QStringLiteral("moreButton")));
+    QQuickItem* select = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (select = view->find(QStringLiteral("more_select"))) != nullptr; }));
+    QTest::qWait(300);
+    QQuickItem* sheetTitle = view->find(QStringLiteral("moreSheetTitle"));
+    ASSERT_NE(sheetTitle, nullptr) << "the sheet's title is a marquee";
+    EXPECT_EQ(sheetTitle->property("text").toString(), tr("Songs", "所有歌曲"));
+    save(QStringLiteral("phone_songs_more"));
+    view->click(select);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("selectableTile")) != nullptr; }));
+    EXPECT_EQ(controller->selectedCount(), 0);
+    QTest::qWait(300);
+    view->click(view->find(QStringLiteral("selectableTile")));
+    controller->toggleRow(2);
+    EXPECT_EQ(controller->selectedCount(), 2);
+    EXPECT_NE(view->find(QStringLiteral("selection_addToPlaylist")), nullptr);
+    EXPECT_EQ(view->find(QStringLiteral("selection_delete")), nullptr) << "only a playlist deletes";
+    save(QStringLiteral("phone_songs_selection"));
+
+    // Most Played on the phone: each tile shows its play count.
+    view.reset();
+    test::awaitTask(layersManager().clearAll());
+    show("PortraitView", 400, 800);
+    layersManager().switchRootLayer(QStringLiteral("frequently"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("songPlayCount")) != nullptr; }));
+    QTest::qWait(300);  // the page's own slide-in
+    QQuickItem* playCount = view->find(QStringLiteral("songPlayCount"));
+    EXPECT_TRUE(playCount->isVisible());
+    EXPECT_EQ(playCount->property("count").toInt(), 12);
+    test::expectInside(*view, view->find(QStringLiteral("songTile")));
+    waitForCovers();
+    save(QStringLiteral("phone_most_played"));
+    view.reset();
+    songScreenHooks() = {};
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FrameScreenshots, ::testing::Values("en", "zh"));

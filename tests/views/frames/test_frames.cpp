@@ -1,0 +1,227 @@
+// The rules behind the frames: the cover grid's layout, the sidebar's entries and the
+// stored order of its group and of the playlists, the title bar's controls per page and
+// window state, and the switch to the mini form and back, which never files one form's
+// geometry under the other.
+
+#include "await_task.h"
+#include "temp_app_dir.h"
+
+#include "collections/playlist.h"
+#include "core/app_globals.h"
+#include "library/library.h"
+#include "settings/view_state.h"
+#include "shell/layer.h"
+#include "shell/layers_manager.h"
+#include "shell/window_geometry_store.h"
+#include "shell/window_values.h"
+#include "views/collections/cover_grid_layout.h"
+#include "views/frames/sidebar_controller.h"
+#include "views/frames/title_bar_controller.h"
+#include "views/view_mode_switch.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+using namespace vestrel;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct GridCase {
+    double width, maxExtent, mainSpacing, crossSpacing, extra;
+    int count;
+    double cellWidth, cellHeight;
+};
+
+}  // namespace
+
+TEST(GridLayout, ColumnsAndCells) {
+    const GridCase cases[] = {
+        // The desktop grid: ceil(1000 / 255) = 4 columns of (1000 - 45) / 4.
+        {1000, 240, 5, 15, 30, 4, 238.75, 268.75},
+        // Narrower than one cell: one column as wide as the grid.
+        {100, 240, 5, 15, 30, 1, 100, 130},
+        // Exactly one slot wide rounds up no further.
+        {255, 240, 5, 15, 30, 1, 255, 285},
+        // The big-picture grid.
+        {1200, 200, 10, 20, 30, 6, 183.333333, 213.333333},
+        // No width yet: one column of nothing.
+        {0, 240, 5, 15, 30, 1, 0, 30},
+    };
+    for (const GridCase& c : cases) {
+        const GridGeometry g = CoverGridLayout::layout(c.width, c.maxExtent, c.mainSpacing, c.crossSpacing, c.extra);
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(g.crossAxisCount, c.count);
+        EXPECT_NEAR(g.cellWidth, c.cellWidth, 1e-4);
+        EXPECT_NEAR(g.cellHeight, c.cellHeight, 1e-4);
+        EXPECT_NEAR(g.crossAxisStride, c.cellWidth + c.crossSpacing, 1e-4);
+        EXPECT_NEAR(g.mainAxisStride, c.cellHeight + c.mainSpacing, 1e-4);
+    }
+
+    CoverGridLayout grid;
+    grid.setProperty("maxCrossAxisExtent", 240);
+    grid.setProperty("crossAxisSpacing", 15);
+    grid.setProperty("availableWidth", 1000);
+    grid.setProperty("reversed", true);
+    EXPECT_NEAR(grid.crossAxisOffset(0), 1000 - 238.75, 1e-4) << "a reversed grid starts at the far edge";
+    EXPECT_NEAR(grid.cellPosition(5).x(), 1000 - 253.75 - 238.75, 1e-4);
+}
+
+namespace {
+
+class Sidebar : public test::TempAppDir {
+protected:
+    void SetUp() override {
+        TempAppDir::SetUp();
+        setSourceType(SourceType::local);
+        setLibrary(std::make_shared<Library>());
+        playlistManager().reset();
+        test::awaitTask(playlistManager().load(SongMap()));
+        for (const char* name : {"A", "B", "C"})
+            test::awaitTask(playlistManager().createPlaylist(QString::fromLatin1(name)));
+    }
+    void TearDown() override { test::awaitTask(layersManager().clearAll()); }
+
+    static QStringList keysOf(const QVariantList& entries) {
+        QStringList keys;
+        for (const QVariant& entry : entries)
+            keys.append(entry.toMap().value("key").toString());
+        return keys;
+    }
+    QJsonObject sidebarFile() const {
+        return QJsonDocument::fromJson(test::readAll(library().m_sidebarItemFile)).object();
+    }
+    QStringList storedPlaylists() const {
+        QStringList names;
+        for (const QJsonValue& v : QJsonDocument::fromJson(test::readAll(playlistManager().m_playlistsFile)).array())
+            names.append(v.toString());
+        return names;
+    }
+};
+
+}  // namespace
+
+TEST_F(Sidebar, EntriesOrderAndPinnedPlaylists) {
+    SidebarController sidebar;
+    EXPECT_EQ(keysOf(sidebar.groupEntries()), QStringList({"artists", "albums", "folders", "home", "songs"}));
+    EXPECT_EQ(keysOf(sidebar.fixedEntries()), QStringList({"frequently", "recently", "playlists"}));
+    const QVariantList playlists = sidebar.playlistEntries();
+    EXPECT_EQ(keysOf(playlists), QStringList({"_Favorite", "_A", "_B", "_C"}));
+    EXPECT_EQ(playlists[0].toMap().value("textKey").toString(), "favorites") << "the favourites read as Favorites";
+    EXPECT_EQ(playlists[2].toMap().value("text").toString(), "B");
+
+    // Tapping a playlist row shows its pinned root and highlights the row.
+    sidebar.select(QStringLiteral("_B"));
+    ASSERT_NE(layersManager().currentRootLayer, nullptr);
+    EXPECT_EQ(layersManager().currentRootLayer->playlist(), playlistManager().getPlaylistByName("B"));
+    EXPECT_EQ(sidebarHighlightLabel().value(), "_B");
+
+    // A stored key the sidebar does not know gives a row of nothing; the dialog shows it as songs.
+    sidebarItemsNotifier().setValue({"home", "bogus"});
+    EXPECT_EQ(keysOf(sidebar.groupEntries()), QStringList({"home", ""}));
+    EXPECT_EQ(sidebar.dialogEntries()[1].toMap().value("textKey").toString(), "songs");
+}
+
+TEST_F(Sidebar, ReorderingIsStored) {
+    SidebarController sidebar;
+    QSignalSpy changed(&sidebar, &SidebarController::playlistsChanged);
+    // Dragging C's row above A's: favourites stay first.
+    sidebar.movePlaylist(2, 0);
+    EXPECT_EQ(keysOf(sidebar.playlistEntries()), QStringList({"_Favorite", "_C", "_A", "_B"}));
+    EXPECT_EQ(storedPlaylists(), QStringList({"C", "A", "B"}));
+    EXPECT_GE(changed.count(), 1);
+    sidebar.movePlaylist(0, 7);  // out of range: nothing moves
+    EXPECT_EQ(storedPlaylists(), QStringList({"C", "A", "B"}));
+
+    sidebar.moveGroupEntry(4, 0);
+    sidebar.setDefaultKey(QStringLiteral("songs"));
+    const QJsonObject stored = sidebarFile();
+    EXPECT_EQ(stored.value("sidebarItems").toArray(),
+              QJsonArray({"songs", "artists", "albums", "folders", "home"}));
+    EXPECT_EQ(stored.value("default").toString(), "songs");
+    EXPECT_EQ(sidebar.defaultKey(), "songs");
+}
+
+TEST(TitleBar, ControlsPerPageAndWindow) {
+    using K = Layer::Kind;
+    const TitleBarWindow normal;
+    const auto controls = [](K kind, bool root, TitleBarWindow window = {}) {
+        return TitleBarController::controls(TitleBarController::pageOf(int(kind), root), window).join(' ');
+    };
+    const QString windowButtons = " settings bigPicture mini minimize maximize closeWindow";
+    EXPECT_EQ(controls(K::songs, true), "back search scrollTop locate" + windowButtons);
+    EXPECT_EQ(controls(K::singleAlbum, false), "back search scrollTop locate" + windowButtons);
+    EXPECT_EQ(controls(K::home, true), "back search" + windowButtons);
+    EXPECT_EQ(controls(K::artists, true), "back search scrollTop" + windowButtons);
+    EXPECT_EQ(controls(K::folders, true), "back" + windowButtons);
+    EXPECT_EQ(controls(K::settings, true), "back" + windowButtons);
+    EXPECT_EQ(controls(K::license, false), "back search" + windowButtons);
+    EXPECT_EQ(controls(K::fontPicker, false), "back search scrollTop" + windowButtons);
+    // Back keeps its place everywhere; only detail pages act on it.
+    EXPECT_FALSE(TitleBarController::pageOf(int(K::songs), true).hasBack);
+    EXPECT_TRUE(TitleBarController::pageOf(int(K::singlePlaylist), false).hasBack);
+    EXPECT_TRUE(TitleBarController::pageOf(int(K::about), false).hasBack);
+    EXPECT_EQ(TitleBarController::pageOf(int(K::home), true).hintTextKey, "albumsSongsPlaylists");
+
+    // A maximised window offers no mini button; full screen has no window buttons.
+    EXPECT_EQ(controls(K::folders, true, {.maximized = true, .fullScreen = false, .bigPicture = false}),
+              "back settings bigPicture minimize unmaximize closeWindow");
+    EXPECT_EQ(controls(K::folders, true, {.maximized = false, .fullScreen = true, .bigPicture = false}),
+              "back settings bigPicture");
+    // The lyrics page: close arrow and full-screen toggle; no close arrow in full screen
+    // unless in the big-picture form.
+    const TitleBarPage lyrics = TitleBarController::lyricsPage();
+    EXPECT_EQ(TitleBarController::controls(lyrics, normal).join(' '), "close fullScreen minimize maximize closeWindow");
+    EXPECT_EQ(TitleBarController::controls(lyrics, {.maximized = false, .fullScreen = true, .bigPicture = false}).join(' '),
+              "fullScreen");
+    EXPECT_EQ(TitleBarController::controls(lyrics, {.maximized = false, .fullScreen = true, .bigPicture = true}).join(' '),
+              "close fullScreen");
+    EXPECT_EQ(TitleBarController::controls(lyrics, {.maximized = true, .fullScreen = false, .bigPicture = false}).join(' '),
+              "close minimize unmaximize closeWindow");
+}
+
+TEST_F(Sidebar, MiniSwitchKeepsEachFormsGeometry) {
+    ViewModeSwitch::miniSettleDelay = 10ms;
+    WindowGeometryStore listener(path(QStringLiteral("window_config.json")));
+    QWindow window;
+    window.resize(1100, 750);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    listener.attach(&window);
+    mainSize() = QSizeF(1100, 750);
+    miniSize() = QSizeF(330, 325);
+    miniPosition() = QPointF(40, 50);
+
+    auto toMini = switchToMiniMode(&window);
+    // The window system reports the normal window's geometry late, once the mode is mini.
+    ASSERT_EQ(viewModeNotifier().value(), ViewMode::mini);
+    listener.onWindowResized(QSize(1100, 750));
+    listener.onWindowMoved(QPoint(300, 200));
+    test::awaitTask(std::move(toMini));
+    EXPECT_EQ(miniPosition(), QPointF(40, 50));
+    EXPECT_EQ(viewModeNotifier().value(), ViewMode::mini);
+    EXPECT_EQ(window.size(), QSize(330, 325));
+    EXPECT_TRUE(window.flags().testFlag(Qt::WindowStaysOnTopHint));
+    QTest::qWait(150);
+    EXPECT_EQ(mainSize(), QSizeF(1100, 750)) << "the mini geometry is not filed as the main size";
+
+    auto toNormal = backToNormalMode(&window);
+    listener.onWindowResized(QSize(330, 325));
+    test::awaitTask(std::move(toNormal));
+    EXPECT_EQ(viewModeNotifier().value(), ViewMode::normal);
+    EXPECT_EQ(window.size(), QSize(1100, 750));
+    EXPECT_FALSE(window.flags().testFlag(Qt::WindowStaysOnTopHint));
+    QTest::qWait(150);
+    EXPECT_EQ(miniSize(), QSizeF(330, 325)) << "the main geometry is not filed as the mini size";
+    EXPECT_EQ(mainSize(), QSizeF(1100, 750)) << "nor a late mini event as the main size";
+    EXPECT_FALSE(isSwitchingViewMode());
+
+    // Outside a switch, resizes are recorded again.
+    window.resize(1200, 800);
+    QTRY_COMPARE(mainSize(), QSizeF(1200, 800));
+    viewModeNotifier().setValue(ViewMode::normal);
+}

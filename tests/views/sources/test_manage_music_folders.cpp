@@ -1,0 +1,213 @@
+// The music-folder manager: adding local and WebDAV folders without duplicates, the local
+// subfolder listing through link cycles, Confirm, and the first-launch form that applies
+// every change at once.
+
+#include "center_message_recorder.h"
+#include "qt_printers.h"
+#include "rclone_webdav_server.h"
+#include "temp_app_dir.h"
+
+#include "collections/library_loader.h"
+#include "core/app_globals.h"
+#include "library/library.h"
+#include "settings/client_factories.h"
+#include "settings/folder_scan_setting.h"
+#include "settings/setting.h"
+#include "sources/web_dav_client.h"
+#include "views/sources/manage_music_folders_controller.h"
+#include "views/view_hooks.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vestrel;
+
+namespace {
+
+QCoro::Task<bool> answer(bool yes) { co_return yes; }
+QCoro::Task<std::optional<QString>> picked(std::optional<QString> path) { co_return path; }
+
+class MusicFolders : public test::TempAppDir {
+protected:
+    void SetUp() override {
+        TempAppDir::SetUp();
+        setSourceType(SourceType::local);
+        setLibrary(std::make_shared<Library>());
+        isLibraryBusy() = false;
+        QCoro::waitFor(setting().load());  // the settings file of this directory
+        recursiveScanNotifier().setValue(false);
+        viewHooks() = {};
+        viewHooks().confirm = [this](QString) { return answer(confirmAnswer); };
+        viewHooks().pickWebdavDirectory = [this] {
+            ++pickerOpened;
+            return picked(pickedPath);
+        };
+    }
+    void TearDown() override {
+        viewHooks() = {};
+        webDavClient() = nullptr;
+    }
+
+    QString mkdir(const QString& relative) {
+        EXPECT_TRUE(QDir(dir.path()).mkpath(relative));
+        return dir.filePath(relative);
+    }
+    static QStringList libraryFolders() {
+        QStringList ids;
+        for (const FolderPtr& folder : library().folderList)
+            ids << folder->id;
+        return ids;
+    }
+    static int counter() { return LibraryLoader::stateNotifier().value(); }
+
+    test::CenterMessageRecorder recorder;
+    bool confirmAnswer = true;
+    int pickerOpened = 0;
+    std::optional<QString> pickedPath;
+};
+
+TEST_F(MusicFolders, LocalFoldersAreAddedOnceAndSubfoldersSurviveLinkCycles) {
+    const QString a = mkdir("music/A");
+    const QString b = mkdir("music/B/C");
+    const QString root = dir.filePath("music");
+    // A link back to the root (a cycle) and a second way to A.
+    ASSERT_TRUE(QFile::link(root, root + "/A/loop"));
+    ASSERT_TRUE(QFile::link(a, root + "/D"));
+    EXPECT_EQ(listLocalSubdirectories(root), QStringList({a, root + "/B", b}));
+
+    ManageMusicFoldersController form;
+    QSignalSpy changes(&form, &ManageMusicFoldersController::foldersChanged);
+    QCoro::waitFor(form.addFolderAsync(root + "/B"));
+    QCoro::waitFor(form.addFolderAsync(root + "/B"));
+    QCoro::waitFor(form.addFolderAsync(QString()));  // the dialog was dismissed
+    EXPECT_EQ(recorder.messages, QStringList({"The folder already exist"}));
+    EXPECT_EQ(form.currentFolderIdList(), QStringList({root + "/B"}));
+
+    // With all subfolders: the chosen folder first, then the others in listing order; the
+    // one already present is skipped silently.
+    recorder.messages.clear();
+    QCoro::waitFor(form.addFoldersAsync(root));
+    EXPECT_EQ(form.currentFolderIdList(), QStringList({root + "/B", root, a, b}));
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_EQ(form.changeCounter(), 2);
+
+    form.removeAt(0);
+    form.removeAt(7);  // no such row
+    EXPECT_EQ(form.currentFolderIdList(), QStringList({root, a, b}));
+    EXPECT_TRUE(libraryFolders().isEmpty());  // the dialog applies nothing before Confirm
+}
+
+TEST_F(MusicFolders, WebDavFoldersNeedAClientThatAnswers) {
+    setSourceType(SourceType::webdav);
+    setLibrary(std::make_shared<Library>());
+    QTemporaryDir share;
+    for (const char* folder : {"Music/Live", "Music/Studio", "Books"})
+        ASSERT_TRUE(QDir(share.path()).mkpath(folder));
+    test::RcloneWebDavServer server(share.path(), "/dav");
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+
+    ManageMusicFoldersController form;
+    EXPECT_FALSE(form.isLocal());
+    pickedPath = "/Music/";
+    QCoro::waitFor(form.addWebdavFolderAsync());
+    webDavClient() = std::make_shared<WebDavClient>("http://127.0.0.1:9/dav", server.user(), server.password());
+    QCoro::waitFor(form.addWebdavFoldersAsync());
+    EXPECT_EQ(recorder.messages, QStringList({"Please connect to WebDAV first", "Can not connect to WebDAV"}));
+    EXPECT_EQ(pickerOpened, 0);
+
+    recorder.messages.clear();
+    webDavClient() = std::make_shared<WebDavClient>(server.url(), server.user(), server.password());
+    QCoro::waitFor(form.addWebdavFolderAsync());
+    QCoro::waitFor(form.addWebdavFolderAsync());
+    EXPECT_EQ(recorder.messages, QStringList({"The folder already exist"}));
+    pickedPath.reset();  // the picker was closed without Confirm
+    QCoro::waitFor(form.addWebdavFolderAsync());
+    EXPECT_EQ(form.currentFolderIdList(), QStringList({"/Music/"}));
+
+    pickedPath = "/";
+    QCoro::waitFor(form.addWebdavFoldersAsync());
+    QStringList below = form.currentFolderIdList().mid(2);
+    below.sort();
+    EXPECT_EQ(form.currentFolderIdList().mid(0, 2), QStringList({"/Music/", "/"}));
+    EXPECT_EQ(below, QStringList({"/Books/", "/Music/Live/", "/Music/Studio/"}));
+    EXPECT_EQ(pickerOpened, 4);
+}
+
+TEST_F(MusicFolders, ConfirmAppliesWhatChangedAndSynchronisesOnlyThen) {
+    const QString kept = mkdir("kept");
+    const QString added = mkdir("added");
+    struct Case {
+        const char* name;
+        bool confirm;
+        bool busy;
+        QStringList folders;
+        bool recursive;
+        bool closes;
+        bool synced;
+        QString message;
+    };
+    const Case cases[] = {
+        {"nothing changed", true, false, {kept}, false, true, false, {}},
+        {"only the switch", true, false, {kept}, true, true, true, {}},
+        {"a folder added", true, false, {kept, added}, false, true, true, {}},
+        {"declined", false, false, {added}, true, false, false, {}},
+        {"library busy", true, true, {added}, true, false, false, "Syncing library, try again later"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recursiveScanNotifier().setValue(false);
+        QCoro::waitFor(library().updateFolders({kept}));
+        ManageMusicFoldersController form;
+        for (const QString& folder : c.folders) {
+            if (!form.currentFolderIdList().contains(folder))
+                QCoro::waitFor(form.addFolderAsync(folder));
+        }
+        form.setRecursiveScan(c.recursive);
+        QSignalSpy closed(&form, &ManageMusicFoldersController::closeRequested);
+        confirmAnswer = c.confirm;
+        isLibraryBusy() = c.busy;
+        recorder.messages.clear();
+        const int before = counter();
+
+        QCoro::waitFor(form.confirmAction());
+        isLibraryBusy() = false;
+
+        EXPECT_EQ(closed.count(), c.closes ? 1 : 0);
+        EXPECT_EQ(counter() - before, c.synced ? 2 : 0);
+        EXPECT_EQ(recorder.messages.value(0), c.message);
+        const bool applied = c.closes;
+        EXPECT_EQ(libraryFolders(), applied ? c.folders : QStringList{kept});
+        EXPECT_EQ(recursiveScanNotifier().value(), applied && c.recursive);
+        if (applied && c.recursive) {
+            const QJsonObject saved = QJsonDocument::fromJson(test::readAll(path("setting.json"))).object();
+            EXPECT_EQ(saved["recursiveScan"], true);
+        }
+    }
+}
+
+TEST_F(MusicFolders, OnTheFirstScreenEveryChangeTakesEffectAtOnce) {
+    const QString one = mkdir("one");
+    const QString two = mkdir("two");
+    ManageMusicFoldersController form;
+    form.setFirstLaunch(true);
+    QCoro::waitFor(form.addFolderAsync(one));
+    QCoro::waitFor(form.addFolderAsync(two));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return libraryFolders() == QStringList({one, two}); }, 5000));
+    form.removeAt(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return libraryFolders() == QStringList({two}); }, 5000));
+
+    form.setRecursiveScan(true);
+    EXPECT_TRUE(recursiveScanNotifier().value());
+    const QJsonObject saved = QJsonDocument::fromJson(test::readAll(path("setting.json"))).object();
+    EXPECT_EQ(saved["recursiveScan"], true);
+}
+
+}  // namespace
