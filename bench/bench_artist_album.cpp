@@ -75,9 +75,7 @@ void BM_Classify(benchmark::State& state) {
     state.counters["albums"] = double(manager.albums.size());
     state.SetItemsProcessed(state.iterations() * state.range(1));
 }
-BENCHMARK(BM_Classify)
-    ->ArgsProduct({{realistic, soup}, {10000, kSongs}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Classify)->ArgsProduct({{realistic, soup}, {10000, kSongs}})->Unit(benchmark::kMillisecond);
 
 // Resident memory in megabytes, from /proc/self/status.
 double residentMegabytes() {

@@ -5,15 +5,15 @@
 // the image provider decodes on its worker threads at the size drawn).
 
 #include "collections/artist_album_manager.h"
+#include "settings/setting.h"
 #include "shell/cover_image_provider.h"
 #include "shell/gamepad_input_layer.h"
 #include "shell/l10n.h"
-#include "settings/setting.h"
 #include "views/collections/collection_list_controller.h"
 
 #include "bench_frame_intervals.h"
-#include "bench_window_parts.h"
 #include "bench_library_shape.h"
+#include "bench_window_parts.h"
 
 #include "qt_benchmark_main.h"
 
@@ -77,8 +77,8 @@ BENCHMARK(BM_FirstFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_Search(benchmark::State& state) {
     classifiedLibrary();
     AlbumsLayerController page;
-    const QStringList texts{QStringLiteral("lo"), QStringLiteral("love"), QStringLiteral("夜"),
-                            QStringLiteral("12"), QString()};
+    const QStringList texts{QStringLiteral("lo"), QStringLiteral("love"), QStringLiteral("夜"), QStringLiteral("12"),
+                            QString()};
     int i = 0;
     for (auto _ : state) {
         page.setSearchText(texts[i++ % texts.size()]);
@@ -132,21 +132,24 @@ void BM_WindowOpenAndScroll(benchmark::State& state) {
         double firstFrameMs = -1;
         std::vector<double> intervals;
         qint64 lastFrame = -1;
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (firstFrameMs < 0)
-                firstFrameMs = double(now) / 1e6;
-            else
-                intervals.push_back(double(now - lastFrame) / 1e6);
-            lastFrame = now;
-            const qreal end = grid->property("contentHeight").toReal() - grid->height();
-            const qreal y = grid->property("contentY").toReal();
-            if (y >= end - 1 || intervals.size() > 4000) {
-                QCoreApplication::quit();
-                return;
-            }
-            grid->setProperty("contentY", std::min(end, y + 200));
-        }, Qt::QueuedConnection);
+        QObject::connect(
+            &view, &QQuickWindow::frameSwapped, &view,
+            [&] {
+                const qint64 now = clock.nsecsElapsed();
+                if (firstFrameMs < 0)
+                    firstFrameMs = double(now) / 1e6;
+                else
+                    intervals.push_back(double(now - lastFrame) / 1e6);
+                lastFrame = now;
+                const qreal end = grid->property("contentHeight").toReal() - grid->height();
+                const qreal y = grid->property("contentY").toReal();
+                if (y >= end - 1 || intervals.size() > 4000) {
+                    QCoreApplication::quit();
+                    return;
+                }
+                grid->setProperty("contentY", std::min(end, y + 200));
+            },
+            Qt::QueuedConnection);
         QTimer::singleShot(120000, &view, [] { QCoreApplication::quit(); });
         QCoreApplication::exec();
         delete root;

@@ -10,7 +10,6 @@
 #include "library/library.h"
 #include "views/pages/home_controller.h"
 
-
 using namespace vestrel;
 
 namespace {

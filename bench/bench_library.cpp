@@ -4,10 +4,10 @@
 // that library (first frame, songs loaded, resident memory; needs a display).
 
 #include "core/app_globals.h"
+#include "core/path_utils.h"
 #include "library/folder.h"
 #include "library/library.h"
 #include "library/song_row_mapper.h"
-#include "core/path_utils.h"
 #include "songs/cover_picture.h"
 
 #include "qt_benchmark_main.h"
@@ -17,17 +17,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoro/QCoroTask>
 #include <QCoreApplication>
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QThread>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace vestrel;
 
@@ -55,7 +55,8 @@ void prepare(SourceType source, Shape shape = soup) {
     QDir().mkpath(getCachesPath(source));
     QDir().mkpath(getPicturesPath(source));  // as once covers have been shown
     QRandomGenerator random(7);
-    const std::vector<SongTags> realisticTags = shape == realistic ? bench::realisticTags(kSongs) : std::vector<SongTags>();
+    const std::vector<SongTags> realisticTags =
+        shape == realistic ? bench::realisticTags(kSongs) : std::vector<SongTags>();
     QList<MetadataRowChanges> rows;
     rows.reserve(kSongs);
     for (int i = 0; i < kSongs; ++i) {
@@ -140,7 +141,6 @@ void BM_RewriteLibrary(benchmark::State& state) {
         QCoro::waitFor(library->saveMetadata());
 }
 BENCHMARK(BM_RewriteLibrary)->Unit(benchmark::kMillisecond)->MinTime(3);
-
 
 // The database worker's share of a load: every row read and decoded, no records built.
 void BM_ReadRowsOnly(benchmark::State& state) {
@@ -252,8 +252,10 @@ void BM_LaunchProgram(benchmark::State& state) {
         state.counters["songs_shown_ms"] = shown ? double(launched.msecsTo(*shown)) : -1.0;
         state.counters["stores_loaded_ms"] = double(launched.msecsTo(*loaded));
         state.counters["rss_MB"] = double(residentKilobytes(program.processId())) / 1024.0;
-        state.counters["rss_anon_MB"] = double(residentKilobytes(program.processId(), QStringLiteral("RssAnon"))) / 1024.0;
-        state.counters["rss_file_MB"] = double(residentKilobytes(program.processId(), QStringLiteral("RssFile"))) / 1024.0;
+        state.counters["rss_anon_MB"] =
+            double(residentKilobytes(program.processId(), QStringLiteral("RssAnon"))) / 1024.0;
+        state.counters["rss_file_MB"] =
+            double(residentKilobytes(program.processId(), QStringLiteral("RssFile"))) / 1024.0;
         program.terminate();
         program.waitForFinished();
     }

@@ -19,7 +19,7 @@ constexpr int kAlbums = 10000;
 
 inline SongPtr record(SongTags tags, QRandomGenerator& random) {
     return std::make_shared<Song>(std::move(tags),
-                                             QStringLiteral("%1").arg(random.generate64(), 16, 16, QLatin1Char('0')));
+                                  QStringLiteral("%1").arg(random.generate64(), 16, 16, QLatin1Char('0')));
 }
 
 // The tags of the realistic library's songs, with the album artist of each song's album.

@@ -165,7 +165,11 @@ void BM_WindowFrameTimes(benchmark::State& state) {
 
     // 0: the lyric list alone; 1: the desktop lyrics page; 2: the phone lyrics page (its
     // lyrics under the fade mask, the blurred cover behind).
-    struct Screen { const char* qml; int width, height; const char* engineHolder; };
+    struct Screen {
+        const char* qml;
+        int width, height;
+        const char* engineHolder;
+    };
     static const Screen screens[] = {
         {R"(
             import QtQuick
@@ -174,15 +178,18 @@ void BM_WindowFrameTimes(benchmark::State& state) {
                 color: "#FF1B2233"
                 LyricsListView { objectName: "lyricsView"; anchors.fill: parent; large: true
                                  foregroundColor: "white"; highlightColor: "white" }
-            })", 1280, 800, "lyricsView"},
+            })",
+         1280, 800, "lyricsView"},
         {R"(
             import QtQuick
             import Vestrel
-            LyricsPageLayer { objectName: "layer" })", 1280, 800, "layer"},
+            LyricsPageLayer { objectName: "layer" })",
+         1280, 800, "layer"},
         {R"(
             import QtQuick
             import Vestrel
-            LyricsPageLayer { objectName: "layer" })", 420, 860, "layer"},
+            LyricsPageLayer { objectName: "layer" })",
+         420, 860, "layer"},
     };
     const Screen& screen = screens[state.range(0)];
 
@@ -209,12 +216,15 @@ void BM_WindowFrameTimes(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         qint64 lastFrame = -1;
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (lastFrame >= 0 && clock.elapsed() > 1000)  // after the first second
-                intervals.push_back(double(now - lastFrame) / 1e6);
-            lastFrame = now;
-        }, Qt::QueuedConnection);
+        QObject::connect(
+            &view, &QQuickWindow::frameSwapped, &view,
+            [&] {
+                const qint64 now = clock.nsecsElapsed();
+                if (lastFrame >= 0 && clock.elapsed() > 1000)  // after the first second
+                    intervals.push_back(double(now - lastFrame) / 1e6);
+                lastFrame = now;
+            },
+            Qt::QueuedConnection);
         // The player reports its position every 50 ms, 10 s into the song.
         QTimer positions;
         QObject::connect(&positions, &QTimer::timeout, &view, [&] {

@@ -24,8 +24,8 @@ struct BenchLibrary {
         setSourceType(SourceType::navidrome);
         library = std::make_shared<Library>();
         QRandomGenerator random(7);
-        static const QStringList words = {"love", "night", "Rain", "city", "Blue", "dream", "Fire",
-                                          "heart", "Road", "star", "Summer", "light", "home", "Time"};
+        static const QStringList words = {"love",  "night", "Rain", "city",   "Blue",  "dream", "Fire",
+                                          "heart", "Road",  "star", "Summer", "light", "home",  "Time"};
         const auto text = [&] {
             QString t;
             for (int i = 0, n = 2 + random.bounded(4); i < n; ++i)

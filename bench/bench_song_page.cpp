@@ -20,8 +20,8 @@
 #include "views/songs/song_list_controller.h"
 
 #include "bench_frame_intervals.h"
-#include "bench_window_parts.h"
 #include "bench_library_shape.h"
+#include "bench_window_parts.h"
 
 #include "qt_benchmark_main.h"
 
@@ -131,21 +131,27 @@ void BM_OpenSongsPage(benchmark::State& state) {
         std::atomic<bool> rowsPolished{false};
         std::atomic<bool> counting{false};
         std::atomic<int> frames{0};
-        QObject::connect(&view, &QQuickWindow::afterAnimating, &view, [&] {
-            if (counting)
-                rowsPolished = firstRow(root) != nullptr;
-        }, Qt::DirectConnection);
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-            ++frames;
-            if (!counting)
-                return;
-            const qint64 now = clock.nsecsElapsed();
-            qint64 none = -1;
-            pageFrameNs.compare_exchange_strong(none, now);
-            none = -1;
-            if (rowsPolished)
-                rowsFrameNs.compare_exchange_strong(none, now);
-        }, Qt::DirectConnection);
+        QObject::connect(
+            &view, &QQuickWindow::afterAnimating, &view,
+            [&] {
+                if (counting)
+                    rowsPolished = firstRow(root) != nullptr;
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &view, &QQuickWindow::frameSwapped, &view,
+            [&] {
+                ++frames;
+                if (!counting)
+                    return;
+                const qint64 now = clock.nsecsElapsed();
+                qint64 none = -1;
+                pageFrameNs.compare_exchange_strong(none, now);
+                none = -1;
+                if (rowsPolished)
+                    rowsFrameNs.compare_exchange_strong(none, now);
+            },
+            Qt::DirectConnection);
 
         view.show();
         if (!runUntil([&] { return frames > 0; }, 10000)) {
@@ -175,18 +181,21 @@ void BM_OpenSongsPage(benchmark::State& state) {
         std::vector<double> intervals;
         qint64 lastFrame = -1;
         bool scrolled = false;
-        QMetaObject::Connection step = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            if (lastFrame >= 0)
-                intervals.push_back(double(now - lastFrame) / 1e6);
-            lastFrame = now;
-            const qreal y = rows->property("contentY").toReal();
-            if (y >= end - 1) {
-                scrolled = true;
-                return;
-            }
-            rows->setProperty("contentY", std::min(end, y + 200));
-        }, Qt::QueuedConnection);
+        QMetaObject::Connection step = QObject::connect(
+            &view, &QQuickWindow::frameSwapped, &view,
+            [&] {
+                const qint64 now = clock.nsecsElapsed();
+                if (lastFrame >= 0)
+                    intervals.push_back(double(now - lastFrame) / 1e6);
+                lastFrame = now;
+                const qreal y = rows->property("contentY").toReal();
+                if (y >= end - 1) {
+                    scrolled = true;
+                    return;
+                }
+                rows->setProperty("contentY", std::min(end, y + 200));
+            },
+            Qt::QueuedConnection);
         view.update();
         runUntil([&] { return scrolled; }, 120000);
         QObject::disconnect(step);

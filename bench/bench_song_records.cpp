@@ -2,8 +2,8 @@
 // cache-file tests, three pinyin keys), sorting them by title and filtering them.
 
 #include "core/app_globals.h"
-#include "songs/song.h"
 #include "core/path_utils.h"
+#include "songs/song.h"
 #include "songs/song_sort.h"
 
 #include "bench_tag_text.h"
@@ -96,9 +96,8 @@ void BM_Sort(benchmark::State& state) {
 BENCHMARK(BM_Sort)->Arg(titleAscending)->Arg(artistAscending)->Unit(benchmark::kMillisecond);
 
 void BM_Filter(benchmark::State& state) {
-    static const QString queries[] = {QStringLiteral("love"), QStringLiteral("爱"),
-                                      QStringLiteral("no such song"), QStringLiteral("Unknown"),
-                                      QStringLiteral("e")};
+    static const QString queries[] = {QStringLiteral("love"), QStringLiteral("爱"), QStringLiteral("no such song"),
+                                      QStringLiteral("Unknown"), QStringLiteral("e")};
     const QString& query = queries[state.range(0)];
     state.SetLabel(query.toStdString());
     const SongList& songs = library();

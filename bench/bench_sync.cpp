@@ -16,11 +16,11 @@
 #include "core/app_globals.h"
 #include "library/library.h"
 #include "library/tag_reader.h"
-#include "songs/cover_picture.h"
+#include "service_wiring.h"
 #include "settings/client_factories.h"
 #include "settings/folder_scan_setting.h"
+#include "songs/cover_picture.h"
 #include "sources/web_dav_client.h"
-#include "service_wiring.h"
 
 #ifdef VESTREL_BENCH_WEBDAV
 #include "rclone_webdav_server.h"
@@ -147,11 +147,14 @@ void BM_UnchangedResync(benchmark::State& state, const QString& dir) {
         fixture.sync();
     const double songs = double(fixture.library->songList.size());
     state.counters["songs"] = songs;
-    state.counters["per_file"] =
-        benchmark::Counter(songs * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_file"] = benchmark::Counter(songs * double(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["publish_share"] = publish.seconds / (threadCpuSeconds() - cpuBefore);
 }
-BENCHMARK_CAPTURE(BM_UnchangedResync, files_10k, musicDir())->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK_CAPTURE(BM_UnchangedResync, files_10k, musicDir())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_UnchangedResync, files_100k, largeMusicDir())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -9,22 +9,20 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#define VESTREL_QT_BENCHMARK_MAIN_IN(Application)       \
-    VESTREL_QT_BENCHMARK_MAIN_WITH(Application, (void)0)
+#define VESTREL_QT_BENCHMARK_MAIN_IN(Application) VESTREL_QT_BENCHMARK_MAIN_WITH(Application, (void)0)
 
 #define VESTREL_QT_BENCHMARK_MAIN_WITH(Application, prepare) \
-    int main(int argc, char** argv) {                   \
-        prepare;                                        \
-        Application app(argc, argv);                    \
-        benchmark::Initialize(&argc, argv);             \
-        benchmark::RunSpecifiedBenchmarks();            \
-        benchmark::Shutdown();                          \
-        return 0;                                       \
+    int main(int argc, char** argv) {                        \
+        prepare;                                             \
+        Application app(argc, argv);                         \
+        benchmark::Initialize(&argc, argv);                  \
+        benchmark::RunSpecifiedBenchmarks();                 \
+        benchmark::Shutdown();                               \
+        return 0;                                            \
     }
 
 #define VESTREL_QT_BENCHMARK_MAIN() VESTREL_QT_BENCHMARK_MAIN_IN(QCoreApplication)
 #define VESTREL_QT_GUI_BENCHMARK_MAIN() VESTREL_QT_BENCHMARK_MAIN_IN(QGuiApplication)
-#define VESTREL_QT_OFFSCREEN_BENCHMARK_MAIN()                                        \
-    VESTREL_QT_BENCHMARK_MAIN_WITH(QGuiApplication,                                 \
-                                   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) \
-                                       qputenv("QT_QPA_PLATFORM", "offscreen"))
+#define VESTREL_QT_OFFSCREEN_BENCHMARK_MAIN() \
+    VESTREL_QT_BENCHMARK_MAIN_WITH(           \
+        QGuiApplication, if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen"))

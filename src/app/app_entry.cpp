@@ -1,15 +1,15 @@
 // App's entry point, called by the host once its window and QML engine exist.
 
-#include "host_api.h"
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
 #include "core/atomic_file.h"
 #include "core/logger.h"
+#include "host_api.h"
 #include "library/library.h"
 #include "playback/app_exit.h"
 #include "playback/keyboard_handler.h"
-#include "playback/playback_engine.h"
 #include "playback/now_playing_service.h"
+#include "playback/playback_engine.h"
 #include "playback/playback_hooks.h"
 #include "service_wiring.h"
 #include "shell/cover_image_provider.h"
@@ -19,12 +19,12 @@
 #include "shell/layers_manager.h"
 #include "shell/license_registry.h"
 #include "shell/main_window.h"
-#include "shell/tray_icon.h"
-#include "shell/window_geometry_store.h"
 #include "shell/native_menu.h"
 #include "shell/sdl_gamepad_source.h"
 #include "shell/single_instance.h"
 #include "shell/start_up.h"
+#include "shell/tray_icon.h"
+#include "shell/window_geometry_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -82,7 +82,8 @@ QCoro::Task<> loadLibrary() {
         QObject::connect(&shown->updateNotifier, &ValueNotifier::changed, watch, [shown, watch, clock] {
             if (!shown->isSynced)
                 return;
-            logger().output(QStringLiteral("Songs shown: %1 in %2 ms").arg(shown->songList.size()).arg(clock.elapsed()));
+            logger().output(
+                QStringLiteral("Songs shown: %1 in %2 ms").arg(shown->songList.size()).arg(clock.elapsed()));
             watch->deleteLater();
         });
     }

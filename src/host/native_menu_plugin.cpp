@@ -44,7 +44,8 @@ NativeMenuPlugin::~NativeMenuPlugin() {
 }
 
 void NativeMenuPlugin::registerWith(PluginRegistrar& registrar) {
-    registrar.publish(new NativeMenuPlugin(registrar.channel(QString::fromLatin1(kMenuChannel)), registrar.mainWindow()));
+    registrar.publish(
+        new NativeMenuPlugin(registrar.channel(QString::fromLatin1(kMenuChannel)), registrar.mainWindow()));
 }
 
 QVariantList NativeMenuPlugin::itemsOf(const QVariant& arguments) {

@@ -56,8 +56,7 @@ public:
 
     // Sends a call from `from` to the other side. `reply` receives the answer, or the
     // text "not implemented" when the other side serves no such call.
-    void invokeMethod(Side from, const QString& method, const QVariant& arguments,
-                      Reply reply = {}) const {
+    void invokeMethod(Side from, const QString& method, const QVariant& arguments, Reply reply = {}) const {
         const Handler& target = from == Side::App ? m_hostHandler : m_appHandler;
         if (!target) {
             if (reply)

@@ -65,8 +65,8 @@ TEST_F(Exit, EverythingIsWrittenAndFinishedBeforeTheLockGoes) {
     };
     std::optional<AtRelease> seen;
     playbackHooks().releaseInstanceLock = [&] {
-        seen = AtRelease{jobDone, player->calls.contains(QStringLiteral("shutdown")),
-                         readAll(engine->m_positionState), readAll(engine->m_playQueueState)};
+        seen = AtRelease{jobDone, player->calls.contains(QStringLiteral("shutdown")), readAll(engine->m_positionState),
+                         readAll(engine->m_playQueueState)};
     };
     finishRun(*engine);
 

@@ -16,8 +16,8 @@
 #include "shell/color_manager.h"
 #include "shell/picture_load_scheduler.h"
 #include "shell/picture_loader.h"
-#include "sources/stream_client.h"
 #include "songs/song_sort.h"
+#include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 
 #include <QCoro/QCoroTask>
@@ -67,8 +67,8 @@ TEST_F(ServiceWiring, SongListsSortByTheAlbumYearsOfTheIndex) {
     SongList list;
     for (const auto& [album, year] : {std::pair{"Aaa", 2005}, std::pair{"Bbb", 1999}}) {
         const QString id = path(QStringLiteral("%1.mp3").arg(QLatin1String(album)));
-        list.append(std::make_shared<Song>(SongTags{.artist = "X", .album = album, .year = year}, id,
-                                                      SongFields{.path = id}));
+        list.append(
+            std::make_shared<Song>(SongTags{.artist = "X", .album = album, .year = year}, id, SongFields{.path = id}));
     }
     artistAlbumManager().classify(list);
     SongList sorted = list;

@@ -60,10 +60,10 @@ protected:
 TEST_F(ArtistsAndAlbums, ClassifiesByAlbumTitleAndSplitArtists) {
     const SongList list = songs({
         {"1.mp3", "Ann", "Shared", std::nullopt, 1, 2},
-        {"2.mp3", "Bob", "Shared", 1999, 1, 1},     // year from a later song
+        {"2.mp3", "Bob", "Shared", 1999, 1, 1},  // year from a later song
         {"3.mp3", "Ann / Bob", "Duets", 2005, {}, {}},
-        {"4.mp3", "", nullptr, {}, {}, {}},          // unknown artist, unknown album
-        {"5.mp3", "Anna", "Shared", 2001, 2, 1},     // listed under Ann by substring
+        {"4.mp3", "", nullptr, {}, {}, {}},       // unknown artist, unknown album
+        {"5.mp3", "Anna", "Shared", 2001, 2, 1},  // listed under Ann by substring
         {"6.mp3", "Ann", "Early", 1990, {}, 3},
         {"7.mp3", "Ann", "Also1990", 1990, {}, {}},
     });
@@ -71,8 +71,7 @@ TEST_F(ArtistsAndAlbums, ClassifiesByAlbumTitleAndSplitArtists) {
     ASSERT_TRUE(manager.isClassified);
     EXPECT_EQ(manager.updateNotifier.value(), 1);
 
-    EXPECT_EQ(names(manager.albums),
-              QStringList({"Also1990", "Duets", "Early", "Shared", "Unknown Album"}));
+    EXPECT_EQ(names(manager.albums), QStringList({"Also1990", "Duets", "Early", "Shared", "Unknown Album"}));
     EXPECT_EQ(names(manager.artists), QStringList({"Ann", "Anna", "Bob", "Unknown Artist"}));
 
     const AlbumPtr shared = manager.albumByTitle("Shared");
@@ -101,8 +100,8 @@ TEST_F(ArtistsAndAlbums, ClassifiesByAlbumTitleAndSplitArtists) {
 // "Lin & Li"), repeated texts and untagged songs: each artist's albums and songs must be
 // what the plain song-by-song walk over its albums gives.
 TEST_F(ArtistsAndAlbums, GroupedClassifyMatchesThePlainWalkOnSharedAlbums) {
-    static const char* const artistTexts[] = {"Li", "Lin", "Lin & Li", "Li/Lin", "Ann", "Anna", "Anna, Bo",
-                                              "Bo", "周杰伦", "杰", "周杰伦 & Bo", "", "a//b", " Li "};
+    static const char* const artistTexts[] = {"Li", "Lin",    "Lin & Li", "Li/Lin",      "Ann", "Anna", "Anna, Bo",
+                                              "Bo", "周杰伦", "杰",       "周杰伦 & Bo", "",    "a//b", " Li "};
     static const char* const albumTitles[] = {"Hits", "Hits", "Live", "周", nullptr, "Zeta"};
     QRandomGenerator random(3);
     SongList list;
@@ -124,8 +123,9 @@ TEST_F(ArtistsAndAlbums, GroupedClassifyMatchesThePlainWalkOnSharedAlbums) {
         EXPECT_EQ(artist->songs, grouped) << artist->name.toStdString();
         EXPECT_FALSE(grouped.isEmpty()) << artist->name.toStdString();
     }
-    EXPECT_EQ(manager.artistByName("Li")->songs.size(),
-              std::count_if(list.cbegin(), list.cend(), [](const SongPtr& s) { return s->tags.artist->contains("Li"); }));
+    EXPECT_EQ(manager.artistByName("Li")->songs.size(), std::count_if(list.cbegin(), list.cend(), [](const SongPtr& s) {
+                  return s->tags.artist->contains("Li");
+              }));
 }
 
 TEST_F(ArtistsAndAlbums, ArtistSortsOrderAlbumsByTheIndexYears) {
@@ -142,9 +142,8 @@ TEST_F(ArtistsAndAlbums, ArtistSortsOrderAlbumsByTheIndexYears) {
 }
 
 TEST_F(ArtistsAndAlbums, DirectionChangeResortsWithoutClassifying) {
-    manager.classify(songs({{"1.mp3", "B", "x", {}, {}, {}},
-                                 {"2.mp3", "A", "y", {}, {}, {}},
-                                 {"3.mp3", "周杰伦", "z", {}, {}, {}}}));
+    manager.classify(songs(
+        {{"1.mp3", "B", "x", {}, {}, {}}, {"2.mp3", "A", "y", {}, {}, {}}, {"3.mp3", "周杰伦", "z", {}, {}, {}}}));
     EXPECT_EQ(names(manager.artists), QStringList({"A", "B", "周杰伦"}));  // "zhou jie lun"
     albumsAscending.setValue(false);
     EXPECT_EQ(names(manager.albums), QStringList({"z", "y", "x"}));

@@ -59,8 +59,8 @@ TEST_F(PlayHistory, RecentlyPlayedMovesToFrontAndIsCappedOnlyForServerHistories)
         SourceType source;
         qsizetype expectedSize;
     };
-    for (const Case& c : {Case{SourceType::local, 101}, Case{SourceType::navidrome, 101},
-                          Case{SourceType::feiniu, 100}, Case{SourceType::emby, 100}}) {
+    for (const Case& c : {Case{SourceType::local, 101}, Case{SourceType::navidrome, 101}, Case{SourceType::feiniu, 100},
+                          Case{SourceType::emby, 100}}) {
         SCOPED_TRACE(sourceTypeName(c.source).toStdString());
         History h;
         h.source = c.source;
@@ -116,8 +116,8 @@ TEST_F(PlayHistory, BookingAPlayUpdatesListsRecordRowAndServer) {
         int expectedPlayCount;  // Emby keeps the count on the server
         int expectedScrobbles;
     };
-    for (const Case& c : {Case{SourceType::local, 3, 0}, Case{SourceType::navidrome, 3, 2},
-                          Case{SourceType::emby, 1, 2}}) {
+    for (const Case& c :
+         {Case{SourceType::local, 3, 0}, Case{SourceType::navidrome, 3, 2}, Case{SourceType::emby, 1, 2}}) {
         SCOPED_TRACE(sourceTypeName(c.source).toStdString());
         setSourceType(c.source);
         setLibrary(std::make_shared<Library>());

@@ -7,14 +7,14 @@
 #include "temp_app_dir.h"
 #include "unreadable_file.h"
 
-#include "core/app_globals.h"
 #include "collections/history.h"
-#include "library/library.h"
-#include "library/library_hooks.h"
 #include "collections/library_loader.h"
+#include "collections/playlist.h"
+#include "core/app_globals.h"
 #include "core/logger.h"
 #include "core/path_utils.h"
-#include "collections/playlist.h"
+#include "library/library.h"
+#include "library/library_hooks.h"
 #include "settings/client_factories.h"
 
 #include <QCoro/QCoroTask>
@@ -99,7 +99,8 @@ TEST_F(LoaderRuns, AFailingStepStillReleasesTheFlagAndTellsTheUser) {
         EXPECT_EQ(counter(), before + 2);
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.first().startsWith("Library ")) << messages.first().toStdString();
-        EXPECT_TRUE(logger().logText().mid(logBefore).contains(" failed: ")) << logger().logText().mid(logBefore).toStdString();
+        EXPECT_TRUE(logger().logText().mid(logBefore).contains(" failed: "))
+            << logger().logText().mid(logBefore).toStdString();
     }
 }
 
@@ -174,10 +175,18 @@ TEST_F(LoaderRuns, AMissingEmptyOrDamagedDatabaseKeepsEveryPlaylistIdAndTheNextS
         const QString db = getDirPathFrom(SourceType::local) + "/metadata.db";
         setLibrary(nullptr);  // the file is closed
         switch (state) {
-        case Db::missing: ASSERT_TRUE(QFile::remove(db)); break;
-        case Db::empty: test::writeAll(db, ""); break;
-        case Db::notADatabase: test::writeAll(db, QByteArray(4096, 'x')); break;
-        case Db::damagedPage: test::damageDatabasePage(db, 2); break;
+            case Db::missing:
+                ASSERT_TRUE(QFile::remove(db));
+                break;
+            case Db::empty:
+                test::writeAll(db, "");
+                break;
+            case Db::notADatabase:
+                test::writeAll(db, QByteArray(4096, 'x'));
+                break;
+            case Db::damagedPage:
+                test::damageDatabasePage(db, 2);
+                break;
         }
         const bool damaged = state == Db::notADatabase || state == Db::damagedPage;
         const QByteArray before = test::readAll(db);
@@ -205,8 +214,7 @@ TEST_F(LoaderRuns, AMissingEmptyOrDamagedDatabaseKeepsEveryPlaylistIdAndTheNextS
         EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
         EXPECT_EQ(QCoro::waitFor(library().db.countRows()), 3);
         EXPECT_EQ(playlistManager().favorite()->songs.size(), 2);
-        EXPECT_EQ(playlistManager().getPlaylistByName("Road")->songs,
-                  SongList(2, library().songMap.value(ogg)));
+        EXPECT_EQ(playlistManager().getPlaylistByName("Road")->songs, SongList(2, library().songMap.value(ogg)));
         for (qsizetype i = 0; i < files.size(); ++i)
             EXPECT_EQ(test::readAll(dir + files[i]), stored[i]) << files[i].toStdString();
         setLibrary(std::make_shared<Library>());
@@ -414,8 +422,7 @@ TEST_F(LegacyVersionData, MigratesByStoredVersion) {
         else
             EXPECT_FALSE(QFileInfo::exists(versionFile));
         for (SourceType source : {SourceType::local, SourceType::webdav}) {
-            const QByteArray playlists =
-                test::readAll(getPlaylistConfigPath(source) + "/vestrel_playlists.json");
+            const QByteArray playlists = test::readAll(getPlaylistConfigPath(source) + "/vestrel_playlists.json");
             EXPECT_EQ(playlists, c.dropsFavorite ? QByteArray(R"(["Road"])") : QByteArray(R"(["Favorite","Road"])"));
         }
         for (const char* dir : {"subsonic", "navidrome", "emby"})

@@ -5,9 +5,9 @@
 #include "temp_app_dir.h"
 #include "unreadable_file.h"
 
+#include "collections/playlist.h"
 #include "core/app_globals.h"
 #include "core/path_utils.h"
-#include "collections/playlist.h"
 #include "settings/client_factories.h"
 
 #include <QCoro/QCoroTask>
@@ -51,9 +51,7 @@ protected:
         return s;
     }
 
-    static QJsonArray fileArray(const QString& file) {
-        return QJsonDocument::fromJson(test::readAll(file)).array();
-    }
+    static QJsonArray fileArray(const QString& file) { return QJsonDocument::fromJson(test::readAll(file)).array(); }
 
     static QStringList idsInFile(const QString& file) {
         QStringList ids;
@@ -174,8 +172,8 @@ TEST_F(Playlists, AFreshOrResetManagerRefusesChangesUntilItsPlaylistsAreRead) {
 TEST_F(Playlists, NamesThatAreNotFileNamesStayInsideTheDirectory) {
     const QString dir = getPlaylistConfigPath(SourceType::local);
     const SongPtr a = song("/m/a.mp3");
-    const QStringList awkward{"a/b", ".", "..", "../escape", QString(300, QChar(u'x')),
-                              QStringLiteral("nul") + QChar(0) + "x", "plain name"};
+    const QStringList awkward{
+        "a/b", ".", "..", "../escape", QString(300, QChar(u'x')), QStringLiteral("nul") + QChar(0) + "x", "plain name"};
     for (const QString& name : awkward) {
         QCoro::waitFor(playlistManager().createPlaylist(name));
         const PlaylistPtr p = playlistManager().getPlaylistByName(name);
@@ -233,7 +231,8 @@ TEST_F(Playlists, LoadKeepsRepeatsAndTheIdsTheLibraryDoesNotHoldUntilASyncDropsT
     // Changes keep the unknown ids where they stood: before the song that followed them,
     // or last when that song is gone too.
     QCoro::waitFor(list->add({b}));
-    EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList({"/m/b.mp3", "/m/gone.mp3", "/m/a.mp3", "/m/a.mp3", "/m/lost.mp3"}));
+    EXPECT_EQ(idsInFile(dir + "/One.json"),
+              QStringList({"/m/b.mp3", "/m/gone.mp3", "/m/a.mp3", "/m/a.mp3", "/m/lost.mp3"}));
     QCoro::waitFor(list->remove({a, a}));
     EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList({"/m/b.mp3", "/m/gone.mp3", "/m/lost.mp3"}));
     toggleFavoriteState(a);  // the star goes, the unknown id stays
@@ -300,11 +299,8 @@ TEST_F(Playlists, UnreadableFilesAreLeftAloneAndTheirListsRefuseChanges) {
 TEST_F(Playlists, ServerSyncMergesNamesHidesTheQueueAndTakesTheStarredSongs) {
     useSource(SourceType::navidrome);
     const SongPtr s1 = song("s1"), s2 = song("s2"), s3 = song("s3");
-    client->playlists = QList<ServerPlaylist>{{"Road", "p1"},
-                                              {"_vestrel_play_queue_", "q9"},
-                                              {"Favorite", "f5"},
-                                              {"Road", "p2"},
-                                              {"Quiet", "p3"}};
+    client->playlists = QList<ServerPlaylist>{
+        {"Road", "p1"}, {"_vestrel_play_queue_", "q9"}, {"Favorite", "f5"}, {"Road", "p2"}, {"Quiet", "p3"}};
     client->playlistSongs = {{"p2", {s2, s1, s2}}, {"p3", {}}};
     client->starred = SongList{s3};
 
@@ -312,7 +308,7 @@ TEST_F(Playlists, ServerSyncMergesNamesHidesTheQueueAndTakesTheStarredSongs) {
     EXPECT_EQ(names(), QStringList({"Favorite", "Road", "Quiet"}));
     EXPECT_EQ(client->deleted, QStringList{"q9"});
     const PlaylistPtr road = playlistManager().getPlaylistByName("Road");
-    EXPECT_EQ(road->id, "p2");  // the later one's id
+    EXPECT_EQ(road->id, "p2");                       // the later one's id
     EXPECT_EQ(road->songs, (SongList{s2, s1, s2}));  // the server's repeat is kept
     const PlaylistPtr favorite = playlistManager().favorite();
     EXPECT_EQ(favorite->id, "f5");

@@ -230,8 +230,7 @@ TEST_F(LoggerFormat, FileNameAndLineFormat) {
     EXPECT_TRUE(QRegularExpression(R"(/\d{4}_\d\d_\d\d_\d\d_\d\d_\d\d\.txt$)").match(log.filePath()).hasMatch());
     const QString text = QString::fromUtf8(test::readAll(log.filePath()));
     EXPECT_EQ(text, log.logText());
-    const QRegularExpression line(
-        R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\] App init\n\[[^\]]+\] two\nlines\n$)");
+    const QRegularExpression line(R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}\] App init\n\[[^\]]+\] two\nlines\n$)");
     EXPECT_TRUE(line.match(text).hasMatch()) << text.toStdString();
 }
 
@@ -259,9 +258,8 @@ TEST(GeneralHelpers, CompareVersion) {
         const char* b;
         std::optional<int> expected;
     } cases[] = {
-        {"4.6", "4.6.0", 0},   {"4.10.0", "4.9.9", 1}, {"4.0.1", "4.2.0", -1},
-        {"4.6.1", "4.6.1", 0}, {"5", "4.99.99", 1},    {"4.6.1", "4.6.1.1", -1},
-        {"4.x", "4.6", std::nullopt}, {"", "1", std::nullopt},
+        {"4.6", "4.6.0", 0}, {"4.10.0", "4.9.9", 1},   {"4.0.1", "4.2.0", -1},       {"4.6.1", "4.6.1", 0},
+        {"5", "4.99.99", 1}, {"4.6.1", "4.6.1.1", -1}, {"4.x", "4.6", std::nullopt}, {"", "1", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);

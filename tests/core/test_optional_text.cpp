@@ -66,8 +66,8 @@ void expectKeeps(const std::optional<T>& source) {
 TEST(OptionalText, AbsentEmptyAndPresentTextStayApart) {
     const std::optional<QString> cases[] = {
         std::nullopt,
-        QString(),                          // present, though null
-        QString(QLatin1StringView("")),     // present and empty
+        QString(),                       // present, though null
+        QString(QLatin1StringView("")),  // present and empty
         QStringLiteral("Ünïcode ✓"),
     };
     for (const auto& c : cases) {
@@ -122,7 +122,8 @@ TEST(OptionalNumber, KeepsEveryValueAndOrdersLikeStdOptional) {
     EXPECT_EQ(seconds->count(), 2000);
     EXPECT_TRUE(seconds == std::chrono::seconds(2));
     EXPECT_TRUE(OptionalMilliseconds() < OptionalMilliseconds(milliseconds::min()));
-    EXPECT_EQ(std::optional<milliseconds>(OptionalMilliseconds(milliseconds::min())), milliseconds::min() + milliseconds(1));
+    EXPECT_EQ(std::optional<milliseconds>(OptionalMilliseconds(milliseconds::min())),
+              milliseconds::min() + milliseconds(1));
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "core/task_pool.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
-#include <gtest/gtest.h>
 
 #include <QRandomGenerator>
 
@@ -95,6 +95,6 @@ TEST(TaskPool, WaitOnAnEmptyPoolAndAfterAFailingJob) {
         co_return false;
     }());
     EXPECT_TRUE(threw);
-    EXPECT_EQ(done, 4);  // the failure did not stop the others
+    EXPECT_EQ(done, 4);           // the failure did not stop the others
     QCoro::waitFor(pool.wait());  // reported once
 }

@@ -17,6 +17,7 @@
 #include "library/metadata_db.h"
 #include "shell/single_instance.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -27,7 +28,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 
@@ -157,9 +157,8 @@ TEST(FirstLaunch, ANewUserAddsAFolderOnTheFirstScreenAndGetsALibrary) {
     EXPECT_EQ(sourceType(), SourceType::webdav);
     saveWindow(window, QStringLiteral("first_launch_webdav_en"));
     click(window, waitForItem(window, QStringLiteral("sourceCard_local")));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return !test::findVisible(window->contentItem(), QStringLiteral("connectServerForm"));
-    }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !test::findVisible(window->contentItem(), QStringLiteral("connectServerForm")); }));
     EXPECT_EQ(sourceType(), SourceType::local);
 
     // "Add Folder" opens the folder dialog; the folder of tagged files is chosen in it.

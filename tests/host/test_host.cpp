@@ -11,6 +11,7 @@
 #include "core/app_globals.h"
 #include "shell/native_menu.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QFile>
 #include <QMenu>
@@ -20,7 +21,6 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 
@@ -74,7 +74,11 @@ TEST(Host, AMissingOrBrokenAppLibraryIsReportedWithANonZeroExit) {
     };
     const Case cases[] = {
         {"missing", QByteArray(), {}, "libApp.so is missing"},
-        {"not a library", QByteArray("\x7f" "ELF but not really a shared library"), {}, "cannot be loaded"},
+        {"not a library",
+         QByteArray("\x7f"
+                    "ELF but not really a shared library"),
+         {},
+         "cannot be loaded"},
         {"empty", QByteArray(""), {}, "cannot be loaded"},
         {"no entry point", readFile(kStubWithoutEntry), {}, "it has no vestrel_app_main"},
         {"entry point fails", readFile(kStubApp), {"VESTREL_STUB_APP_RESULT=5"}, "failed to start (code 5)"},

@@ -6,13 +6,13 @@
 #include "native_menu_plugin.h"
 #include "shell/native_menu.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QBuffer>
 #include <QImage>
 #include <QMenu>
 #include <QStyle>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 
@@ -38,12 +38,12 @@ QVariantMap itemsArgument(const QVariantList& items) { return {{"items", items}}
 class NativeMenuPluginTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        channel->setMethodCallHandler(MethodChannel::Side::App,
-                                      [this](const QString& method, const QVariant& arguments, MethodChannel::Reply reply) {
-                                          if (method == QLatin1String(kOnMenuItemSelected))
-                                              events.append(QStringLiteral("chose %1").arg(arguments.toInt()));
-                                          reply(QVariant());
-                                      });
+        channel->setMethodCallHandler(MethodChannel::Side::App, [this](const QString& method, const QVariant& arguments,
+                                                                       MethodChannel::Reply reply) {
+            if (method == QLatin1String(kOnMenuItemSelected))
+                events.append(QStringLiteral("chose %1").arg(arguments.toInt()));
+            reply(QVariant());
+        });
     }
 
     void show(const QVariant& arguments, const QString& method = QString::fromLatin1(kShowNativeMenu)) {

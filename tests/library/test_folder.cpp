@@ -7,8 +7,8 @@
 #include "library/folder.h"
 #include "library/library.h"
 #include "library/library_services.h"
-#include "songs/cover_picture.h"
 #include "settings/folder_scan_setting.h"
+#include "songs/cover_picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,8 +78,8 @@ protected:
 };
 
 TEST_F(FolderTest, ScanPicksTheSupportedExtensionsCaseInsensitively) {
-    const QStringList all = {"a.mp2", "b.mp3", "c.flac", "d.m4a", "e.m4b", "f.m4r", "g.mp4", "h.aac", "i.wav",
-                             "j.aiff", "k.aif", "l.ogg", "m.opus", "n.ape", "o.mpc", "p.wv", "q.spx", "r.MP3"};
+    const QStringList all = {"a.mp2",  "b.mp3", "c.flac", "d.m4a",  "e.m4b", "f.m4r", "g.mp4", "h.aac", "i.wav",
+                             "j.aiff", "k.aif", "l.ogg",  "m.opus", "n.ape", "o.mpc", "p.wv",  "q.spx", "r.MP3"};
     for (const QString& name : all)
         touch(name);
     for (const char* skipped : {"s.mp3.part", "t.jpg", ".mp3", "u.wma", "noext", "v.mp3x"})
@@ -98,7 +98,8 @@ TEST_F(FolderTest, RecursionFollowsTheSettingAndSurvivesLinkLoops) {
     touch("sub/inner.flac");
     touch("sub/deeper/deep.ogg");
     ASSERT_EQ(::symlink("..", QFile::encodeName(music + "/sub/up").constData()), 0);  // loop
-    ASSERT_EQ(::symlink(QFile::encodeName(music + "/sub").constData(), QFile::encodeName(music + "/again").constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(music + "/sub").constData(), QFile::encodeName(music + "/again").constData()),
+              0);
     ASSERT_EQ(::symlink("missing.mp3", QFile::encodeName(music + "/broken.mp3").constData()), 0);
     auto folder = std::make_shared<Folder>(music + "/", music + "/", false);  // trailing slash as chosen
 
@@ -125,7 +126,8 @@ TEST_F(FolderTest, AFolderThatCannotBeListedFailsAndKeepsTheLastScan) {
         QFile::setPermissions(music + "/locked", QFileDevice::WriteOwner);
         recursiveScanNotifier().setValue(true);
         EXPECT_THROW(test::awaitTask(folder->setFileAndModified()), FolderScanError);
-        QFile::setPermissions(music + "/locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(music + "/locked",
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }
 
@@ -182,8 +184,7 @@ TEST_F(FolderTest, WebDavScanGoesThroughTheClient) {
     libraryServices().webDavCleanBaseUrl = [&] { return QStringLiteral("http://127.0.0.1:9"); };
     bool listable = true;
     bool askedRecursive = false;
-    libraryServices().webDavList = [&](QString path, bool recursive)
-        -> QCoro::Task<std::optional<QList<WebDavFile>>> {
+    libraryServices().webDavList = [&](QString path, bool recursive) -> QCoro::Task<std::optional<QList<WebDavFile>>> {
         askedRecursive = recursive;
         if (!listable)
             co_return std::nullopt;

@@ -5,18 +5,18 @@
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
+#include "core/path_utils.h"
 #include "library/library.h"
 #include "library/library_services.h"
 #include "library/song_row_mapper.h"
-#include "core/path_utils.h"
 #include "songs/cover_picture.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSignalSpy>
-#include <QCoro/QCoroTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -108,10 +108,13 @@ TEST_F(LibraryTest, LocalAndServerSongsRoundTrip) {
         tags.duration = 3999ms;
         const QDateTime modified = QDateTime::fromMSecsSinceEpoch(1700000000123);
         const QDateTime played = QDateTime::fromMSecsSinceEpoch(1783000000456);  // July
-        auto song = std::make_shared<Song>(
-            tags, c.id,
-            Song::Options{.coverId = std::nullopt, .lastPlayed = played, .lyricsTimeOffset = -200,
-                                     .modified = modified, .path = c.path, .playCount = 4});
+        auto song = std::make_shared<Song>(tags, c.id,
+                                           Song::Options{.coverId = std::nullopt,
+                                                         .lastPlayed = played,
+                                                         .lyricsTimeOffset = -200,
+                                                         .modified = modified,
+                                                         .path = c.path,
+                                                         .playCount = 4});
         auto noDuration = makeSong(c.id + "-2", "T2", c.path ? std::optional(*c.path + "-2") : std::nullopt);
         {
             auto library = makeLibrary();
@@ -185,8 +188,7 @@ TEST_F(LibraryTest, LoadsInPagesInStoredOrderAndTellsViewsEarly) {
         ASSERT_EQ(library->songList[i], library->songMap.value(library->songList[i]->id));
     }
     EXPECT_EQ(library->songListModel()->rowCount(), 2500);
-    EXPECT_EQ(library->songListModel()->data(library->songListModel()->index(0), SongListModel::TitleRole),
-              "0.mp3");
+    EXPECT_EQ(library->songListModel()->data(library->songListModel()->index(0), SongListModel::TitleRole), "0.mp3");
     // Any other change resets it.
     std::reverse(library->songList.begin(), library->songList.end());
     library->update();

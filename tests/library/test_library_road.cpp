@@ -4,14 +4,14 @@
 
 #include "temp_app_dir.h"
 
-#include "core/app_globals.h"
 #include "collections/artist_album_manager.h"
 #include "collections/history.h"
-#include "library/library.h"
 #include "collections/library_loader.h"
-#include "songs/metadata_utils.h"
 #include "collections/playlist.h"
+#include "core/app_globals.h"
+#include "library/library.h"
 #include "settings/client_factories.h"
+#include "songs/metadata_utils.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>

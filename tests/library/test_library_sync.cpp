@@ -16,16 +16,16 @@
 #include "library/library.h"
 #include "library/library_services.h"
 #include "library/tag_reader.h"
-#include "songs/cover_picture.h"
+#include "service_wiring.h"
 #include "settings/client_factories.h"
 #include "settings/folder_scan_setting.h"
+#include "songs/cover_picture.h"
 #include "sources/navidrome_client.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
-#include "service_wiring.h"
 
-#include <QCoro/QCoroTimer>
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -185,7 +185,7 @@ TEST_F(SyncTest, RecordsWithinOneWholeSecondAreKeptOthersReadAgain) {
         qint64 shiftMs;
         bool kept;
     } cases[] = {
-        {"same.mp3", 0, true},      {"later19.mp3", 1900, true}, {"earlier19.mp3", -1900, true},
+        {"same.mp3", 0, true},       {"later19.mp3", 1900, true},    {"earlier19.mp3", -1900, true},
         {"later2.mp3", 2000, false}, {"earlier2.mp3", -2000, false},
     };
     for (const auto& c : cases)
@@ -524,8 +524,8 @@ TEST_F(SyncTest, WebDavSyncOverRcloneReadsTagsWithoutFetchingWholeFiles) {
 TEST_F(SyncTest, OddWebDavNamesAreAllFoundWithTheTagsOfALocalRead) {
     const QString share = path("share");
     const QStringList names = {
-        "Live #2/Best%41.mp3", "Why?/What? #1.flac", "a  b/c d .ogg", "中文 歌/歌 曲.m4a",
-        "100%/%zz%2 50%.opus", "a+b&c=d;e'f[1]/x@y,z!.wav",
+        "Live #2/Best%41.mp3", "Why?/What? #1.flac",  "a  b/c d .ogg",
+        "中文 歌/歌 曲.m4a",   "100%/%zz%2 50%.opus", "a+b&c=d;e'f[1]/x@y,z!.wav",
     };
     for (const QString& name : names)
         writeAll(share + "/Music/" + name, readAll(fixturePath("audio/tagged." + QFileInfo(name).suffix())));
@@ -662,7 +662,7 @@ public:
         QJsonArray items;
         const QString idKey = sourceType() == SourceType::feiniu ? "guid"
                               : sourceType() == SourceType::emby ? "Id"
-                                                                  : "id";
+                                                                 : "id";
         for (int i = offset; i < std::min(count, offset + limit); ++i)
             items.append(QJsonObject{{idKey, idAt(i)}, {"title", QStringLiteral("Song %1").arg(i)}});
         for (const QString& id : repeated) {
@@ -737,7 +737,11 @@ TEST_F(StreamSyncTest, AFailedCountOrPageKeepsTheOldLibraryAndTable) {
         std::function<void(FakeStreamClient&)> setUp;
     } cases[] = {
         {"failed page", [](FakeStreamClient& c) { c.failingPage = 1; }},
-        {"failed count", [](FakeStreamClient& c) { c.count = 0; c.countAnswers = false; }},
+        {"failed count",
+         [](FakeStreamClient& c) {
+             c.count = 0;
+             c.countAnswers = false;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -52,7 +52,10 @@ public:
         return out;
     }
     // (name, type, notnull, default, pk) of every column in file order.
-    QList<QVariantList> tableInfo() { return rows(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('metadata_items')")); }
+    QList<QVariantList> tableInfo() {
+        return rows(
+            QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('metadata_items')"));
+    }
     int userVersion() { return rows(QStringLiteral("PRAGMA user_version")).value(0).value(0).toInt(); }
 
 private:
@@ -70,8 +73,9 @@ void buildVersion1File(const QString& path, bool withSourceType = true) {
                             "samplerate INTEGER NULL, duration INTEGER NULL, lyrics TEXT NULL, "
                             "play_count INTEGER NOT NULL DEFAULT 0, last_played INTEGER NULL, PRIMARY KEY (id))")
                  .arg(withSourceType ? QStringLiteral("source_type TEXT NOT NULL DEFAULT 'local', ") : QString()));
-    raw.exec(QStringLiteral("INSERT INTO metadata_items (id, title, play_count, duration) VALUES "
-                            "('/m/b.mp3', 'B', 3, 1000), ('/m/a.flac', 'A', 0, NULL), ('/m/c.ogg', NULL, 7, 5)"));
+    raw.exec(
+        QStringLiteral("INSERT INTO metadata_items (id, title, play_count, duration) VALUES "
+                       "('/m/b.mp3', 'B', 3, 1000), ('/m/a.flac', 'A', 0, NULL), ('/m/c.ogg', NULL, 7, 5)"));
     raw.exec(QStringLiteral("PRAGMA user_version = 1"));
 }
 
@@ -149,9 +153,26 @@ TEST_F(MetadataDb, Version1FileUpgradesInOrderAndKeepsEveryRow) {
     QStringList names;
     for (const auto& column : raw.tableInfo())
         names << column[0].toString();
-    EXPECT_EQ(names, QStringList({"id", "modified", "format", "title", "artist", "album", "genre", "year", "track",
-                                  "disc", "bitrate", "samplerate", "duration", "lyrics", "play_count", "last_played",
-                                  "album_artist", "cover_id", "lyrics_time_offset", "path"}));
+    EXPECT_EQ(names, QStringList({"id",
+                                  "modified",
+                                  "format",
+                                  "title",
+                                  "artist",
+                                  "album",
+                                  "genre",
+                                  "year",
+                                  "track",
+                                  "disc",
+                                  "bitrate",
+                                  "samplerate",
+                                  "duration",
+                                  "lyrics",
+                                  "play_count",
+                                  "last_played",
+                                  "album_artist",
+                                  "cover_id",
+                                  "lyrics_time_offset",
+                                  "path"}));
 }
 
 TEST_F(MetadataDb, FailingUpgradeLeavesTheFileAsItWas) {
@@ -266,7 +287,8 @@ TEST_F(MetadataDb, UpdateWritesOnlyThePresentColumns) {
 TEST_F(MetadataDb, NullInARequiredColumnFailsTheRead) {
     {
         RawFile raw(file());
-        raw.exec("CREATE TABLE metadata_items (id TEXT NULL, play_count INTEGER NULL, lyrics_time_offset INTEGER NULL)");
+        raw.exec(
+            "CREATE TABLE metadata_items (id TEXT NULL, play_count INTEGER NULL, lyrics_time_offset INTEGER NULL)");
         raw.exec("INSERT INTO metadata_items VALUES ('a', NULL, 0)");
         raw.exec("PRAGMA user_version = 6");
     }

@@ -7,10 +7,10 @@
 
 #include "library/tag_reader.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 
@@ -43,7 +43,7 @@ ScriptedResponse serveFile(const QByteArray& file, const RecordedRequest& reques
     r.status = 206;
     r.body = file.mid(first, last - first + 1);
     r.headers.append(qMakePair(QByteArray("Content-Range"),
-                                QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(file.size()).toLatin1()));
+                               QStringLiteral("bytes %1-%2/%3").arg(first).arg(last).arg(file.size()).toLatin1()));
     return r;
 }
 
@@ -54,19 +54,19 @@ TEST(TagReader, EveryScannedFormatReadsItsTags) {
         const char* ext;
         const char* format;
         int sampleRate;
-        bool full;      // album artist, totals and disc (ID3v2, MP4, Xiph and APE tags)
+        bool full;  // album artist, totals and disc (ID3v2, MP4, Xiph and APE tags)
         bool lyrics;
         bool picture;
     };
     const Case cases[] = {
-        {"mp2", "mpeg", 16000, true, true, false},    {"mp3", "mpeg", 8000, true, true, true},
-        {"aac", "aac", 8000, true, false, false},     {"flac", "flac", 8000, true, true, true},
-        {"m4a", "mp4", 8000, true, true, true},       {"m4b", "mp4", 8000, true, true, false},
-        {"m4r", "mp4", 8000, true, true, false},      {"mp4", "mp4", 8000, true, true, false},
-        {"wav", "wav", 8000, false, false, false},    {"aiff", "aiff", 8000, true, false, false},
-        {"aif", "aiff", 8000, true, false, false},    {"ogg", "vorbis", 8000, true, true, false},
-        {"opus", "opus", 48000, true, true, false},   {"spx", "speex", 8000, true, true, false},
-        {"ape", "ape", 8000, true, true, false},      {"mpc", "mpc", 44100, true, true, false},
+        {"mp2", "mpeg", 16000, true, true, false},  {"mp3", "mpeg", 8000, true, true, true},
+        {"aac", "aac", 8000, true, false, false},   {"flac", "flac", 8000, true, true, true},
+        {"m4a", "mp4", 8000, true, true, true},     {"m4b", "mp4", 8000, true, true, false},
+        {"m4r", "mp4", 8000, true, true, false},    {"mp4", "mp4", 8000, true, true, false},
+        {"wav", "wav", 8000, false, false, false},  {"aiff", "aiff", 8000, true, false, false},
+        {"aif", "aiff", 8000, true, false, false},  {"ogg", "vorbis", 8000, true, true, false},
+        {"opus", "opus", 48000, true, true, false}, {"spx", "speex", 8000, true, true, false},
+        {"ape", "ape", 8000, true, true, false},    {"mpc", "mpc", 44100, true, true, false},
         {"wv", "wavpack", 8000, true, true, false},
     };
     TagReader reader;

@@ -8,11 +8,11 @@
 #include "library/tag_reader.h"
 #include "library/tag_writer.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QImage>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace vestrel::test;

@@ -20,9 +20,9 @@ inline QString describeLine(const LyricLine& line) {
     QStringList tokens;
     for (const LyricToken& t : line.tokens)
         tokens.append(QStringLiteral("%1 %2-%3").arg(t.text, describeTime(t.start), describeTime(t.end)));
-    QString s = QStringLiteral("%1-%2 %3 [%4]")
-                    .arg(describeTime(line.start), describeTime(line.end), line.text,
-                         tokens.join(QStringLiteral(", ")));
+    QString s =
+        QStringLiteral("%1-%2 %3 [%4]")
+            .arg(describeTime(line.start), describeTime(line.end), line.text, tokens.join(QStringLiteral(", ")));
     if (!line.translations.isEmpty())
         s += QStringLiteral(" {%1}").arg(line.translations.join(QStringLiteral(" | ")));
     if (line.agent)

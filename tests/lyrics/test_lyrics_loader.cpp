@@ -57,33 +57,67 @@ TEST_F(LyricsLoader, LocalTagsAndSidecars) {
     setSourceType(SourceType::local);
     const QByteArray ttml = "<tt><body><p begin=\"1s\">ttml</p></body></tt>";
     const LocalCase cases[] = {
-        {"tag first", QStringLiteral("[00:01.00]from tag"), "song.flac",
-         {{"song.lrc", "[00:01.00]from file"}}, "from tag", 0},
+        {"tag first",
+         QStringLiteral("[00:01.00]from tag"),
+         "song.flac",
+         {{"song.lrc", "[00:01.00]from file"}},
+         "from tag",
+         0},
         {"empty tag uses the sidecar", QString(), "song.flac", {{"song.lrc", "[00:01.00]lrc"}}, "lrc", 0},
-        {"lrc before ttml", std::nullopt, "song.flac",
-         {{"song.lrc", "[00:01.00]lrc"}, {"song.ttml", ttml}}, "lrc", 0},
-        {"blank lrc falls to ttml", std::nullopt, "song.flac",
-         {{"song.lrc", " \n\t"}, {"song.ttml", ttml}}, "ttml", 0},
-        {"xml last", std::nullopt, "song.mp3",
-         {{"song.xml", "<?xml version=\"1.0\"?>\n<tt><p begin=\"1s\">xml</p></tt>"}}, "xml", 0},
+        {"lrc before ttml", std::nullopt, "song.flac", {{"song.lrc", "[00:01.00]lrc"}, {"song.ttml", ttml}}, "lrc", 0},
+        {"blank lrc falls to ttml", std::nullopt, "song.flac", {{"song.lrc", " \n\t"}, {"song.ttml", ttml}}, "ttml", 0},
+        {"xml last",
+         std::nullopt,
+         "song.mp3",
+         {{"song.xml", "<?xml version=\"1.0\"?>\n<tt><p begin=\"1s\">xml</p></tt>"}},
+         "xml",
+         0},
         {"GBK", std::nullopt, "song.flac", {{"song.lrc", "[00:01.00]\xC4\xE3\xBA\xC3"}}, "你好", 1},
-        {"neither UTF-8 nor GBK", std::nullopt, "song.flac", {{"song.lrc", "[00:01.00]\x81\x7F"}},
-         "There are no lyrics", 2},
+        {"neither UTF-8 nor GBK",
+         std::nullopt,
+         "song.flac",
+         {{"song.lrc", "[00:01.00]\x81\x7F"}},
+         "There are no lyrics",
+         2},
         // Bytes GBK does not define (0x80, 0xFF): a UTF-16 file with its byte-order mark is
         // no GBK text and leaves the next sidecar its turn.
-        {"UTF-16 is not GBK", std::nullopt, "song.flac",
-         {{"song.lrc", QByteArray("\xFF\xFE[\x00" "0\x00" "0\x00:\x00" "0\x00" "1\x00]\x00x\x00", 20)},
+        {"UTF-16 is not GBK",
+         std::nullopt,
+         "song.flac",
+         {{"song.lrc", QByteArray("\xFF\xFE[\x00"
+                                  "0\x00"
+                                  "0\x00:\x00"
+                                  "0\x00"
+                                  "1\x00]\x00x\x00",
+                                  20)},
           {"song.ttml", ttml}},
-         "ttml", 2},
-        {"a lone 0x80 is not GBK", std::nullopt, "song.flac", {{"song.lrc", "[00:01.00]\x80"}},
-         "There are no lyrics", 2},
-        {"extension only in the last segment", std::nullopt, "My.Album/track",
-         {{"My.Album/track.lrc", "[00:01.00]dotted"}, {"My.lrc", "[00:01.00]wrong"}}, "dotted", 0},
+         "ttml",
+         2},
+        {"a lone 0x80 is not GBK",
+         std::nullopt,
+         "song.flac",
+         {{"song.lrc", "[00:01.00]\x80"}},
+         "There are no lyrics",
+         2},
+        {"extension only in the last segment",
+         std::nullopt,
+         "My.Album/track",
+         {{"My.Album/track.lrc", "[00:01.00]dotted"}, {"My.lrc", "[00:01.00]wrong"}},
+         "dotted",
+         0},
         {"no sidecar", std::nullopt, "song.flac", {{"other.lrc", "[00:01.00]x"}}, "There are no lyrics", 0},
-        {"byte-order mark in a sidecar", std::nullopt, "song.flac",
-         {{"song.lrc", "\xEF\xBB\xBF[00:01.00]first\n[00:02.00]second"}}, "first", 0},
-        {"byte-order mark in the tag", QString(QChar(0xFEFF)) + QStringLiteral("[00:01.00]first"), "song.flac",
-         {}, "first", 0},
+        {"byte-order mark in a sidecar",
+         std::nullopt,
+         "song.flac",
+         {{"song.lrc", "\xEF\xBB\xBF[00:01.00]first\n[00:02.00]second"}},
+         "first",
+         0},
+        {"byte-order mark in the tag",
+         QString(QChar(0xFEFF)) + QStringLiteral("[00:01.00]first"),
+         "song.flac",
+         {},
+         "first",
+         0},
         {"unparsable text", std::nullopt, "song.flac", {{"song.lrc", "just words"}}, "Lyrics parsing failed", 0},
     };
     for (const LocalCase& c : cases) {
@@ -183,8 +217,8 @@ TEST_F(LyricsLoader, WebDavSidecarIsDownloadedOnceAndFailuresLeaveNothing) {
     const SongPtr s = song(url, std::nullopt, url);
     QCoro::waitFor(setParsedLyrics(s));
     EXPECT_EQ(firstLine(s), "from webdav");
-    EXPECT_EQ(remotes, (QStringList{"http://127.0.0.1:1/dav/My.Album/song.lrc",
-                                    "http://127.0.0.1:1/dav/My.Album/song.ttml"}));
+    EXPECT_EQ(remotes,
+              (QStringList{"http://127.0.0.1:1/dav/My.Album/song.lrc", "http://127.0.0.1:1/dav/My.Album/song.ttml"}));
     const QString cache = *s->lyricCachePath();
     EXPECT_EQ(test::readAll(cache), "<tt><p begin=\"1s\">from webdav</p></tt>");
     EXPECT_EQ(QDir(QFileInfo(cache).absolutePath()).entryList(QDir::Files), QStringList{QFileInfo(cache).fileName()});

@@ -91,7 +91,8 @@ QString ttmlFixture(const char* name) {
 TEST(ParserRobustness, DirectXmlReaderMatchesTheStreamReader) {
     const char* accepted[] = {
         "<tt/>",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tt a='1' b = \"x&amp;y&#x41;&#66;&#9;&#10;\tz\n\"><!-- c --><?pi data?>"
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tt a='1' b = \"x&amp;y&#x41;&#66;&#9;&#10;\tz\n\"><!-- c --><?pi "
+        "data?>"
         "<p>a &lt; b &gt; c &quot;&apos; <![CDATA[raw]]>d<br/> e</p >\n</tt><!-- end -->",
         "<ttm:tt xmlns:ttm=\"m\"><ttm:p ttm:agent=\"v1\" begin=\"1s\">x</ttm:p></ttm:tt>",
         "<tt><p>日本語 😀</p></tt>",
@@ -100,11 +101,27 @@ TEST(ParserRobustness, DirectXmlReaderMatchesTheStreamReader) {
     for (const char* doc : accepted)
         EXPECT_TRUE(directAgreesWithStreamReader(QString::fromUtf8(doc))) << doc;
     const char* refusedOrLeft[] = {
-        "<tt><p></tt>", "<tt></tt><tt/>", "<tt a='1' a='2'/>", "<tt a='<'/>", "<tt>]]></tt>",
-        "<tt><!-- a -- b --></tt>", "<tt>&nbsp;</tt>", "<tt>&#0;</tt>", "<tt a=1/>", "<tt a='1'b='2'/>",
-        "x<tt/>", "<tt/>x", "<?xml version=\"1.1\"?><tt/>", "<?xml version=\"1.0\" encoding=\"GBK\"?><tt/>",
-        "<!DOCTYPE tt><tt/>", "<tt>\r\n</tt>", "<tt><?xml version='1.0'?></tt>", "< tt/>", "<tt></ tt>",
-        "<1tt/>", "<tt",
+        "<tt><p></tt>",
+        "<tt></tt><tt/>",
+        "<tt a='1' a='2'/>",
+        "<tt a='<'/>",
+        "<tt>]]></tt>",
+        "<tt><!-- a -- b --></tt>",
+        "<tt>&nbsp;</tt>",
+        "<tt>&#0;</tt>",
+        "<tt a=1/>",
+        "<tt a='1'b='2'/>",
+        "x<tt/>",
+        "<tt/>x",
+        "<?xml version=\"1.1\"?><tt/>",
+        "<?xml version=\"1.0\" encoding=\"GBK\"?><tt/>",
+        "<!DOCTYPE tt><tt/>",
+        "<tt>\r\n</tt>",
+        "<tt><?xml version='1.0'?></tt>",
+        "< tt/>",
+        "<tt></ tt>",
+        "<1tt/>",
+        "<tt",
     };
     for (const char* doc : refusedOrLeft)
         directAgreesWithStreamReader(QString::fromUtf8(doc));
@@ -122,17 +139,17 @@ TEST(ParserRobustness, DirectXmlReaderMatchesTheStreamReader) {
             const int at = random.bounded(int(doc.size()));
             const QChar c = alphabet[random.bounded(int(alphabet.size()))];
             switch (random.bounded(4)) {
-            case 0:
-                doc[at] = c;
-                break;
-            case 1:
-                doc.remove(at, 1);
-                break;
-            case 2:
-                doc.insert(at, c);
-                break;
-            default:
-                doc.insert(at, doc.mid(random.bounded(int(doc.size())), random.bounded(12)));
+                case 0:
+                    doc[at] = c;
+                    break;
+                case 1:
+                    doc.remove(at, 1);
+                    break;
+                case 2:
+                    doc.insert(at, c);
+                    break;
+                default:
+                    doc.insert(at, doc.mid(random.bounded(int(doc.size())), random.bounded(12)));
             }
         }
         if (directAgreesWithStreamReader(doc))
@@ -190,7 +207,10 @@ TEST(ParserRobustness, HugeInputs) {
     // Thousands of tags on one line.
     QString manyTags = QStringLiteral("[00:01.00]");
     for (int i = 0; i < 50000; ++i)
-        manyTags += QStringLiteral("<%1:%2.%3>w").arg(i / 6000 % 100, 2, 10, QChar(u'0')).arg(i / 100 % 60, 2, 10, QChar(u'0')).arg(i % 100);
+        manyTags += QStringLiteral("<%1:%2.%3>w")
+                        .arg(i / 6000 % 100, 2, 10, QChar(u'0'))
+                        .arg(i / 100 % 60, 2, 10, QChar(u'0'))
+                        .arg(i % 100);
     checkLrc(manyTags);
     checkLrc(QString(200000, u'[') + QStringLiteral("00:01.00]a"));
     checkLrc(QStringLiteral("[00:0").repeated(100000));
@@ -204,8 +224,8 @@ TEST(ParserRobustness, HugeInputs) {
 
     // Deep nesting: refused as a document, and fast.
     checkTtml(QStringLiteral("<tt><p begin=\"1s\">") + QStringLiteral("<span>").repeated(200000) + QStringLiteral("x"));
-    checkTtml(QStringLiteral("<tt><p begin=\"1s\">") + QStringLiteral("<span>").repeated(100000) +
-              QStringLiteral("x") + QStringLiteral("</span>").repeated(100000) + QStringLiteral("</p></tt>"));
+    checkTtml(QStringLiteral("<tt><p begin=\"1s\">") + QStringLiteral("<span>").repeated(100000) + QStringLiteral("x") +
+              QStringLiteral("</span>").repeated(100000) + QStringLiteral("</p></tt>"));
     // Nesting within the limit still reads, the innermost span timed.
     {
         const int depth = XmlTree::kMaxDepth - 4;
@@ -225,13 +245,18 @@ TEST(ParserRobustness, HugeInputs) {
     checkTtml(spans + QStringLiteral("</p></tt>"));
     QString doc = QStringLiteral("<tt xmlns:ttm=\"m\"><body><div>");
     for (int i = 0; doc.size() < 10 * 1024 * 1024; ++i)
-        doc += QStringLiteral("<p begin=\"%1s\" ttm:agent=\"v%2\"><span begin=\"%1s\">a</span> <span begin=\"%1.5s\">b</span></p>\n")
-                   .arg(i % 3000).arg(i % 3);
+        doc +=
+            QStringLiteral(
+                "<p begin=\"%1s\" ttm:agent=\"v%2\"><span begin=\"%1s\">a</span> <span begin=\"%1.5s\">b</span></p>\n")
+                .arg(i % 3000)
+                .arg(i % 3);
     checkTtml(doc + QStringLiteral("</div></body></tt>"));
     // Entity expansion is bounded by the reader.
     QString laughs = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE tt [<!ENTITY a \"aaaaaaaaaa\">");
     for (int i = 1; i < 10; ++i)
-        laughs += QStringLiteral("<!ENTITY %1 \"%2\">").arg(QChar(u'a' + i)).arg(QStringLiteral("&%1;").arg(QChar(u'a' + i - 1)).repeated(10));
+        laughs += QStringLiteral("<!ENTITY %1 \"%2\">")
+                      .arg(QChar(u'a' + i))
+                      .arg(QStringLiteral("&%1;").arg(QChar(u'a' + i - 1)).repeated(10));
     checkTtml(laughs + QStringLiteral("]><tt><p begin=\"1s\">&j;</p></tt>"));
 }
 

@@ -125,8 +125,8 @@ TEST(TtmlParsing, Documents) {
          "<tt><p begin=\"1s\" tts:textAlign=\"bogus\" alignment=\"right\">a</p>"
          "<p begin=\"2s\" itunes:alignment=\" END \">b</p></tt>",
          "1000-2000 a [a 1000-2000]\n2000-20000 b [b 2000-20000] <right>"},
-        {"unparsable begin falls back to the first token",
-         "<tt><p begin=\"soon\"><span begin=\"4s\">a</span></p></tt>", "4000-20000 a [a 4000-20000]"},
+        {"unparsable begin falls back to the first token", "<tt><p begin=\"soon\"><span begin=\"4s\">a</span></p></tt>",
+         "4000-20000 a [a 4000-20000]"},
         {"byte-order mark and blanks before the declaration",
          "\xEF\xBB\xBF \n<?xml version=\"1.0\"?>\n<tt><p begin=\"1s\">a</p></tt>", "1000-20000 a [a 1000-20000]"},
         {"untimed line between timed ones", "<tt><p begin=\"1s\">a</p><p begin=\"2s\" end=\"9s\">b</p></tt>",

@@ -56,7 +56,8 @@ protected:
         ASSERT_TRUE(item->hasActiveFocus());
     }
     qsizetype toggles() const {
-        return player->calls.filter(QStringLiteral("play")).size() + player->calls.filter(QStringLiteral("pause")).size();
+        return player->calls.filter(QStringLiteral("play")).size() +
+               player->calls.filter(QStringLiteral("pause")).size();
     }
 };
 

@@ -96,9 +96,9 @@ protected:
     }
 
     QVariant property(const QString& interface, const QString& property) {
-        QDBusMessage message = QDBusMessage::createMethodCall(
-            name, NowPlayingService::kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-            QStringLiteral("Get"));
+        QDBusMessage message =
+            QDBusMessage::createMethodCall(name, NowPlayingService::kObjectPath,
+                                           QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
         message << interface << property;
         const QDBusMessage reply = callAndWait(message);
         return reply.arguments().isEmpty() ? QVariant() : plain(reply.arguments().first());
@@ -194,7 +194,8 @@ TEST_F(NowPlaying, MetadataOfALocalAndAWebDavSong) {
         else
             EXPECT_FALSE(map.contains(QStringLiteral("mpris:length")));
         if (c.coverFile)
-            EXPECT_EQ(map.value(QStringLiteral("mpris:artUrl")), QUrl::fromLocalFile(song->picture->filePath()).toString());
+            EXPECT_EQ(map.value(QStringLiteral("mpris:artUrl")),
+                      QUrl::fromLocalFile(song->picture->filePath()).toString());
         else
             EXPECT_FALSE(map.contains(QStringLiteral("mpris:artUrl")));
         EXPECT_TRUE(sawChange(QStringLiteral("Metadata"), [](const QVariant&) { return true; }));

@@ -85,9 +85,9 @@ TEST_F(Queue, ModeTransitionsKeepTheBackupInStep) {
         bool backupHoldsOriginal;
     };
     const Case cases[] = {
-        {{1}, shuffled, true},       {{2}, original, false},       {{1, 0}, original, false},
-        {{1, 2}, unchanged, true},   {{1, 2, 0}, original, false}, {{2, 0}, original, false},
-        {{2, 1}, shuffled, true},    {{1, 2, 1}, unchanged, true},
+        {{1}, shuffled, true},     {{2}, original, false},       {{1, 0}, original, false},
+        {{1, 2}, unchanged, true}, {{1, 2, 0}, original, false}, {{2, 0}, original, false},
+        {{2, 1}, shuffled, true},  {{1, 2, 1}, unchanged, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.modes));
@@ -245,8 +245,8 @@ TEST_F(Queue, SyncReattachesTheQueueToNewRecords) {
         SongMap map;
         for (int i = 0; i < songs.size(); ++i) {
             if (!gone.contains(i))
-                map.insert(songs[i]->id, std::make_shared<Song>(SongTags{}, songs[i]->id,
-                                                                           Song::Options{.path = songs[i]->id}));
+                map.insert(songs[i]->id,
+                           std::make_shared<Song>(SongTags{}, songs[i]->id, Song::Options{.path = songs[i]->id}));
         }
         library->songMap = map;
         return map;

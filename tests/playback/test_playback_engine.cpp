@@ -9,8 +9,8 @@
 #include "collections/history.h"
 #include "collections/library_loader.h"
 #include "core/logger.h"
-#include "settings/playback_settings.h"
 #include "settings/client_factories.h"
+#include "settings/playback_settings.h"
 #include "sources/web_dav_client.h"
 
 #include <QCoro/QCoroSignal>
@@ -235,7 +235,7 @@ TEST_F(Engine, MediaAddressOfWebDavSongs) {
     } cases[] = {
         {0, dav.url("/dav/My%20Song.mp3"), {{"authorization", "Basic dTpw"}}, 1},
         {1, cdn.url("/cdn/moved.mp3"), {}, 2},  // another origin: no login
-        {2, *cached->cachePath(), {}, 2},         // the cache file, no request at all
+        {2, *cached->cachePath(), {}, 2},       // the cache file, no request at all
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
@@ -281,8 +281,7 @@ TEST_F(Engine, ALoadOvertakenByANewerOneNeitherOpensNorPublishes) {
 TEST_F(Engine, FailedSongsAreReportedOnceEachAndThreeInARowStopPlayback) {
     CenterMessageRecorder messages;
     const qsizetype logStart = logger().logText().size();
-    const SongList songs{addSong("gone1", false), addSong("gone2", false), addSong("gone3", false),
-                         addSong("fine")};
+    const SongList songs{addSong("gone1", false), addSong("gone2", false), addSong("gone3", false), addSong("fine")};
     run(engine->setPlayQueue(songs, 0));
     EXPECT_TRUE(waitUntil([&] { return !engine->isPlayingNotifier.value(); }));
     EXPECT_EQ(engine->currentIndex, 2);

@@ -41,7 +41,8 @@ TEST_F(States, FirstStartWritesTheValuesOfTheMoment) {
     engine->volumeNotifier.setValue(0.5);
     run(engine->loadStates());
     EXPECT_EQ(readAll(stateFile("play_queue_state.json")), R"({"playQueueTmp":[],"playQueue":[]})");
-    EXPECT_EQ(readAll(stateFile("play_state.json")), R"({"currentIndex":-1,"playMode":1,"tmpPlayMode":0,"volume":0.5})");
+    EXPECT_EQ(readAll(stateFile("play_state.json")),
+              R"({"currentIndex":-1,"playMode":1,"tmpPlayMode":0,"volume":0.5})");
     EXPECT_EQ(readAll(stateFile("position_state.json")), "0");
     EXPECT_EQ(readAll(equalizerFile()), "[0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]");
     EXPECT_TRUE(player->opened.isEmpty());
@@ -121,9 +122,9 @@ TEST_F(States, AutoPlayOnStartup) {
 
 TEST_F(States, EachBadFileFallsBackAloneAndIsKeptAside) {
     struct Case {
-        const char* file;      // the file spoiled
-        QByteArray content;    // empty: a directory stands in its place (unreadable)
-        bool keptAside;        // a copy "<file>.corrupt" holds the old content
+        const char* file;    // the file spoiled
+        QByteArray content;  // empty: a directory stands in its place (unreadable)
+        bool keptAside;      // a copy "<file>.corrupt" holds the old content
         bool queueRestored;
         bool playStateRestored;
         std::chrono::milliseconds start;
@@ -164,8 +165,7 @@ TEST_F(States, EachBadFileFallsBackAloneAndIsKeptAside) {
         EXPECT_EQ(engine->playModeNotifier.value(), c.playStateRestored ? 2 : 0);
         EXPECT_DOUBLE_EQ(engine->volumeNotifier.value(), c.playStateRestored ? 0.8 : 0.3);
         // A play state at its defaults restores the first entry.
-        EXPECT_EQ(engine->currentSongNotifier.value(),
-                  c.queueRestored ? songs[c.playStateRestored ? 4 : 3] : nullptr);
+        EXPECT_EQ(engine->currentSongNotifier.value(), c.queueRestored ? songs[c.playStateRestored ? 4 : 3] : nullptr);
         if (c.queueRestored) {
             ASSERT_EQ(player->opened.size(), 1);
             EXPECT_EQ(player->opened[0].start, c.start);
@@ -179,8 +179,12 @@ TEST_F(States, EachBadFileFallsBackAloneAndIsKeptAside) {
 }
 
 TEST(StateFileFormats, QueueIdsSurviveEveryCharacter) {
-    const QStringList ids{"/m/a\"b", "/m/back\\slash", "/m/tab\there\n\u0001", "/m/中文歌.flac",
-                          QString("/m/emoji ") + QString::fromUcs4(U"\U0001F600"), QString("/m/lone ") + QChar(0xD800)};
+    const QStringList ids{"/m/a\"b",
+                          "/m/back\\slash",
+                          "/m/tab\there\n\u0001",
+                          "/m/中文歌.flac",
+                          QString("/m/emoji ") + QString::fromUcs4(U"\U0001F600"),
+                          QString("/m/lone ") + QChar(0xD800)};
     SongList songs;
     for (const QString& id : ids)
         songs.append(std::make_shared<Song>(SongTags{}, id, Song::Options{.path = id}));
@@ -192,7 +196,8 @@ TEST(StateFileFormats, QueueIdsSurviveEveryCharacter) {
     expected.last() = QString("/m/lone ") + QChar(0xFFFD);
     EXPECT_EQ(read->playQueue, expected);
     EXPECT_EQ(read->playQueueTmp, QStringList{ids[3]});
-    for (const QByteArray& bad : {QByteArray("[]"), QByteArray("{\"playQueue\":\"x\"}"), QByteArray("{\"playQueue\":[1]}")})
+    for (const QByteArray& bad :
+         {QByteArray("[]"), QByteArray("{\"playQueue\":\"x\"}"), QByteArray("{\"playQueue\":[1]}")})
         EXPECT_FALSE(decodePlayQueueState(bad));
 }
 
@@ -232,7 +237,13 @@ TEST(EqualizerRules, FilterText) {
         {{6, 0, 0, 0, 0, 0, 0, 0, 0, 0}, entries({{1, "1.995"}})},
         {{0, 0, 0, 0, 0, 0, 0, 0, 0, -12}, entries({{16, "0.251"}, {17, "0.251"}, {18, "0.251"}})},
         {{0, 12, -6, 1, 2, 3, 4, 5, 6, 0},
-         entries({{3, "3.981"}, {4, "0.501"}, {6, "1.122"}, {7, "1.259"}, {9, "1.413"}, {10, "1.585"}, {12, "1.778"},
+         entries({{3, "3.981"},
+                  {4, "0.501"},
+                  {6, "1.122"},
+                  {7, "1.259"},
+                  {9, "1.413"},
+                  {10, "1.585"},
+                  {12, "1.778"},
                   {14, "1.995"}})},
     };
     for (const Case& c : cases)
@@ -241,7 +252,8 @@ TEST(EqualizerRules, FilterText) {
 
 TEST(EqualizerRules, Labels) {
     Equalizer equalizer;
-    EXPECT_EQ(equalizer.frequencyLabels(), (QStringList{"31", "62", "125", "250", "500", "1k", "2k", "4k", "8k", "16k"}));
+    EXPECT_EQ(equalizer.frequencyLabels(),
+              (QStringList{"31", "62", "125", "250", "500", "1k", "2k", "4k", "8k", "16k"}));
     for (const auto& [gain, label] : {std::pair{11.6, "12 dB"}, {2.4, "2 dB"}, {-0.4, "0 dB"}, {-2.5, "-3 dB"}})
         EXPECT_EQ(Equalizer::gainLabel(gain), label);
 }

@@ -5,9 +5,9 @@
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
-#include "settings/config.h"
 #include "core/logger.h"
 #include "settings/client_factories.h"
+#include "settings/config.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -20,7 +20,8 @@ using namespace vestrel;
 
 namespace vestrel {
 void PrintTo(const ServerCredentials& c, std::ostream* os) {
-    *os << "{" << c.baseUrl.toStdString() << ", " << c.username.toStdString() << ", " << c.password.toStdString() << "}";
+    *os << "{" << c.baseUrl.toStdString() << ", " << c.username.toStdString() << ", " << c.password.toStdString()
+        << "}";
 }
 }  // namespace vestrel
 
@@ -100,12 +101,12 @@ TEST_F(ConfigTest, LoadInfersTheSourceAndCreatesTheClients) {
          CreatedClient{SourceType::navidrome, {"http://n", "nu", "np"}}, std::nullopt},
         {"no sourceType: webdav first", "{" + emby + "," + dav + "}", SourceType::webdav, std::nullopt,
          ServerCredentials{"http://d/music", "du", "dp"}},
-        {"local keeps the webdav client", R"({"sourceType":"local",)" + dav + "}", SourceType::local,
-         std::nullopt, ServerCredentials{"http://d/music", "du", "dp"}},
-        {"active emby without its section", R"({"sourceType":"emby",)" + nd + "}", SourceType::emby,
-         std::nullopt, std::nullopt},
-        {"active emby, navidrome not created", R"({"sourceType":"emby",)" + nd + "," + emby + "}",
-         SourceType::emby, CreatedClient{SourceType::emby, {"http://e", "eu", "ep"}}, std::nullopt},
+        {"local keeps the webdav client", R"({"sourceType":"local",)" + dav + "}", SourceType::local, std::nullopt,
+         ServerCredentials{"http://d/music", "du", "dp"}},
+        {"active emby without its section", R"({"sourceType":"emby",)" + nd + "}", SourceType::emby, std::nullopt,
+         std::nullopt},
+        {"active emby, navidrome not created", R"({"sourceType":"emby",)" + nd + "," + emby + "}", SourceType::emby,
+         CreatedClient{SourceType::emby, {"http://e", "eu", "ep"}}, std::nullopt},
         {"unknown sourceType is inferred", R"({"sourceType":"ftp","feiniu":{"baseUrl":"http://f","username":null}})",
          SourceType::feiniu, CreatedClient{SourceType::feiniu, {"http://f", "", "fp"}}, std::nullopt},
         {"sections without a text baseUrl are absent",
@@ -113,8 +114,8 @@ TEST_F(ConfigTest, LoadInfersTheSourceAndCreatesTheClients) {
          std::nullopt, std::nullopt},
         {"no sections", "{}", SourceType::local, std::nullopt, std::nullopt},
     };
-    store.entries = {{"navidrome_password", "np"}, {"emby_password", "ep"}, {"feiniu_password", "fp"},
-                     {"webdav_password", "dp"}};
+    store.entries = {
+        {"navidrome_password", "np"}, {"emby_password", "ep"}, {"feiniu_password", "fp"}, {"webdav_password", "dp"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeConfig(c.json);
@@ -200,15 +201,16 @@ TEST_F(ConfigTest, SaveWritesSectionsInOrderWithoutPasswords) {
     cfg.feiniuUsername = "fu";
     cfg.feiniuPassword = "fpass";
     cfg.embyBaseUrl = "https://e";
-    cfg.embyPassword = "epass";  // no user name: written as null
+    cfg.embyPassword = "epass";        // no user name: written as null
     cfg.navidromeUsername = "orphan";  // no base URL: no section
     setSourceType(SourceType::emby);
     QCoro::waitFor(cfg.save());
     EXPECT_EQ(configBytes(),
               R"({"sourceType":"emby","webdav":{"baseUrl":"http://d:8080/dav","username":"du"},)"
               R"("emby":{"baseUrl":"https://e","username":null},"feiniu":{"baseUrl":"http://f","username":"fu"}})");
-    EXPECT_EQ(store.entries, (QMap<QString, QString>{
-                                 {"webdav_password", "dpass"}, {"emby_password", "epass"}, {"feiniu_password", "fpass"}}));
+    EXPECT_EQ(store.entries,
+              (QMap<QString, QString>{
+                  {"webdav_password", "dpass"}, {"emby_password", "epass"}, {"feiniu_password", "fpass"}}));
     EXPECT_EQ(store.writtenKeys, (QStringList{"webdav_password", "emby_password", "feiniu_password"}));
 
     // Round trip: what was saved loads back into the same connection.
@@ -252,12 +254,10 @@ TEST_F(ConfigTest, AnAddressTypedWithItsLoginIsSavedWithoutIt) {
 }
 
 TEST_F(ConfigTest, PlainTextPasswordsMoveToTheStore) {
-    const QByteArray old =
-        R"({"sourceType":"navidrome","webdav":{"baseUrl":"http://d","username":"du","password":""},)"
-        R"("navidrome":{"baseUrl":"http://n","username":"nu","password":"file-secret"}})";
-    const QByteArray clean =
-        R"({"sourceType":"navidrome","webdav":{"baseUrl":"http://d","username":"du"},)"
-        R"("navidrome":{"baseUrl":"http://n","username":"nu"}})";
+    const QByteArray old = R"({"sourceType":"navidrome","webdav":{"baseUrl":"http://d","username":"du","password":""},)"
+                           R"("navidrome":{"baseUrl":"http://n","username":"nu","password":"file-secret"}})";
+    const QByteArray clean = R"({"sourceType":"navidrome","webdav":{"baseUrl":"http://d","username":"du"},)"
+                             R"("navidrome":{"baseUrl":"http://n","username":"nu"}})";
 
     // The store wins over the file, and the file loses its password at once.
     store.entries = {{"navidrome_password", "store-secret"}};

@@ -2,8 +2,8 @@
 
 #include "temp_app_dir.h"
 
-#include "settings/font_manager.h"
 #include "core/logger.h"
+#include "settings/font_manager.h"
 
 #include <QCoro/QCoroTask>
 #include <QFileInfo>
@@ -77,13 +77,16 @@ TEST_F(FontManagerTest, AddAndDeleteWithNameClashes) {
     // Another family's file of the same name does not overwrite A's.
     const QString b1 = source("two/Regular.ttf", "B-regular");
     ASSERT_EQ(add(fonts, "B", {b1, b1}), std::nullopt);
-    EXPECT_EQ(mapBytes(), R"({"A":["Regular.ttf","Bold.ttf","Regular.ttf"],"B":["Regular (2).ttf","Regular (3).ttf"]})");
+    EXPECT_EQ(mapBytes(),
+              R"({"A":["Regular.ttf","Bold.ttf","Regular.ttf"],"B":["Regular (2).ttf","Regular (3).ttf"]})");
     EXPECT_EQ(fontFile("Regular.ttf"), "A-regular");
     EXPECT_EQ(fontFile("Regular (2).ttf"), "B-regular");
 
     // A third family shares a name with A through the map (as an older run may have left it).
     fonts.fontMap.append(std::pair<QString, QStringList>{"C", {"Bold.ttf"}});
-    importedFonts() << "A" << "B" << "C";
+    importedFonts() << "A"
+                    << "B"
+                    << "C";
 
     // Deleting A removes its files once, keeps the one C lists and leaves B alone.
     QCoro::waitFor(fonts.deleteFonts("A"));

@@ -4,11 +4,11 @@
 
 #include "core/app_globals.h"
 #include "core/logger.h"
-#include "settings/setting.h"
+#include "settings/folder_scan_setting.h"
 #include "settings/playback_settings.h"
+#include "settings/setting.h"
 #include "settings/shell_settings.h"
 #include "settings/theme_state.h"
-#include "settings/folder_scan_setting.h"
 #include "settings/view_settings.h"
 
 #include <QCoro/QCoroTask>
@@ -105,8 +105,7 @@ TEST_F(SettingTest, LoadTable) {
          [] { EXPECT_EQ(lyricsFontWeightNotifier().value(), 700); }},
         {"weight out of range", R"({"lyricsFontWeight":1000})",
          [] { EXPECT_EQ(lyricsFontWeightNotifier().value(), 700); }},
-        {"weight as text", R"({"lyricsFontWeight":"300"})",
-         [] { EXPECT_EQ(lyricsFontWeightNotifier().value(), 700); }},
+        {"weight as text", R"({"lyricsFontWeight":"300"})", [] { EXPECT_EQ(lyricsFontWeightNotifier().value(), 700); }},
         {"custom theme", R"({"mainPageTheme":"custom","lyricsPageTheme":"light"})",
          [] {
              EXPECT_EQ(mainPageThemeNotifier().value(), ThemeType::custom);
@@ -118,8 +117,7 @@ TEST_F(SettingTest, LoadTable) {
              EXPECT_EQ(lyricsPageThemeNotifier().value(), ThemeType::vivid);
          }},
         {"language", R"({"language":"zh"})", [] { EXPECT_EQ(localeNotifier().value(), "zh"); }},
-        {"empty language follows the system", R"({"language":""})",
-         [] { EXPECT_EQ(localeNotifier().value(), ""); }},
+        {"empty language follows the system", R"({"language":""})", [] { EXPECT_EQ(localeNotifier().value(), ""); }},
         {"null language", R"({"language":null})", [] { EXPECT_EQ(localeNotifier().value(), ""); }},
         {"numeric language", R"({"language":7})", [] { EXPECT_EQ(localeNotifier().value(), ""); }},
         {"bools of the wrong type keep their defaults",

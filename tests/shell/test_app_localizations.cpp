@@ -5,12 +5,12 @@
 #include "core/app_localizations.h"
 #include "shell/l10n.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -28,9 +28,7 @@ struct ChosenLanguage {
     ~ChosenLanguage() { localeNotifier().setValue(QString()); }
 };
 
-bool systemPrefersChinese() {
-    return resolveAppLanguage(QString(), systemUiLanguages()) == Language::zh;
-}
+bool systemPrefersChinese() { return resolveAppLanguage(QString(), systemUiLanguages()) == Language::zh; }
 
 }  // namespace
 
@@ -57,15 +55,13 @@ TEST(AppLocalizations, TextsAreExact) {
         {"Home", "主页", en.home(), zh.home()},
         {"Most Played", "最多播放", en.mostPlayed(), zh.mostPlayed()},
         {"Get Start", "开始使用", en.getStart(), zh.getStart()},
-        {"The folder already exist", "该文件夹已存在", en.theFolderAlreadyExist(),
-         zh.theFolderAlreadyExist()},
+        {"The folder already exist", "该文件夹已存在", en.theFolderAlreadyExist(), zh.theFolderAlreadyExist()},
         {"Are you sure you want to continue?", "确认要继续吗?", en.areYouSureYouWantToContinue(),
          zh.areYouSureYouWantToContinue()},
-        {"Syncing library, try again later", "正在同步，请稍后再试",
-         en.syncingLibraryTryAgainLater(), zh.syncingLibraryTryAgainLater()},
+        {"Syncing library, try again later", "正在同步，请稍后再试", en.syncingLibraryTryAgainLater(),
+         zh.syncingLibraryTryAgainLater()},
         {"Randomize(Permanent)", "随机(永久)", en.randomizePermanent(), zh.randomizePermanent()},
-        {"albums/songs/playlists", "搜索专辑/歌曲/歌单", en.albumsSongsPlaylists(),
-         zh.albumsSongsPlaylists()},
+        {"albums/songs/playlists", "搜索专辑/歌曲/歌单", en.albumsSongsPlaylists(), zh.albumsSongsPlaylists()},
         {"Delete", "删除", en.deleteText(), zh.deleteText()},
         {"Vestrel", "岚汀", en.vestrel(), zh.vestrel()},
         {"Play/Pause", "播放/暂停", en.playPause(), zh.playPause()},
@@ -103,8 +99,8 @@ TEST(AppLocalizations, LookupMatchesTheLanguageCodeOnly) {
     const struct {
         const char* locale;
         Language language;
-    } cases[] = {{"en", Language::en},        {"en_US", Language::en},   {"en-GB", Language::en},
-                 {"zh", Language::zh},        {"zh_CN", Language::zh},   {"zh_TW", Language::zh},
+    } cases[] = {{"en", Language::en},         {"en_US", Language::en},     {"en-GB", Language::en},
+                 {"zh", Language::zh},         {"zh_CN", Language::zh},     {"zh_TW", Language::zh},
                  {"zh_Hant_HK", Language::zh}, {"zh-Hant-TW", Language::zh}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
@@ -112,16 +108,15 @@ TEST(AppLocalizations, LookupMatchesTheLanguageCodeOnly) {
         EXPECT_EQ(lookupAppLocalizations(QLocale(QString::fromLatin1(c.locale))).lang(), c.language);
     }
 
-    for (const QString& unsupported : {QStringLiteral("fr_FR"), QStringLiteral("C"),
-                                       QStringLiteral("yue_HK"), QString()}) {
+    for (const QString& unsupported :
+         {QStringLiteral("fr_FR"), QStringLiteral("C"), QStringLiteral("yue_HK"), QString()}) {
         SCOPED_TRACE(unsupported.toStdString());
         try {
             lookupAppLocalizations(unsupported);
             ADD_FAILURE() << "no error";
         } catch (const UnsupportedLocaleError& error) {
             const std::string expected =
-                "AppLocalizations.delegate failed to load unsupported locale \"" +
-                unsupported.toStdString() + "\"";
+                "AppLocalizations.delegate failed to load unsupported locale \"" + unsupported.toStdString() + "\"";
             EXPECT_EQ(std::string(error.what()).rfind(expected, 0), 0u) << error.what();
         }
     }
@@ -178,12 +173,9 @@ TEST(AppLocalizations, SystemLocaleChoosesTheTable) {
         const char* language;
         const char* expected;
     } cases[] = {
-        {"zh_TW.UTF-8", "", "active=zh text=岚汀"},
-        {"zh_HK.UTF-8", "", "active=zh text=岚汀"},
-        {"fr_FR.UTF-8", "", "active=en text=Vestrel"},
-        {"C", "", "active=en text=Vestrel"},
-        {"POSIX", "", "active=en text=Vestrel"},
-        {"fr_FR.UTF-8", "fr:zh_CN", "active=zh text=岚汀"},
+        {"zh_TW.UTF-8", "", "active=zh text=岚汀"},    {"zh_HK.UTF-8", "", "active=zh text=岚汀"},
+        {"fr_FR.UTF-8", "", "active=en text=Vestrel"}, {"C", "", "active=en text=Vestrel"},
+        {"POSIX", "", "active=en text=Vestrel"},       {"fr_FR.UTF-8", "fr:zh_CN", "active=zh text=岚汀"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lang) + " " + c.language);
@@ -216,7 +208,8 @@ TEST(L10n, QmlTextSwitchesWithTheChosenLanguage) {
             property string songs: L10n.count.songCount(3)
             property string language: L10n.language
         }
-    )", QUrl());
+    )",
+                      QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_NE(object, nullptr) << component.errorString().toStdString();
 

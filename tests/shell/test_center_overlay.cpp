@@ -7,8 +7,8 @@
 #include "scoped_value.h"
 #include "shell/center_overlay.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <stdexcept>
 

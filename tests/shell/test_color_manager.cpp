@@ -22,13 +22,9 @@ using namespace vestrel;
 
 namespace {
 
-QColor argb(QRgb value) {
-    return QColor::fromRgba(value);
-}
+QColor argb(QRgb value) { return QColor::fromRgba(value); }
 
-std::string hex(const QColor& color) {
-    return color.name(QColor::HexArgb).toUpper().toStdString();
-}
+std::string hex(const QColor& color) { return color.name(QColor::HexArgb).toUpper().toStdString(); }
 
 class ThemeColours : public test::TempAppDir {
 protected:
@@ -172,9 +168,12 @@ TEST_F(ThemeColours, HoverAndFocusFlag) {
         {"dark main pages", ThemeType::dark, ThemeType::vivid, false, ViewMode::normal, 0xFFF0F0F0, true},
         {"custom is not dark here", ThemeType::custom, ThemeType::vivid, false, ViewMode::normal, 0xFF101010, false},
         {"vivid main pages", ThemeType::vivid, ThemeType::vivid, false, ViewMode::normal, 0xFF101010, false},
-        {"vivid lyrics over a dark cover", ThemeType::light, ThemeType::vivid, true, ViewMode::normal, 0xFF202020, true},
-        {"vivid lyrics over a light cover", ThemeType::dark, ThemeType::vivid, true, ViewMode::normal, 0xFFF0F0F0, false},
-        {"light lyrics follow the main theme", ThemeType::dark, ThemeType::light, true, ViewMode::normal, 0xFFF0F0F0, true},
+        {"vivid lyrics over a dark cover", ThemeType::light, ThemeType::vivid, true, ViewMode::normal, 0xFF202020,
+         true},
+        {"vivid lyrics over a light cover", ThemeType::dark, ThemeType::vivid, true, ViewMode::normal, 0xFFF0F0F0,
+         false},
+        {"light lyrics follow the main theme", ThemeType::dark, ThemeType::light, true, ViewMode::normal, 0xFFF0F0F0,
+         true},
         {"mini view over a dark cover", ThemeType::light, ThemeType::light, false, ViewMode::mini, 0xFF202020, true},
         {"mini view over a light cover", ThemeType::dark, ThemeType::dark, false, ViewMode::mini, 0xFFF0F0F0, false},
     };
@@ -251,8 +250,7 @@ TEST_F(ThemeColours, PickersMatchTheScreenFamilyShowing) {
     EXPECT_EQ(manager.getSpecificMainPageCoverArtBaseColorForm(notComputed), std::nullopt);
     EXPECT_EQ(manager.getSpecificMainPageCoverArtBaseColorForm(nullptr), argb(0xFF9E9E9E));
     EXPECT_EQ(manager.getSpecificMainPageSearchFieldColorForm(nullptr), argb(0x4B9E9E9E));
-    EXPECT_EQ(manager.getSpecificMainPageSearchFieldColorForm(pictureWithColours(argb(0xFF304050))),
-              argb(0x4B304050));
+    EXPECT_EQ(manager.getSpecificMainPageSearchFieldColorForm(pictureWithColours(argb(0xFF304050))), argb(0x4B304050));
 }
 
 TEST_F(ThemeColours, QmlBindsToColoursPickersAndTheThemeEnum) {

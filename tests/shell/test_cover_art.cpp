@@ -51,7 +51,8 @@ protected:
     // A cover view of `size` showing `picture` (and `path` when given), inside the window.
     QQuickItem* cover(const CoverPicturePtr& picture, const QString& path = {}, double size = 50) {
         auto* context = new QQmlContext(view.engine(), &view);
-        context->setContextProperty("testPicture", picture ? QVariant::fromValue(CoverPictureHandle(picture)) : QVariant());
+        context->setContextProperty("testPicture",
+                                    picture ? QVariant::fromValue(CoverPictureHandle(picture)) : QVariant());
         context->setContextProperty("testPath", path);
         context->setContextProperty("testSize", size);
         QQmlComponent component(view.engine());
@@ -178,7 +179,8 @@ TEST_F(CoverArtView, ScreenshotShowsPicturesAndTheMusicNote) {
             Item { x: 10; y: 110; width: 160; height: 80
                 CoverArt { anchors.fill: parent; picture: testPicture; radius: 8 } }
         }
-    )", QUrl("qrc:/shot.qml"));
+    )",
+                      QUrl("qrc:/shot.qml"));
     auto* scene = qobject_cast<QQuickItem*>(component.create(context));
     ASSERT_TRUE(scene) << component.errorString().toStdString();
     scene->setParentItem(view.contentItem());

@@ -8,23 +8,22 @@
 #include "core/app_globals.h"
 #include "core/center_message.h"
 #include "dialog_driver.h"
-#include "screenshot_checks.h"
 #include "scoped_value.h"
+#include "screenshot_checks.h"
 #include "settings/theme_state.h"
 #include "shell/color_manager.h"
 #include "shell/dialogs.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
 #include <QQuickItem>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
 
 namespace {
-
 
 class Screenshots : public ::testing::TestWithParam<const char*> {
 protected:
@@ -77,19 +76,21 @@ TEST_P(Screenshots, Dialogs) {
 TEST_P(Screenshots, MessagesAndLoading) {
     const bool zh = QString::fromLatin1(GetParam()) == "zh";
     centerMessages().lastCenterMessageTime.reset();
-    showCenterMessage(zh ? QString::fromUtf8("正在同步音乐库，请稍后再试") : QStringLiteral("Syncing library, try again later"),
-                      400);
+    showCenterMessage(
+        zh ? QString::fromUtf8("正在同步音乐库，请稍后再试") : QStringLiteral("Syncing library, try again later"), 400);
     QQuickItem* box = view.find("centerMessage");
     expectInside(box);
     save(QStringLiteral("message_short"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return view.find("centerMessage") == nullptr; }, 2000));
 
     centerMessages().lastCenterMessageTime.reset();
-    const QString longText = zh ? QString::fromUtf8("无法连接到服务器。请检查网络连接、服务器地址、用户名和密码，然后再试一次。"
-                                                    "如果问题仍然存在，请查看设置页中的日志。")
-                                : QStringLiteral("Could not reach the server. Check the network connection, the server "
-                                                 "address, the user name and the password, then try again. If the "
-                                                 "problem stays, look at the log on the settings page.");
+    const QString longText = zh ? QString::fromUtf8(
+                                      "无法连接到服务器。请检查网络连接、服务器地址、用户名和密码，然后再试一次。"
+                                      "如果问题仍然存在，请查看设置页中的日志。")
+                                : QStringLiteral(
+                                      "Could not reach the server. Check the network connection, the server "
+                                      "address, the user name and the password, then try again. If the "
+                                      "problem stays, look at the log on the settings page.");
     showCenterMessage(longText, 400);
     box = view.find("centerMessage");
     expectInside(box);

@@ -2,15 +2,15 @@
 // closes them; the standard dialogs map "none" to false and to the empty text. Driven in
 // a real Qt Quick window as a user would: clicks on the buttons, typing, a tap outside.
 
-#include "settings/view_state.h"
 #include "dialog_driver.h"
 #include "scoped_value.h"
+#include "settings/view_state.h"
 #include "shell/dialog_panel_motion.h"
 #include "shell/dialogs.h"
 #include "shell/gamepad_input_layer.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <cmath>
 #include <optional>

@@ -9,6 +9,7 @@
 #include "qt_printers.h"
 #include "scoped_value.h"
 
+#include <gtest/gtest.h>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -16,7 +17,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
@@ -199,8 +199,7 @@ TEST_F(GamepadInputLayerTest, SpatialFocusPicksTheNearestFocusableItemInTheDirec
         {nullptr, D::Right, "b0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.from ? c.from : "nothing") + " " +
-                     std::to_string(static_cast<int>(c.direction)));
+        SCOPED_TRACE(std::string(c.from ? c.from : "nothing") + " " + std::to_string(static_cast<int>(c.direction)));
         EXPECT_EQ(next(c.from, c.direction), QString::fromLatin1(c.expected));
     }
 }

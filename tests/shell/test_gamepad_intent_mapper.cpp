@@ -5,9 +5,9 @@
 
 #include "scoped_value.h"
 
+#include <gtest/gtest.h>
 #include <QElapsedTimer>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <vector>
@@ -32,11 +32,10 @@ struct RepeatTiming {
 struct Recorder {
     explicit Recorder(GamepadIntentMapper& mapper) {
         clock.start();
-        QObject::connect(&mapper, &GamepadIntentMapper::intentFired, &mapper,
-                         [this](Gamepad::Intent intent) {
-                             intents.push_back(intent);
-                             times.push_back(clock.elapsed());
-                         });
+        QObject::connect(&mapper, &GamepadIntentMapper::intentFired, &mapper, [this](Gamepad::Intent intent) {
+            intents.push_back(intent);
+            times.push_back(clock.elapsed());
+        });
     }
     bool waitFor(size_t count) {
         return QTest::qWaitFor([&] { return intents.size() >= count; }, 5000);
@@ -65,37 +64,34 @@ TEST(GamepadIntentMapper, MapsInputSequencesToIntents) {
          {E::down(B::LeftShoulder), E::down(B::RightShoulder)},
          {Gamepad::FocusLeft, Gamepad::FocusRight}},
         {"d-pad moves focus",
-         {E::down(B::DpadUp), E::up(B::DpadUp), E::down(B::DpadDown), E::down(B::DpadLeft),
-          E::down(B::DpadRight)},
+         {E::down(B::DpadUp), E::up(B::DpadUp), E::down(B::DpadDown), E::down(B::DpadLeft), E::down(B::DpadRight)},
          {Gamepad::FocusUp, Gamepad::FocusDown, Gamepad::FocusLeft, Gamepad::FocusRight}},
         {"left stick held beyond the threshold fires once",
-         {E::axisMoved(Ax::LeftY, 0.5), E::axisMoved(Ax::LeftY, 0.6),
-          E::axisMoved(Ax::LeftY, 1.0)},
+         {E::axisMoved(Ax::LeftY, 0.5), E::axisMoved(Ax::LeftY, 0.6), E::axisMoved(Ax::LeftY, 1.0)},
          {Gamepad::FocusUp}},
         {"left stick in each direction",
-         {E::axisMoved(Ax::LeftY, -0.31), E::axisMoved(Ax::LeftY, 0),
-          E::axisMoved(Ax::LeftX, -0.5), E::axisMoved(Ax::LeftX, 0.5)},
+         {E::axisMoved(Ax::LeftY, -0.31), E::axisMoved(Ax::LeftY, 0), E::axisMoved(Ax::LeftX, -0.5),
+          E::axisMoved(Ax::LeftX, 0.5)},
          {Gamepad::FocusDown, Gamepad::FocusLeft, Gamepad::FocusRight}},
         {"the threshold itself is not beyond it",
-         {E::axisMoved(Ax::LeftY, 0.3), E::axisMoved(Ax::LeftX, -0.3),
-          E::axisMoved(Ax::RightY, 0.3), E::axisMoved(Ax::RightX, -0.3)},
+         {E::axisMoved(Ax::LeftY, 0.3), E::axisMoved(Ax::LeftX, -0.3), E::axisMoved(Ax::RightY, 0.3),
+          E::axisMoved(Ax::RightX, -0.3)},
          {}},
         {"coming back within the threshold ends, pushing again fires again",
-         {E::axisMoved(Ax::LeftY, 0.5), E::axisMoved(Ax::LeftY, 0.2),
-          E::axisMoved(Ax::LeftY, 0.5)},
+         {E::axisMoved(Ax::LeftY, 0.5), E::axisMoved(Ax::LeftY, 0.2), E::axisMoved(Ax::LeftY, 0.5)},
          {Gamepad::FocusUp, Gamepad::FocusUp}},
         {"right stick scrolls",
-         {E::axisMoved(Ax::RightY, 0.5), E::axisMoved(Ax::RightY, -0.5),
-          E::axisMoved(Ax::RightX, -0.5), E::axisMoved(Ax::RightX, 0.5)},
+         {E::axisMoved(Ax::RightY, 0.5), E::axisMoved(Ax::RightY, -0.5), E::axisMoved(Ax::RightX, -0.5),
+          E::axisMoved(Ax::RightX, 0.5)},
          {Gamepad::ScrollUp, Gamepad::ScrollDown, Gamepad::ScrollLeft, Gamepad::ScrollRight}},
         {"other buttons, triggers and releases without a press do nothing",
-         {E::down(B::X), E::down(B::Y), E::down(B::Start), E::down(B::Back), E::down(B::Guide),
-          E::down(B::LeftStick), E::down(B::Other), E::axisMoved(Ax::TriggerLeft, 1),
-          E::axisMoved(Ax::TriggerRight, 1), E::up(B::A), E::axisMoved(Ax::LeftY, 0)},
+         {E::down(B::X), E::down(B::Y), E::down(B::Start), E::down(B::Back), E::down(B::Guide), E::down(B::LeftStick),
+          E::down(B::Other), E::axisMoved(Ax::TriggerLeft, 1), E::axisMoved(Ax::TriggerRight, 1), E::up(B::A),
+          E::axisMoved(Ax::LeftY, 0)},
          {}},
         {"each controller is followed on its own",
-         {E::down(B::DpadDown, 1), E::down(B::DpadDown, 2), E::up(B::DpadDown, 1),
-          E::down(B::DpadDown, 2), E::down(B::DpadDown, 1)},
+         {E::down(B::DpadDown, 1), E::down(B::DpadDown, 2), E::up(B::DpadDown, 1), E::down(B::DpadDown, 2),
+          E::down(B::DpadDown, 1)},
          {Gamepad::FocusDown, Gamepad::FocusDown, Gamepad::FocusDown}},
         {"a controller plugged in again starts afresh",
          {E::added(3), E::down(B::A, 3), E::removed(3), E::added(3), E::down(B::A, 3)},
@@ -149,8 +145,7 @@ TEST(GamepadIntentMapper, StickRepeatsUntilItComesBackAndActivateNeverRepeats) {
     mapper.handle(E::down(B::A));
     mapper.handle(E::down(B::B));
     QTest::qWait(100);
-    EXPECT_EQ(recorder.intents,
-              (std::vector<Gamepad::Intent>{Gamepad::Activate, Gamepad::Dismiss}));
+    EXPECT_EQ(recorder.intents, (std::vector<Gamepad::Intent>{Gamepad::Activate, Gamepad::Dismiss}));
     EXPECT_FALSE(mapper.isRepeating());
 }
 

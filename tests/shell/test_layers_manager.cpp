@@ -66,7 +66,7 @@ public:
     }
 
     static QList<Notifier<bool>*> allFlags() {
-        return {&homeVisibleNotifier(),   &artistsVisibleNotifier(),  &albumsVisibleNotifier(),
+        return {&homeVisibleNotifier(),    &artistsVisibleNotifier(),   &albumsVisibleNotifier(),
                 &foldersVisibleNotifier(), &playlistsVisibleNotifier(), &settingsVisibleNotifier(),
                 &aboutVisibleNotifier()};
     }
@@ -136,26 +136,40 @@ const ArtistPtr kArtistA = std::make_shared<Artist>(QStringLiteral("A"));
 const ArtistPtr kArtistB = std::make_shared<Artist>(QStringLiteral("B"));
 
 const LayerCase kLayerCases[] = {
-    {"SwitchMakesTheRootCurrent", [](Layers& t) { t.manager->switchRootLayer("artists"); }, "artists", "artists", {}, {}},
+    {"SwitchMakesTheRootCurrent",
+     [](Layers& t) { t.manager->switchRootLayer("artists"); },
+     "artists",
+     "artists",
+     {},
+     {}},
     {"PushCoversTheRoot",
      [](Layers& t) {
          t.manager->switchRootLayer("artists");
          t.push("artists", kArtistA);
      },
-     "artists", "artists", {"singleArtist:A"}, {"artists"}},
+     "artists",
+     "artists",
+     {"singleArtist:A"},
+     {"artists"}},
     {"PopUncoversTheRoot",
      [](Layers& t) {
          t.push("artists", kArtistA);
          EXPECT_TRUE(t.pop("artists"));
      },
-     "", "artists", {}, {}},
+     "",
+     "artists",
+     {},
+     {}},
     {"PopAfterTwoPushesTakesOnlyTheTop",
      [](Layers& t) {
          t.push("artists", kArtistA);
          t.push("artists", kArtistB);
          EXPECT_TRUE(t.pop("artists"));
      },
-     "", "artists", {"singleArtist:A"}, {"artists"}},
+     "",
+     "artists",
+     {"singleArtist:A"},
+     {"artists"}},
     {"TheSecondPopClosesThePageLeftShowing",
      [](Layers& t) {
          t.push("artists", kArtistA);
@@ -164,36 +178,59 @@ const LayerCase kLayerCases[] = {
          EXPECT_TRUE(t.pop("artists"));
          EXPECT_FALSE(t.pop("artists"));
      },
-     "", "artists", {}, {}},
+     "",
+     "artists",
+     {},
+     {}},
     {"LicenseOverAboutHidesBoth",
      [](Layers& t) {
          t.push("settings", QStringLiteral("about"));
          t.push("settings", QStringLiteral("license"));
      },
-     "", "settings", {"about", "license"}, {"settings", "about"}},
+     "",
+     "settings",
+     {"about", "license"},
+     {"settings", "about"}},
     {"ClosingTheLicenseShowsAboutAgain",
      [](Layers& t) {
          t.push("settings", QStringLiteral("about"));
          t.push("settings", QStringLiteral("license"));
          EXPECT_TRUE(t.pop("settings"));
      },
-     "", "settings", {"about"}, {"settings"}},
+     "",
+     "settings",
+     {"about"},
+     {"settings"}},
     {"AnyOtherSettingsItemIsTheFontPage",
-     [](Layers& t) { t.push("settings", QStringLiteral("font_picker")); }, "", "settings", {"fontPicker"}, {"settings"}},
+     [](Layers& t) { t.push("settings", QStringLiteral("font_picker")); },
+     "",
+     "settings",
+     {"fontPicker"},
+     {"settings"}},
     {"AnUnknownKeyOpensOnSettings",
-     [](Layers& t) { t.push("songs", QStringLiteral("about")); }, "", "settings", {"about"}, {"settings"}},
+     [](Layers& t) { t.push("songs", QStringLiteral("about")); },
+     "",
+     "settings",
+     {"about"},
+     {"settings"}},
     {"HomeOpensAlbumsAndPlaylistsFromHome",
      [](Layers& t) {
          t.push("home", Layers::album("X"));
          t.push("home", Layers::playlist("P"));
      },
-     "", "home", {"singleAlbum:X@home", "singlePlaylist:P@home"}, {"home"}},
+     "",
+     "home",
+     {"singleAlbum:X@home", "singlePlaylist:P@home"},
+     {"home"}},
     {"AnItemOfTheWrongKindOpensNothing",
      [](Layers& t) {
          t.push("artists", Layers::album("X"));
          t.push("home", Layers::artist("A"));
      },
-     "", "artists", {}, {}},
+     "",
+     "artists",
+     {},
+     {}},
     {"PopOfARootWithoutDetailsOrWithoutLayerIsFalse",
      [](Layers& t) {
          t.manager->switchRootLayer("songs");
@@ -201,13 +238,19 @@ const LayerCase kLayerCases[] = {
          EXPECT_FALSE(t.pop("albums"));
          EXPECT_EQ(t.manager->rootLayer("albums"), nullptr);
      },
-     "songs", "songs", {}, {}},
+     "songs",
+     "songs",
+     {},
+     {}},
     {"BigPictureOpensNothing",
      [](Layers& t) {
          viewModeNotifier().setValue(ViewMode::bigPicture);
          t.push("folders", Layers::folder("/m"));
      },
-     "", "folders", {}, {}},
+     "",
+     "folders",
+     {},
+     {}},
     {"ClearDataLayersKeepsOnlySettingsWithItsPages",
      [](Layers& t) {
          t.manager->switchRootLayer("settings");
@@ -219,7 +262,10 @@ const LayerCase kLayerCases[] = {
          t.manager->clearDataLayers();
          EXPECT_EQ(t.rootKeys(), QStringList{"settings"});
      },
-     "settings", "settings", {"about"}, {"settings"}},
+     "settings",
+     "settings",
+     {"about"},
+     {"settings"}},
     {"ClearArtistAlbumRecreatesTheRootShowing",
      [](Layers& t) {
          t.manager->switchRootLayer("artists");
@@ -230,7 +276,10 @@ const LayerCase kLayerCases[] = {
          EXPECT_NE(t.manager->currentRootLayer, before);
          EXPECT_EQ(t.rootKeys(), QStringList{"artists"});
      },
-     "artists", "artists", {}, {}},
+     "artists",
+     "artists",
+     {},
+     {}},
     {"ClearAllDropsEverything",
      [](Layers& t) {
          t.manager->switchRootLayer("settings");
@@ -240,7 +289,10 @@ const LayerCase kLayerCases[] = {
          test::awaitTask(t.manager->clearAll());
          EXPECT_TRUE(t.rootKeys().isEmpty());
      },
-     "", "settings", {}, {}},
+     "",
+     "settings",
+     {},
+     {}},
     {"RemovingAPlaylistClosesItsPageAndItsPinnedRoot",
      [](Layers& t) {
          const PlaylistPtr p = Layers::playlist("P");
@@ -251,7 +303,10 @@ const LayerCase kLayerCases[] = {
          t.settle();
          EXPECT_FALSE(t.rootKeys().contains("_P"));
      },
-     "songs", "playlists", {}, {}},
+     "songs",
+     "playlists",
+     {},
+     {}},
     {"RemovingAPlaylistAlsoClosesItsPageUnderAnother",
      [](Layers& t) {
          const PlaylistPtr p = Layers::playlist("P");
@@ -259,7 +314,10 @@ const LayerCase kLayerCases[] = {
          t.push("playlists", Layers::playlist("Q"));
          test::awaitTask(t.manager->removeLayerIfNeed(p));
      },
-     "songs", "playlists", {"singlePlaylist:Q"}, {"playlists"}},
+     "songs",
+     "playlists",
+     {"singlePlaylist:Q"},
+     {"playlists"}},
     {"RemovingAFolderClosesItsPage",
      [](Layers& t) {
          const FolderPtr f = Layers::folder("/m");
@@ -268,21 +326,30 @@ const LayerCase kLayerCases[] = {
          t.settle();
          t.manager->removeLayerIfNeed(*Layers::folder("/other"));
      },
-     "", "folders", {}, {}},
+     "",
+     "folders",
+     {},
+     {}},
     {"PushDetailIfNeedReplacesAnotherArtist",
      [](Layers& t) {
          t.push("artists", kArtistA);
          test::awaitTask(t.manager->pushDetailIfNeed(kArtistB));
          t.settle();
      },
-     "", "artists", {"singleArtist:B"}, {"artists"}},
+     "",
+     "artists",
+     {"singleArtist:B"},
+     {"artists"}},
     {"PushDetailIfNeedOpensAnAlbumOnAnEmptyRoot",
      [](Layers& t) {
          t.manager->switchRootLayer("albums");
          test::awaitTask(t.manager->pushDetailIfNeed(Layers::album("X")));
          t.settle();
      },
-     "albums", "albums", {"singleAlbum:X"}, {"albums"}},
+     "albums",
+     "albums",
+     {"singleAlbum:X"},
+     {"albums"}},
 };
 
 TEST_P(LayerOperations, LeaveTheRootStackAndFlags) {

@@ -5,9 +5,9 @@
 
 #include "shell/native_menu.h"
 
+#include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QImage>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 
@@ -21,13 +21,14 @@ public:
     };
 
     FakeHost() {
-        channel->setMethodCallHandler(MethodChannel::Side::Host,
-                                      [this](const QString& method, const QVariant& arguments, MethodChannel::Reply reply) {
-                                          if (method == QLatin1String(kShowNativeMenu))
-                                              calls.append({arguments, reply});
-                                          else
-                                              reply(MethodChannel::notImplemented());
-                                      });
+        channel->setMethodCallHandler(
+            MethodChannel::Side::Host,
+            [this](const QString& method, const QVariant& arguments, MethodChannel::Reply reply) {
+                if (method == QLatin1String(kShowNativeMenu))
+                    calls.append({arguments, reply});
+                else
+                    reply(MethodChannel::notImplemented());
+            });
         NativeMenu::setChannel(channel);
     }
     ~FakeHost() { NativeMenu::setChannel(nullptr); }
@@ -57,8 +58,7 @@ QList<MenuItem> songMenu(QStringList& ran) {
     const auto entry = [&ran](const QString& text, std::optional<IconGlyph> icon = std::nullopt) {
         return MenuItem{icon, text, [&ran, text] { ran.append(text); }};
     };
-    return {entry("Play Now", icons::playArrowRounded()), entry("Play Next"), MenuItem::divider(),
-            entry("Song Info")};
+    return {entry("Play Now", icons::playArrowRounded()), entry("Play Next"), MenuItem::divider(), entry("Song Info")};
 }
 
 }  // namespace
@@ -175,6 +175,7 @@ TEST(NativeMenu, RenderedIconsGoWithTheirEntriesFromThenOn) {
     EXPECT_TRUE(anyBlack);
 
     EXPECT_EQ(NativeMenu::toMessage(item)["iconBytes"].toByteArray(), NativeMenu::iconMap().value(note));
-    EXPECT_EQ(NativeMenu::toMessage(MenuItem{icons::editRounded(), QStringLiteral("Edit"), {}})["iconBytes"].toByteArray(),
-              NativeMenu::iconMap().value(icons::editRounded()));
+    EXPECT_EQ(
+        NativeMenu::toMessage(MenuItem{icons::editRounded(), QStringLiteral("Edit"), {}})["iconBytes"].toByteArray(),
+        NativeMenu::iconMap().value(icons::editRounded()));
 }

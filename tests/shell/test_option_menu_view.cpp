@@ -9,8 +9,8 @@
 #include "shell/dialogs.h"
 #include "shell/song_options.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 using namespace vestrel;
 using namespace std::chrono_literals;

@@ -15,8 +15,8 @@
 #include "shell/layers_manager.h"
 #include "shell/song_options.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -33,8 +33,12 @@ protected:
         songScreenHooks().showAddPlaylistDialog = [this](SongList songs) { opened.append("addToPlaylist", songs); };
         songScreenHooks().showSongInfo = [this](SongPtr song) { opened.append("songInfo", {song}); };
         songScreenHooks().pushSelectableSongList = [this](SongList songs) { opened.append("select", songs); };
-        songScreenHooks().pushBigAlbumPage = [this](AlbumPtr album, QColor) { opened.append("bigAlbum:" + album->name, {}); };
-        songScreenHooks().pushBigArtistPage = [this](ArtistPtr artist) { opened.append("bigArtist:" + artist->name, {}); };
+        songScreenHooks().pushBigAlbumPage = [this](AlbumPtr album, QColor) {
+            opened.append("bigAlbum:" + album->name, {});
+        };
+        songScreenHooks().pushBigArtistPage = [this](ArtistPtr artist) {
+            opened.append("bigArtist:" + artist->name, {});
+        };
     }
     void TearDown() override {
         Dialogs::instance().detachLayer(&dialogLayer);
@@ -94,10 +98,13 @@ TEST_F(OptionMenusTest, SongOptionsOfferTheEntriesOfWhereTheyAreOpened) {
         {"only the song", {song}, base + QStringList{"songInfo"}},
         {"home page", {song, true, {}, {}, true}, base + QStringList{"goToArtist", "goToAlbum", "songInfo"}},
         {"artist page", {song, false, {}, "A", true}, base + QStringList{"goToAlbum", "songInfo"}},
-        {"album list, local source", {song, true, {}, {}, false, true},
+        {"album list, local source",
+         {song, true, {}, {}, false, true},
          base + QStringList{"goToArtist", "songInfo", "editMetadata"}},
-        {"reorderable playlist", {song, true, [] {}, {}, true, true, playlist, false},
-         QStringList{"moveToTop"} + base + QStringList{"goToArtist", "goToAlbum", "songInfo", "editMetadata", "deleteText"}},
+        {"reorderable playlist",
+         {song, true, [] {}, {}, true, true, playlist, false},
+         QStringList{"moveToTop"} + base +
+             QStringList{"goToArtist", "goToAlbum", "songInfo", "editMetadata", "deleteText"}},
         {"favourites", {song, false, {}, {}, false, false, favorite}, base + QStringList{"songInfo", "deleteText"}},
     };
     for (const Case& c : cases) {
@@ -223,7 +230,8 @@ TEST_F(OptionMenusTest, AChoiceRunsOnlyAnEntryOfItsOwnMenu) {
     int playedNext = 0;
     auto older = showOptionMenu(songListOptions(songs, {}));
     DialogRequest* olderRequest = topDialog();
-    auto newer = showOptionMenu(playQueueItemOptions(songs[0], [&] { ++playedNext; }, [&] { ++removed; }, {}));
+    auto newer = showOptionMenu(playQueueItemOptions(
+        songs[0], [&] { ++playedNext; }, [&] { ++removed; }, {}));
     DialogRequest* newerRequest = topDialog();
     ASSERT_NE(olderRequest, newerRequest);
 
@@ -238,7 +246,9 @@ TEST_F(OptionMenusTest, AChoiceRunsOnlyAnEntryOfItsOwnMenu) {
     // Positions outside the list, and answers that are no position, run nothing.
     newerRequest->close(7);
     for (const QVariant& bad : {QVariant(-1), QVariant(5), QVariant("Remove"), QVariant()}) {
-        run(playQueueItemOptions(songs[0], [&] { ++playedNext; }, [&] { ++removed; }, {})->runChoice(bad));
+        run(playQueueItemOptions(
+                songs[0], [&] { ++playedNext; }, [&] { ++removed; }, {})
+                ->runChoice(bad));
     }
     spin(int(OptionMenu::actAfterCloseDelay.count()) * 2);
     EXPECT_EQ(removed, 0);

@@ -52,9 +52,7 @@ private:
     std::map<QString, std::unique_ptr<Gate>> m_gates;
 };
 
-QString key(int i) {
-    return QStringLiteral("k%1").arg(i);
-}
+QString key(int i) { return QStringLiteral("k%1").arg(i); }
 
 QStringList keys(int from, int to) {
     QStringList list;

@@ -17,8 +17,8 @@
 #include "shell/picture_decoder.h"
 #include "shell/picture_load_scheduler.h"
 #include "shell/picture_loader.h"
-#include "sources/web_dav_client.h"
 #include "songs/cover_picture.h"
+#include "sources/web_dav_client.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTask>
@@ -224,8 +224,8 @@ TEST_F(PictureLoading, AverageAndDimmedColoursOfSmallPictures) {
     const Case cases[] = {
         {"solid colour", encoded(filled({7, 5}, QColor(30, 60, 120))), 0xFF1E3C78, false},
         {"fully transparent counts as grey 128", encoded(filled({4, 4}, Qt::transparent)), 0xFF808080, false},
-        {"half-transparent white counts premultiplied", encoded(filled({4, 4}, QColor(255, 255, 255, 128))),
-         0xFF808080, false},
+        {"half-transparent white counts premultiplied", encoded(filled({4, 4}, QColor(255, 255, 255, 128))), 0xFF808080,
+         false},
         {"halves round away from zero", encoded(halves), 0xFF808080, false},
         {"bright cover is dimmed", encoded(filled({6, 6}, QColor(255, 240, 200))), 0xFFFFF0C8, true},
         {"near white is dimmed", encoded(filled({6, 6}, QColor(250, 250, 250))), 0xFFFAFAFA, true},

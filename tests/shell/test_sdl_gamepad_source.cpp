@@ -6,9 +6,9 @@
 
 #include "scoped_value.h"
 
-#include <QTest>
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -23,11 +23,9 @@ TEST(SdlGamepadSource, ReportsAVirtualControllerPluggedInUsedAndUnplugged) {
     ScopedValue idlePolling(SdlGamepadSource::idlePollInterval, 10ms);
     SdlGamepadSource source;
     std::vector<GamepadEvent> events;
-    QObject::connect(&source, &GamepadSource::eventReceived,
-                     [&](const GamepadEvent& e) { events.push_back(e); });
+    QObject::connect(&source, &GamepadSource::eventReceived, [&](const GamepadEvent& e) { events.push_back(e); });
     const auto waitFor = [&](auto predicate) {
-        return QTest::qWaitFor(
-            [&] { return std::any_of(events.begin(), events.end(), predicate); }, 5000);
+        return QTest::qWaitFor([&] { return std::any_of(events.begin(), events.end(), predicate); }, 5000);
     };
 
     ASSERT_TRUE(source.start());
@@ -54,12 +52,10 @@ TEST(SdlGamepadSource, ReportsAVirtualControllerPluggedInUsedAndUnplugged) {
     }));
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_A, 0);
     SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
-    EXPECT_TRUE(waitFor([](const GamepadEvent& e) {
-        return e.kind == Kind::ButtonUp && e.button == GamepadButton::A;
-    }));
-    EXPECT_TRUE(waitFor([](const GamepadEvent& e) {
-        return e.kind == Kind::ButtonDown && e.button == GamepadButton::DpadDown;
-    }));
+    EXPECT_TRUE(
+        waitFor([](const GamepadEvent& e) { return e.kind == Kind::ButtonUp && e.button == GamepadButton::A; }));
+    EXPECT_TRUE(waitFor(
+        [](const GamepadEvent& e) { return e.kind == Kind::ButtonDown && e.button == GamepadButton::DpadDown; }));
     // SDL's vertical axes grow downwards; ours grow upwards.
     SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTY, SDL_JOYSTICK_AXIS_MIN);
     SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_RIGHTX, SDL_JOYSTICK_AXIS_MAX);
@@ -72,9 +68,8 @@ TEST(SdlGamepadSource, ReportsAVirtualControllerPluggedInUsedAndUnplugged) {
 
     SDL_JoystickClose(joystick);
     ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
-    ASSERT_TRUE(waitFor([&](const GamepadEvent& e) {
-        return e.kind == Kind::ControllerRemoved && e.controller == id;
-    }));
+    ASSERT_TRUE(
+        waitFor([&](const GamepadEvent& e) { return e.kind == Kind::ControllerRemoved && e.controller == id; }));
     EXPECT_EQ(source.controllerCount(), 0);
     EXPECT_TRUE(logger().logText().contains(QStringLiteral("Game controller connected: Test pad")));
 }

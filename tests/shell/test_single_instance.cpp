@@ -10,6 +10,7 @@
 #include "shell/host_context.h"
 #include "shell/single_instance.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -17,7 +18,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -230,8 +230,8 @@ TEST_F(SingleInstanceGuard, ALockLeftByADeadProcessIsTakenOver) {
     test::writeAll(portPath(), "1");
     // The holder keeps the locked descriptor itself (flock(1) would hand it to a child).
     QProcess holder;
-    holder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 9>\"$0\" && flock -n 9 && exec sleep 60"),
-                                        lockPath()});
+    holder.start(QStringLiteral("sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec 9>\"$0\" && flock -n 9 && exec sleep 60"), lockPath()});
     ASSERT_TRUE(holder.waitForStarted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ForeignLock(lockPath()).held(); }, 5000));
     holder.kill();

@@ -8,10 +8,10 @@
 #include "settings/view_state.h"
 #include "shell/start_up.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 
@@ -65,8 +65,8 @@ struct Recorder {
     }
 };
 
-const QStringList kUntilRootView{"viewMode", "log", "singleInstance", "connectServices", "keyboard", "window",
-                                 "tray", "licenses", "audio", "loaderInit", "loaderInit done", "glass"};
+const QStringList kUntilRootView{"viewMode", "log",   "singleInstance", "connectServices", "keyboard", "window", "tray",
+                                 "licenses", "audio", "loaderInit",     "loaderInit done", "glass"};
 
 TEST(StartUp, RunsTheStepsInOrderAndLoadsTheLibraryAfterTheFirstFrame) {
     struct Case {
@@ -91,7 +91,8 @@ TEST(StartUp, RunsTheStepsInOrderAndLoadsTheLibraryAfterTheFirstFrame) {
         QStringList expected = kUntilRootView;
         if (c.switchesRootLayer)
             expected.append("rootLayer");
-        expected << "rootView" << "log App start";
+        expected << "rootView"
+                 << "log App start";
         EXPECT_EQ(recorder.trace, expected);
 
         // Nothing loads before the first frame is drawn.
@@ -121,9 +122,9 @@ class ViewModeFile : public test::TempAppDir {};
 
 TEST_F(ViewModeFile, PicksTheFormByExactNameAndWritesEveryChange) {
     const std::pair<QByteArray, ViewMode> cases[] = {
-        {"normal", ViewMode::normal},     {"mini", ViewMode::mini},   {"bigPicture", ViewMode::bigPicture},
-        {"mini\n", ViewMode::normal},     {"Mini", ViewMode::normal}, {"\"mini\"", ViewMode::normal},
-        {"", ViewMode::normal},           {"bigpicture", ViewMode::normal},
+        {"normal", ViewMode::normal}, {"mini", ViewMode::mini},         {"bigPicture", ViewMode::bigPicture},
+        {"mini\n", ViewMode::normal}, {"Mini", ViewMode::normal},       {"\"mini\"", ViewMode::normal},
+        {"", ViewMode::normal},       {"bigpicture", ViewMode::normal},
     };
     for (const auto& [text, mode] : cases) {
         SCOPED_TRACE(text.toStdString());

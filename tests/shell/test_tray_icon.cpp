@@ -4,10 +4,10 @@
 #include "core/app_globals.h"
 #include "shell/tray_icon.h"
 
+#include <gtest/gtest.h>
 #include <QAction>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 

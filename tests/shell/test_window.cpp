@@ -5,21 +5,21 @@
 
 #include "core/app_globals.h"
 #include "core/logger.h"
+#include "scoped_value.h"
 #include "settings/setting.h"
 #include "settings/view_state.h"
 #include "shell/main_window.h"
 #include "shell/window_geometry_store.h"
 #include "shell/window_values.h"
-#include "scoped_value.h"
 #include "temp_app_dir.h"
 #include "unreadable_file.h"
 
+#include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QQuickView>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -79,7 +79,8 @@ TEST_F(WindowConfigTest, EveryValueSurvivesARestartInItsFixedForm) {
     first->saveConfig();
     ASSERT_TRUE(first->flushPendingSave());
     const QByteArray written = test::readAll(file);
-    EXPECT_TRUE(written.startsWith(R"({"mainMaximized":true,"mainPosition":{"dx":-20.0,"dy":35.0},)")) << written.data();
+    EXPECT_TRUE(written.startsWith(R"({"mainMaximized":true,"mainPosition":{"dx":-20.0,"dy":35.0},)"))
+        << written.data();
 
     auto second = listenerOver(std::nullopt);
     EXPECT_EQ(mainSize(), QSizeF(1280, 800.5));
@@ -107,9 +108,15 @@ TEST_F(WindowConfigTest, MissingOrMistypedMembersTakeTheirDefaults) {
         {R"({"mainPosition":{"dx":5,"dy":null}})", {1050, 700}, {}, 325, true},
         {R"({"mainPosition":{"dx":-5.5,"dy":7}})", {1050, 700}, QPointF(-5.5, 7), 325, true},
         {R"({"mainSize":"big","mainPosition":[1,2],"miniViewMainHeight":"x","miniViewDisplayLyrics":0})",
-         {1050, 700}, {}, 325, true},
+         {1050, 700},
+         {},
+         325,
+         true},
         {R"({"mainSize":{"width":-3,"height":0},"miniViewMainHeight":280,"miniViewDisplayLyrics":false,"x":1})",
-         {1050, 700}, {}, 280, false},
+         {1050, 700},
+         {},
+         280,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

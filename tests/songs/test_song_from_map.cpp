@@ -158,7 +158,7 @@ TEST_F(SongFromMap, FeiniuTracks) {
     EXPECT_EQ(g2.picture->key, "g2");
 
     const Song& g3 = *songs["g3"];
-    EXPECT_FALSE(g3.tags.year);  // unparsable release date
+    EXPECT_FALSE(g3.tags.year);     // unparsable release date
     EXPECT_EQ(g3.tags.bitrate, 0);  // 499 bit/s
     EXPECT_FALSE(g3.tags.format);
     EXPECT_FALSE(songs["g5"]->tags.year);
@@ -177,15 +177,21 @@ TEST_F(SongFromMap, TheSameIdGivesTheSameRecord) {
     EXPECT_EQ(songMap.size(), 1);
 
     QString error;
-    EXPECT_FALSE(Song::fromMap({{"id", "n9"}, {"year", "1999"}}, SourceType::navidrome,
-                                          songMap, &error));
+    EXPECT_FALSE(Song::fromMap({{"id", "n9"}, {"year", "1999"}}, SourceType::navidrome, songMap, &error));
     EXPECT_EQ(error, "\"year\" is not an integer");
     EXPECT_FALSE(songMap.contains("n9"));
 }
 
 TEST_F(SongFromMap, AnyValueOfAnyKeyNeverCrashes) {
-    const QJsonValue values[] = {QJsonValue::Null, "x", 1.5, -1, 1e300, QJsonArray{1, "a", QJsonObject{}},
-                                 QJsonObject{{"Type", "Audio"}, {"name", 3}}, true, QJsonArray{}};
+    const QJsonValue values[] = {QJsonValue::Null,
+                                 "x",
+                                 1.5,
+                                 -1,
+                                 1e300,
+                                 QJsonArray{1, "a", QJsonObject{}},
+                                 QJsonObject{{"Type", "Audio"}, {"name", 3}},
+                                 true,
+                                 QJsonArray{}};
     const struct {
         SourceType source;
         QJsonArray items;

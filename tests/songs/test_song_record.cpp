@@ -4,12 +4,12 @@
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
-#include "songs/cache_file_probe.h"
-#include "songs/metadata_utils.h"
-#include "songs/song.h"
 #include "core/path_utils.h"
-#include "songs/pinyin.h"
+#include "songs/cache_file_probe.h"
 #include "songs/cover_picture.h"
+#include "songs/metadata_utils.h"
+#include "songs/pinyin.h"
+#include "songs/song.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,18 +49,42 @@ TEST_F(SongRecord, DisplayValuesAndArtistsFollowTheirFallbacks) {
         std::chrono::milliseconds duration;
     };
     const Case cases[] = {
-        {"local song without tags shows its file name", {}, "/music/a/song.flac", "song.flac",
-         "Unknown Artist", "Unknown Album", "Unknown Album Artist", "Unknown Genre", 0ms},
-        {"streaming song without title shows its id", {}, "f3a9", "f3a9", "Unknown Artist",
-         "Unknown Album", "Unknown Album Artist", "Unknown Genre", 0ms},
+        {"local song without tags shows its file name",
+         {},
+         "/music/a/song.flac",
+         "song.flac",
+         "Unknown Artist",
+         "Unknown Album",
+         "Unknown Album Artist",
+         "Unknown Genre",
+         0ms},
+        {"streaming song without title shows its id",
+         {},
+         "f3a9",
+         "f3a9",
+         "Unknown Artist",
+         "Unknown Album",
+         "Unknown Album Artist",
+         "Unknown Genre",
+         0ms},
         {"empty texts count as missing",
          {.title = "", .artist = "", .album = "", .albumArtist = "", .genre = ""},
-         "https://dav.example/x/y.mp3", "y.mp3", "Unknown Artist", "Unknown Album",
-         "Unknown Album Artist", "Unknown Genre", 0ms},
+         "https://dav.example/x/y.mp3",
+         "y.mp3",
+         "Unknown Artist",
+         "Unknown Album",
+         "Unknown Album Artist",
+         "Unknown Genre",
+         0ms},
         {"blanks are shown unchanged",
-         {.title = "  ", .artist = " ", .album = "A", .albumArtist = "AA", .genre = "Rock",
-          .duration = 3999ms},
-         "/m/z.mp3", "  ", " ", "A", "AA", "Rock", 3999ms},
+         {.title = "  ", .artist = " ", .album = "A", .albumArtist = "AA", .genre = "Rock", .duration = 3999ms},
+         "/m/z.mp3",
+         "  ",
+         " ",
+         "A",
+         "AA",
+         "Rock",
+         3999ms},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,8 +129,11 @@ TEST_F(SongRecord, ConstructionDerivesPictureCacheAndKeysPerSource) {
     };
     const Case cases[] = {
         {SourceType::local, "/music/a.flac", {.path = "/music/a.flac"}, "/music/a.flac", false},
-        {SourceType::webdav, "https://dav.example/m/a.flac", {.path = "https://dav.example/m/a.flac"},
-         "https://dav.example/m/a.flac", true},
+        {SourceType::webdav,
+         "https://dav.example/m/a.flac",
+         {.path = "https://dav.example/m/a.flac"},
+         "https://dav.example/m/a.flac",
+         true},
         {SourceType::emby, "e1", {}, "e1", true},
         {SourceType::navidrome, "n1", {.path = "Artist/Album/01.flac"}, "n1", true},
         {SourceType::feiniu, "g1", {.coverId = "cover-9"}, "cover-9", true},
@@ -144,8 +171,7 @@ TEST_F(SongRecord, ConstructionDerivesPictureCacheAndKeysPerSource) {
 }
 
 TEST_F(SongRecord, SortKeysAreFixedAtConstructionAndSettersWriteOneTag) {
-    const SongPtr song = makeSong({.title = "晴天", .artist = "", .album = "叶惠美"}, "/m/q.mp3",
-                                  {.path = "/m/q.mp3"});
+    const SongPtr song = makeSong({.title = "晴天", .artist = "", .album = "叶惠美"}, "/m/q.mp3", {.path = "/m/q.mp3"});
     EXPECT_EQ(song->compareTitle, "qing tian");
     EXPECT_EQ(song->compareArtist, "Unknown Artist");
     EXPECT_EQ(song->compareAlbum, "ye hui mei");

@@ -23,8 +23,7 @@ protected:
         const QDateTime t0(QDate(2030, 1, 1), QTime(12, 0));
         auto add = [&](const QString& name, SongTags tags, int modifiedDay) {
             const QString id = "/m/" + name + ".mp3";
-            list.append(std::make_shared<Song>(
-                tags, id, SongFields{.modified = t0.addDays(modifiedDay), .path = id}));
+            list.append(std::make_shared<Song>(tags, id, SongFields{.modified = t0.addDays(modifiedDay), .path = id}));
         };
         add("s1", {.title = "b", .artist = "X", .album = "Alpha", .track = 2, .disc = 1, .duration = 200s}, 3);
         add("s2", {.title = "a", .artist = "X", .album = "Alpha", .track = 1, .disc = 1}, 1);
@@ -68,21 +67,15 @@ TEST_F(SongSort, EachTypeOrdersTheFixture) {
         bool withIndex;
         QString order;
     } cases[] = {
-        {0, true, unchanged},
-        {12, true, unchanged},
-        {13, true, unchanged},
-        {-1, true, unchanged},
-        {1, true, "s3 s2 s4 s1 s6 zz"},  // code units: "C" < "a"; equal titles keep their order
-        {2, true, "zz s6 s1 s2 s4 s3"},
-        {3, true, "zz s4 s2 s1 s6 s3"},  // X: Gamma 1999, Alpha 2001, Delta without year
-        {4, true, "s3 s4 s2 s1 s6 zz"},
-        {3, false, "zz s2 s1 s6 s4 s3"},  // no index: album keys, then disc and track
-        {5, true, "s2 s1 s3 s6 s4 zz"},
-        {6, true, "zz s4 s6 s3 s2 s1"},  // track order stays ascending within Alpha
-        {7, true, "s6 zz s3 s1 s4 s2"},  // no duration: last in both directions
-        {8, true, "s4 s1 s3 zz s6 s2"},
-        {9, true, "s2 s3 s1 s4 zz s6"},
-        {10, true, "s6 zz s4 s1 s3 s2"},
+        {0, true, unchanged},           {12, true, unchanged},           {13, true, unchanged},
+        {-1, true, unchanged},          {1, true, "s3 s2 s4 s1 s6 zz"},   // code units: "C" < "a"; equal titles keep
+                                                                          // their order
+        {2, true, "zz s6 s1 s2 s4 s3"}, {3, true, "zz s4 s2 s1 s6 s3"},   // X: Gamma 1999, Alpha 2001, Delta without
+                                                                          // year
+        {4, true, "s3 s4 s2 s1 s6 zz"}, {3, false, "zz s2 s1 s6 s4 s3"},  // no index: album keys, then disc and track
+        {5, true, "s2 s1 s3 s6 s4 zz"}, {6, true, "zz s4 s6 s3 s2 s1"},   // track order stays ascending within Alpha
+        {7, true, "s6 zz s3 s1 s4 s2"},                                   // no duration: last in both directions
+        {8, true, "s4 s1 s3 zz s6 s2"}, {9, true, "s2 s3 s1 s4 zz s6"},  {10, true, "s6 zz s4 s1 s3 s2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -92,8 +85,7 @@ TEST_F(SongSort, EachTypeOrdersTheFixture) {
     }
     SongList shuffled = list;
     sortSongList(randomTemporary, shuffled);
-    EXPECT_EQ(std::set<SongPtr>(shuffled.begin(), shuffled.end()),
-              std::set<SongPtr>(list.begin(), list.end()));
+    EXPECT_EQ(std::set<SongPtr>(shuffled.begin(), shuffled.end()), std::set<SongPtr>(list.begin(), list.end()));
 }
 
 TEST_F(SongSort, ListsWithGapsSortSafelyAndConsistently) {
@@ -157,8 +149,8 @@ TEST_F(SongSort, FilterIgnoresCaseAndDoesNotTrim) {
     SongList special;
     for (const QString& title :
          {QString("Ärger"), QString("İzmir"), QString::fromUcs4(U"\U00010400x"), QString("@ZOO[A]")}) {
-        special.append(std::make_shared<Song>(SongTags{.title = title}, "/m/" + title,
-                                                         SongFields{.path = "/m/" + title}));
+        special.append(
+            std::make_shared<Song>(SongTags{.title = title}, "/m/" + title, SongFields{.path = "/m/" + title}));
     }
     const struct {
         QString query;

@@ -4,15 +4,15 @@
 #include "stream_client_test.h"
 
 #include "core/app_globals.h"
-#include "core/logger.h"
 #include "core/center_message.h"
+#include "core/logger.h"
 #include "sources/emby_client.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace vestrel::test;
@@ -156,8 +156,8 @@ TEST_F(EmbyClientTest, PlaylistsAreEditedInBatches) {
 
     // The entries cannot be read a second time: nothing is added on top of them.
     int reads = 0;
-    server.intercept = [&reads, path = "/Playlists/" + *id + "/Items"](const RecordedRequest& r)
-        -> std::optional<ScriptedResponse> {
+    server.intercept = [&reads, path = "/Playlists/" + *id +
+                                       "/Items"](const RecordedRequest& r) -> std::optional<ScriptedResponse> {
         if (r.method == "GET" && r.path == path && ++reads == 2)
             return ScriptedResponse::text("busy", 503);
         return std::nullopt;
@@ -178,9 +178,9 @@ TEST_F(EmbyClientTest, FavouritesChangeByDifference) {
     server.http.clearRequests();
     EXPECT_TRUE(QCoro::waitFor(client->updateStarredSongs({"s3", "s4"})));
     EXPECT_EQ(server.favourites, (QStringList{"s3", "s4"}));
-    EXPECT_EQ(requestLines().mid(2), (QStringList{"DELETE /Users/user-1/FavoriteItems/s1",
-                                                  "DELETE /Users/user-1/FavoriteItems/s2",
-                                                  "POST /Users/user-1/FavoriteItems/s4"}));
+    EXPECT_EQ(requestLines().mid(2),
+              (QStringList{"DELETE /Users/user-1/FavoriteItems/s1", "DELETE /Users/user-1/FavoriteItems/s2",
+                           "POST /Users/user-1/FavoriteItems/s4"}));
 
     // A failure halfway leaves the favourites that were wanted anyway.
     server.intercept = [](const RecordedRequest& r) -> std::optional<ScriptedResponse> {

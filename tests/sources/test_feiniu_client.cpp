@@ -7,11 +7,11 @@
 #include "core/logger.h"
 #include "sources/feiniu_client.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace vestrel::test;
@@ -25,7 +25,8 @@ protected:
         StreamClientTest::SetUp();
         ASSERT_TRUE(server.start());
         for (int i = 0; i < 3000; ++i)
-            server.tracks.append(FakeFeiniuServer::track(QStringLiteral("t%1").arg(i), QStringLiteral("Track %1").arg(i)));
+            server.tracks.append(
+                FakeFeiniuServer::track(QStringLiteral("t%1").arg(i), QStringLiteral("Track %1").arg(i)));
         client = std::make_shared<FeiniuClient>(server.url(), "  " + server.user + " ", server.password);
     }
     QList<RecordedRequest> requestsTo(const QString& path) const {
@@ -257,14 +258,18 @@ TEST_F(FeiniuClientTest, DownloadsAndCoversMustBeMedia) {
     } failures[] = {
         {"html page", ScriptedResponse::text("  <html>error</html>", 200, "audio/flac"),
          "[FeiniuClient] Download failed: unexpectedText"},
-        {"short body", [] {
+        {"short body",
+         [] {
              auto r = ScriptedResponse::text(QByteArray(2000, 'a'), 200, "audio/flac");
              r.truncateAt = 100;
              return r;
-         }(), ""},
+         }(),
+         ""},
         {"empty body", ScriptedResponse::text("", 200, "audio/flac"), ""},
-        {"text type", ScriptedResponse::text("denied", 200, "text/plain"), "[FeiniuClient] Resource rejected: /track/stream (200)"},
-        {"server error", ScriptedResponse::text("boom", 503, "audio/flac"), "[FeiniuClient] Download failed: badResponse (503)"},
+        {"text type", ScriptedResponse::text("denied", 200, "text/plain"),
+         "[FeiniuClient] Resource rejected: /track/stream (200)"},
+        {"server error", ScriptedResponse::text("boom", 503, "audio/flac"),
+         "[FeiniuClient] Download failed: badResponse (503)"},
     };
     for (const auto& f : failures) {
         const ScriptedResponse answer = f.answer;
@@ -297,19 +302,23 @@ TEST_F(FeiniuClientTest, DownloadsAndCoversMustBeMedia) {
 }
 
 TEST_F(FeiniuClientTest, ChoosesAndShiftsLyrics) {
-    server.lyricData["a"] = QJsonObject{
-        {"preferred", "v2"},
-        {"list", QJsonArray{QJsonObject{{"guid", "v1"}, {"source", 1}, {"content", "[00:01.00]timed"}},
-                            QJsonObject{{"guid", "v2"}, {"source", 4}, {"content", "plain preferred"}},
-                            QJsonObject{{"guid", "v3"}, {"content", "   "}}}}};
+    server.lyricData["a"] =
+        QJsonObject{{"preferred", "v2"},
+                    {"list", QJsonArray{QJsonObject{{"guid", "v1"}, {"source", 1}, {"content", "[00:01.00]timed"}},
+                                        QJsonObject{{"guid", "v2"}, {"source", 4}, {"content", "plain preferred"}},
+                                        QJsonObject{{"guid", "v3"}, {"content", "   "}}}}};
     server.lyricData["b"] = QJsonObject{
-        {"list", QJsonArray{QJsonObject{{"guid", "old"}, {"source", 1}, {"updatedAt", 100}, {"content", "[00:01.00]old"}},
-                            QJsonObject{{"guid", "new"}, {"source", 1}, {"updatedAt", 200}, {"offset", 500},
-                                        {"content", "[ti:x]\n[00:00.300]a <01:02.5>b [1:2]"}},
-                            QJsonObject{{"guid", "web"}, {"source", 9}, {"updatedAt", 999}, {"content", "[00:09.00]web"}}}}};
-    server.lyricData["c"] = QJsonObject{
-        {"list", QJsonArray{QJsonObject{{"guid", "p"}, {"source", 2}, {"content", "no tags"}},
-                            QJsonObject{{"guid", "q"}, {"source", 9}, {"content", "[00:02]tagged"}}}}};
+        {"list",
+         QJsonArray{QJsonObject{{"guid", "old"}, {"source", 1}, {"updatedAt", 100}, {"content", "[00:01.00]old"}},
+                    QJsonObject{{"guid", "new"},
+                                {"source", 1},
+                                {"updatedAt", 200},
+                                {"offset", 500},
+                                {"content", "[ti:x]\n[00:00.300]a <01:02.5>b [1:2]"}},
+                    QJsonObject{{"guid", "web"}, {"source", 9}, {"updatedAt", 999}, {"content", "[00:09.00]web"}}}}};
+    server.lyricData["c"] =
+        QJsonObject{{"list", QJsonArray{QJsonObject{{"guid", "p"}, {"source", 2}, {"content", "no tags"}},
+                                        QJsonObject{{"guid", "q"}, {"source", 9}, {"content", "[00:02]tagged"}}}}};
     EXPECT_EQ(QCoro::waitFor(client->getLyricsById("a")), "plain preferred");
     EXPECT_EQ(QCoro::waitFor(client->getLyricsById("b")), "[ti:x]\n[00:00.000]a <01:02.000>b [1:2]");
     EXPECT_EQ(QCoro::waitFor(client->getLyricsById("c")), "[00:02.000]tagged");

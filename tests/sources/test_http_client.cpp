@@ -5,13 +5,13 @@
 
 #include "sources/http_client.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QSslKey>
 #include <QSslServer>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace vestrel::test;
@@ -71,13 +71,20 @@ TEST(HttpClient, DecodesBodiesByContentType) {
     ASSERT_TRUE(server.start());
     server.setHandler([](const RecordedRequest& request) {
         const QString name = request.path.mid(1);
-        if (name == "json") return ScriptedResponse::json(R"({"a":[1,2]})");
-        if (name == "json-empty") return ScriptedResponse::json("");
-        if (name == "json-scalar") return ScriptedResponse::text("42", 200, "application/vnd.api+json");
-        if (name == "json-bad") return ScriptedResponse::json("{\"a\":");
-        if (name == "json-two") return ScriptedResponse::json("{} {}");
-        if (name == "text-empty") return ScriptedResponse::text("");
-        if (name == "no-type") return ScriptedResponse{200, {}, "caf\xc3\xa9 \xff"};
+        if (name == "json")
+            return ScriptedResponse::json(R"({"a":[1,2]})");
+        if (name == "json-empty")
+            return ScriptedResponse::json("");
+        if (name == "json-scalar")
+            return ScriptedResponse::text("42", 200, "application/vnd.api+json");
+        if (name == "json-bad")
+            return ScriptedResponse::json("{\"a\":");
+        if (name == "json-two")
+            return ScriptedResponse::json("{} {}");
+        if (name == "text-empty")
+            return ScriptedResponse::text("");
+        if (name == "no-type")
+            return ScriptedResponse{200, {}, "caf\xc3\xa9 \xff"};
         if (name == "chunked") {
             auto r = ScriptedResponse::json(R"({"long":"0123456789012345678901234567890"})");
             r.chunked = true;
@@ -373,5 +380,6 @@ TEST(HttpClient, RefusesUntrustedCertificates) {
     ASSERT_FALSE(response.ok());
     EXPECT_EQ(response.error->kind, HttpError::Kind::badCertificate) << response.error->message.toStdString();
     EXPECT_FALSE(response.error->message.contains("secret"));
-    EXPECT_EQ(HttpClient::loggable(response.url), QStringLiteral("https://127.0.0.1:%1/base/x").arg(server.serverPort()));
+    EXPECT_EQ(HttpClient::loggable(response.url),
+              QStringLiteral("https://127.0.0.1:%1/base/x").arg(server.serverPort()));
 }

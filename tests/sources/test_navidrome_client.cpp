@@ -5,17 +5,17 @@
 #include "stream_client_test.h"
 
 #include "core/app_globals.h"
-#include "core/logger.h"
 #include "core/center_message.h"
+#include "core/logger.h"
 #include "sources/navidrome_client.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace vestrel::test;
@@ -30,7 +30,8 @@ protected:
         server.prefix = "/navidrome";
         ASSERT_TRUE(server.start());
         for (int i = 1; i <= 5; ++i)
-            server.songs.append(FakeSubsonicServer::song(QStringLiteral("n%1").arg(i), QStringLiteral("Song %1").arg(i)));
+            server.songs.append(
+                FakeSubsonicServer::song(QStringLiteral("n%1").arg(i), QStringLiteral("Song %1").arg(i)));
         client = std::make_shared<NavidromeClient>(server.url("/navidrome"), server.user, server.password);
     }
     // The request's query without the six authentication parameters.
@@ -68,7 +69,8 @@ TEST_F(NavidromeClientTest, SignsEveryRequestWithAFreshSalt) {
     for (const auto& r : server.http.requests()) {
         const QString salt = r.queryValue("s");
         EXPECT_TRUE(QRegularExpression("^[0-9a-z]{8}$").match(salt).hasMatch()) << salt.toStdString();
-        EXPECT_EQ(r.queryValue("t"), QCryptographicHash::hash((server.password + salt).toUtf8(), QCryptographicHash::Md5).toHex());
+        EXPECT_EQ(r.queryValue("t"),
+                  QCryptographicHash::hash((server.password + salt).toUtf8(), QCryptographicHash::Md5).toHex());
         salts.insert(salt);
     }
     EXPECT_EQ(salts.size(), 4);  // a new salt for every request
@@ -107,8 +109,9 @@ TEST_F(NavidromeClientTest, FailuresLogTheirRequestAndShowTheirMessage) {
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0][0].toString(), "Wrong username or password");  // the server's own text
     EXPECT_EQ(messages[0][1].toInt(), 3000);
-    EXPECT_TRUE(newLog().contains(
-        "\n[NavidromeClient]\n[request]/rest/ping.view\n[query]null\n[options]null\n[error]Wrong username or password"));
+    EXPECT_TRUE(
+        newLog().contains("\n[NavidromeClient]\n[request]/rest/ping.view\n[query]null\n[options]null\n[error]Wrong "
+                          "username or password"));
     EXPECT_FALSE(QCoro::waitFor(wrong->getPlaylists()).has_value());  // silent for the user
     EXPECT_EQ(messages.size(), 1);
 
@@ -129,8 +132,9 @@ TEST_F(NavidromeClientTest, FailuresLogTheirRequestAndShowTheirMessage) {
     // A server that echoes the request into its error page: neither the salted token nor
     // the salt reach the log, and the page shows on one line, cut to 200 characters.
     server.intercept = [](const RecordedRequest& r) {
-        return ScriptedResponse::text("<h1>Error</h1>\n<pre>GET " + r.target + "\nAuthorization: Basic Ym9iOnB3\n{\"t\": \"" +
-                                          r.queryValue("t").toUtf8() + "\"}</pre>\n" + QByteArray(300, '-'),
+        return ScriptedResponse::text("<h1>Error</h1>\n<pre>GET " + r.target +
+                                          "\nAuthorization: Basic Ym9iOnB3\n{\"t\": \"" + r.queryValue("t").toUtf8() +
+                                          "\"}</pre>\n" + QByteArray(300, '-'),
                                       500, "text/html");
     };
     EXPECT_FALSE(QCoro::waitFor(client->getPlaylists()).has_value());
@@ -264,9 +268,11 @@ TEST(StructuredLyrics, ConvertsToLrc) {
                                   {"start": 1500, "byteStart": 6, "byteEnd": 10}]}]},
             {"kind": "translation", "line": [{"start": 1000, "value": "你好世界"}]}])",
          "[00:01.000]<00:01.000>Hello <00:01.500>world\n[00:01.000]你好世界\n"},
-        {"longer first line wins", R"([{"line": [{"start": 0, "value": "abc"}]}, {"line": [{"start": 0, "value": "abcd"}]}])",
+        {"longer first line wins",
+         R"([{"line": [{"start": 0, "value": "abc"}]}, {"line": [{"start": 0, "value": "abcd"}]}])",
          "[00:00.000]abcd\n"},
-        {"equal length keeps the first", R"([{"line": [{"start": 0, "value": "abcd"}]}, {"line": [{"start": 0, "value": "wxyz"}]}])",
+        {"equal length keeps the first",
+         R"([{"line": [{"start": 0, "value": "abcd"}]}, {"line": [{"start": 0, "value": "wxyz"}]}])",
          "[00:00.000]abcd\n"},
         {"offset and translations", R"([
             {"kind": "main", "offset": 200, "line": [{"start": 1000, "value": "abcd"}, {"value": "b"}]},

@@ -7,8 +7,8 @@
 #include "sources/redirect_check.h"
 #include "sources/web_dav_client.h"
 
-#include <QCoro/QCoroTask>
 #include <gtest/gtest.h>
+#include <QCoro/QCoroTask>
 
 using namespace vestrel;
 using namespace vestrel::test;
@@ -97,10 +97,8 @@ TEST(RedirectCheck, FailuresYieldNoneAndTellAServerThatCannotBeReached) {
         QString url;
         bool unreachable;
     } cases[] = {
-        {server.url("/hang"), true},
-        {"http://127.0.0.1:1/closed", true},
-        {server.url("/busy"), true},
-        {server.url("/missing"), false},  // the file's own fault: the read tells
+        {server.url("/hang"), true}, {"http://127.0.0.1:1/closed", true},
+        {server.url("/busy"), true}, {server.url("/missing"), false},  // the file's own fault: the read tells
         {"not a url", false},
     };
     for (const auto& c : cases) {

@@ -8,10 +8,10 @@
 #include "sources/feiniu_client.h"
 #include "sources/stream_client.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QJsonDocument>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace vestrel::test;
@@ -142,10 +142,12 @@ TEST_F(StreamClients, HostileAnswersGiveEmptyResults) {
     };
     FeiniuClient::maxPages = 20;
     for (const QByteArray& body : bodies) {
-        for (const QByteArray& type : {QByteArray("application/json"), QByteArray("text/html"), QByteArray("image/png")}) {
+        for (const QByteArray& type :
+             {QByteArray("application/json"), QByteArray("text/html"), QByteArray("image/png")}) {
             server.setHandler([body, type](const RecordedRequest&) { return ScriptedResponse::text(body, 200, type); });
             for (SourceType source : {SourceType::emby, SourceType::navidrome, SourceType::feiniu}) {
-                SCOPED_TRACE(body.toStdString() + " as " + type.toStdString() + " to " + sourceTypeName(source).toStdString());
+                SCOPED_TRACE(body.toStdString() + " as " + type.toStdString() + " to " +
+                             sourceTypeName(source).toStdString());
                 const Results r = runAll(source);
                 // No hostile answer holds a count, a new playlist or a playlist with name and id.
                 EXPECT_EQ(r.songCount, 0);

@@ -6,15 +6,16 @@
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
+#include "core/logger.h"
 #include "library/folder.h"
 #include "library/library.h"
 #include "library/library_services.h"
-#include "core/logger.h"
-#include "sources/redirect_check.h"
-#include "settings/folder_scan_setting.h"
-#include "sources/web_dav_client.h"
 #include "service_wiring.h"
+#include "settings/folder_scan_setting.h"
+#include "sources/redirect_check.h"
+#include "sources/web_dav_client.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -188,11 +188,12 @@ TEST(WebDavClient, HostileDocumentsNeverCrash) {
     EXPECT_FALSE(WebDavClient::parseListing(deep, "/", &error).has_value());
     EXPECT_TRUE(error.contains("nested")) << error.toStdString();
 
-    const QByteArray laughs = R"(<?xml version="1.0"?><!DOCTYPE d [<!ENTITY a "aaaaaaaaaa">)"
-                              R"(<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">)"
-                              R"(<!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;"><!ENTITY e "&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;">)"
-                              R"(<!ENTITY f "&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;"><!ENTITY g "&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;">)"
-                              R"(]><multistatus><response><href>&g;</href></response></multistatus>)";
+    const QByteArray laughs =
+        R"(<?xml version="1.0"?><!DOCTYPE d [<!ENTITY a "aaaaaaaaaa">)"
+        R"(<!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">)"
+        R"(<!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;"><!ENTITY e "&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;">)"
+        R"(<!ENTITY f "&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;"><!ENTITY g "&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;">)"
+        R"(]><multistatus><response><href>&g;</href></response></multistatus>)";
     const auto expanded = WebDavClient::parseListing(laughs, "/");
     EXPECT_TRUE(!expanded || expanded->value(0).path.size() < 10'000'000);
 }
@@ -312,7 +313,8 @@ TEST_F(WebDavRclone, PingAndDownload) {
     EXPECT_EQ(readAll(out.filePath("a.flac")), QByteArray(70000, 'f'));
     EXPECT_TRUE(QCoro::waitFor(client->download(out.filePath("b.ogg"), "/dav/Music/B #2/b%20.ogg")));
     EXPECT_EQ(readAll(out.filePath("b.ogg")), "b");
-    EXPECT_TRUE(QCoro::waitFor(client->download(out.filePath("c.mp3"), client->cleanBaseUrl() + "/dav/Music/中文 歌/歌 100%.mp3")));
+    EXPECT_TRUE(QCoro::waitFor(
+        client->download(out.filePath("c.mp3"), client->cleanBaseUrl() + "/dav/Music/中文 歌/歌 100%.mp3")));
     EXPECT_EQ(readAll(out.filePath("c.mp3")), "song");
 
     LogWatch log;
@@ -335,9 +337,10 @@ TEST(WebDavClient, PingAnswers) {
         if (r.path == "/dav/ok")
             return ScriptedResponse::text("<multistatus/>", 207, "application/xml");
         // A 401 page of some length that echoes the request's headers.
-        return ScriptedResponse::text("<html>\n  <body>Unauthorized\n  <pre>Authorization: " + r.header("authorization") +
-                                          "\n</pre>\n" + QByteArray(300, '.') + "</body></html>",
-                                      401, "text/html");
+        return ScriptedResponse::text(
+            "<html>\n  <body>Unauthorized\n  <pre>Authorization: " + r.header("authorization") + "\n</pre>\n" +
+                QByteArray(300, '.') + "</body></html>",
+            401, "text/html");
     });
     LogWatch log;
     WebDavClient ok(server.url("/dav/ok/"), "u", "p");
@@ -371,14 +374,17 @@ TEST(WebDavClient, OddListings) {
     server.setHandler([origin](const RecordedRequest& r) {
         QByteArray body;
         if (r.path == "/dav/Music/") {
-            body = "<d:multistatus xmlns:d=\"DAV:\">"
-                   "<d:response><d:href>/dav/Music</d:href><d:collection/></d:response>"  // itself, no slash
-                   "<d:response><d:propstat/></d:response>"                               // no href
-                   "<d:response><d:href>" + origin + "/dav/Music/a.mp3</d:href>"           // absolute
-                   "<d:getlastmodified>yesterday</d:getlastmodified></d:response>"
-                   "<d:response><d:href>/dav/Music/b.mp3</d:href>"
-                   "<d:getlastmodified>Wed, 21 Oct 2015 07:28:00 GMT</d:getlastmodified></d:response>"
-                   "</d:multistatus>";
+            body =
+                "<d:multistatus xmlns:d=\"DAV:\">"
+                "<d:response><d:href>/dav/Music</d:href><d:collection/></d:response>"  // itself, no slash
+                "<d:response><d:propstat/></d:response>"                               // no href
+                "<d:response><d:href>" +
+                origin +
+                "/dav/Music/a.mp3</d:href>"  // absolute
+                "<d:getlastmodified>yesterday</d:getlastmodified></d:response>"
+                "<d:response><d:href>/dav/Music/b.mp3</d:href>"
+                "<d:getlastmodified>Wed, 21 Oct 2015 07:28:00 GMT</d:getlastmodified></d:response>"
+                "</d:multistatus>";
         } else if (r.path == "/dav/broken/") {
             body = "<d:multistatus><d:response>";
         } else if (r.path == "/dav/huge/") {
@@ -458,9 +464,10 @@ TEST(WebDavClient, AWalkThatLosesADirectorySaysSo) {
     server.setHandler([](const RecordedRequest& r) {
         if (r.path == "/m/bad/")
             return ScriptedResponse::text("boom", 500);
-        return ScriptedResponse::text("<multistatus><response><href>/m/bad/</href><collection/></response>"
-                                      "<response><href>/m/a.mp3</href></response></multistatus>",
-                                      207, "text/xml");
+        return ScriptedResponse::text(
+            "<multistatus><response><href>/m/bad/</href><collection/></response>"
+            "<response><href>/m/a.mp3</href></response></multistatus>",
+            207, "text/xml");
     });
     WebDavClient client(server.url("/"), "u", "p");
     bool failed = false;
@@ -520,8 +527,7 @@ TEST(WebDavClient, ProcessWideClientFeedsTheRedirectCheck) {
     connectServices();
     webDavClient() = clientFactories().createWebDavClient({server.url("/dav"), "u", "p"});
     ASSERT_TRUE(webDavClient());
-    EXPECT_EQ(clientFactories().webDavCredentials(*webDavClient()),
-              (ServerCredentials{server.url("/dav"), "u", "p"}));
+    EXPECT_EQ(clientFactories().webDavCredentials(*webDavClient()), (ServerCredentials{server.url("/dav"), "u", "p"}));
     QCoro::waitFor(covertToRedirectPathIfNeed(server.url("/dav/a.mp3")));
     EXPECT_FALSE(webDavSongRequest(server.url("/dav/a.mp3")).headers.isEmpty());
 
@@ -565,8 +571,9 @@ TEST_F(WebDavRclone, FolderScanAndSongCacheGoThroughTheClient) {
     QCoro::waitFor(folder->setFileAndModified());
     QStringList scanned = folder->fileAndModified.keys();
     scanned.sort();
-    EXPECT_EQ(scanned, (QStringList{"/dav/Music/A dir/Deep/深 #1.flac", "/dav/Music/A dir/x 1.mp3",
-                                    "/dav/Music/B #2/b%20.ogg", "/dav/Music/top.mp3", "/dav/Music/中文 歌/歌 100%.mp3"}));
+    EXPECT_EQ(scanned,
+              (QStringList{"/dav/Music/A dir/Deep/深 #1.flac", "/dav/Music/A dir/x 1.mp3", "/dav/Music/B #2/b%20.ogg",
+                           "/dav/Music/top.mp3", "/dav/Music/中文 歌/歌 100%.mp3"}));
     QCoro::waitFor(folder->sync(library->songMap));
     EXPECT_EQ(folder->songs.size(), 2);
 

@@ -4,9 +4,9 @@
 
 #include "library/tag_reader.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QImage>
-#include <gtest/gtest.h>
 
 namespace vestrel::test {
 

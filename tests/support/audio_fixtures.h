@@ -14,7 +14,7 @@ namespace vestrel::test {
 QByteArray bigTaggedMp3(qsizetype minSize = 4 * 1024 * 1024);
 
 // The extensions of the tagged fixtures, one per format the tag reader and writer know.
-inline const char* const kTaggedFormats[] = {"mp2", "mp3", "aac", "flac", "m4a", "m4b", "m4r", "mp4", "wav",
+inline const char* const kTaggedFormats[] = {"mp2",  "mp3", "aac", "flac", "m4a", "m4b", "m4r", "mp4", "wav",
                                              "aiff", "aif", "ogg", "opus", "spx", "ape", "mpc", "wv"};
 // A small one-colour PNG.
 QByteArray pngOf(QColor colour);

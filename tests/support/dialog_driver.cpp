@@ -2,8 +2,8 @@
 
 #include "shell/dialogs.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 namespace vestrel::test {
 

@@ -7,7 +7,8 @@ namespace vestrel::test {
 namespace {
 ScriptedResponse items(const QList<QJsonObject>& list, qsizetype start = 0, qsizetype limit = -1) {
     QJsonArray array;
-    for (qsizetype i = start; i < list.size() && (limit < 0 || i < start + limit); ++i) array.append(list[i]);
+    for (qsizetype i = start; i < list.size() && (limit < 0 || i < start + limit); ++i)
+        array.append(list[i]);
     return ScriptedResponse::json(QJsonObject{{"Items", array}, {"TotalRecordCount", list.size()}});
 }
 }  // namespace
@@ -70,7 +71,8 @@ ScriptedResponse FakeEmbyServer::handle(const RecordedRequest& request) {
                     list.append(withUserData(*found));
             }
         } else {
-            for (const QJsonObject& s : std::as_const(songs)) list.append(withUserData(s));
+            for (const QJsonObject& s : std::as_const(songs))
+                list.append(withUserData(s));
         }
         const QString sortBy = request.queryValue("SortBy");
         if (sortBy == "PlayCount")

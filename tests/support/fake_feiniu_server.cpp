@@ -28,7 +28,8 @@ ScriptedResponse FakeFeiniuServer::code(int code, const QString& message) {
 ScriptedResponse FakeFeiniuServer::page(const QList<QJsonObject>& all, int page, int size) {
     QJsonArray list;
     const qsizetype start = qsizetype(page - 1) * size;
-    for (qsizetype i = start; i >= 0 && i < all.size() && i < start + size; ++i) list.append(all[i]);
+    for (qsizetype i = start; i >= 0 && i < all.size() && i < start + size; ++i)
+        list.append(all[i]);
     return ok(QJsonObject{{"list", list}, {"total", all.size()}, {"hasMore", start + size < all.size()}});
 }
 
@@ -40,7 +41,8 @@ QJsonObject FakeFeiniuServer::trackById(const QString& guid) const {
 
 QList<QJsonObject> FakeFeiniuServer::tracksOf(const QStringList& ids) const {
     QList<QJsonObject> list;
-    for (const QString& id : ids) list.append(trackById(id));
+    for (const QString& id : ids)
+        list.append(trackById(id));
     return list;
 }
 

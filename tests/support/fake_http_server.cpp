@@ -55,9 +55,7 @@ QStringList RecordedRequest::queryValues(const QString& key) const {
     return values;
 }
 
-QJsonObject RecordedRequest::jsonBody() const {
-    return QJsonDocument::fromJson(body).object();
-}
+QJsonObject RecordedRequest::jsonBody() const { return QJsonDocument::fromJson(body).object(); }
 
 QString RecordedRequest::cookie(const QString& name) const {
     for (const QByteArray& part : header("cookie").split(';')) {
@@ -83,13 +81,9 @@ FakeHttpServer::FakeHttpServer(QObject* parent) : QObject(parent), m_server(new 
 
 FakeHttpServer::~FakeHttpServer() = default;
 
-bool FakeHttpServer::start() {
-    return m_server->listen(QHostAddress::LocalHost, 0);
-}
+bool FakeHttpServer::start() { return m_server->listen(QHostAddress::LocalHost, 0); }
 
-quint16 FakeHttpServer::port() const {
-    return m_server->serverPort();
-}
+quint16 FakeHttpServer::port() const { return m_server->serverPort(); }
 
 QString FakeHttpServer::url(const QString& path) const {
     return QStringLiteral("http://127.0.0.1:%1").arg(port()) + path;
@@ -143,7 +137,8 @@ void FakeHttpServer::onReadyRead(QTcpSocket* socket) {
 
 void FakeHttpServer::respond(QTcpSocket* socket, const ScriptedResponse& response, bool head) {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
-    for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : response.headers)
+        out += name + ": " + value + "\r\n";
     if (response.chunked) {
         out += "Transfer-Encoding: chunked\r\n\r\n";
         for (qsizetype i = 0; i < response.body.size(); i += 7) {

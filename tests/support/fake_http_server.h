@@ -7,10 +7,10 @@
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
-#include <QStringList>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>

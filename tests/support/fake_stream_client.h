@@ -12,8 +12,8 @@ namespace vestrel::test {
 class FakeStreamClient : public StreamClient {
 public:
     explicit FakeStreamClient(SourceType source)
-        : StreamClient(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("user"), QStringLiteral("pass"),
-                       source, QStringLiteral("http://127.0.0.1:9")) {}
+        : StreamClient(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("user"), QStringLiteral("pass"), source,
+                       QStringLiteral("http://127.0.0.1:9")) {}
 
     std::optional<SongList> songs = SongList{};  // the server's library
     std::optional<QList<ServerPlaylist>> playlists;
@@ -24,7 +24,7 @@ public:
     bool updateAnswer = true;
     std::optional<QByteArray> pictureBytes;  // every cover the server gives
 
-    QStringList deleted;                              // ids passed to deletePlaylist
+    QStringList deleted;                             // ids passed to deletePlaylist
     QList<std::pair<QString, QStringList>> updates;  // (playlist id or "starred", ids)
     QStringList scrobbled;
     QStringList pictureKeys;  // keys passed to getPictureBytes

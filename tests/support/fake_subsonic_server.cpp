@@ -10,7 +10,8 @@ namespace vestrel::test {
 namespace {
 QJsonArray toArray(const QList<QJsonObject>& list) {
     QJsonArray array;
-    for (const QJsonObject& o : list) array.append(o);
+    for (const QJsonObject& o : list)
+        array.append(o);
     return array;
 }
 }  // namespace
@@ -87,12 +88,15 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
         if (!playlists.contains(id))
             return failed(70, "Playlist not found");
         QList<QJsonObject> entries;
-        for (const QString& songId : std::as_const(playlists[id].ids)) entries.append(songById(songId));
-        return answer({{"playlist", QJsonObject{{"id", id}, {"name", playlists[id].name}, {"entry", toArray(entries)}}}});
+        for (const QString& songId : std::as_const(playlists[id].ids))
+            entries.append(songById(songId));
+        return answer(
+            {{"playlist", QJsonObject{{"id", id}, {"name", playlists[id].name}, {"entry", toArray(entries)}}}});
     }
     if (method == "createPlaylist") {
         const QString newId = QString::number(m_nextId++);
-        const QString created = QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC).addSecs(m_nextId).toString(Qt::ISODate);
+        const QString created =
+            QDateTime(QDate(2030, 1, 1), QTime(0, 0), Qt::UTC).addSecs(m_nextId).toString(Qt::ISODate);
         playlists.insert(newId, Playlist{request.queryValue("name"), {}, created});
         if (api110)
             return answer();
@@ -106,7 +110,8 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
             return failed(70, "Playlist not found");
         QStringList& ids = playlists[playlistId].ids;
         QList<qsizetype> remove;
-        for (const QString& index : request.queryValues("songIndexToRemove")) remove.append(index.toLongLong());
+        for (const QString& index : request.queryValues("songIndexToRemove"))
+            remove.append(index.toLongLong());
         std::sort(remove.begin(), remove.end(), std::greater<>());
         for (qsizetype index : remove) {
             if (index < 0 || index >= ids.size())
@@ -118,7 +123,8 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
     }
     if (method == "getStarred2") {
         QList<QJsonObject> list;
-        for (const QString& songId : std::as_const(starred)) list.append(songById(songId));
+        for (const QString& songId : std::as_const(starred))
+            list.append(songById(songId));
         return answer({{"starred2", QJsonObject{{"song", toArray(list)}}}});
     }
     if (method == "star") {
@@ -129,7 +135,8 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
         return answer();
     }
     if (method == "unstar") {
-        for (const QString& songId : request.queryValues("id")) starred.removeAll(songId);
+        for (const QString& songId : request.queryValues("id"))
+            starred.removeAll(songId);
         return answer();
     }
     if (method == "scrobble") {

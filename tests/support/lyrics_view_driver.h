@@ -12,8 +12,7 @@ namespace vestrel::test {
 
 // The player at `position` of a 40 s song, the current line follows, and the word fill
 // starts again from there (as after a seek).
-inline void moveLyricsTo(PlaybackEngine& engine, FakeMediaPlayer& player, Song* song,
-                         LyricDuration position) {
+inline void moveLyricsTo(PlaybackEngine& engine, FakeMediaPlayer& player, Song* song, LyricDuration position) {
     player.setTimes(position, std::chrono::seconds(40));
     engine.m_lyrics.updateCurrentLyricIndex(song, false, position);
     engine.updateLyricsNotifier.setValue(engine.updateLyricsNotifier.value() + 1);

@@ -45,12 +45,12 @@ bool RcloneWebDavServer::startOnce(QString* error) {
             *error = QStringLiteral("no free port");
         return false;
     }
-    QStringList args{QStringLiteral("serve"), QStringLiteral("webdav"), m_root,
-                     QStringLiteral("--addr"), QStringLiteral("127.0.0.1:%1").arg(m_port),
-                     QStringLiteral("--user"), m_user, QStringLiteral("--pass"), m_password,
+    QStringList args{QStringLiteral("serve"), QStringLiteral("webdav"), m_root, QStringLiteral("--addr"),
+                     QStringLiteral("127.0.0.1:%1").arg(m_port), QStringLiteral("--user"), m_user,
+                     QStringLiteral("--pass"), m_password,
                      // Changes the test makes between listings show at once.
-                     QStringLiteral("--dir-cache-time"), QStringLiteral("0s"),
-                     QStringLiteral("--config"), m_configDir.filePath(QStringLiteral("rclone.conf"))};
+                     QStringLiteral("--dir-cache-time"), QStringLiteral("0s"), QStringLiteral("--config"),
+                     m_configDir.filePath(QStringLiteral("rclone.conf"))};
     if (!m_baseUrl.isEmpty())
         args << QStringLiteral("--baseurl") << m_baseUrl;
     m_process.start(QStringLiteral("rclone"), args);

@@ -7,8 +7,7 @@
 template <typename T>
 class ScopedValue {
 public:
-    ScopedValue(T& target, T value)
-        : m_target(target), m_saved(std::exchange(target, std::move(value))) {}
+    ScopedValue(T& target, T value) : m_target(target), m_saved(std::exchange(target, std::move(value))) {}
     ~ScopedValue() { m_target = std::move(m_saved); }
     ScopedValue(const ScopedValue&) = delete;
     ScopedValue& operator=(const ScopedValue&) = delete;

@@ -8,11 +8,11 @@
 #include "songs/cover_picture.h"
 #include "views/frames/frame_timings.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 

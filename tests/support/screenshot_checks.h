@@ -8,9 +8,9 @@
 #include <QByteArray>
 #include <QColor>
 #include <QList>
-#include <QStringList>
 #include <QQuickItem>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 

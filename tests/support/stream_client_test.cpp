@@ -1,8 +1,8 @@
 #include "stream_client_test.h"
 
 #include "core/app_globals.h"
-#include "core/logger.h"
 #include "core/center_message.h"
+#include "core/logger.h"
 #include "sources/stream_client.h"
 
 namespace vestrel::test {
@@ -15,12 +15,8 @@ void StreamClientTest::SetUp() {
     m_logStart = logger().logText().size();
 }
 
-void StreamClientTest::TearDown() {
-    streamClientHooks().songMap = {};
-}
+void StreamClientTest::TearDown() { streamClientHooks().songMap = {}; }
 
-QString StreamClientTest::newLog() const {
-    return logger().logText().mid(m_logStart);
-}
+QString StreamClientTest::newLog() const { return logger().logText().mid(m_logStart); }
 
 }  // namespace vestrel::test

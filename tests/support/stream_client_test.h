@@ -5,8 +5,8 @@
 
 #include "temp_app_dir.h"
 
-#include "songs/song.h"
 #include "core/source_type.h"
+#include "songs/song.h"
 
 #include <QString>
 

@@ -29,8 +29,6 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
-QString fixturePath(const QString& relative) {
-    return QStringLiteral(VESTREL_FIXTURES_DIR "/") + relative;
-}
+QString fixturePath(const QString& relative) { return QStringLiteral(VESTREL_FIXTURES_DIR "/") + relative; }
 
 }  // namespace vestrel::test

@@ -2,9 +2,9 @@
 
 #include "library/library_hooks.h"
 #include "library/library_services.h"
+#include "settings/setting.h"
 #include "songs/metadata_utils.h"
 #include "songs/pinyin.h"
-#include "settings/setting.h"
 
 #include <algorithm>
 
@@ -12,9 +12,7 @@ namespace vestrel {
 
 namespace {
 
-int orMissing(const std::optional<int>& value) {
-    return value ? *value : ArtistAlbumManager::kMissingNumber;
-}
+int orMissing(const std::optional<int>& value) { return value ? *value : ArtistAlbumManager::kMissingNumber; }
 
 // Sorts on a flat copy of the keys: comparing through the shared pointers reaches three
 // scattered objects per comparison, which dominated for tens of thousands of entries.
@@ -36,12 +34,9 @@ void sortByCompareName(QList<std::shared_ptr<T>>& list, bool ascending) {
 
 }  // namespace
 
-ArtistAlbumBase::ArtistAlbumBase(QString name_)
-    : name(std::move(name_)), compareName(toPinyin(name)) {}
+ArtistAlbumBase::ArtistAlbumBase(QString name_) : name(std::move(name_)), compareName(toPinyin(name)) {}
 
-CoverPicturePtr ArtistAlbumBase::picture() const {
-    return songs.isEmpty() ? nullptr : songs.first()->picture;
-}
+CoverPicturePtr ArtistAlbumBase::picture() const { return songs.isEmpty() ? nullptr : songs.first()->picture; }
 
 void Artist::addAlbum(const AlbumPtr& album) {
     if (m_albumKeys.contains(album.get()))
@@ -79,11 +74,9 @@ void Artist::combineAlbums() {
     }
 }
 
-ArtistAlbumManager::ArtistAlbumManager(Notifier<bool>& artistsIsAscending,
-                                       Notifier<bool>& albumsIsAscending, QObject* parent)
-    : QObject(parent),
-      m_artistsIsAscending(artistsIsAscending),
-      m_albumsIsAscending(albumsIsAscending) {
+ArtistAlbumManager::ArtistAlbumManager(Notifier<bool>& artistsIsAscending, Notifier<bool>& albumsIsAscending,
+                                       QObject* parent)
+    : QObject(parent), m_artistsIsAscending(artistsIsAscending), m_albumsIsAscending(albumsIsAscending) {
     m_artistsIsAscending.listen(this, [this] {
         sortArtists();
         updateNotifier.setValue(updateNotifier.value() + 1);
@@ -113,9 +106,7 @@ struct TextBits {
             previous = u;
         }
     }
-    bool mayBeIn(const TextBits& text) const {
-        return !((characters & ~text.characters) | (pairs & ~text.pairs));
-    }
+    bool mayBeIn(const TextBits& text) const { return !((characters & ~text.characters) | (pairs & ~text.pairs)); }
 };
 
 // One distinct raw artist text of the library: it is split once, however many songs carry it.

@@ -14,9 +14,7 @@ namespace {
 
 void raise(Notifier<int>& notifier) { notifier.setValue(notifier.value() + 1); }
 
-bool keepsServerRecently(SourceType source) {
-    return source == SourceType::emby || source == SourceType::feiniu;
-}
+bool keepsServerRecently(SourceType source) { return source == SourceType::emby || source == SourceType::feiniu; }
 
 }  // namespace
 
@@ -94,9 +92,8 @@ void History::loadFromSongs(const SongList& songList, const std::optional<SongLi
         if (serverRecently)
             recentlyList.append(*serverRecently);
     } else {
-        std::stable_sort(recentlyList.begin(), recentlyList.end(), [](const SongPtr& a, const SongPtr& b) {
-            return *a->lastPlayed > *b->lastPlayed;
-        });
+        std::stable_sort(recentlyList.begin(), recentlyList.end(),
+                         [](const SongPtr& a, const SongPtr& b) { return *a->lastPlayed > *b->lastPlayed; });
     }
     raise(frequentlyNotifier);
 }

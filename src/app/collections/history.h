@@ -3,9 +3,9 @@
 // recently played songs (newest first). Built from the library's play counts, except where
 // the server keeps the history: Emby gives both lists, Feiniu the recently played one.
 
+#include "core/source_type.h"
 #include "core/value_notifier.h"
 #include "songs/song.h"
-#include "core/source_type.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

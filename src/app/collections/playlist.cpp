@@ -1,10 +1,10 @@
 #include "collections/playlist.h"
 
 #include "core/app_globals.h"
-#include "library/library_services.h"
+#include "core/center_message.h"
 #include "core/logger.h"
 #include "core/path_utils.h"
-#include "core/center_message.h"
+#include "library/library_services.h"
 #include "settings/client_factories.h"
 #include "sources/stream_client.h"
 
@@ -59,10 +59,9 @@ private:
 // ---- Playlist ----
 
 QString Playlist::fileBaseName(const QString& name) {
-    const bool plain = name != QLatin1String(".") && name != QLatin1String("..") &&
-                       !name.contains(QLatin1Char('/')) && !name.contains(QChar(0)) &&
-                       name.toUtf8().size() + 5 <= kMaxFileNameBytes &&  // ".json"
-                       name + QStringLiteral(".json") != PlaylistManager::kPlaylistsFileName;  // the index itself
+    const bool plain = name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/')) &&
+                       !name.contains(QChar(0)) && name.toUtf8().size() + 5 <= kMaxFileNameBytes &&  // ".json"
+                       name + QStringLiteral(".json") != PlaylistManager::kPlaylistsFileName;        // the index itself
     if (plain)
         return name;
     return QStringLiteral("_vestrel_name_") +

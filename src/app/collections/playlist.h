@@ -5,9 +5,9 @@
 // source the server is the origin: a sync takes the playlists from it and every change is
 // written locally and pushed to it.
 
+#include "core/source_type.h"
 #include "core/value_notifier.h"
 #include "songs/song.h"
-#include "core/source_type.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

@@ -2,8 +2,8 @@
 // Process-wide values that many subsystems read: where the program keeps its files,
 // which source is active and which language the user chose.
 
-#include "core/value_notifier.h"
 #include "core/source_type.h"
+#include "core/value_notifier.h"
 
 #include <QString>
 

@@ -55,9 +55,7 @@ const AppLocalizations& AppLocalizations::forLanguage(Language language) {
     return language == Language::zh ? chinese() : english();
 }
 
-QString AppLocalizations::localeName() const {
-    return isChinese() ? QStringLiteral("zh") : QStringLiteral("en");
-}
+QString AppLocalizations::localeName() const { return isChinese() ? QStringLiteral("zh") : QStringLiteral("en"); }
 
 QString AppLocalizations::text(Text entry) const {
     const Entry& row = entries()[static_cast<std::size_t>(entry)];
@@ -66,17 +64,17 @@ QString AppLocalizations::text(Text entry) const {
 
 QString AppLocalizations::keyOf(Text entry) { return entries()[static_cast<std::size_t>(entry)].key; }
 
-#define VESTREL_L10N_COUNT_DEF(name, en, zh)                                       \
-    QString AppLocalizations::name(qint64 count) const {                          \
+#define VESTREL_L10N_COUNT_DEF(name, en, zh)                                                     \
+    QString AppLocalizations::name(qint64 count) const {                                         \
         return QString::number(count) + (isChinese() ? QStringLiteral(zh) : QStringLiteral(en)); \
     }
 VESTREL_L10N_COUNTS(VESTREL_L10N_COUNT_DEF)
 #undef VESTREL_L10N_COUNT_DEF
 
 UnsupportedLocaleError::UnsupportedLocaleError(const QString& locale)
-    : std::runtime_error(
-          (QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"") + locale +
-           QStringLiteral("\".")).toStdString()) {}
+    : std::runtime_error((QStringLiteral("AppLocalizations.delegate failed to load unsupported locale \"") + locale +
+                          QStringLiteral("\"."))
+                             .toStdString()) {}
 
 const AppLocalizations& lookupAppLocalizations(const QString& locale) {
     if (auto language = supportedLanguage(languageCodeOf(locale)))
@@ -90,8 +88,7 @@ const AppLocalizations& lookupAppLocalizations(const QLocale& locale) {
     throw UnsupportedLocaleError(locale.name());
 }
 
-AppLocalizations::Language resolveAppLanguage(const QString& chosen,
-                                              const QStringList& systemLanguages) {
+AppLocalizations::Language resolveAppLanguage(const QString& chosen, const QStringList& systemLanguages) {
     if (!chosen.isEmpty())
         return supportedLanguage(languageCodeOf(chosen)).value_or(AppLocalizations::Language::en);
     for (const QString& preferred : systemLanguages) {
@@ -104,17 +101,21 @@ AppLocalizations::Language resolveAppLanguage(const QString& chosen,
 QStringList systemUiLanguages() { return QLocale::system().uiLanguages(); }
 
 const AppLocalizations& getAppLocalizations() {
-    return AppLocalizations::forLanguage(
-        resolveAppLanguage(localeNotifier().value(), systemUiLanguages()));
+    return AppLocalizations::forLanguage(resolveAppLanguage(localeNotifier().value(), systemUiLanguages()));
 }
 
 QString getSourceTypeDisplayName(const AppLocalizations& localizations, SourceType source) {
     switch (source) {
-    case SourceType::local: return localizations.local();
-    case SourceType::webdav: return QStringLiteral("WebDAV");
-    case SourceType::navidrome: return QStringLiteral("Navidrome");
-    case SourceType::emby: return QStringLiteral("Emby");
-    case SourceType::feiniu: return localizations.feiniuMusic();
+        case SourceType::local:
+            return localizations.local();
+        case SourceType::webdav:
+            return QStringLiteral("WebDAV");
+        case SourceType::navidrome:
+            return QStringLiteral("Navidrome");
+        case SourceType::emby:
+            return QStringLiteral("Emby");
+        case SourceType::feiniu:
+            return localizations.feiniuMusic();
     }
     return localizations.local();
 }

@@ -2,8 +2,8 @@
 // The text table: every bilingual text the screens show, in English and Chinese. A table
 // holds no state; each entry answers its fixed text in the table's language.
 
-#include "core/source_type.h"
 #include "core/app_localizations_table.h"
+#include "core/source_type.h"
 
 #include <QLocale>
 #include <QString>
@@ -74,8 +74,7 @@ const AppLocalizations& lookupAppLocalizations(const QLocale& locale);
 // The language the screens use: the chosen language when there is one, else the first of
 // the system's preferred languages that the table has, else English. A chosen language the
 // table does not have resolves to English, as the screens do.
-AppLocalizations::Language resolveAppLanguage(const QString& chosen,
-                                              const QStringList& systemLanguages);
+AppLocalizations::Language resolveAppLanguage(const QString& chosen, const QStringList& systemLanguages);
 
 // The system's preferred languages, most preferred first.
 QStringList systemUiLanguages();

@@ -171,6 +171,6 @@
     X(songCount, " songs", " 首") \
     X(folderCount, " in total", " 个") \
     X(fontCount, " in total", " 种") \
-    X(settingCount, " in total", " 项") \
+    X(settingCount, " in total", " 项")
 
 // clang-format on

@@ -5,9 +5,9 @@
 namespace vestrel {
 
 std::optional<QDateTime> parseIsoDateTime(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^([+-]?\d{4,6})-(\d\d)-(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)?)"
-        R"(\s*(?:([Zz])|([+-])(\d\d)(?::?(\d\d))?)?$)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^([+-]?\d{4,6})-(\d\d)-(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)?)"
+                       R"(\s*(?:([Zz])|([+-])(\d\d)(?::?(\d\d))?)?$)"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;

@@ -37,8 +37,8 @@ void Logger::initSync() {
 }
 
 void Logger::output(const QString& message) {
-    const QString line = QLatin1Char('[') + timestamp(QDateTime::currentDateTime()) +
-                         QStringLiteral("] ") + message + QLatin1Char('\n');
+    const QString line =
+        QLatin1Char('[') + timestamp(QDateTime::currentDateTime()) + QStringLiteral("] ") + message + QLatin1Char('\n');
     m_logText += line;
     if (m_file.isEmpty())
         return;

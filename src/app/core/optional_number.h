@@ -17,9 +17,9 @@ namespace vestrel {
 template <typename T>
 class BasicOptionalNumber {
     template <typename U>
-    static constexpr bool kConverts = !std::is_same_v<U, T> && !std::is_same_v<U, BasicOptionalNumber> &&
-                                      !std::is_same_v<U, std::optional<T>> && !std::is_same_v<U, std::nullopt_t> &&
-                                      std::is_convertible_v<U, T>;
+    static constexpr bool kConverts =
+        !std::is_same_v<U, T> && !std::is_same_v<U, BasicOptionalNumber> && !std::is_same_v<U, std::optional<T>> &&
+        !std::is_same_v<U, std::nullopt_t> && std::is_convertible_v<U, T>;
 
 public:
     using value_type = T;
@@ -29,7 +29,7 @@ public:
     constexpr BasicOptionalNumber(T value) noexcept : m_value(present(value)) {}
     // Other numbers that convert to T, such as seconds for milliseconds.
     template <typename U>
-        requires kConverts<U>
+    requires kConverts<U>
     constexpr BasicOptionalNumber(U value) noexcept : m_value(present(T(value))) {}
     constexpr BasicOptionalNumber(const std::optional<T>& value) noexcept
         : m_value(value ? present(*value) : kAbsent) {}
@@ -68,10 +68,8 @@ public:
     }
     friend constexpr bool operator==(BasicOptionalNumber a, T b) noexcept { return a.has_value() && a.m_value == b; }
     template <typename U>
-        requires kConverts<U>
-    friend constexpr bool operator==(BasicOptionalNumber a, U b) noexcept {
-        return a.has_value() && a.m_value == b;
-    }
+    requires kConverts<U>
+    friend constexpr bool operator==(BasicOptionalNumber a, U b) noexcept { return a.has_value() && a.m_value == b; }
 
 private:
     static constexpr T lowest() noexcept {

@@ -27,9 +27,9 @@ class BasicOptionalText {
 
     // Literals, pointers and views: what the value compares with besides itself.
     template <typename U>
-    static constexpr bool kComparesWith = std::is_array_v<U> || std::is_pointer_v<U> ||
-                                          std::is_same_v<U, QLatin1StringView> || std::is_same_v<U, QStringView> ||
-                                          std::is_same_v<U, QByteArrayView>;
+    static constexpr bool kComparesWith =
+        std::is_array_v<U> || std::is_pointer_v<U> || std::is_same_v<U, QLatin1StringView> ||
+        std::is_same_v<U, QStringView> || std::is_same_v<U, QByteArrayView>;
 
 public:
     using value_type = T;
@@ -39,7 +39,7 @@ public:
     BasicOptionalText(const T& value) : m_value(present(T(value))) {}
     BasicOptionalText(T&& value) : m_value(present(std::move(value))) {}
     template <typename U>
-        requires kConverts<U>
+    requires kConverts<U>
     explicit(!std::is_convertible_v<U&&, T>) BasicOptionalText(U&& value)
         : m_value(present(T(std::forward<U>(value)))) {}
     BasicOptionalText(const std::optional<T>& value) : m_value(value ? present(T(*value)) : T()) {}
@@ -51,9 +51,7 @@ public:
     }
 
     operator std::optional<T>() const& { return has_value() ? std::optional<T>(m_value) : std::nullopt; }
-    operator std::optional<T>() && {
-        return has_value() ? std::optional<T>(std::move(m_value)) : std::nullopt;
-    }
+    operator std::optional<T>() && { return has_value() ? std::optional<T>(std::move(m_value)) : std::nullopt; }
 
     bool has_value() const noexcept { return !m_value.isNull(); }
     explicit operator bool() const noexcept { return has_value(); }
@@ -100,10 +98,8 @@ public:
     friend bool operator==(const BasicOptionalText& a, const T& b) { return a.has_value() && a.m_value == b; }
     // Text literals and views compare with the value, as with std::optional.
     template <typename U>
-        requires kComparesWith<U>
-    friend bool operator==(const BasicOptionalText& a, const U& b) {
-        return a.has_value() && a.m_value == b;
-    }
+    requires kComparesWith<U>
+    friend bool operator==(const BasicOptionalText& a, const U& b) { return a.has_value() && a.m_value == b; }
 
 private:
     // A present value is never the null value, which stands for absent.

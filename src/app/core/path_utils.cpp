@@ -13,26 +13,14 @@
 
 namespace vestrel {
 
-QString getDirPathFrom(SourceType source) {
-    return appSupportDir() + QLatin1Char('/') + sourceTypeName(source);
-}
-QString getLibraryConfigPath(SourceType source) {
-    return getDirPathFrom(source) + QStringLiteral("/library_config");
-}
-QString getFolderConfigPath(SourceType source) {
-    return getDirPathFrom(source) + QStringLiteral("/folder_config");
-}
-QString getPlaylistConfigPath(SourceType source) {
-    return getDirPathFrom(source) + QStringLiteral("/playlist_config");
-}
-QString getSyncedFilePath(SourceType source) {
-    return getDirPathFrom(source) + QStringLiteral("/synced.keep");
-}
+QString getDirPathFrom(SourceType source) { return appSupportDir() + QLatin1Char('/') + sourceTypeName(source); }
+QString getLibraryConfigPath(SourceType source) { return getDirPathFrom(source) + QStringLiteral("/library_config"); }
+QString getFolderConfigPath(SourceType source) { return getDirPathFrom(source) + QStringLiteral("/folder_config"); }
+QString getPlaylistConfigPath(SourceType source) { return getDirPathFrom(source) + QStringLiteral("/playlist_config"); }
+QString getSyncedFilePath(SourceType source) { return getDirPathFrom(source) + QStringLiteral("/synced.keep"); }
 QString getLrcPath(SourceType source) { return getDirPathFrom(source) + QStringLiteral("/lyrics"); }
 QString getCachesPath(SourceType source) { return getDirPathFrom(source) + QStringLiteral("/caches"); }
-QString getPicturesPath(SourceType source) {
-    return getDirPathFrom(source) + QStringLiteral("/pictures");
-}
+QString getPicturesPath(SourceType source) { return getDirPathFrom(source) + QStringLiteral("/pictures"); }
 
 void initFile(const QString& path, bool isList) {
     if (QFileInfo::exists(path))
@@ -54,8 +42,7 @@ std::optional<QJsonDocument> readJsonDocument(const QString& path, bool wantList
     if (!file.exists()) {
         failure = QStringLiteral("file does not exist");
     } else if (!file.open(QIODevice::ReadOnly)) {
-        logger().output(QStringLiteral("Cannot read JSON file ") + path + QStringLiteral(": ") +
-                        file.errorString());
+        logger().output(QStringLiteral("Cannot read JSON file ") + path + QStringLiteral(": ") + file.errorString());
         return std::nullopt;
     } else {
         const QByteArray bytes = file.readAll();
@@ -150,9 +137,7 @@ QString formatDuration(std::chrono::milliseconds duration) {
     const qint64 totalSeconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
     const qint64 minutes = totalSeconds / 60;
     const qint64 seconds = totalSeconds - minutes * 60;
-    return QStringLiteral("%1:%2")
-        .arg(minutes, 2, 10, QLatin1Char('0'))
-        .arg(seconds, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace vestrel

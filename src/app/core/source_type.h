@@ -10,9 +10,8 @@ namespace vestrel {
 // source's data directory and is the value kept in "config.json".
 enum class SourceType { local, webdav, navidrome, emby, feiniu };
 
-inline constexpr SourceType kAllSourceTypes[] = {SourceType::local, SourceType::webdav,
-                                                 SourceType::navidrome, SourceType::emby,
-                                                 SourceType::feiniu};
+inline constexpr SourceType kAllSourceTypes[] = {SourceType::local, SourceType::webdav, SourceType::navidrome,
+                                                 SourceType::emby, SourceType::feiniu};
 
 // "local", "webdav", "navidrome", "emby" or "feiniu".
 QString sourceTypeName(SourceType type);

@@ -78,8 +78,8 @@ private:
 
 // Defines `Notifier<T>& name()`: a process-wide observable value, created on first use and
 // never destroyed, so listeners never see it die during static destruction.
-#define VESTREL_DEFINE_NOTIFIER(T, name, initial)                 \
-    ::vestrel::Notifier<T>& name() {                              \
+#define VESTREL_DEFINE_NOTIFIER(T, name, initial)                    \
+    ::vestrel::Notifier<T>& name() {                                 \
         static auto* notifier = new ::vestrel::Notifier<T>(initial); \
-        return *notifier;                                         \
+        return *notifier;                                            \
     }

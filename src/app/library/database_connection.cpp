@@ -60,7 +60,8 @@ struct DatabaseConnection::SetAsideReport {
 // Lives on the worker thread; everything it holds is touched only there.
 class DatabaseConnection::Worker : public QObject {
 public:
-    Worker(QString path, std::shared_ptr<SetAsideReport> report) : m_path(std::move(path)), m_report(std::move(report)) {
+    Worker(QString path, std::shared_ptr<SetAsideReport> report)
+        : m_path(std::move(path)), m_report(std::move(report)) {
         static std::atomic<int> counter{0};
         m_name = QStringLiteral("vestrel-db-%1").arg(counter.fetch_add(1));
     }
@@ -176,7 +177,8 @@ void DatabaseConnection::finishPostedJobs() {
     if (QThread::currentThread() == m_thread.get())
         m_worker->close();
     else
-        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->close(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_worker, [w = m_worker] { w->close(); }, Qt::BlockingQueuedConnection);
 }
 
 void DatabaseConnection::setSetup(Setup setup) {

@@ -1,13 +1,13 @@
 #include "library/folder.h"
 
 #include "core/app_globals.h"
-#include "library/library.h"
-#include "library/library_services.h"
 #include "core/local_time.h"
 #include "core/logger.h"
 #include "core/path_utils.h"
-#include "songs/cover_picture.h"
+#include "library/library.h"
+#include "library/library_services.h"
 #include "settings/folder_scan_setting.h"
+#include "songs/cover_picture.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
@@ -28,10 +28,10 @@ namespace vestrel {
 
 const QSet<QString>& supportedAudioExtensions() {
     static const QSet<QString> exts = {
-        QStringLiteral(".mp2"), QStringLiteral(".mp3"), QStringLiteral(".flac"), QStringLiteral(".m4a"),
-        QStringLiteral(".m4b"), QStringLiteral(".m4r"), QStringLiteral(".mp4"), QStringLiteral(".aac"),
-        QStringLiteral(".wav"), QStringLiteral(".aiff"), QStringLiteral(".aif"), QStringLiteral(".ogg"),
-        QStringLiteral(".opus"), QStringLiteral(".ape"), QStringLiteral(".mpc"), QStringLiteral(".wv"),
+        QStringLiteral(".mp2"),  QStringLiteral(".mp3"),  QStringLiteral(".flac"), QStringLiteral(".m4a"),
+        QStringLiteral(".m4b"),  QStringLiteral(".m4r"),  QStringLiteral(".mp4"),  QStringLiteral(".aac"),
+        QStringLiteral(".wav"),  QStringLiteral(".aiff"), QStringLiteral(".aif"),  QStringLiteral(".ogg"),
+        QStringLiteral(".opus"), QStringLiteral(".ape"),  QStringLiteral(".mpc"),  QStringLiteral(".wv"),
         QStringLiteral(".spx"),
     };
     return exts;

@@ -3,22 +3,22 @@
 #include "core/app_globals.h"
 #include "core/atomic_file.h"
 #include "core/center_message.h"
-#include "library/library_services.h"
 #include "core/logger.h"
 #include "core/ordered_json.h"
-#include "library/song_row_mapper.h"
 #include "core/path_utils.h"
+#include "library/library_services.h"
 #include "library/song_list_model.h"
+#include "library/song_row_mapper.h"
 #include "songs/cover_picture.h"
 
 #include <QCoro/QCoroSignal>
-#include <QScopeGuard>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <utility>
@@ -193,7 +193,7 @@ QCoro::Task<> Library::load() {
     // Pages are mapped one after another on the worker; they share one text pool.
     auto shared = std::make_shared<SharedTexts>();
     auto readPage = [this, isStream, shared](qsizetype offset) {
-        std::function<MetadataRecordParts(MetadataItem&&)> map = [isStream, shared](MetadataItem&& row) {
+        std::function<MetadataRecordParts(MetadataItem &&)> map = [isStream, shared](MetadataItem&& row) {
             return MetadataItemMapper::toParts(std::move(row), isStream, shared.get());
         };
         return db.selectPageMapped(pageSize, int(offset), std::move(map));

@@ -6,8 +6,8 @@
 #include "core/value_notifier.h"
 #include "library/folder.h"
 #include "library/metadata_db.h"
-#include "songs/song.h"
 #include "library/song_list_model.h"
+#include "songs/song.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -112,7 +112,7 @@ public:
     // The record after a tag read: a new one (taking over the old one's plays and lyric
     // offset), or the old one when the read failed; null for a new file that failed.
     SongPtr recordFromRead(const QString& id, const QString& path, const QDateTime& modified,
-                            const TagReadResult& result);
+                           const TagReadResult& result);
     // The table holds exactly `songList`, in order, as of the last load or rewrite; a sync
     // that changed nothing then skips its rewrite.
     bool m_tableMatchesList = false;

@@ -6,9 +6,9 @@
 
 #include "sources/web_dav_file.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
-#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>

@@ -16,14 +16,14 @@
 // transaction; otherwise the library and its table stay as they were.
 
 #include "core/app_globals.h"
+#include "core/logger.h"
+#include "core/task_pool.h"
 #include "library/library.h"
 #include "library/library_services.h"
-#include "core/logger.h"
 #include "library/song_row_mapper.h"
-#include "sources/redirect_check.h"
 #include "library/tag_reader.h"
-#include "core/task_pool.h"
 #include "settings/client_factories.h"
+#include "sources/redirect_check.h"
 #include "sources/stream_client.h"
 
 #include <QHash>
@@ -148,8 +148,8 @@ private:
 struct StreamRun {
     std::shared_ptr<StreamClient> client;
     bool isFeiniu = false;
-    SongMap kept;     // Feiniu: earlier records with plays, by id
-    SongMap newMap;   // the records of this run, one per id
+    SongMap kept;    // Feiniu: earlier records with plays, by id
+    SongMap newMap;  // the records of this run, one per id
     SongList newList;
     QSet<QString> seen;
     std::map<int, SongList> pending;  // pages that arrived before an earlier one
@@ -268,8 +268,7 @@ void appendReadyPages(StreamRun& run) {
 QCoro::Task<> fetchPage(std::shared_ptr<StreamRun> run, int page) {
     if (run->failure)
         co_return;  // an earlier page failed: the run is given up anyway
-    std::optional<SongList> songs =
-        co_await run->client->getSongs(Library::syncPageSize, page * Library::syncPageSize);
+    std::optional<SongList> songs = co_await run->client->getSongs(Library::syncPageSize, page * Library::syncPageSize);
     if (!songs) {
         if (!run->failure)
             run->failure = QStringLiteral("page %1 could not be fetched").arg(page);
@@ -297,12 +296,12 @@ QCoro::Task<> Library::sync() {
 
 bool Library::isUnchanged(const SongPtr& old, const QDateTime& modified) {
     if (!old || !old->modified)
-        return false;  // counts as a difference of 2 seconds
+        return false;                                                 // counts as a difference of 2 seconds
     return std::llabs(old->modified->msecsTo(modified) / 1000) <= 1;  // whole seconds
 }
 
 SongPtr Library::recordFromRead(const QString& id, const QString& path, const QDateTime& modified,
-                                 const TagReadResult& result) {
+                                const TagReadResult& result) {
     const SongPtr old = songMap.value(id);
     if (!result.ok()) {
         logger().output(path + QStringLiteral(": ") + result.error);
@@ -358,7 +357,8 @@ QCoro::Task<> Library::syncFolders() {
                 scan = folder->fileAndModified;  // shared until the run takes from it
                 continue;
             }
-            folder->fileAndModified.forEach([&scan](const QString& path, const QDateTime& time) { scan.insert(path, time); });
+            folder->fileAndModified.forEach(
+                [&scan](const QString& path, const QDateTime& time) { scan.insert(path, time); });
         }
     } catch (...) {
         const QString why = errorText(std::current_exception());
@@ -525,8 +525,7 @@ QCoro::Task<> Library::syncStream() {
             // nothing: the pages are fetched one after another until one comes back short.
             // An empty first page is an empty server.
             for (int page = 0;; ++page) {
-                std::optional<SongList> songs =
-                    co_await run->client->getSongs(syncPageSize, page * syncPageSize);
+                std::optional<SongList> songs = co_await run->client->getSongs(syncPageSize, page * syncPageSize);
                 if (!songs) {
                     failure = page == 0 ? QStringLiteral("neither the song count nor the first page could be fetched")
                                         : QStringLiteral("page %1 could not be fetched").arg(page);

@@ -528,7 +528,7 @@ void MetadataDB::readPage(QSqlDatabase& db, PageCursor& cursor, int limit, int o
 }
 
 QCoro::Task<QList<MetadataItem>> MetadataDB::selectPage(int limit, int offset) {
-    std::function<MetadataItem(MetadataItem&&)> identity = [](MetadataItem&& item) { return std::move(item); };
+    std::function<MetadataItem(MetadataItem &&)> identity = [](MetadataItem&& item) { return std::move(item); };
     co_return co_await selectPageMapped(limit, offset, std::move(identity));
 }
 

@@ -12,8 +12,8 @@
 #include <QVariantMap>
 
 #include <array>
-#include <functional>
 #include <concepts>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -94,8 +94,8 @@ struct DbValue {
     DbValue() = default;
     // Present with a value; for a nullable column a plain value or std::nullopt will do.
     template <typename U>
-        requires(std::constructible_from<T, U &&> && !std::same_as<std::decay_t<U>, DbValue>)
-    DbValue(U&& v) : present(true), value(std::forward<U>(v)) {}  // NOLINT: implicit, like a literal
+    requires(std::constructible_from<T, U&&> && !std::same_as<std::decay_t<U>, DbValue>) DbValue(U&& v)
+        : present(true), value(std::forward<U>(v)) {}  // NOLINT: implicit, like a literal
     static DbValue absent() { return {}; }
 };
 

@@ -1,7 +1,7 @@
 #include "library/song_list_model.h"
 
-#include "songs/metadata_utils.h"
 #include "core/path_utils.h"
+#include "songs/metadata_utils.h"
 
 #include <algorithm>
 
@@ -44,40 +44,36 @@ void SongListModel::refresh() {
         emit countChanged();
 }
 
-int SongListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_songs.size());
-}
+int SongListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_songs.size()); }
 
-SongPtr SongListModel::songAt(int row) const {
-    return row >= 0 && row < m_songs.size() ? m_songs[row] : nullptr;
-}
+SongPtr SongListModel::songAt(int row) const { return row >= 0 && row < m_songs.size() ? m_songs[row] : nullptr; }
 
 QVariant SongListModel::data(const QModelIndex& index, int role) const {
     const SongPtr song = songAt(index.row());
     if (!song || index.parent().isValid())
         return {};
     switch (role) {
-    case IdRole:
-        return song->id;
-    case Qt::DisplayRole:
-    case TitleRole:
-        return getTitle(song);
-    case ArtistRole:
-        return getArtist(song);
-    case AlbumRole:
-        return getAlbum(song);
-    case AlbumArtistRole:
-        return getAlbumArtist(*song);
-    case GenreRole:
-        return getGenre(*song);
-    case DurationRole:
-        return qint64(getDuration(song).count());
-    case DurationTextRole:
-        return formatDuration(getDuration(song));
-    case PlayCountRole:
-        return song->playCount;
-    default:
-        return {};
+        case IdRole:
+            return song->id;
+        case Qt::DisplayRole:
+        case TitleRole:
+            return getTitle(song);
+        case ArtistRole:
+            return getArtist(song);
+        case AlbumRole:
+            return getAlbum(song);
+        case AlbumArtistRole:
+            return getAlbumArtist(*song);
+        case GenreRole:
+            return getGenre(*song);
+        case DurationRole:
+            return qint64(getDuration(song).count());
+        case DurationTextRole:
+            return formatDuration(getDuration(song));
+        case PlayCountRole:
+            return song->playCount;
+        default:
+            return {};
     }
 }
 

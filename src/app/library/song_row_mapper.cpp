@@ -90,8 +90,8 @@ void SharedTexts::share(int field, std::optional<QString>& text) {
 
 MetadataRecordParts MetadataItemMapper::toParts(MetadataItem row, bool isStream, SharedTexts* shared) {
     if (shared) {
-        const std::array<std::optional<QString>*, SharedTexts::kFields> texts = {
-            &row.format, &row.artist, &row.album, &row.albumArtist, &row.genre};
+        const std::array<std::optional<QString>*, SharedTexts::kFields> texts = {&row.format, &row.artist, &row.album,
+                                                                                 &row.albumArtist, &row.genre};
         for (int field = 0; field < SharedTexts::kFields; ++field)
             shared->share(field, *texts[std::size_t(field)]);
     }

@@ -80,7 +80,8 @@ std::optional<QByteArray> pictureOf(TagLib::ID3v2::Tag* tag) {
 
 std::optional<QByteArray> pictureOf(const TagLib::List<TagLib::FLAC::Picture*>& pictures) {
     using Picture = TagLib::FLAC::Picture;
-    const Picture* chosen = frontOrFirst<Picture>(pictures, [](Picture* p) { return p; }, Picture::FrontCover);
+    const Picture* chosen = frontOrFirst<Picture>(
+        pictures, [](Picture* p) { return p; }, Picture::FrontCover);
     if (!chosen || chosen->data().isEmpty())
         return std::nullopt;
     return toBytes(chosen->data());
@@ -229,8 +230,8 @@ SongTags tagsOf(TagLib::File* file, const QString& format, bool withPicture) {
 // TagLib 1.13 reads the tags of an ADTS stream (.aac) but not its audio properties: take
 // them from the frame headers at the start and estimate the length from the file size.
 void readAdtsProperties(TagLib::MPEG::File* file, SongTags& tags) {
-    static constexpr int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050,
-                                     16000, 12000, 11025, 8000, 7350};
+    static constexpr int kRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                                     22050, 16000, 12000, 11025, 8000,  7350};
     constexpr int kFramesToScan = 64;
     const long fileLength = file->length();
     long offset = file->hasID3v2Tag() ? static_cast<long>(file->ID3v2Tag()->header()->completeTagSize()) : 0;
@@ -246,7 +247,8 @@ void readAdtsProperties(TagLib::MPEG::File* file, SongTags& tags) {
         }
         file->seek(offset);
         const TagLib::ByteVector h = file->readBlock(7);
-        if (h.size() < 7 || static_cast<unsigned char>(h[0]) != 0xFF || (static_cast<unsigned char>(h[1]) & 0xF6) != 0xF0) {
+        if (h.size() < 7 || static_cast<unsigned char>(h[0]) != 0xFF ||
+            (static_cast<unsigned char>(h[1]) & 0xF6) != 0xF0) {
             reachedEnd = frames > 0;
             break;
         }
@@ -291,7 +293,7 @@ TagReadResult readStream(TagLib::IOStream* stream, const QString& ext, bool with
 
 struct RangeAnswer {
     bool ok = false;
-    QByteArray data;    // bytes from `start` on
+    QByteArray data;  // bytes from `start` on
     qint64 start = 0;
     qint64 total = -1;  // length of the whole file, -1 when unknown
     QString error;
@@ -448,8 +450,8 @@ std::pair<qint64, qint64> parseContentRange(const QByteArray& header) {
 }
 
 // Runs on the UI thread, where the HTTP client lives.
-QCoro::Task<RangeAnswer> fetchRange(HttpClient& http, QString url, HttpHeaders headers, qint64 first,
-                                    qint64 last, std::atomic<qint64>& counter) {
+QCoro::Task<RangeAnswer> fetchRange(HttpClient& http, QString url, HttpHeaders headers, qint64 first, qint64 last,
+                                    std::atomic<qint64>& counter) {
     HttpRequest request;
     request.path = url;
     request.headers = std::move(headers);
@@ -545,12 +547,12 @@ struct RangeFetcher : std::enable_shared_from_this<RangeFetcher> {
     }
 };
 
-TagReadResult readOverHttp(const std::shared_ptr<RangeFetcher>& fetcher, const QString& url,
-                           const HttpHeaders& headers, const QString& ext, bool withPicture) {
+TagReadResult readOverHttp(const std::shared_ptr<RangeFetcher>& fetcher, const QString& url, const HttpHeaders& headers,
+                           const QString& ext, bool withPicture) {
     HttpRangeStream stream(
         QByteArray("remote.") + ext.toUtf8(),
-        [&](qint64 first, qint64 last) { return fetcher->fetch(url, headers, first, last); },
-        TagReader::httpBlockSize, TagReader::httpCachedBlocks);
+        [&](qint64 first, qint64 last) { return fetcher->fetch(url, headers, first, last); }, TagReader::httpBlockSize,
+        TagReader::httpCachedBlocks);
     const auto failed = [&stream] {
         TagReadResult result = TagReadResult::failure(stream.error());
         result.unreachable = stream.unreachable();
@@ -630,7 +632,8 @@ public:
         m_pool.start([state = m_state, work = std::move(m_work), context = &m_context] {
             state->result = work();
             // The reader waits for its workers before `context` goes away.
-            QMetaObject::invokeMethod(context, [state] { state->handle.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                context, [state] { state->handle.resume(); }, Qt::QueuedConnection);
         });
     }
     Result await_resume() { return std::move(m_state->result); }

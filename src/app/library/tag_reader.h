@@ -7,8 +7,8 @@
 #include "sources/http_client.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
@@ -54,8 +54,7 @@ public:
     // Reads `path`: a local file, or an "http://" / "https://" request address (escaped, as
     // `resolveWebDavSong` gives it) fetched with `headers`. The embedded cover is only kept
     // when `withPicture` is set.
-    virtual QCoro::Task<TagReadResult> read(QString path, HttpHeaders headers = {},
-                                            bool withPicture = false);
+    virtual QCoro::Task<TagReadResult> read(QString path, HttpHeaders headers = {}, bool withPicture = false);
 
     // Reads local files one after the other on one worker (a batch costs one hand-over
     // between threads instead of one per file); the results in the order of `paths`.

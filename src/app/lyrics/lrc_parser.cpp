@@ -6,9 +6,7 @@ namespace vestrel {
 
 namespace {
 
-bool isAsciiDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
-}
+bool isAsciiDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 int twoDigits(QStringView text, qsizetype pos) {
     return (text[pos].unicode() - u'0') * 10 + (text[pos + 1].unicode() - u'0');
@@ -45,8 +43,7 @@ LyricDuration parseTime(const LrcTimeTag& tag) {
     int millis = 0;
     for (qsizetype k = 0; k < 3; ++k)
         millis = millis * 10 + (k < tag.fraction.size() ? tag.fraction[k].unicode() - u'0' : 0);
-    return std::chrono::minutes(tag.minutes) + std::chrono::seconds(tag.seconds) +
-           std::chrono::milliseconds(millis);
+    return std::chrono::minutes(tag.minutes) + std::chrono::seconds(tag.seconds) + std::chrono::milliseconds(millis);
 }
 
 QStringList splitLyricLines(const QString& text) {
@@ -99,16 +96,13 @@ struct HeadLine {
     bool wordTimed;
 };
 
-bool isBlank(QStringView text) {
-    return text.trimmed().isEmpty();
-}
+bool isBlank(QStringView text) { return text.trimmed().isEmpty(); }
 
 }  // namespace
 
 void applyLrcParsing(ParsedLyrics& lyrics, const QStringList& lines, const QString& noLyricsText,
                      const QString& failureText, std::optional<LyricDuration> trackDuration) {
-    const bool anyNonEmpty =
-        std::any_of(lines.begin(), lines.end(), [](const QString& l) { return !l.isEmpty(); });
+    const bool anyNonEmpty = std::any_of(lines.begin(), lines.end(), [](const QString& l) { return !l.isEmpty(); });
     if (!anyNonEmpty) {
         addPlaceholderLine(lyrics, noLyricsText);
         return;
@@ -120,8 +114,8 @@ void applyLrcParsing(ParsedLyrics& lyrics, const QStringList& lines, const QStri
         if (line.isEmpty() || !matchLrcTimeTag(line, 0))
             continue;
         std::vector<TokenMatch> matches = tokenMatches(line);
-        const auto withText = std::count_if(matches.begin(), matches.end(),
-                                            [](const TokenMatch& m) { return !m.text.isEmpty(); });
+        const auto withText =
+            std::count_if(matches.begin(), matches.end(), [](const TokenMatch& m) { return !m.text.isEmpty(); });
         const LyricDuration head = matches.front().time;
         timed.push_back({head, std::move(matches), withText > 1});
     }

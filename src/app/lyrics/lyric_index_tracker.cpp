@@ -18,9 +18,8 @@ QString activeKey(const QList<int>& indices) {
 
 }  // namespace
 
-bool LyricIndexTracker::updateCurrentLyricIndex(const ParsedLyrics* lyrics,
-                                                 std::chrono::milliseconds lyricsTimeOffset,
-                                                 LyricDuration position) {
+bool LyricIndexTracker::updateCurrentLyricIndex(const ParsedLyrics* lyrics, std::chrono::milliseconds lyricsTimeOffset,
+                                                LyricDuration position) {
     if (!lyrics || position < LyricDuration::zero())
         return false;
     const LyricDuration p = position + lyricsTimeOffset;
@@ -44,12 +43,11 @@ bool LyricIndexTracker::updateCurrentLyricIndex(const ParsedLyrics* lyrics,
     return true;
 }
 
-bool LyricIndexTracker::updateCurrentLyricIndex(const Song* currentSong, bool isTrackLoading,
-                                                 LyricDuration position) {
+bool LyricIndexTracker::updateCurrentLyricIndex(const Song* currentSong, bool isTrackLoading, LyricDuration position) {
     if (!currentSong || isTrackLoading)
         return false;
     return updateCurrentLyricIndex(currentSong->parsedLyrics.get(),
-                                    std::chrono::milliseconds(currentSong->lyricsTimeOffset), position);
+                                   std::chrono::milliseconds(currentSong->lyricsTimeOffset), position);
 }
 
 void LyricIndexTracker::reset() {

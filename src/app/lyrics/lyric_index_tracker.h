@@ -4,8 +4,8 @@
 // boundary is crossed.
 
 #include "core/value_notifier.h"
-#include "songs/song.h"
 #include "lyrics/lyric_model.h"
+#include "songs/song.h"
 
 #include <QList>
 #include <QString>
@@ -30,11 +30,10 @@ public:
     // published anew: the caller then shows the new line on the now-playing display when
     // control-centre lyrics are on.
     bool updateCurrentLyricIndex(const ParsedLyrics* lyrics, std::chrono::milliseconds lyricsTimeOffset,
-                                  LyricDuration position);
+                                 LyricDuration position);
     // The same for the current song as the engine sees it: nothing happens without a
     // current song or while a track is loading.
-    bool updateCurrentLyricIndex(const Song* currentSong, bool isTrackLoading,
-                                  LyricDuration position);
+    bool updateCurrentLyricIndex(const Song* currentSong, bool isTrackLoading, LyricDuration position);
 
     // A new song was loaded: index -1, no active lines, key "-1".
     void reset();

@@ -6,12 +6,12 @@ namespace vestrel {
 
 QString lyricAlignToString(LyricAlign align) {
     switch (align) {
-    case LyricAlign::left:
-        return QStringLiteral("LyricAlign.left");
-    case LyricAlign::right:
-        return QStringLiteral("LyricAlign.right");
-    case LyricAlign::center:
-        break;
+        case LyricAlign::left:
+            return QStringLiteral("LyricAlign.left");
+        case LyricAlign::right:
+            return QStringLiteral("LyricAlign.right");
+        case LyricAlign::center:
+            break;
     }
     return QStringLiteral("LyricAlign.center");
 }
@@ -86,9 +86,8 @@ bool isActive(const LyricLine& line, LyricDuration position) {
 
 // The number of lines whose start is not after `position`.
 int countStartedLines(const std::vector<LyricLine>& lines, LyricDuration position) {
-    const auto it = std::upper_bound(
-        lines.begin(), lines.end(), position,
-        [](LyricDuration p, const LyricLine& line) { return p < line.start; });
+    const auto it = std::upper_bound(lines.begin(), lines.end(), position,
+                                     [](LyricDuration p, const LyricLine& line) { return p < line.start; });
     return int(it - lines.begin());
 }
 
@@ -127,9 +126,8 @@ int lyricLineIndexAt(const std::vector<LyricLine>& lines, LyricDuration position
     if (started == 0)
         return -1;
     const LyricDuration start = lines[started - 1].start;
-    const auto first = std::lower_bound(
-        lines.begin(), lines.begin() + started, start,
-        [](const LyricLine& line, LyricDuration s) { return line.start < s; });
+    const auto first = std::lower_bound(lines.begin(), lines.begin() + started, start,
+                                        [](const LyricLine& line, LyricDuration s) { return line.start < s; });
     return int(first - lines.begin());
 }
 

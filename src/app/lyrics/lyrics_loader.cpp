@@ -1,11 +1,11 @@
 #include "lyrics/lyrics_loader.h"
 
 #include "core/app_globals.h"
+#include "core/app_localizations.h"
 #include "core/atomic_file.h"
 #include "core/logger.h"
 #include "lyrics/lrc_parser.h"
 #include "lyrics/ttml_parser.h"
-#include "core/app_localizations.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +25,7 @@ QString sidecarBase(const QString& path) {
     return dot > slash ? path.left(dot) : path;
 }
 
-std::shared_ptr<ParsedLyrics> parseLyricsText(QString text,
-                                              std::optional<std::chrono::milliseconds> trackDuration) {
+std::shared_ptr<ParsedLyrics> parseLyricsText(QString text, std::optional<std::chrono::milliseconds> trackDuration) {
     // A byte-order mark would hide the first line's time tag.
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -37,8 +36,8 @@ std::shared_ptr<ParsedLyrics> parseLyricsText(QString text,
     if (looksLikeTtml(text))
         applyTtmlParsing(*lyrics, text, texts.thereAreNoLyrics(), texts.lyricsParsingFailed(), duration);
     else
-        applyLrcParsing(*lyrics, splitLyricLines(text), texts.thereAreNoLyrics(),
-                        texts.lyricsParsingFailed(), duration);
+        applyLrcParsing(*lyrics, splitLyricLines(text), texts.thereAreNoLyrics(), texts.lyricsParsingFailed(),
+                        duration);
     return lyrics;
 }
 
@@ -67,22 +66,22 @@ std::optional<QString> readFileAs(const QString& path, const char* encodingName,
                                   bool (*wellFormed)(const QByteArray&) = nullptr) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        logger().output(QStringLiteral("Failed to read %1 as %2: %3")
-                            .arg(path, QLatin1String(encodingName), file.errorString()));
+        logger().output(
+            QStringLiteral("Failed to read %1 as %2: %3").arg(path, QLatin1String(encodingName), file.errorString()));
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
     // Stateless: a sequence cut off at the end of the file is an error too.
     QStringDecoder decoder(encodingName, QStringConverter::Flag::Stateless);
     if (!decoder.isValid()) {
-        logger().output(QStringLiteral("Failed to read %1 as %2: no such decoder")
-                            .arg(path, QLatin1String(encodingName)));
+        logger().output(
+            QStringLiteral("Failed to read %1 as %2: no such decoder").arg(path, QLatin1String(encodingName)));
         return std::nullopt;
     }
     QString text = decoder.decode(bytes);
     if (decoder.hasError() || (wellFormed && !wellFormed(bytes))) {
-        logger().output(QStringLiteral("Failed to read %1 as %2: malformed input")
-                            .arg(path, QLatin1String(encodingName)));
+        logger().output(
+            QStringLiteral("Failed to read %1 as %2: malformed input").arg(path, QLatin1String(encodingName)));
         return std::nullopt;
     }
     return text;
@@ -167,19 +166,19 @@ QCoro::Task<> setParsedLyrics(SongPtr song) {
         co_return;
     QString text;
     switch (sourceType()) {
-    case SourceType::navidrome:
-    case SourceType::feiniu:
-        text = co_await readServerLyrics(song);
-        break;
-    case SourceType::emby:
-        text = song->tags.lyrics.value_or(QString());
-        break;
-    case SourceType::local:
-    case SourceType::webdav:
-        text = song->tags.lyrics.value_or(QString());
-        if (text.isEmpty())
-            text = co_await readSidecarLyrics(song);
-        break;
+        case SourceType::navidrome:
+        case SourceType::feiniu:
+            text = co_await readServerLyrics(song);
+            break;
+        case SourceType::emby:
+            text = song->tags.lyrics.value_or(QString());
+            break;
+        case SourceType::local:
+        case SourceType::webdav:
+            text = song->tags.lyrics.value_or(QString());
+            if (text.isEmpty())
+                text = co_await readSidecarLyrics(song);
+            break;
     }
     // Another load of the same song may have finished while this one waited.
     if (!song->parsedLyrics)

@@ -2,8 +2,8 @@
 // Finding and parsing a song's lyrics: tag lyrics, sidecar files beside the song (".lrc",
 // ".ttml", ".xml"), server lyrics kept in the lyric cache, handed to the TTML or LRC parser.
 
-#include "songs/song.h"
 #include "lyrics/lyric_model.h"
+#include "songs/song.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -25,8 +25,7 @@ LyricSourceHooks& lyricSourceHooks();
 
 // The sidecar extensions, in order of preference.
 inline const QStringList& sidecarExtensions() {
-    static const QStringList extensions{QStringLiteral(".lrc"), QStringLiteral(".ttml"),
-                                        QStringLiteral(".xml")};
+    static const QStringList extensions{QStringLiteral(".lrc"), QStringLiteral(".ttml"), QStringLiteral(".xml")};
     return extensions;
 }
 
@@ -36,8 +35,7 @@ QString sidecarBase(const QString& path);
 
 // Parses a lyric text into fresh lyrics: TTML when it looks like TTML, else LRC. A leading
 // byte-order mark is dropped first. The placeholder texts are those of the active language.
-std::shared_ptr<ParsedLyrics> parseLyricsText(QString text,
-                                              std::optional<std::chrono::milliseconds> trackDuration);
+std::shared_ptr<ParsedLyrics> parseLyricsText(QString text, std::optional<std::chrono::milliseconds> trackDuration);
 
 // Makes sure the song has parsed lyrics; does nothing when it has them already.
 QCoro::Task<> setParsedLyrics(SongPtr song);

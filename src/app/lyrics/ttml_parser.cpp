@@ -148,8 +148,8 @@ std::optional<LyricDuration> parseClockTime(QStringView value) {
     const std::optional<qint64> seconds = clockField(fields[fieldCount - 1]);
     if (!hours || !minutes || !seconds)
         return std::nullopt;
-    return std::chrono::hours(*hours) + std::chrono::minutes(*minutes) +
-           std::chrono::seconds(*seconds) + std::chrono::milliseconds(millis);
+    return std::chrono::hours(*hours) + std::chrono::minutes(*minutes) + std::chrono::seconds(*seconds) +
+           std::chrono::milliseconds(millis);
 }
 
 }  // namespace
@@ -286,7 +286,7 @@ std::vector<LyricToken> collectTimedTokens(const XmlTree& tree, int element) {
 }
 
 void assignVoiceAligns(std::vector<LyricLine>& lines, const QHash<QString, QString>& agents,
-                        const std::vector<std::optional<LyricAlign>>& alignOverrides) {
+                       const std::vector<std::optional<LyricAlign>>& alignOverrides) {
     auto singleAgent = [](const LyricLine& line) -> std::optional<QString> {
         if (!line.agent)
             return std::nullopt;
@@ -354,8 +354,7 @@ std::optional<TtmlRecord> readParagraph(const XmlTree& tree, int element) {
     if (const auto agent = tree.attributeByLocalName(element, u"agent"))
         record.agent = agent->trimmed();
     const auto textAlign = tree.attributeByLocalName(element, u"textAlign");
-    record.alignOverride =
-        parseTtmlAlign(textAlign ? textAlign : tree.attributeByLocalName(element, u"alignment"));
+    record.alignOverride = parseTtmlAlign(textAlign ? textAlign : tree.attributeByLocalName(element, u"alignment"));
     return record;
 }
 
@@ -395,12 +394,10 @@ void applyTtmlParsing(ParsedLyrics& lyrics, const QString& text, const QString& 
         if (record.text.isEmpty())
             continue;
         LyricLine* previous = lines.empty() ? nullptr : &lines.back();
-        const bool isTranslation =
-            previous && previous->start == record.begin &&
-            (record.roles.contains(QLatin1String("x-translation")) ||
-             (!record.agent && !previous->agent && record.tokens.size() <= 1));
-        if (!isTranslation && previous && !previous->tokens.empty() &&
-            !previous->tokens.back().end)
+        const bool isTranslation = previous && previous->start == record.begin &&
+                                   (record.roles.contains(QLatin1String("x-translation")) ||
+                                    (!record.agent && !previous->agent && record.tokens.size() <= 1));
+        if (!isTranslation && previous && !previous->tokens.empty() && !previous->tokens.back().end)
             previous->tokens.back().end = record.begin;
 
         std::vector<LyricToken> tokens = std::move(record.tokens);

@@ -39,7 +39,7 @@ QString elementText(const XmlTree& tree, int element);
 // Sets `align` of every line: its own override, else the side of its single person
 // agent when a duet has more than one person, else centre.
 void assignVoiceAligns(std::vector<LyricLine>& lines, const QHash<QString, QString>& agents,
-                        const std::vector<std::optional<LyricAlign>>& alignOverrides);
+                       const std::vector<std::optional<LyricAlign>>& alignOverrides);
 
 // Fills an empty ParsedLyrics from a TTML text.
 void applyTtmlParsing(ParsedLyrics& lyrics, const QString& text, const QString& noLyricsText,

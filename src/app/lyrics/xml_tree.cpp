@@ -41,9 +41,7 @@ int XmlTree::nameId(QStringView qualifiedName) {
     return int(m_names.size()) - 1;
 }
 
-QStringView XmlTree::localNameOf(int nameId) const {
-    return localPart(m_names[size_t(nameId)]);
-}
+QStringView XmlTree::localNameOf(int nameId) const { return localPart(m_names[size_t(nameId)]); }
 
 QStringView XmlTree::valueOf(const Attribute& attribute) const {
     return QStringView(m_buffer).mid(attribute.valueStart, attribute.valueLength);
@@ -158,9 +156,7 @@ public:
     }
 
     int depth() const { return int(m_open.size()); }
-    const QString& openName() const {
-        return m_tree.m_names[size_t(m_tree.m_nodes[size_t(m_open.back().node)].name)];
-    }
+    const QString& openName() const { return m_tree.m_names[size_t(m_tree.m_nodes[size_t(m_open.back().node)].name)]; }
 
 private:
     struct Open {
@@ -189,12 +185,12 @@ private:
 
 bool XmlTree::parse(const QString& text) {
     switch (parseDirect(text)) {
-    case DirectResult::ok:
-        return true;
-    case DirectResult::tooDeep:
-        return false;
-    case DirectResult::unsure:
-        break;
+        case DirectResult::ok:
+            return true;
+        case DirectResult::tooDeep:
+            return false;
+        case DirectResult::unsure:
+            break;
     }
     return parseWithStreamReader(text);
 }
@@ -208,24 +204,24 @@ bool XmlTree::parseWithStreamReader(const QString& text) {
     XmlTreeBuilder builder(*this);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            if (!builder.startElement(reader.qualifiedName()))
-                return false;
-            const QXmlStreamAttributes attributes = reader.attributes();
-            for (const QXmlStreamAttribute& attribute : attributes)
-                builder.addAttribute(attribute.qualifiedName(), attribute.value());
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            builder.endElement();
-            break;
-        case QXmlStreamReader::Characters:
-            // Character-data sections add nothing to a line's text.
-            if (!reader.isCDATA())
-                builder.addText(reader.text());
-            break;
-        default:
-            break;
+            case QXmlStreamReader::StartElement: {
+                if (!builder.startElement(reader.qualifiedName()))
+                    return false;
+                const QXmlStreamAttributes attributes = reader.attributes();
+                for (const QXmlStreamAttribute& attribute : attributes)
+                    builder.addAttribute(attribute.qualifiedName(), attribute.value());
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                builder.endElement();
+                break;
+            case QXmlStreamReader::Characters:
+                // Character-data sections add nothing to a line's text.
+                if (!reader.isCDATA())
+                    builder.addText(reader.text());
+                break;
+            default:
+                break;
         }
     }
     return !reader.hasError() && m_root >= 0;
@@ -298,9 +294,7 @@ private:
     static bool isNameStart(QChar c) {
         return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':';
     }
-    static bool isNameChar(QChar c) {
-        return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
-    }
+    static bool isNameChar(QChar c) { return isNameStart(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'; }
 
     bool at(QStringView prefix) const { return m_s.mid(m_pos).startsWith(prefix); }
 
@@ -344,8 +338,7 @@ private:
         if (colon < 0)
             return n;
         // Prefix and local part each start like a name.
-        if (colon == 0 || colon == n.size() - 1 || !isNameStart(n[colon + 1]) ||
-            n.indexOf(u':', colon + 1) >= 0)
+        if (colon == 0 || colon == n.size() - 1 || !isNameStart(n[colon + 1]) || n.indexOf(u':', colon + 1) >= 0)
             return {};
         return n;
     }
@@ -382,8 +375,7 @@ private:
     // <?xml version="1.0" encoding="UTF-8" standalone="yes"?>, the encoding (if any) UTF-8.
     bool declaration() {
         m_pos = 5;
-        if (!pseudoAttribute(u"version") ||
-            !quotedPlain([](QStringView v) { return v == u"1.0"; }))
+        if (!pseudoAttribute(u"version") || !quotedPlain([](QStringView v) { return v == u"1.0"; }))
             return false;
         qsizetype mark = m_pos;
         if (pseudoAttribute(u"encoding")) {
@@ -623,8 +615,8 @@ QString XmlTree::toDebugString() const {
         }
         out += m_names[size_t(n.name)];
         for (int a = n.firstAttribute; a < n.firstAttribute + n.attributeCount; ++a)
-            out += QStringLiteral(" %1=[%2]").arg(m_names[size_t(m_attributes[size_t(a)].name)],
-                                                valueOf(m_attributes[size_t(a)]));
+            out += QStringLiteral(" %1=[%2]")
+                       .arg(m_names[size_t(m_attributes[size_t(a)].name)], valueOf(m_attributes[size_t(a)]));
         out += u'\n';
     }
     return out;

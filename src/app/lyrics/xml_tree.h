@@ -78,8 +78,8 @@ private:
     std::vector<Attribute> m_attributes;
     std::vector<int> m_elementOrder;
     QString m_buffer;
-    std::vector<QString> m_names;      // qualified names by id
-    std::vector<int> m_nameSlots;      // open-addressing table of name ids
+    std::vector<QString> m_names;  // qualified names by id
+    std::vector<int> m_nameSlots;  // open-addressing table of name ids
     int m_root = -1;
 };
 

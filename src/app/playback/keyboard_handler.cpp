@@ -72,23 +72,23 @@ KeyboardHandler::Action KeyboardHandler::handleKey(int key, bool pressed, bool a
         return Action::none;
     const PlaybackHooks& hooks = playbackHooks();
     switch (key) {
-    case Qt::Key_Space:
-        if (isTextFieldFocused() || textFocus)
+        case Qt::Key_Space:
+            if (isTextFieldFocused() || textFocus)
+                return Action::none;
+            (m_engine ? *m_engine : audioHandler()).togglePlay();
+            return Action::togglePlay;
+        case Qt::Key_F11:
+            if (!isLyricsPageOpen().value() || hookSays(hooks.isWindowMaximized))
+                return Action::none;
+            callService(hooks.setWindowFullScreen, true);
+            return Action::enterFullScreen;
+        case Qt::Key_Escape:
+            if (!isLyricsPageOpen().value() || !hookSays(hooks.isWindowFullScreen))
+                return Action::none;
+            callService(hooks.setWindowFullScreen, false);
+            return Action::leaveFullScreen;
+        default:
             return Action::none;
-        (m_engine ? *m_engine : audioHandler()).togglePlay();
-        return Action::togglePlay;
-    case Qt::Key_F11:
-        if (!isLyricsPageOpen().value() || hookSays(hooks.isWindowMaximized))
-            return Action::none;
-        callService(hooks.setWindowFullScreen, true);
-        return Action::enterFullScreen;
-    case Qt::Key_Escape:
-        if (!isLyricsPageOpen().value() || !hookSays(hooks.isWindowFullScreen))
-            return Action::none;
-        callService(hooks.setWindowFullScreen, false);
-        return Action::leaveFullScreen;
-    default:
-        return Action::none;
     }
 }
 

@@ -9,8 +9,8 @@
 // also reaches the focused control. Auto-repeated presses do nothing. Controller input
 // arrives as intents, never as keys, so it never reaches this handler.
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 class QQmlEngine;
 class QJSEngine;

@@ -27,8 +27,8 @@ public:
     // only; `start` is where playback begins (none: the beginning); `play` false opens it
     // paused. False when the engine refused the request; a file that turns out to be
     // unplayable is reported later by `openFailed`.
-    virtual QCoro::Task<bool> open(QString address, HttpHeaders headers,
-                                   std::optional<std::chrono::milliseconds> start, bool play) = 0;
+    virtual QCoro::Task<bool> open(QString address, HttpHeaders headers, std::optional<std::chrono::milliseconds> start,
+                                   bool play) = 0;
     // Plays; after a reported end of the track it starts again from the beginning.
     virtual QCoro::Task<> play() = 0;
     virtual QCoro::Task<> pause() = 0;

@@ -153,8 +153,7 @@ MpvPlayer::ReplyAwaiter MpvPlayer::reply(Sent sent) {
     return ReplyAwaiter{this, sent.sendResult < 0 ? 0 : sent.id, sent.sendResult};
 }
 
-QCoro::Task<bool> MpvPlayer::open(QString address, HttpHeaders headers, std::optional<milliseconds> start,
-                                  bool play) {
+QCoro::Task<bool> MpvPlayer::open(QString address, HttpHeaders headers, std::optional<milliseconds> start, bool play) {
     m_pending = PendingFile{address, std::move(headers), start};
     m_isOpen = true;
     m_completed = false;
@@ -283,50 +282,50 @@ void MpvPlayer::drainEvents() {
 
 void MpvPlayer::handleEvent(const mpv_event& event) {
     switch (event.event_id) {
-    case MPV_EVENT_PROPERTY_CHANGE: {
-        const auto* property = static_cast<const mpv_event_property*>(event.data);
-        const QByteArray name(property->name);
-        // Reports of a track already stopped may still arrive: after a stop both read 0.
-        const bool has = property->format != MPV_FORMAT_NONE && property->data && m_isOpen;
-        if (name == "time-pos") {
-            setPosition(has ? secondsToMicros(*static_cast<const double*>(property->data)) : microseconds(0));
-        } else if (name == "duration") {
-            setDuration(has ? secondsToMicros(*static_cast<const double*>(property->data)) : microseconds(0));
-        } else if (name == "eof-reached") {
-            const bool reached = has && *static_cast<const int*>(property->data) != 0;
-            const bool turned = reached && !m_eofReached;
-            m_eofReached = reached;
-            if (turned && m_toldToPlay && !m_completed) {
-                m_completed = true;
-                emit completed();
+        case MPV_EVENT_PROPERTY_CHANGE: {
+            const auto* property = static_cast<const mpv_event_property*>(event.data);
+            const QByteArray name(property->name);
+            // Reports of a track already stopped may still arrive: after a stop both read 0.
+            const bool has = property->format != MPV_FORMAT_NONE && property->data && m_isOpen;
+            if (name == "time-pos") {
+                setPosition(has ? secondsToMicros(*static_cast<const double*>(property->data)) : microseconds(0));
+            } else if (name == "duration") {
+                setDuration(has ? secondsToMicros(*static_cast<const double*>(property->data)) : microseconds(0));
+            } else if (name == "eof-reached") {
+                const bool reached = has && *static_cast<const int*>(property->data) != 0;
+                const bool turned = reached && !m_eofReached;
+                m_eofReached = reached;
+                if (turned && m_toldToPlay && !m_completed) {
+                    m_completed = true;
+                    emit completed();
+                }
             }
+            break;
         }
-        break;
-    }
-    case MPV_EVENT_LOG_MESSAGE: {
-        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
-        const QString prefix = QString::fromUtf8(message->prefix);
-        const QString text = QString::fromUtf8(message->text).trimmed();
-        if (isPlaybackError(prefix, text))
-            emit errorMessage(text);
-        break;
-    }
-    case MPV_EVENT_FILE_LOADED:
-        emit fileLoaded();
-        break;
-    case MPV_EVENT_END_FILE: {
-        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-        if (end->reason == MPV_END_FILE_REASON_ERROR)
-            emit openFailed(QString::fromUtf8(mpv_error_string(end->error)));
-        break;
-    }
-    case MPV_EVENT_HOOK: {
-        const auto* hook = static_cast<const mpv_event_hook*>(event.data);
-        handleHook(QByteArray(hook->name), hook->id);
-        break;
-    }
-    default:
-        break;
+        case MPV_EVENT_LOG_MESSAGE: {
+            const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+            const QString prefix = QString::fromUtf8(message->prefix);
+            const QString text = QString::fromUtf8(message->text).trimmed();
+            if (isPlaybackError(prefix, text))
+                emit errorMessage(text);
+            break;
+        }
+        case MPV_EVENT_FILE_LOADED:
+            emit fileLoaded();
+            break;
+        case MPV_EVENT_END_FILE: {
+            const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+            if (end->reason == MPV_END_FILE_REASON_ERROR)
+                emit openFailed(QString::fromUtf8(mpv_error_string(end->error)));
+            break;
+        }
+        case MPV_EVENT_HOOK: {
+            const auto* hook = static_cast<const mpv_event_hook*>(event.data);
+            handleHook(QByteArray(hook->name), hook->id);
+            break;
+        }
+        default:
+            break;
     }
 }
 

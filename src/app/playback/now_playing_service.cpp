@@ -4,8 +4,8 @@
 #include "library/library_services.h"
 #include "playback/app_exit.h"
 #include "playback/playback_hooks.h"
-#include "songs/metadata_utils.h"
 #include "songs/cover_picture.h"
+#include "songs/metadata_utils.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
@@ -117,10 +117,7 @@ private:
 };
 
 NowPlayingService::NowPlayingService(PlaybackEngine& engine, QString serviceName, QObject* parent)
-    : QObject(parent),
-      m_engine(engine),
-      m_serviceName(std::move(serviceName)),
-      m_bus(QDBusConnection::sessionBus()) {
+    : QObject(parent), m_engine(engine), m_serviceName(std::move(serviceName)), m_bus(QDBusConnection::sessionBus()) {
     m_metadata = {{QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(kNoTrack))}};
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
@@ -129,8 +126,9 @@ NowPlayingService::NowPlayingService(PlaybackEngine& engine, QString serviceName
     connect(&engine, &PlaybackEngine::playbackStateUpdated, this, &NowPlayingService::onPlaybackState);
     connect(&engine, &PlaybackEngine::seekPublished, this,
             [this](milliseconds position) { emit seeked(qlonglong(duration_cast<microseconds>(position).count())); });
-    connect(&engine, &PlaybackEngine::volumeChanged, this,
-            [this] { announce(kPlayerInterface, {{QStringLiteral("Volume"), volume()}}); });
+    connect(&engine, &PlaybackEngine::volumeChanged, this, [this] {
+        announce(kPlayerInterface, {{QStringLiteral("Volume"), volume()}});
+    });
 
     m_registered = registerOnBus();
 }
@@ -155,8 +153,8 @@ bool NowPlayingService::registerOnBus() {
     }
     m_objectRegistered = true;
     if (!m_bus.registerService(m_serviceName)) {
-        logger().output(QStringLiteral("Now playing: the bus name ") + m_serviceName +
-                        QStringLiteral(" is taken (") + m_bus.lastError().message() +
+        logger().output(QStringLiteral("Now playing: the bus name ") + m_serviceName + QStringLiteral(" is taken (") +
+                        m_bus.lastError().message() +
                         QStringLiteral("); media keys and the desktop's player controls are off"));
         m_bus.unregisterObject(kObjectPath);
         m_objectRegistered = false;
@@ -209,8 +207,8 @@ void NowPlayingService::onPlaybackState(milliseconds, bool playing, bool stopped
 void NowPlayingService::announce(const QString& interface, const QVariantMap& changed) {
     if (!m_registered)
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(kObjectPath, kPropertiesInterface,
-                                                     QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(kObjectPath, kPropertiesInterface, QStringLiteral("PropertiesChanged"));
     signal << interface << changed << QStringList();
     m_bus.send(signal);
 }

@@ -42,8 +42,7 @@ public:
     // Follows `engine` from now on and offers it on the session bus under `serviceName`
     // (tests use a name of their own, as MPRIS allows: "<name>.instance<pid>"). The
     // engine outlives the service.
-    explicit NowPlayingService(PlaybackEngine& engine, QString serviceName = kServiceName,
-                               QObject* parent = nullptr);
+    explicit NowPlayingService(PlaybackEngine& engine, QString serviceName = kServiceName, QObject* parent = nullptr);
     ~NowPlayingService() override;
 
     // The service is on the bus under its name.

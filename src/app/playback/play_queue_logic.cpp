@@ -16,8 +16,7 @@ std::optional<QueueInsertResult> PlayQueueLogic::add2Last(SongList& queue, int c
     return QueueInsertResult{i < currentIndex ? currentIndex - 1 : currentIndex, false};
 }
 
-std::optional<QueueInsertResult> PlayQueueLogic::insert2Next(SongList& queue, int currentIndex,
-                                                             const SongPtr& song) {
+std::optional<QueueInsertResult> PlayQueueLogic::insert2Next(SongList& queue, int currentIndex, const SongPtr& song) {
     const qsizetype i = queue.indexOf(song);
     if (i < 0) {
         // Bounded, so an index beyond the end appends.

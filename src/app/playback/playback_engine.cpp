@@ -14,8 +14,8 @@
 #include "sources/redirect_check.h"
 #include "sources/stream_client.h"
 
-#include <QCoro/QCoroTimer>
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QQmlEngine>
 

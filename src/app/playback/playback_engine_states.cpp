@@ -26,9 +26,8 @@ void PlaybackEngine::savePlayQueueState() {
         return;
     // Copies of the lists (shared until the queue changes again); the writer only reads
     // them and the ids of their records.
-    m_stateWriter.write(m_playQueueState, [tmp = playQueueTmp, queue = playQueue] {
-        return encodePlayQueueState(tmp, queue);
-    });
+    m_stateWriter.write(m_playQueueState,
+                        [tmp = playQueueTmp, queue = playQueue] { return encodePlayQueueState(tmp, queue); });
 }
 
 void PlaybackEngine::flushStateFiles() { m_stateWriter.flush(); }

@@ -76,9 +76,12 @@ QString Config::secureKeyOf(SourceType type) { return sourceTypeName(type) + QSt
 
 Config::ConnectionFields Config::fieldsOf(SourceType type) {
     switch (type) {
-    case SourceType::navidrome: return {&navidromeBaseUrl, &navidromeUsername, &navidromePassword};
-    case SourceType::emby: return {&embyBaseUrl, &embyUsername, &embyPassword};
-    default: return {&feiniuBaseUrl, &feiniuUsername, &feiniuPassword};
+        case SourceType::navidrome:
+            return {&navidromeBaseUrl, &navidromeUsername, &navidromePassword};
+        case SourceType::emby:
+            return {&embyBaseUrl, &embyUsername, &embyPassword};
+        default:
+            return {&feiniuBaseUrl, &feiniuUsername, &feiniuPassword};
     }
 }
 
@@ -214,8 +217,7 @@ QCoro::Task<> Config::load() {
         // (co_await kept out of the braced initialiser: GCC 12 miscompiles that.)
         const QString password = co_await loadPassword(SourceType::webdav, *section);
         ServerCredentials credentials{section->value(QStringLiteral("baseUrl")).toString(),
-                                      textOf(section->value(QStringLiteral("username"))).value_or(QString()),
-                                      password};
+                                      textOf(section->value(QStringLiteral("username"))).value_or(QString()), password};
         loginInAddress |= moveLoginOutOfAddress(credentials.baseUrl, credentials.username, credentials.password);
         if (clientFactories().createWebDavClient)
             webDavClient() = clientFactories().createWebDavClient(credentials);
@@ -322,11 +324,13 @@ QCoro::Task<> Config::save() {
     };
     QList<OrderedJsonMember> members{{QStringLiteral("sourceType"), encodeJsonValue(sourceTypeName(sourceType()))}};
     if (webDav)
-        members.append({sourceTypeName(SourceType::webdav), section(SourceType::webdav, webDav->baseUrl, webDav->username)});
+        members.append(
+            {sourceTypeName(SourceType::webdav), section(SourceType::webdav, webDav->baseUrl, webDav->username)});
     for (SourceType kind : kStreamKinds) {
         if (const auto& baseUrl = *fieldsOf(kind).baseUrl) {
             const auto& username = *fieldsOf(kind).username;
-            members.append({sourceTypeName(kind), section(kind, *baseUrl, username ? QJsonValue(*username) : QJsonValue())});
+            members.append(
+                {sourceTypeName(kind), section(kind, *baseUrl, username ? QJsonValue(*username) : QJsonValue())});
         }
     }
 

@@ -3,9 +3,9 @@
 // source kind and, per server kind, its URL and user name; the passwords live in the secure
 // store under "webdav_password", "navidrome_password", "emby_password", "feiniu_password".
 
+#include "core/source_type.h"
 #include "settings/client_factories.h"
 #include "settings/secure_store.h"
-#include "core/source_type.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

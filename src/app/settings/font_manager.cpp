@@ -169,7 +169,7 @@ QCoro::Task<> FontManager::loadFonts() {
 
 QCoro::Task<std::optional<QString>> FontManager::addFonts(const QString& family, const QStringList& sourcePaths) {
     const auto previousMap = fontMap;
-    QStringList copied;  // new files of this call, removed again when a later step fails
+    QStringList copied;                              // new files of this call, removed again when a later step fails
     QList<std::pair<QString, QByteArray>> replaced;  // files written over, put back then
     QStringList added;
     const auto rollBack = [&](const QString& error) {

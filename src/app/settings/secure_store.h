@@ -37,8 +37,7 @@ public:
     static constexpr auto kDefaultTimeout = std::chrono::milliseconds(15000);
     static inline const QString kServiceName = QStringLiteral("vestrel");
 
-    explicit KeychainSecureStore(QString service = kServiceName,
-                                 std::chrono::milliseconds timeout = kDefaultTimeout);
+    explicit KeychainSecureStore(QString service = kServiceName, std::chrono::milliseconds timeout = kDefaultTimeout);
 
     QCoro::Task<SecureStoreResult> read(const QString& key) override;
     QCoro::Task<SecureStoreResult> write(const QString& key, const QString& value) override;

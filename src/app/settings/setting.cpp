@@ -5,10 +5,10 @@
 #include "core/logger.h"
 #include "core/ordered_json.h"
 #include "core/path_utils.h"
+#include "settings/folder_scan_setting.h"
 #include "settings/playback_settings.h"
 #include "settings/shell_settings.h"
 #include "settings/theme_state.h"
-#include "settings/folder_scan_setting.h"
 #include "settings/view_settings.h"
 
 #include <QFile>
@@ -75,9 +75,7 @@ void saveBools(QList<OrderedJsonMember>& members, const BoolKey (&keys)[N]) {
         members.append({QLatin1String(entry.key), encodeJsonValue(entry.notifier().value())});
 }
 
-ThemeType themeFrom(const QJsonValue& value) {
-    return themeTypeFromName(value.toString()).value_or(ThemeType::vivid);
-}
+ThemeType themeFrom(const QJsonValue& value) { return themeTypeFromName(value.toString()).value_or(ThemeType::vivid); }
 
 QByteArray textOrNull(const QString& text) {
     return text.isEmpty() ? QByteArrayLiteral("null") : encodeJsonValue(text);
@@ -128,7 +126,8 @@ bool Setting::save() {
     saveBools(members, kWideBools);
     members.append({QStringLiteral("fontFamily"), textOrNull(fontFamilyNotifier().value())});
     members.append({QStringLiteral("mainPageTheme"), encodeJsonValue(themeTypeName(mainPageThemeNotifier().value()))});
-    members.append({QStringLiteral("lyricsPageTheme"), encodeJsonValue(themeTypeName(lyricsPageThemeNotifier().value()))});
+    members.append(
+        {QStringLiteral("lyricsPageTheme"), encodeJsonValue(themeTypeName(lyricsPageThemeNotifier().value()))});
     members.append({QStringLiteral("lyricsFontSizeOffset"), encodeJsonReal(lyricsFontSizeOffsetNotifier().value())});
     members.append({QStringLiteral("lyricsFontWeight"), encodeJsonValue(lyricsFontWeightNotifier().value())});
     saveBools(members, kTrailingBools);

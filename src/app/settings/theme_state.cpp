@@ -8,10 +8,14 @@ constexpr ThemeType kAllThemeTypes[] = {ThemeType::vivid, ThemeType::light, Them
 
 QString themeTypeName(ThemeType type) {
     switch (type) {
-    case ThemeType::vivid: return QStringLiteral("vivid");
-    case ThemeType::light: return QStringLiteral("light");
-    case ThemeType::dark: return QStringLiteral("dark");
-    case ThemeType::custom: return QStringLiteral("custom");
+        case ThemeType::vivid:
+            return QStringLiteral("vivid");
+        case ThemeType::light:
+            return QStringLiteral("light");
+        case ThemeType::dark:
+            return QStringLiteral("dark");
+        case ThemeType::custom:
+            return QStringLiteral("custom");
     }
     return QStringLiteral("vivid");
 }

@@ -3,9 +3,9 @@
 
 #include "core/value_notifier.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
 #include <QString>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <optional>
 

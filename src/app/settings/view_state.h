@@ -4,8 +4,8 @@
 
 #include "core/value_notifier.h"
 
-#include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <QObject>
 
 namespace vestrel {
 

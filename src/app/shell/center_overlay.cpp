@@ -31,27 +31,23 @@ QStringList CenterOverlay::messages() const {
     return texts;
 }
 
-int CenterOverlay::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_messages.size());
-}
+int CenterOverlay::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_messages.size()); }
 
 QVariant CenterOverlay::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_messages.size())
         return {};
     const Message& message = m_messages.at(index.row());
     switch (role) {
-    case TextRole:
-        return message.text;
-    case SerialRole:
-        return message.serial;
-    default:
-        return {};
+        case TextRole:
+            return message.text;
+        case SerialRole:
+            return message.serial;
+        default:
+            return {};
     }
 }
 
-QHash<int, QByteArray> CenterOverlay::roleNames() const {
-    return {{TextRole, "text"}, {SerialRole, "serial"}};
-}
+QHash<int, QByteArray> CenterOverlay::roleNames() const { return {{TextRole, "text"}, {SerialRole, "serial"}}; }
 
 void CenterOverlay::showCenterMessage(const QString& text, int duration) { vestrel::showCenterMessage(text, duration); }
 

@@ -4,11 +4,11 @@
 // becomes a row that lives for its duration; `loading` is true while any caller holds the
 // loading overlay up. QML sees it as the singleton `CenterOverlay`.
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QColor>
 #include <QList>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;

@@ -16,9 +16,7 @@ namespace vestrel {
 
 namespace {
 
-QColor argb(QRgb value) {
-    return QColor::fromRgba(value);
-}
+QColor argb(QRgb value) { return QColor::fromRgba(value); }
 
 const QColor kGrey = argb(CoverPicture::kGrey);
 
@@ -76,20 +74,25 @@ double linear(double channel) {
 
 // A colour with a fixed vivid value, and one whose vivid value is computed at update time.
 ThemedColor::Options fixed(QRgb vivid, QRgb light, QRgb dark, int pageType = ThemedColor::kMainPage) {
-    return {.vividModeValue = argb(vivid), .lightModeValue = argb(light), .darkModeValue = argb(dark), .pageType = pageType};
+    return {.vividModeValue = argb(vivid),
+            .lightModeValue = argb(light),
+            .darkModeValue = argb(dark),
+            .pageType = pageType};
 }
 
-ThemedColor::Options computed(std::function<QColor()> vivid, QRgb light, QRgb dark, int pageType = ThemedColor::kMainPage) {
-    return {.getVividValue = std::move(vivid), .lightModeValue = argb(light), .darkModeValue = argb(dark), .pageType = pageType};
+ThemedColor::Options computed(std::function<QColor()> vivid, QRgb light, QRgb dark,
+                              int pageType = ThemedColor::kMainPage) {
+    return {.getVividValue = std::move(vivid),
+            .lightModeValue = argb(light),
+            .darkModeValue = argb(dark),
+            .pageType = pageType};
 }
 
 ThemedColor::Options miniView(std::function<QColor()> vivid) {
     return {.getVividValue = std::move(vivid), .pageType = ThemedColor::kMiniView};
 }
 
-bool isVivid(ThemeType theme) {
-    return theme == ThemeType::vivid;
-}
+bool isVivid(ThemeType theme) { return theme == ThemeType::vivid; }
 
 }  // namespace
 
@@ -157,8 +160,8 @@ ColorManager::ColorManager()
         for (ThemedColor* color : *group)
             connect(color, &ThemedColor::valueChanged, this, &ColorManager::specificColorsChanged);
     }
-    for (ValueNotifier* input : std::initializer_list<ValueNotifier*>{&viewModeNotifier(), &isLyricsPageOpen(),
-                                                                      &mainPageThemeNotifier(), &lyricsPageThemeNotifier()})
+    for (ValueNotifier* input : std::initializer_list<ValueNotifier*>{
+             &viewModeNotifier(), &isLyricsPageOpen(), &mainPageThemeNotifier(), &lyricsPageThemeNotifier()})
         connect(input, &ValueNotifier::changed, this, &ColorManager::specificColorsChanged);
     connect(this, &ColorManager::currentCoverArtColorChanged, this, &ColorManager::specificColorsChanged);
     connect(this, &ColorManager::backgroundCoverArtColorChanged, this, &ColorManager::specificColorsChanged);
@@ -270,9 +273,12 @@ Family showingFamily() {
 
 QColor ColorManager::getSpecificBgColor() const {
     switch (showingFamily()) {
-    case Family::mini: return QColor(Qt::transparent);
-    case Family::lyrics: return m_lyricsPageBackgroundColor.value();
-    case Family::main: break;
+        case Family::mini:
+            return QColor(Qt::transparent);
+        case Family::lyrics:
+            return m_lyricsPageBackgroundColor.value();
+        case Family::main:
+            break;
     }
     return m_panelColor.value();
 }
@@ -284,16 +290,20 @@ QColor ColorManager::getSpecificBgBaseColor() const {
 #define VESTREL_PICK(function, miniColor, lyricsColor, mainColor) \
     QColor ColorManager::function() const {                       \
         switch (showingFamily()) {                                \
-        case Family::mini: return m_##miniColor.value();          \
-        case Family::lyrics: return m_##lyricsColor.value();      \
-        case Family::main: break;                                 \
+            case Family::mini:                                    \
+                return m_##miniColor.value();                     \
+            case Family::lyrics:                                  \
+                return m_##lyricsColor.value();                   \
+            case Family::main:                                    \
+                break;                                            \
         }                                                         \
         return m_##mainColor.value();                             \
     }
 VESTREL_PICK(getSpecificTextColor, miniViewForegroundColor, lyricsPageForegroundColor, textColor)
 VESTREL_PICK(getSpecificIconColor, miniViewForegroundColor, lyricsPageForegroundColor, iconColor)
 VESTREL_PICK(getSpecificButtonColor, miniViewButtonColor, lyricsPageButtonColor, buttonColor)
-VESTREL_PICK(getSpecificHighlightTextColor, miniViewHighlightTextColor, lyricsPageHighlightTextColor, highlightTextColor)
+VESTREL_PICK(getSpecificHighlightTextColor, miniViewHighlightTextColor, lyricsPageHighlightTextColor,
+             highlightTextColor)
 VESTREL_PICK(getSpecificDividerColor, miniViewDividerColor, lyricsPageDividerColor, dividerColor)
 VESTREL_PICK(getSpecificSelectedItemColor, miniViewSelectedItemColor, lyricsPageSelectedItemColor, selectedItemColor)
 #undef VESTREL_PICK
@@ -321,9 +331,7 @@ std::optional<QColor> ColorManager::getSpecificMainPageSearchFieldColorForm(cons
 }
 
 namespace {
-QVariant toVariant(const std::optional<QColor>& color) {
-    return color ? QVariant::fromValue(*color) : QVariant();
-}
+QVariant toVariant(const std::optional<QColor>& color) { return color ? QVariant::fromValue(*color) : QVariant(); }
 }  // namespace
 
 QVariant ColorManager::mainPageCoverArtBaseColorFor(const QVariant& picture) const {
@@ -334,13 +342,9 @@ QVariant ColorManager::mainPageSearchFieldColorFor(const QVariant& picture) cons
     return toVariant(getSpecificMainPageSearchFieldColorForm(CoverPictureHandle::fromVariant(picture)));
 }
 
-ValueNotifier* ColorManager::mainPageThemeNotifierObject() {
-    return &mainPageThemeNotifier();
-}
+ValueNotifier* ColorManager::mainPageThemeNotifierObject() { return &mainPageThemeNotifier(); }
 
-ValueNotifier* ColorManager::lyricsPageThemeNotifierObject() {
-    return &lyricsPageThemeNotifier();
-}
+ValueNotifier* ColorManager::lyricsPageThemeNotifierObject() { return &lyricsPageThemeNotifier(); }
 
 ColorManager& colorManager() {
     static auto* manager = new ColorManager;

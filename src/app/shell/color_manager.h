@@ -9,12 +9,12 @@
 #include "shell/themed_color.h"
 #include "songs/cover_picture.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QVariant>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <optional>
 
@@ -47,27 +47,30 @@ public:
 double relativeLuminance(const QColor& color);
 
 // Every themed colour, in the order of their groups.
-#define VESTREL_MAIN_PAGE_COLORS(X)                                                                     \
-    X(pageBackgroundColor) X(iconColor) X(textColor) X(highlightTextColor) X(switchColor) X(glassColor) \
-    X(panelColor) X(sidebarColor) X(bottomColor) X(searchFieldColor) X(buttonColor) X(dividerColor)    \
-    X(selectedItemColor) X(menuColor) X(seekBarColor) X(volumeBarColor)
-#define VESTREL_LYRICS_PAGE_COLORS(X)                                                             \
-    X(lyricsPageBackgroundColor) X(lyricsPageForegroundColor) X(lyricsPageHighlightTextColor)     \
-    X(lyricsPageDividerColor) X(lyricsPageButtonColor) X(lyricsPageSelectedItemColor) X(lyricsPageMenuColor)
-#define VESTREL_MINI_VIEW_COLORS(X)                                                                  \
-    X(miniViewForegroundColor) X(miniViewHighlightTextColor) X(miniViewDividerColor) X(miniViewButtonColor) \
-    X(miniViewSelectedItemColor) X(miniViewMenuColor)
+#define VESTREL_MAIN_PAGE_COLORS(X)                                                                            \
+    X(pageBackgroundColor)                                                                                     \
+    X(iconColor) X(textColor) X(highlightTextColor) X(switchColor) X(glassColor) X(panelColor) X(sidebarColor) \
+        X(bottomColor) X(searchFieldColor) X(buttonColor) X(dividerColor) X(selectedItemColor) X(menuColor)    \
+            X(seekBarColor) X(volumeBarColor)
+#define VESTREL_LYRICS_PAGE_COLORS(X)                                                                               \
+    X(lyricsPageBackgroundColor)                                                                                    \
+    X(lyricsPageForegroundColor) X(lyricsPageHighlightTextColor) X(lyricsPageDividerColor) X(lyricsPageButtonColor) \
+        X(lyricsPageSelectedItemColor) X(lyricsPageMenuColor)
+#define VESTREL_MINI_VIEW_COLORS(X)                                                                           \
+    X(miniViewForegroundColor)                                                                                \
+    X(miniViewHighlightTextColor) X(miniViewDividerColor) X(miniViewButtonColor) X(miniViewSelectedItemColor) \
+        X(miniViewMenuColor)
 #define VESTREL_THEMED_COLORS(X) VESTREL_MAIN_PAGE_COLORS(X) VESTREL_LYRICS_PAGE_COLORS(X) VESTREL_MINI_VIEW_COLORS(X)
 
 // The pickers for the screen family showing (mini view, else lyrics page, else main pages).
-#define VESTREL_SPECIFIC_COLORS(X)                                                                       \
-    X(getSpecificBgColor, specificBgColor) X(getSpecificBgBaseColor, specificBgBaseColor)                 \
-    X(getSpecificTextColor, specificTextColor) X(getSpecificIconColor, specificIconColor)                 \
-    X(getSpecificButtonColor, specificButtonColor)                                                         \
-    X(getSpecificHighlightTextColor, specificHighlightTextColor)                                           \
-    X(getSpecificDividerColor, specificDividerColor)                                                       \
-    X(getSpecificSelectedItemColor, specificSelectedItemColor)                                             \
-    X(getSpecificLyricsPageCoverArtBaseColor, specificLyricsPageCoverArtBaseColor)
+#define VESTREL_SPECIFIC_COLORS(X)                                                                \
+    X(getSpecificBgColor, specificBgColor)                                                        \
+    X(getSpecificBgBaseColor, specificBgBaseColor) X(getSpecificTextColor, specificTextColor)     \
+        X(getSpecificIconColor, specificIconColor) X(getSpecificButtonColor, specificButtonColor) \
+            X(getSpecificHighlightTextColor, specificHighlightTextColor)                          \
+                X(getSpecificDividerColor, specificDividerColor)                                  \
+                    X(getSpecificSelectedItemColor, specificSelectedItemColor)                    \
+                        X(getSpecificLyricsPageCoverArtBaseColor, specificLyricsPageCoverArtBaseColor)
 
 class ColorManager : public QObject {
     Q_OBJECT
@@ -84,7 +87,8 @@ class ColorManager : public QObject {
 
     Q_PROPERTY(QColor currentCoverArtColor READ currentCoverArtColor NOTIFY currentCoverArtColorChanged)
     Q_PROPERTY(QColor backgroundCoverArtColor READ backgroundCoverArtColor NOTIFY backgroundCoverArtColorChanged)
-    Q_PROPERTY(vestrel::ContrastColorTextTheme contrastColorTheme READ contrastColorTheme NOTIFY contrastColorThemeChanged)
+    Q_PROPERTY(
+        vestrel::ContrastColorTextTheme contrastColorTheme READ contrastColorTheme NOTIFY contrastColorThemeChanged)
     Q_PROPERTY(vestrel::ValueNotifier* lightHoverFocusColorNotifier READ lightHoverFocusColorNotifierObject CONSTANT)
     Q_PROPERTY(vestrel::ValueNotifier* mainPageThemeNotifier READ mainPageThemeNotifierObject CONSTANT)
     Q_PROPERTY(vestrel::ValueNotifier* lyricsPageThemeNotifier READ lyricsPageThemeNotifierObject CONSTANT)

@@ -11,7 +11,8 @@
 namespace vestrel {
 
 void installColorsAndPictures() {
-    CoverPicture::setForgetKeyHandler([](const CoverPicture& picture) { pictureLoadScheduler().resetPicture(picture); });
+    CoverPicture::setForgetKeyHandler(
+        [](const CoverPicture& picture) { pictureLoadScheduler().resetPicture(picture); });
     LibraryServices& services = libraryServices();
     services.clearPictureScheduler = [] { pictureLoadScheduler().clear(); };
     services.clearImageCache = clearImageCache;

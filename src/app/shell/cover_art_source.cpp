@@ -10,9 +10,7 @@ CoverArtSource::CoverArtSource(QObject* parent) : QObject(parent) {
     imageCacheGenerationNotifier().listen(this, [this] { refresh(); });
 }
 
-CoverArtSource::~CoverArtSource() {
-    forgetWidgetId();
-}
+CoverArtSource::~CoverArtSource() { forgetWidgetId(); }
 
 void CoverArtSource::setPicture(const QVariant& picture) {
     CoverPicturePtr record = CoverPictureHandle::fromVariant(picture);

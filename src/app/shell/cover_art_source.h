@@ -6,11 +6,11 @@
 #include "shell/picture_load_scheduler.h"
 #include "songs/cover_picture.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QUrl>
 #include <QVariant>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <optional>
 

@@ -19,9 +19,7 @@ DialogColors& DialogColors::instance() {
 
 DialogColors* DialogColors::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
 
-bool DialogColors::themed() const {
-    return !isFirstLaunch() && colorManager().getSpecificTextColor().alpha() != 0;
-}
+bool DialogColors::themed() const { return !isFirstLaunch() && colorManager().getSpecificTextColor().alpha() != 0; }
 
 QColor DialogColors::panelColor() const {
     if (!themed())

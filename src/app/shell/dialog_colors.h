@@ -6,9 +6,9 @@
 // picked text and button colours. During the first launch, and until the colour manager
 // has produced its first colours, they are plain, theme-neutral ones.
 
+#include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;

@@ -6,8 +6,8 @@
 // pointer at 0.15 of its travel and springs back on release. Without a keyboard the
 // panel returns to the centre and drags do nothing.
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 namespace vestrel {
 

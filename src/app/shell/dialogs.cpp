@@ -85,7 +85,8 @@ QCoro::Task<std::optional<QVariant>> Dialogs::open(QQmlComponent* component, QUr
     auto* request = new DialogRequest(component, std::move(source), std::move(properties));
     const std::shared_ptr<const DialogRequest::Outcome> outcome = request->outcome();
     // Queued: the panel asks for its removal from its own handler.
-    connect(request, &DialogRequest::released, this, [this, request] { release(request); }, Qt::QueuedConnection);
+    connect(
+        request, &DialogRequest::released, this, [this, request] { release(request); }, Qt::QueuedConnection);
     const int row = int(m_requests.size());
     beginInsertRows({}, row, row);
     m_requests.append(request);

@@ -6,6 +6,7 @@
 // soon as the dialog closes (its closing transition plays on afterwards); QML gets the
 // same operations on the singleton `Dialogs` as awaitable tasks (`.then(result => ...)`).
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
@@ -15,7 +16,6 @@
 #include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <memory>

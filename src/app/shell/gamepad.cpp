@@ -23,13 +23,9 @@ void Gamepad::setFocusBoundary(bool boundary) {
     emit focusBoundaryChanged();
 }
 
-bool Gamepad::alwaysHighlightFocus() {
-    return alwaysHighlightFocusNotifier().value();
-}
+bool Gamepad::alwaysHighlightFocus() { return alwaysHighlightFocusNotifier().value(); }
 
-void Gamepad::setAlwaysHighlightFocus(bool on) {
-    alwaysHighlightFocusNotifier().setValue(on);
-}
+void Gamepad::setAlwaysHighlightFocus(bool on) { alwaysHighlightFocusNotifier().setValue(on); }
 
 bool Gamepad::intercept(GamepadIntentEvent& event) {
     emit intentReceived(&event);

@@ -11,8 +11,8 @@
 // `Gamepad.onActivated` makes a focusable item that is no button activatable, and
 // `Gamepad.focusBoundary` keeps directional focus moves inside an item's subtree.
 
-#include <QObject>
 #include <QtQml/qqml.h>
+#include <QObject>
 
 namespace vestrel {
 
@@ -21,12 +21,10 @@ class GamepadIntentEvent;
 class Gamepad : public QObject {
     Q_OBJECT
     QML_ATTACHED(Gamepad)
-    Q_PROPERTY(bool focusBoundary READ focusBoundary WRITE setFocusBoundary NOTIFY
-                   focusBoundaryChanged)
+    Q_PROPERTY(bool focusBoundary READ focusBoundary WRITE setFocusBoundary NOTIFY focusBoundaryChanged)
     // True once any intent has passed the input layer: from then on focus highlights show
     // as they do with keyboard use, also after mouse input.
-    Q_PROPERTY(bool alwaysHighlightFocus READ alwaysHighlightFocus NOTIFY
-                   alwaysHighlightFocusChanged)
+    Q_PROPERTY(bool alwaysHighlightFocus READ alwaysHighlightFocus NOTIFY alwaysHighlightFocusChanged)
 
 public:
     enum Intent {

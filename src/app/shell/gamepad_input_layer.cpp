@@ -3,9 +3,9 @@
 #include "shell/gamepad_source.h"
 #include "shell/spatial_focus.h"
 
+#include <QtQml/qqml.h>
 #include <QKeyEvent>
 #include <QQuickWindow>
-#include <QtQml/qqml.h>
 
 #include <optional>
 
@@ -24,11 +24,16 @@ bool isTextField(const QQuickItem* item) {
 
 std::optional<FocusDirection> directionOf(Gamepad::Intent intent) {
     switch (intent) {
-    case Gamepad::FocusUp: return FocusDirection::Up;
-    case Gamepad::FocusDown: return FocusDirection::Down;
-    case Gamepad::FocusLeft: return FocusDirection::Left;
-    case Gamepad::FocusRight: return FocusDirection::Right;
-    default: return std::nullopt;
+        case Gamepad::FocusUp:
+            return FocusDirection::Up;
+        case Gamepad::FocusDown:
+            return FocusDirection::Down;
+        case Gamepad::FocusLeft:
+            return FocusDirection::Left;
+        case Gamepad::FocusRight:
+            return FocusDirection::Right;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -36,17 +41,22 @@ std::optional<Gamepad::Intent> intentOfKey(const QKeyEvent& event) {
     if (event.modifiers() & ~Qt::KeypadModifier)
         return std::nullopt;
     switch (event.key()) {
-    case Qt::Key_Up: return Gamepad::FocusUp;
-    case Qt::Key_Down: return Gamepad::FocusDown;
-    case Qt::Key_Left: return Gamepad::FocusLeft;
-    case Qt::Key_Right: return Gamepad::FocusRight;
-    // Held keys repeat by the keyboard's own rate; activate and dismiss never repeat.
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return event.isAutoRepeat() ? std::nullopt : std::optional(Gamepad::Activate);
-    case Qt::Key_Escape:
-        return event.isAutoRepeat() ? std::nullopt : std::optional(Gamepad::Dismiss);
-    default: return std::nullopt;
+        case Qt::Key_Up:
+            return Gamepad::FocusUp;
+        case Qt::Key_Down:
+            return Gamepad::FocusDown;
+        case Qt::Key_Left:
+            return Gamepad::FocusLeft;
+        case Qt::Key_Right:
+            return Gamepad::FocusRight;
+        // Held keys repeat by the keyboard's own rate; activate and dismiss never repeat.
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return event.isAutoRepeat() ? std::nullopt : std::optional(Gamepad::Activate);
+        case Qt::Key_Escape:
+            return event.isAutoRepeat() ? std::nullopt : std::optional(Gamepad::Dismiss);
+        default:
+            return std::nullopt;
     }
 }
 
@@ -86,16 +96,13 @@ void GamepadInputLayer::registerQmlTypes() {
         qmlRegisterUncreatableType<Gamepad>("Vestrel", 1, 0, "Gamepad",
                                             QStringLiteral("Gamepad is an attached object"));
         qmlRegisterUncreatableType<GamepadIntentEvent>(
-            "Vestrel", 1, 0, "GamepadIntentEvent",
-            QStringLiteral("Intent events come from the gamepad input layer"));
+            "Vestrel", 1, 0, "GamepadIntentEvent", QStringLiteral("Intent events come from the gamepad input layer"));
         return true;
     }();
     Q_UNUSED(registered);
 }
 
-void GamepadInputLayer::setDefaultSource(GamepadSource* source) {
-    defaultSource() = source;
-}
+void GamepadInputLayer::setDefaultSource(GamepadSource* source) { defaultSource() = source; }
 
 void GamepadInputLayer::setSource(GamepadSource* source) {
     m_sourceChosen = true;
@@ -105,8 +112,7 @@ void GamepadInputLayer::setSource(GamepadSource* source) {
     m_mapper.releaseAll();
     m_source = source;
     if (source)
-        m_sourceConnection = connect(source, &GamepadSource::eventReceived, this,
-                                     &GamepadInputLayer::onGamepadEvent);
+        m_sourceConnection = connect(source, &GamepadSource::eventReceived, this, &GamepadInputLayer::onGamepadEvent);
 }
 
 void GamepadInputLayer::componentComplete() {
@@ -201,8 +207,7 @@ bool GamepadInputLayer::carryOut(Gamepad::Intent intent, QQuickItem* focused) {
         return (gamepad && gamepad->activate()) || pressButton(focused);
     }
     const bool vertical = intent == Gamepad::ScrollUp || intent == Gamepad::ScrollDown;
-    const double step =
-        intent == Gamepad::ScrollUp || intent == Gamepad::ScrollLeft ? -kScrollLine : kScrollLine;
+    const double step = intent == Gamepad::ScrollUp || intent == Gamepad::ScrollLeft ? -kScrollLine : kScrollLine;
     QQuickItem* scrollable = SpatialFocus::scrollableAncestor(focused, vertical);
     if (!scrollable)
         return false;
@@ -223,8 +228,7 @@ bool GamepadInputLayer::moveFocus(Gamepad::Intent intent, QQuickItem* focused) {
     }
     if (!target || target == focused)
         return false;
-    target->forceActiveFocus(intent == Gamepad::FocusPrevious ? Qt::BacktabFocusReason
-                                                              : Qt::TabFocusReason);
+    target->forceActiveFocus(intent == Gamepad::FocusPrevious ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     SpatialFocus::scrollIntoView(target);
     return true;
 }

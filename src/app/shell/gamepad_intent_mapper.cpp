@@ -14,9 +14,7 @@ struct Entry {
     Gamepad::Intent intent;
 };
 
-constexpr Entry button(GamepadButton b, Gamepad::Intent intent) {
-    return {false, b, GamepadAxis::Other, 0, intent};
-}
+constexpr Entry button(GamepadButton b, Gamepad::Intent intent) { return {false, b, GamepadAxis::Other, 0, intent}; }
 constexpr Entry axis(GamepadAxis a, int side, Gamepad::Intent intent) {
     return {true, GamepadButton::Other, a, side, intent};
 }
@@ -96,13 +94,9 @@ void GamepadIntentMapper::fire(const Key& key) {
     emit intentFired(intent);
 }
 
-void GamepadIntentMapper::end(const Key& key) {
-    m_held.erase(key);
-}
+void GamepadIntentMapper::end(const Key& key) { m_held.erase(key); }
 
-void GamepadIntentMapper::releaseAll() {
-    m_held.clear();
-}
+void GamepadIntentMapper::releaseAll() { m_held.clear(); }
 
 bool GamepadIntentMapper::isRepeating() const {
     for (const auto& [key, timer] : m_held) {

@@ -50,12 +50,8 @@ struct GamepadEvent {
 
     static GamepadEvent added(int controller) { return {Kind::ControllerAdded, controller}; }
     static GamepadEvent removed(int controller) { return {Kind::ControllerRemoved, controller}; }
-    static GamepadEvent down(GamepadButton b, int controller = 0) {
-        return {Kind::ButtonDown, controller, b};
-    }
-    static GamepadEvent up(GamepadButton b, int controller = 0) {
-        return {Kind::ButtonUp, controller, b};
-    }
+    static GamepadEvent down(GamepadButton b, int controller = 0) { return {Kind::ButtonDown, controller, b}; }
+    static GamepadEvent up(GamepadButton b, int controller = 0) { return {Kind::ButtonUp, controller, b}; }
     static GamepadEvent axisMoved(GamepadAxis a, double v, int controller = 0) {
         return {Kind::AxisMoved, controller, GamepadButton::Other, a, v};
     }

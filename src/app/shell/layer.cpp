@@ -61,25 +61,38 @@ Layer::~Layer() = default;
 
 QString Layer::titleKey() const {
     switch (m_kind) {
-    case Kind::home: return QStringLiteral("home");
-    case Kind::songs: return QStringLiteral("songs");
-    case Kind::artists: return QStringLiteral("artists");
-    case Kind::albums: return QStringLiteral("albums");
-    case Kind::folders: return QStringLiteral("folders");
-    case Kind::playlists: return QStringLiteral("playlists");
-    case Kind::recently: return QStringLiteral("recentlyPlayed");
-    case Kind::frequently: return QStringLiteral("mostPlayed");
-    case Kind::settings: return QStringLiteral("settings");
-    case Kind::about: return QStringLiteral("about");
-    case Kind::license: return QStringLiteral("openSourceLicense");
-    case Kind::fontPicker: return QStringLiteral("fonts");
-    case Kind::singlePlaylist: {
-        const PlaylistPtr list = playlist();
-        return list && list->isFavorite ? QStringLiteral("favorites") : QString();
-    }
-    case Kind::singleAlbum:
-    case Kind::singleArtist:
-    case Kind::singleFolder: return {};
+        case Kind::home:
+            return QStringLiteral("home");
+        case Kind::songs:
+            return QStringLiteral("songs");
+        case Kind::artists:
+            return QStringLiteral("artists");
+        case Kind::albums:
+            return QStringLiteral("albums");
+        case Kind::folders:
+            return QStringLiteral("folders");
+        case Kind::playlists:
+            return QStringLiteral("playlists");
+        case Kind::recently:
+            return QStringLiteral("recentlyPlayed");
+        case Kind::frequently:
+            return QStringLiteral("mostPlayed");
+        case Kind::settings:
+            return QStringLiteral("settings");
+        case Kind::about:
+            return QStringLiteral("about");
+        case Kind::license:
+            return QStringLiteral("openSourceLicense");
+        case Kind::fontPicker:
+            return QStringLiteral("fonts");
+        case Kind::singlePlaylist: {
+            const PlaylistPtr list = playlist();
+            return list && list->isFavorite ? QStringLiteral("favorites") : QString();
+        }
+        case Kind::singleAlbum:
+        case Kind::singleArtist:
+        case Kind::singleFolder:
+            return {};
     }
     return {};
 }
@@ -127,16 +140,16 @@ bool Layer::showsCollection() const {
 
 bool Layer::showsSongs() const {
     switch (m_kind) {
-    case Kind::songs:
-    case Kind::frequently:
-    case Kind::recently:
-    case Kind::singlePlaylist:
-    case Kind::singleAlbum:
-    case Kind::singleArtist:
-    case Kind::singleFolder:
-        return true;
-    default:
-        return false;
+        case Kind::songs:
+        case Kind::frequently:
+        case Kind::recently:
+        case Kind::singlePlaylist:
+        case Kind::singleAlbum:
+        case Kind::singleArtist:
+        case Kind::singleFolder:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -10,10 +10,10 @@
 #include "library/folder.h"
 #include "songs/cover_picture.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QColor>
 #include <QObject>
 #include <QString>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <memory>
 #include <variant>
@@ -22,7 +22,8 @@ namespace vestrel {
 
 // What a layer shows: nothing (a fixed page), a record of the collections, or for the
 // settings details the text "about", "license" or "font_picker".
-using LayerItem = std::variant<std::monostate, PlaylistPtr, AlbumPtr, ArtistPtr, std::shared_ptr<const Folder>, QString>;
+using LayerItem =
+    std::variant<std::monostate, PlaylistPtr, AlbumPtr, ArtistPtr, std::shared_ptr<const Folder>, QString>;
 
 // The background of one layer: its picture and the picture's average colour.
 class LayerInfo : public QObject {

@@ -40,8 +40,8 @@ constexpr std::array<RootPage, 9> kRootPages{{
 
 // The roots whose pages are closed without their routes before the data changes, in order.
 constexpr std::array<QLatin1String, 5> kDataRootKeys{QLatin1String("artists"), QLatin1String("albums"),
-                                                    QLatin1String("folders"), QLatin1String("playlists"),
-                                                    QLatin1String("home")};
+                                                     QLatin1String("folders"), QLatin1String("playlists"),
+                                                     QLatin1String("home")};
 
 std::optional<Layer::Kind> rootKindOf(const QString& key) {
     for (const RootPage& page : kRootPages) {
@@ -98,32 +98,34 @@ CoverPicturePtr firstPictureOf(const SongList& songs) { return songs.isEmpty() ?
 CoverPicturePtr backgroundPictureOf(const Layer& layer) {
     using Kind = Layer::Kind;
     switch (layer.kind()) {
-    case Kind::songs: {
-        const std::shared_ptr<Library> current = currentLibrary();
-        return current ? firstPictureOf(current->songList) : nullptr;
-    }
-    case Kind::singlePlaylist: {
-        const PlaylistPtr playlist = layer.playlist();
-        return playlist ? playlist->picture() : nullptr;
-    }
-    case Kind::singleFolder: {
-        const auto folder = recordIn<const Folder>(layer.item());
-        return folder ? firstPictureOf(folder->songs) : nullptr;
-    }
-    case Kind::singleArtist: {
-        const ArtistPtr artist = recordIn<Artist>(layer.item());
-        return artist ? artist->picture() : nullptr;
-    }
-    case Kind::singleAlbum: {
-        const AlbumPtr album = recordIn<Album>(layer.item());
-        return album ? album->picture() : nullptr;
-    }
-    case Kind::recently: return firstPictureOf(history().recentlyList);
-    case Kind::frequently: return firstPictureOf(history().frequentlyList);
-    default: {
-        const auto& current = layersHooks().currentSongPicture;
-        return current ? current() : nullptr;
-    }
+        case Kind::songs: {
+            const std::shared_ptr<Library> current = currentLibrary();
+            return current ? firstPictureOf(current->songList) : nullptr;
+        }
+        case Kind::singlePlaylist: {
+            const PlaylistPtr playlist = layer.playlist();
+            return playlist ? playlist->picture() : nullptr;
+        }
+        case Kind::singleFolder: {
+            const auto folder = recordIn<const Folder>(layer.item());
+            return folder ? firstPictureOf(folder->songs) : nullptr;
+        }
+        case Kind::singleArtist: {
+            const ArtistPtr artist = recordIn<Artist>(layer.item());
+            return artist ? artist->picture() : nullptr;
+        }
+        case Kind::singleAlbum: {
+            const AlbumPtr album = recordIn<Album>(layer.item());
+            return album ? album->picture() : nullptr;
+        }
+        case Kind::recently:
+            return firstPictureOf(history().recentlyList);
+        case Kind::frequently:
+            return firstPictureOf(history().frequentlyList);
+        default: {
+            const auto& current = layersHooks().currentSongPicture;
+            return current ? current() : nullptr;
+        }
     }
 }
 
@@ -213,9 +215,7 @@ LayersManager& layersManager() {
     return *manager;
 }
 
-LayersManager* LayersManager::create(QQmlEngine*, QJSEngine*) {
-    return shareWithQml(layersManager());
-}
+LayersManager* LayersManager::create(QQmlEngine*, QJSEngine*) { return shareWithQml(layersManager()); }
 
 namespace {
 
@@ -531,7 +531,9 @@ void LayersManager::openSettingsDetail(const QString& item) { pushDetail(kSettin
 
 void LayersManager::detailRoutePoppedByUser(const QString& rootKey) { popDetail(rootKey, false); }
 
-void LayersManager::scheduleVisibleFlags() { runAfterNextFrame(this, [this] { refreshVisibleFlags(); }); }
+void LayersManager::scheduleVisibleFlags() {
+    runAfterNextFrame(this, [this] { refreshVisibleFlags(); });
+}
 
 void LayersManager::refreshVisibleFlags() {
     for (const DetailRoot& page : kDetailRoots) {

@@ -13,6 +13,7 @@
 #include "shell/layer.h"
 #include "shell/navigator_key.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QAbstractListModel>
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -21,7 +22,6 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
 #include <functional>

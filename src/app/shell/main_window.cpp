@@ -3,8 +3,8 @@
 #include "core/app_globals.h"
 #include "core/logger.h"
 #include "shell/l10n.h"
-#include "shell/window_geometry_store.h"
 #include "shell/qml_singleton.h"
+#include "shell/window_geometry_store.h"
 #include "shell/window_values.h"
 
 #include <QCoreApplication>

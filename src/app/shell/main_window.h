@@ -6,11 +6,11 @@
 
 #include "settings/view_state.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSize>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 

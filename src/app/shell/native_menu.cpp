@@ -50,13 +50,13 @@ struct MenuClosed {
 
 bool isInteger(const QVariant& value) {
     switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -101,7 +101,8 @@ void menuAnswered(const std::shared_ptr<WaitingMenu>& menu) {
     // The awaiting code goes on from the event loop, not inside the host's call.
     const std::coroutine_handle<> waiter = menu->waiter;
     if (auto* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     else
         waiter.resume();
 }
@@ -150,9 +151,18 @@ QCoro::Task<> NativeMenu::show(QList<MenuItem> items) {
 
 QList<IconGlyph> NativeMenu::menuIcons() {
     using namespace icons;
-    return {verticalAlignTopRounded(), playArrowRounded(), navigateNextRounded(), playlistAddRounded(),
-            addRounded(),              people(),           albumRounded(),        infoOutlineRounded(),
-            editRounded(),             deleteRounded(),    closeRounded(),        reorderRounded(),
+    return {verticalAlignTopRounded(),
+            playArrowRounded(),
+            navigateNextRounded(),
+            playlistAddRounded(),
+            addRounded(),
+            people(),
+            albumRounded(),
+            infoOutlineRounded(),
+            editRounded(),
+            deleteRounded(),
+            closeRounded(),
+            reorderRounded(),
             deleteIcon()};
 }
 

@@ -20,10 +20,10 @@ void NavigatorKey::requestSync() {
         emit syncRequested();
 }
 
-#define VESTREL_DEFINE_NAVIGATOR_KEY(name)                       \
-    NavigatorKey& name() {                                       \
+#define VESTREL_DEFINE_NAVIGATOR_KEY(name)                          \
+    NavigatorKey& name() {                                          \
         static auto* key = new NavigatorKey(QStringLiteral(#name)); \
-        return *key;                                             \
+        return *key;                                                \
     }
 VESTREL_DEFINE_NAVIGATOR_KEY(homeKey)
 VESTREL_DEFINE_NAVIGATOR_KEY(artistsKey)

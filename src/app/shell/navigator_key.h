@@ -4,10 +4,10 @@
 // none before the root page is first built. Asked to follow, the navigator brings its
 // routes in line with the root's detail stack.
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace vestrel {
 

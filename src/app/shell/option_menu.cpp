@@ -1,9 +1,9 @@
 #include "shell/option_menu.h"
 
 #include "core/logger.h"
-#include "songs/metadata_utils.h"
-#include "songs/cover_picture_handle.h"
 #include "shell/qml_singleton.h"
+#include "songs/cover_picture_handle.h"
+#include "songs/metadata_utils.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -41,7 +41,8 @@ QVariantMap OptionMenu::toProperties() const {
                            {QStringLiteral("style"), QString::fromLatin1(kStyleNames[int(style)])}};
     if (headerSong) {
         properties.insert(QStringLiteral("title"), getTitle(headerSong));
-        properties.insert(QStringLiteral("subtitle"), getArtist(headerSong) + QStringLiteral(" - ") + getAlbum(headerSong));
+        properties.insert(QStringLiteral("subtitle"),
+                          getArtist(headerSong) + QStringLiteral(" - ") + getAlbum(headerSong));
         properties.insert(QStringLiteral("picture"), QVariant::fromValue(CoverPictureHandle(headerSong->picture)));
     }
     return properties;
@@ -116,12 +117,13 @@ QCoro::Task<std::optional<QVariant>> OptionSheets::open(QUrl content, QVariantMa
     auto* request = new DialogRequest(nullptr, std::move(content), std::move(properties));
     const std::shared_ptr<const DialogRequest::Outcome> outcome = request->outcome();
     // Queued: the sheet asks for its removal from its own handler.
-    connect(request, &DialogRequest::released, this,
-            [this, guard = QPointer<DialogRequest>(request)] {
-                if (guard)
-                    release(guard);
-            },
-            Qt::QueuedConnection);
+    connect(
+        request, &DialogRequest::released, this,
+        [this, guard = QPointer<DialogRequest>(request)] {
+            if (guard)
+                release(guard);
+        },
+        Qt::QueuedConnection);
     m_current = request;
     emit currentChanged();
     if (!outcome->done)

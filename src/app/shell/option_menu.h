@@ -8,6 +8,7 @@
 #include "shell/dialogs.h"
 #include "songs/song.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,6 @@
 #include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
 #include <functional>

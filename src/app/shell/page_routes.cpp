@@ -18,9 +18,7 @@ PageRoutes& PageRoutes::instance() {
     return *routes;
 }
 
-PageRoutes* PageRoutes::create(QQmlEngine*, QJSEngine*) {
-    return shareWithQml(instance());
-}
+PageRoutes* PageRoutes::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
 
 void PageRoutes::openDrawer() { emit drawerRequested(endDrawerNotifier().value()); }
 

@@ -6,8 +6,8 @@
 
 #include "core/value_notifier.h"
 
-#include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <QObject>
 
 #include <chrono>
 #include <functional>

@@ -47,17 +47,18 @@ DecodedPicture decodeFrom(QIODevice* device, DecodeSize target) {
         return {{}, error};
     const QSize header = reader.size();
     switch (target.mode) {
-    case DecodeSize::Mode::original:
-        break;
-    case DecodeSize::Mode::width:
-        if (target.size.width() > 0 && target.size.width() < header.width()) {
-            const int height = std::max(1, int(std::lround(double(header.height()) * target.size.width() / header.width())));
-            reader.setScaledSize(QSize(target.size.width(), height));
-        }
-        break;
-    case DecodeSize::Mode::exact:
-        reader.setScaledSize(target.size);
-        break;
+        case DecodeSize::Mode::original:
+            break;
+        case DecodeSize::Mode::width:
+            if (target.size.width() > 0 && target.size.width() < header.width()) {
+                const int height =
+                    std::max(1, int(std::lround(double(header.height()) * target.size.width() / header.width())));
+                reader.setScaledSize(QSize(target.size.width(), height));
+            }
+            break;
+        case DecodeSize::Mode::exact:
+            reader.setScaledSize(target.size);
+            break;
     }
     QImage image = reader.read();
     if (image.isNull())
@@ -145,9 +146,7 @@ QColor calculateAverageColor(const QByteArray& bytes) {
     return average.color;
 }
 
-double lumaOf(const QColor& color) {
-    return 0.299 * color.redF() + 0.587 * color.greenF() + 0.114 * color.blueF();
-}
+double lumaOf(const QColor& color) { return 0.299 * color.redF() + 0.587 * color.greenF() + 0.114 * color.blueF(); }
 
 std::optional<QColor> dimmedColorOf(const QColor& average) {
     const double luma = lumaOf(average);

@@ -72,9 +72,7 @@ QCoro::Task<> PictureLoadScheduler::run(Task task, quint64 generation) {
     schedule();
 }
 
-void PictureLoadScheduler::cancel(int widgetId) {
-    m_activeWidgetIds.remove(widgetId);
-}
+void PictureLoadScheduler::cancel(int widgetId) { m_activeWidgetIds.remove(widgetId); }
 
 void PictureLoadScheduler::resetPicture(const CoverPicture& picture) {
     m_startedKeys.remove(picture.key);

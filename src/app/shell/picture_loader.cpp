@@ -19,9 +19,7 @@ namespace vestrel {
 
 namespace {
 
-QColor grey() {
-    return QColor::fromRgba(CoverPicture::kGrey);
-}
+QColor grey() { return QColor::fromRgba(CoverPicture::kGrey); }
 
 QCoro::Task<std::optional<QByteArray>> tagPicture(QString path, HttpHeaders headers) {
     const bool withPicture = true;
@@ -52,16 +50,16 @@ QCoro::Task<std::optional<QByteArray>> serverPicture(QString key) {
 
 QCoro::Task<std::optional<QByteArray>> pictureBytesOf(QString key) {
     switch (sourceType()) {
-    case SourceType::local: {
-        const HttpHeaders none;
-        co_return co_await tagPicture(key, none);
-    }
-    case SourceType::webdav:
-        co_return co_await webDavPicture(key);
-    case SourceType::navidrome:
-    case SourceType::emby:
-    case SourceType::feiniu:
-        co_return co_await serverPicture(key);
+        case SourceType::local: {
+            const HttpHeaders none;
+            co_return co_await tagPicture(key, none);
+        }
+        case SourceType::webdav:
+            co_return co_await webDavPicture(key);
+        case SourceType::navidrome:
+        case SourceType::emby:
+        case SourceType::feiniu:
+            co_return co_await serverPicture(key);
     }
     co_return std::nullopt;
 }

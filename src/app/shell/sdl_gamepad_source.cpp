@@ -12,34 +12,57 @@ namespace {
 
 GamepadButton buttonOf(Uint8 button) {
     switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return GamepadButton::A;
-    case SDL_CONTROLLER_BUTTON_B: return GamepadButton::B;
-    case SDL_CONTROLLER_BUTTON_X: return GamepadButton::X;
-    case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::Y;
-    case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
-    case SDL_CONTROLLER_BUTTON_GUIDE: return GamepadButton::Guide;
-    case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
-    case SDL_CONTROLLER_BUTTON_LEFTSTICK: return GamepadButton::LeftStick;
-    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return GamepadButton::RightStick;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DpadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DpadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DpadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DpadRight;
-    default: return GamepadButton::Other;
+        case SDL_CONTROLLER_BUTTON_A:
+            return GamepadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return GamepadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return GamepadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return GamepadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return GamepadButton::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE:
+            return GamepadButton::Guide;
+        case SDL_CONTROLLER_BUTTON_START:
+            return GamepadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+            return GamepadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+            return GamepadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return GamepadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return GamepadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return GamepadButton::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return GamepadButton::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return GamepadButton::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return GamepadButton::DpadRight;
+        default:
+            return GamepadButton::Other;
     }
 }
 
 GamepadAxis axisOf(Uint8 axis) {
     switch (axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX: return GamepadAxis::LeftX;
-    case SDL_CONTROLLER_AXIS_LEFTY: return GamepadAxis::LeftY;
-    case SDL_CONTROLLER_AXIS_RIGHTX: return GamepadAxis::RightX;
-    case SDL_CONTROLLER_AXIS_RIGHTY: return GamepadAxis::RightY;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return GamepadAxis::TriggerLeft;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return GamepadAxis::TriggerRight;
-    default: return GamepadAxis::Other;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return GamepadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return GamepadAxis::LeftY;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            return GamepadAxis::RightX;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            return GamepadAxis::RightY;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            return GamepadAxis::TriggerLeft;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            return GamepadAxis::TriggerRight;
+        default:
+            return GamepadAxis::Other;
     }
 }
 
@@ -73,8 +96,7 @@ bool SdlGamepadSource::start() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        logger().output(QStringLiteral("Gamepad input unavailable: %1")
-                            .arg(QString::fromUtf8(SDL_GetError())));
+        logger().output(QStringLiteral("Gamepad input unavailable: %1").arg(QString::fromUtf8(SDL_GetError())));
         return false;
     }
     m_started = true;
@@ -90,30 +112,30 @@ void SdlGamepadSource::poll() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-        case SDL_CONTROLLERDEVICEADDED:
-            open(event.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            close(event.cdevice.which);
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            if (m_controllers.contains(event.cbutton.which)) {
-                const GamepadButton button = buttonOf(event.cbutton.button);
-                emit eventReceived(event.type == SDL_CONTROLLERBUTTONDOWN
-                                       ? GamepadEvent::down(button, event.cbutton.which)
-                                       : GamepadEvent::up(button, event.cbutton.which));
-            }
-            break;
-        case SDL_CONTROLLERAXISMOTION:
-            if (m_controllers.contains(event.caxis.which)) {
-                const GamepadAxis axis = axisOf(event.caxis.axis);
-                emit eventReceived(GamepadEvent::axisMoved(
-                    axis, normalisedAxis(axis, event.caxis.value), event.caxis.which));
-            }
-            break;
-        default:
-            break;
+            case SDL_CONTROLLERDEVICEADDED:
+                open(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                close(event.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (m_controllers.contains(event.cbutton.which)) {
+                    const GamepadButton button = buttonOf(event.cbutton.button);
+                    emit eventReceived(event.type == SDL_CONTROLLERBUTTONDOWN
+                                           ? GamepadEvent::down(button, event.cbutton.which)
+                                           : GamepadEvent::up(button, event.cbutton.which));
+                }
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                if (m_controllers.contains(event.caxis.which)) {
+                    const GamepadAxis axis = axisOf(event.caxis.axis);
+                    emit eventReceived(
+                        GamepadEvent::axisMoved(axis, normalisedAxis(axis, event.caxis.value), event.caxis.which));
+                }
+                break;
+            default:
+                break;
         }
     }
     schedule();
@@ -125,8 +147,7 @@ void SdlGamepadSource::open(int deviceIndex) {
         return;
     SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
     if (!controller) {
-        logger().output(QStringLiteral("Could not open game controller: %1")
-                            .arg(QString::fromUtf8(SDL_GetError())));
+        logger().output(QStringLiteral("Could not open game controller: %1").arg(QString::fromUtf8(SDL_GetError())));
         return;
     }
     m_controllers.emplace(id, controller);

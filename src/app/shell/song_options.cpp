@@ -7,8 +7,8 @@
 #include "shell/l10n.h"
 #include "shell/layers_manager.h"
 #include "shell/qml_singleton.h"
-#include "songs/metadata_utils.h"
 #include "songs/cover_picture_handle.h"
+#include "songs/metadata_utils.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -85,9 +85,7 @@ QCoro::Task<> playQueueEntryNow(SongPtr song) {
     co_await handler.play();
 }
 
-QCoro::Task<> setQueueFrom(SongList songs, int mode) {
-    co_await engine().setPlayQueue(std::move(songs), mode);
-}
+QCoro::Task<> setQueueFrom(SongList songs, int mode) { co_await engine().setPlayQueue(std::move(songs), mode); }
 
 OptionMenuPtr finish(OptionMenu menu) { return std::make_shared<const OptionMenu>(std::move(menu)); }
 
@@ -139,7 +137,8 @@ OptionMenuPtr songOptions(const SongOptionsRequest& request, ScreenElement conte
                              [song] { openScreen(songScreenHooks().showEditMetadata, "tag editor", song); }));
     }
     if (const PlaylistPtr playlist = request.playlist)
-        entries.append(taskEntry(T::deleteText, "delete", [song, playlist] { return deleteFromPlaylist(song, playlist); }));
+        entries.append(
+            taskEntry(T::deleteText, "delete", [song, playlist] { return deleteFromPlaylist(song, playlist); }));
     return finish(std::move(menu));
 }
 

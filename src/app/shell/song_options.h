@@ -10,13 +10,13 @@
 #include "playback/song_handle.h"
 #include "shell/option_menu.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QCoro/QCoroTask>
 #include <QJSValue>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
 #include <optional>
@@ -69,8 +69,8 @@ struct SongOptionsRequest {
 OptionMenuPtr songOptions(const SongOptionsRequest& request, ScreenElement context);
 OptionMenuPtr songListOptions(const SongList& songs, ScreenElement context);
 OptionMenuPtr artistsAlbumsOptions(bool isArtists);
-OptionMenuPtr playQueueItemOptions(const SongPtr& song, std::function<void()> playNext,
-                                   std::function<void()> remove, ScreenElement context);
+OptionMenuPtr playQueueItemOptions(const SongPtr& song, std::function<void()> playNext, std::function<void()> remove,
+                                   ScreenElement context);
 
 void showSongOptions(const SongOptionsRequest& request, ScreenElement context);
 void showSongListOptions(const SongList& songs, ScreenElement context);
@@ -112,9 +112,11 @@ public:
     // `songs`: a list of SongHandle values.
     Q_INVOKABLE void showSongListOptions(QObject* context, const QVariantList& songs);
     Q_INVOKABLE void showArtistsAlbumsOptions(bool isArtists);
-    Q_INVOKABLE void showPlayQueueItemOptions(QObject* context, const vestrel::SongHandle& song, const QJSValue& playNext,
-                                              const QJSValue& remove);
-    Q_INVOKABLE int songOptionsDialogWidth(double windowWidth) const { return vestrel::songOptionsDialogWidth(windowWidth); }
+    Q_INVOKABLE void showPlayQueueItemOptions(QObject* context, const vestrel::SongHandle& song,
+                                              const QJSValue& playNext, const QJSValue& remove);
+    Q_INVOKABLE int songOptionsDialogWidth(double windowWidth) const {
+        return vestrel::songOptionsDialogWidth(windowWidth);
+    }
 
 private:
     OptionMenus() = default;

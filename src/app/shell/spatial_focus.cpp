@@ -18,9 +18,7 @@ struct Candidate {
     QRectF rect;  // in scene coordinates
 };
 
-QRectF sceneRect(const QQuickItem* item) {
-    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-}
+QRectF sceneRect(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 bool isAncestorOf(const QQuickItem* ancestor, const QQuickItem* item) {
     for (const QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
@@ -38,8 +36,7 @@ void collect(QQuickItem* item, QRectF visibleArea, QList<Candidate>& out) {
         visibleArea = visibleArea.intersected(rect);
     if (visibleArea.isEmpty())
         return;
-    if (item->activeFocusOnTab() && item->width() > 0 && item->height() > 0 &&
-        rect.intersects(visibleArea))
+    if (item->activeFocusOnTab() && item->width() > 0 && item->height() > 0 && rect.intersects(visibleArea))
         out.append({item, rect});
     for (QQuickItem* child : item->childItems())
         collect(child, visibleArea, out);
@@ -50,9 +47,7 @@ struct Span {
     double lo, hi;
     double centre() const { return (lo + hi) / 2; }
 };
-bool vertical(FocusDirection d) {
-    return d == FocusDirection::Up || d == FocusDirection::Down;
-}
+bool vertical(FocusDirection d) { return d == FocusDirection::Up || d == FocusDirection::Down; }
 Span along(const QRectF& r, FocusDirection d) {
     return vertical(d) ? Span{r.top(), r.bottom()} : Span{r.left(), r.right()};
 }
@@ -60,9 +55,7 @@ Span across(const QRectF& r, FocusDirection d) {
     return vertical(d) ? Span{r.left(), r.right()} : Span{r.top(), r.bottom()};
 }
 // +1 when the direction runs towards larger coordinates.
-double sign(FocusDirection d) {
-    return d == FocusDirection::Down || d == FocusDirection::Right ? 1 : -1;
-}
+double sign(FocusDirection d) { return d == FocusDirection::Down || d == FocusDirection::Right ? 1 : -1; }
 
 }  // namespace
 
@@ -117,9 +110,8 @@ QQuickItem* SpatialFocus::next(QQuickItem* scope, QQuickItem* focused, FocusDire
         const bool whollyBeyond = gap >= -0.5;
         if (!whollyBeyond && centreGap <= 0.5)
             continue;
-        const bool inBand = fromAcross.lo == fromAcross.hi
-                                ? x.lo <= fromAcross.lo && x.hi >= fromAcross.lo
-                                : x.lo < fromAcross.hi && x.hi > fromAcross.lo;
+        const bool inBand = fromAcross.lo == fromAcross.hi ? x.lo <= fromAcross.lo && x.hi >= fromAcross.lo
+                                                           : x.lo < fromAcross.hi && x.hi > fromAcross.lo;
         const double major = std::max(0.0, gap);
         const double minor = std::abs(x.centre() - fromAcross.centre());
         const double distance = inBand ? major : 13 * major * major + minor * minor;
@@ -157,12 +149,9 @@ struct Extent {
 };
 Extent extentOf(const QQuickItem* f, bool isVertical) {
     const auto value = [f](const char* name) { return f->property(name).toDouble(); };
-    const double min = isVertical ? value("originY") - value("topMargin")
-                                  : value("originX") - value("leftMargin");
-    const double max = isVertical ? value("originY") + value("contentHeight") +
-                                        value("bottomMargin") - f->height()
-                                  : value("originX") + value("contentWidth") +
-                                        value("rightMargin") - f->width();
+    const double min = isVertical ? value("originY") - value("topMargin") : value("originX") - value("leftMargin");
+    const double max = isVertical ? value("originY") + value("contentHeight") + value("bottomMargin") - f->height()
+                                  : value("originX") + value("contentWidth") + value("rightMargin") - f->width();
     return {min, std::max(min, max)};
 }
 
@@ -182,8 +171,7 @@ QQuickItem* SpatialFocus::scrollableAncestor(QQuickItem* item, bool isVertical) 
 void SpatialFocus::scrollBy(QQuickItem* flickable, bool isVertical, double delta) {
     const char* name = isVertical ? "contentY" : "contentX";
     const Extent extent = extentOf(flickable, isVertical);
-    const double target =
-        std::clamp(flickable->property(name).toDouble() + delta, extent.min, extent.max);
+    const double target = std::clamp(flickable->property(name).toDouble() + delta, extent.min, extent.max);
     flickable->setProperty(name, target);
 }
 

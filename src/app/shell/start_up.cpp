@@ -95,12 +95,12 @@ std::optional<ViewMode> StartUp::viewModeFromText(const QByteArray& text) {
 
 QString StartUp::viewModeName(ViewMode mode) {
     switch (mode) {
-    case ViewMode::mini:
-        return QStringLiteral("mini");
-    case ViewMode::bigPicture:
-        return QStringLiteral("bigPicture");
-    case ViewMode::normal:
-        break;
+        case ViewMode::mini:
+            return QStringLiteral("mini");
+        case ViewMode::bigPicture:
+            return QStringLiteral("bigPicture");
+        case ViewMode::normal:
+            break;
     }
     return QStringLiteral("normal");
 }
@@ -119,7 +119,9 @@ void StartUp::readViewMode(const QString& dir) {
             // The log lives on the UI thread.
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [path, error] { logger().output(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + error); },
+                [path, error] {
+                    logger().output(QStringLiteral("Could not write ") + path + QStringLiteral(": ") + error);
+                },
                 Qt::QueuedConnection);
         });
     });

@@ -23,19 +23,21 @@ QColor ThemedColor::themedValue() const {
     };
     if (pageType == kMiniView)
         return vivid();
-    const ThemeType theme = pageType == kLyricsPage ? lyricsPageThemeNotifier().value() : mainPageThemeNotifier().value();
+    const ThemeType theme =
+        pageType == kLyricsPage ? lyricsPageThemeNotifier().value() : mainPageThemeNotifier().value();
     switch (theme) {
-    case ThemeType::vivid: return vivid();
-    case ThemeType::light: return lightModeValue;
-    case ThemeType::dark:
-    case ThemeType::custom: return darkModeValue;
+        case ThemeType::vivid:
+            return vivid();
+        case ThemeType::light:
+            return lightModeValue;
+        case ThemeType::dark:
+        case ThemeType::custom:
+            return darkModeValue;
     }
     return darkModeValue;
 }
 
-void ThemedColor::updateColor() {
-    valueNotifier.setValue(themedValue());
-}
+void ThemedColor::updateColor() { valueNotifier.setValue(themedValue()); }
 
 QColor withAlpha(QColor color, int alpha) {
     color.setAlpha(alpha);

@@ -5,9 +5,9 @@
 
 #include "core/value_notifier.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QColor>
 #include <QObject>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
 #include <optional>

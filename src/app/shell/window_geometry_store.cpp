@@ -108,8 +108,8 @@ void WindowGeometryStore::loadConfig() {
         if (error.error == QJsonParseError::NoError && document.isObject()) {
             root = document.object();
         } else {
-            const QString why = error.error != QJsonParseError::NoError ? error.errorString()
-                                                                       : QStringLiteral("expected a JSON map");
+            const QString why =
+                error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("expected a JSON map");
             logger().output(QStringLiteral("Corrupted window config ") + m_file + QStringLiteral(", kept as ") +
                             m_file + QStringLiteral(".corrupt; using the default window geometry: ") + why);
             if (keepCorruptCopy(m_file))

@@ -34,8 +34,8 @@ struct OpenDir {
         nlink_t links = 0;
         off_t size = 0;
         bool operator==(const ParentState& o) const {
-            return modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
-                   links == o.links && size == o.size;
+            return modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec && links == o.links &&
+                   size == o.size;
         }
     } parentState;
     // The names in the directory (64-bit hashes, sorted) and how the directory looked
@@ -43,7 +43,7 @@ struct OpenDir {
     std::vector<size_t> names;
     ParentState listedState;
     bool listed = false;
-    qint64 unsettledUntil = 0;  // real-time nanoseconds; names are not read before
+    qint64 unsettledUntil = 0;   // real-time nanoseconds; names are not read before
     qint64 listedCheckedAt = 0;  // real-time nanoseconds of the last look at the directory
 
     void close() {
@@ -146,7 +146,7 @@ bool readNames(int fd, std::vector<size_t>& names) {
 }
 
 qint64 realNanoseconds() {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }

@@ -1,8 +1,8 @@
 #include "songs/cover_picture.h"
 
 #include "core/app_globals.h"
-#include "songs/cache_file_probe.h"
 #include "core/path_utils.h"
+#include "songs/cache_file_probe.h"
 
 #include <QCryptographicHash>
 
@@ -16,8 +16,7 @@ std::function<void(const CoverPicture&)>& forgetKeyHandler() {
 }  // namespace
 
 QString md5Hex(const QString& text) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 QList<CoverPicturePtr>& globalPictureList() {

@@ -47,9 +47,7 @@ QString getAlbumArtist(const Song& song) {
     return tagOr(song.tags.albumArtist, QLatin1StringView("Unknown Album Artist"));
 }
 
-QString getGenre(const Song& song) {
-    return tagOr(song.tags.genre, QLatin1StringView("Unknown Genre"));
-}
+QString getGenre(const Song& song) { return tagOr(song.tags.genre, QLatin1StringView("Unknown Genre")); }
 
 std::chrono::milliseconds getDuration(const Song* song) {
     if (!song || !song->tags.duration)

@@ -25,8 +25,7 @@ extern const char kSyllables[] =
     "n wang wei wen weng wo wong wu xi xia xian xiang xiao xie xin xing xiong xiu xu xuan xue xun ya "
     "yan yang yao ye yi yin ying yo yong you yu yuan yue yun za zai zan zang zao ze zei zen zeng zha "
     "zhai zhan zhang zhao zhe zhen zheng zhi zhong zhou zhu zhua zhuai zhuan zhuang zhui zhun zhuo zi"
-    " zong zou zu zuan zui zun zuo"
-    ;
+    " zong zou zu zuan zui zun zuo";
 
 extern const char kData[] =
     "~ADQAELFK~ADQECgFeFz~ADQMFy~ADQWFk~ADQcAp~ADQhDs~ADQkA8~ADQoFpFm~ADQrFnC3C1FiF2FlGLA7FeDzEZ~ADQ3"
@@ -1312,7 +1311,6 @@ extern const char kData[] =
     "xCM~Ass4EyEu~Ass7C7~Ass/GJ~AstBDU~AstKBL~AstOB8~AstaAwAU~AstkB9~AstpFb~AstsCD~AstvD8~AstzFf~Ast2"
     "B4~Ast4C1~Ast8E/~AsuxFz~Asu/BgCG~AsvOFS~AswDDU~AsxWBC~AsxfFZ~AsycAm~AszyAh~Asz1D5CO~Asz9Eu~Asz/F"
     "Q~As0CBYCF~As0KC1~As2LCQ~As2NFU~As2PFZGJ~As2fCnCx~As2oCG~As2tCGFf~As3VAV~As4YFu~As4aF6~As4jFh~As"
-    "4mGX~As4qBW~As58Fk~As6IFy~As6TAq~AtAWCv~Avg1CD~Aw7dAPAP"
-    ;
+    "4mGX~As4qBW~As58Fk~As6IFy~As6TAq~AtAWCv~Avg1CD~Aw7dAPAP";
 
 }  // namespace vestrel::pinyin_table

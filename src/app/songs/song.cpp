@@ -1,9 +1,9 @@
 #include "songs/song.h"
 
 #include "core/app_globals.h"
+#include "core/path_utils.h"
 #include "songs/cache_file_probe.h"
 #include "songs/metadata_utils.h"
-#include "core/path_utils.h"
 #include "songs/pinyin.h"
 
 namespace vestrel {

@@ -3,10 +3,10 @@
 // (SongPtr); lists compare pointers, never values. The library's id map owns them, one
 // per song id.
 
-#include "core/value_notifier.h"
-#include "songs/song_tags.h"
 #include "core/source_type.h"
+#include "core/value_notifier.h"
 #include "songs/cover_picture.h"
+#include "songs/song_tags.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -58,8 +58,7 @@ public:
     // builder: navidrome, feiniu, anything else Emby. A malformed item (no text id, a key
     // of the wrong JSON type, a fractional integer, a date that does not parse) yields
     // null, stores nothing and fills `error`.
-    static SongPtr fromMap(const QJsonObject& item, SourceType source, SongMap& songMap,
-                           QString* error = nullptr);
+    static SongPtr fromMap(const QJsonObject& item, SourceType source, SongMap& songMap, QString* error = nullptr);
     // Maps a list of server items in order. A malformed item is logged and skipped; the
     // rest of the list is still mapped.
     static SongList fromMapList(const QJsonArray& items, SourceType source, SongMap& songMap);
@@ -98,7 +97,7 @@ public:
     SongTags tags;
     CoverPicturePtr picture;
     std::shared_ptr<ParsedLyrics> parsedLyrics;  // set by lyric loading
-    bool isCached = false;  // the song-cache file exists; never for local
+    bool isCached = false;                       // the song-cache file exists; never for local
     int playCount = 0;
     std::optional<QDateTime> lastPlayed;
     // Pinyin sort keys of the display title, artist and album, computed once.

@@ -24,30 +24,26 @@ public:
     bool failed() const { return !error.isEmpty(); }
 
     std::optional<QString> text(const QJsonObject& object, const QString& key) {
-        return typed(object, key, QJsonValue::String, "a text",
-                     [](const QJsonValue& v) { return v.toString(); });
+        return typed(object, key, QJsonValue::String, "a text", [](const QJsonValue& v) { return v.toString(); });
     }
 
     std::optional<QJsonArray> list(const QJsonObject& object, const QString& key) {
-        return typed(object, key, QJsonValue::Array, "a list",
-                     [](const QJsonValue& v) { return v.toArray(); });
+        return typed(object, key, QJsonValue::Array, "a list", [](const QJsonValue& v) { return v.toArray(); });
     }
 
     std::optional<QJsonObject> object(const QJsonObject& object, const QString& key) {
-        return typed(object, key, QJsonValue::Object, "an object",
-                     [](const QJsonValue& v) { return v.toObject(); });
+        return typed(object, key, QJsonValue::Object, "an object", [](const QJsonValue& v) { return v.toObject(); });
     }
 
     // Any JSON number.
     std::optional<double> number(const QJsonObject& object, const QString& key) {
-        return typed(object, key, QJsonValue::Double, "a number",
-                     [](const QJsonValue& v) { return v.toDouble(); });
+        return typed(object, key, QJsonValue::Double, "a number", [](const QJsonValue& v) { return v.toDouble(); });
     }
 
     // A JSON number without a fraction.
     std::optional<qint64> integer(const QJsonObject& object, const QString& key) {
-        const std::optional<double> d = typed(object, key, QJsonValue::Double, "an integer",
-                                              [](const QJsonValue& v) { return v.toDouble(); });
+        const std::optional<double> d =
+            typed(object, key, QJsonValue::Double, "an integer", [](const QJsonValue& v) { return v.toDouble(); });
         if (!d)
             return std::nullopt;
         if (*d != std::trunc(*d) || std::abs(*d) > 9.0e15)
@@ -82,8 +78,7 @@ public:
     }
 
     // The texts of a list, or the texts under `nameKey` of a list of objects, joined by "/".
-    std::optional<QString> joined(const QJsonObject& object, const QString& key,
-                                  const QString& nameKey = {}) {
+    std::optional<QString> joined(const QJsonObject& object, const QString& key, const QString& nameKey = {}) {
         const std::optional<QJsonArray> items = list(object, key);
         if (!items)
             return std::nullopt;
@@ -109,8 +104,8 @@ private:
     // The value under `key` when it has the JSON type `type`; none when absent or null;
     // an error otherwise.
     template <typename Convert>
-    auto typed(const QJsonObject& object, const QString& key, QJsonValue::Type type,
-               const char* expected, Convert convert) -> std::optional<decltype(convert(QJsonValue()))> {
+    auto typed(const QJsonObject& object, const QString& key, QJsonValue::Type type, const char* expected,
+               Convert convert) -> std::optional<decltype(convert(QJsonValue()))> {
         const QJsonValue v = object.value(key);
         if (v.isUndefined() || v.isNull())
             return std::nullopt;
@@ -253,19 +248,18 @@ Built buildFeiniu(const QJsonObject& item, ItemReader& r) {
 
 QString idKeyOf(SourceType source) {
     switch (source) {
-    case SourceType::navidrome:
-        return key("id");
-    case SourceType::feiniu:
-        return key("guid");
-    default:
-        return key("Id");
+        case SourceType::navidrome:
+            return key("id");
+        case SourceType::feiniu:
+            return key("guid");
+        default:
+            return key("Id");
     }
 }
 
 }  // namespace
 
-SongPtr Song::fromMap(const QJsonObject& item, SourceType source, SongMap& songMap,
-                                 QString* error) {
+SongPtr Song::fromMap(const QJsonObject& item, SourceType source, SongMap& songMap, QString* error) {
     const QString idKey = idKeyOf(source);
     const QJsonValue idValue = item.value(idKey);
     if (!idValue.isString()) {
@@ -300,8 +294,8 @@ SongList Song::fromMapList(const QJsonArray& items, SourceType source, SongMap& 
         if (song)
             songs.append(std::move(song));
         else
-            logger().output(QStringLiteral("[Song] Skipped a malformed %1 item: %2")
-                                .arg(sourceTypeName(source), error));
+            logger().output(
+                QStringLiteral("[Song] Skipped a malformed %1 item: %2").arg(sourceTypeName(source), error));
     }
     return songs;
 }

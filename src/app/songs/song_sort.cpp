@@ -80,7 +80,10 @@ void sortByText(SongList& list, bool descending, QString Song::*field, bool disc
         DiscTrack order;
     };
     sortByKeys(
-        list, [&](const Song& s) { return Key{TextKey(s.*field), DiscTrack(s)}; },
+        list,
+        [&](const Song& s) {
+            return Key{TextKey(s.*field), DiscTrack(s)};
+        },
         [&](const Key& a, const Key& b) {
             const int c = compareKeys(a.text, b.text);
             if (c != 0)
@@ -115,8 +118,7 @@ void sortByArtist(SongList& list, bool descending, const AlbumLookup& albums) {
             } else {
                 albumTexts.push_back(s.compareAlbum);
             }
-            return Key{TextKey(s.compareArtist), year, TextKey(albumTexts.back()), TextKey(title),
-                       DiscTrack(s)};
+            return Key{TextKey(s.compareArtist), year, TextKey(albumTexts.back()), TextKey(title), DiscTrack(s)};
         },
         [&](const Key& a, const Key& b) {
             int c = compareKeys(a.artist, b.artist);
@@ -159,43 +161,41 @@ SongSortHooks& songSortHooks() {
     return *hooks;
 }
 
-void sortSongList(int sortType, SongList& list) {
-    sortSongList(sortType, list, songSortHooks().albums);
-}
+void sortSongList(int sortType, SongList& list) { sortSongList(sortType, list, songSortHooks().albums); }
 
 void sortSongList(int sortType, SongList& list, const AlbumLookup& albums) {
     if (list.isEmpty())
         return;
     switch (sortType) {
-    case titleAscending:
-    case titleDescending:
-        sortByText(list, sortType == titleDescending, &Song::compareTitle, false);
-        break;
-    case artistAscending:
-    case artistDescending:
-        sortByArtist(list, sortType == artistDescending, albums);
-        break;
-    case albumAscending:
-    case albumDescending:
-        sortByText(list, sortType == albumDescending, &Song::compareAlbum, true);
-        break;
-    case durationAscending:
-    case durationDescending:
-        sortByOptional(list, sortType == durationDescending, [](const Song& s) {
-            return s.tags.duration ? std::optional<qint64>(s.tags.duration->count()) : std::nullopt;
-        });
-        break;
-    case modifiedAscending:
-    case modifiedDescending:
-        sortByOptional(list, sortType == modifiedDescending, [](const Song& s) {
-            return s.modified ? std::optional<qint64>(s.modified->toMSecsSinceEpoch()) : std::nullopt;
-        });
-        break;
-    case randomTemporary:
-        std::shuffle(list.begin(), list.end(), *QRandomGenerator::global());
-        break;
-    default:
-        break;
+        case titleAscending:
+        case titleDescending:
+            sortByText(list, sortType == titleDescending, &Song::compareTitle, false);
+            break;
+        case artistAscending:
+        case artistDescending:
+            sortByArtist(list, sortType == artistDescending, albums);
+            break;
+        case albumAscending:
+        case albumDescending:
+            sortByText(list, sortType == albumDescending, &Song::compareAlbum, true);
+            break;
+        case durationAscending:
+        case durationDescending:
+            sortByOptional(list, sortType == durationDescending, [](const Song& s) {
+                return s.tags.duration ? std::optional<qint64>(s.tags.duration->count()) : std::nullopt;
+            });
+            break;
+        case modifiedAscending:
+        case modifiedDescending:
+            sortByOptional(list, sortType == modifiedDescending, [](const Song& s) {
+                return s.modified ? std::optional<qint64>(s.modified->toMSecsSinceEpoch()) : std::nullopt;
+            });
+            break;
+        case randomTemporary:
+            std::shuffle(list.begin(), list.end(), *QRandomGenerator::global());
+            break;
+        default:
+            break;
     }
 }
 
@@ -259,8 +259,7 @@ SongList filterSongList(const SongList& list, const QString& query) {
         }
         const SongPtr& song = list[i];
         if (lowerContains(titleView(*song), needle, surrogates) ||
-            lowerContains(artistView(*song), needle, surrogates) ||
-            lowerContains(albumView(*song), needle, surrogates))
+            lowerContains(artistView(*song), needle, surrogates) || lowerContains(albumView(*song), needle, surrogates))
             result.append(song);
     }
     return result;

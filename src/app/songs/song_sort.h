@@ -23,10 +23,10 @@ enum SongSortType : int {
     albumDescending = 6,
     durationAscending = 7,
     durationDescending = 8,
-    modifiedAscending = 9,   // local and WebDAV libraries and folders only
+    modifiedAscending = 9,  // local and WebDAV libraries and folders only
     modifiedDescending = 10,
-    randomTemporary = 11,    // a new random order on every sort
-    randomPermanent = 12,    // never held: the list's own order is shuffled and saved instead
+    randomTemporary = 11,  // a new random order on every sort
+    randomPermanent = 12,  // never held: the list's own order is shuffled and saved instead
 };
 
 // What the artist sorts need of an entry of the artist-and-album index: entries compare

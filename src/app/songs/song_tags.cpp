@@ -23,12 +23,10 @@ QString SongTags::toString() const {
                "year: %7, track: %8/%9, disc: %10/%11, bitrate: %12, sampleRate: %13, "
                "duration: %14, lyrics: %15, picture: %16)")
         .arg(optionalText(format), optionalText(title), optionalText(artist), optionalText(album),
-             optionalText(albumArtist), optionalText(genre), optionalNumber(year),
-             optionalNumber(track), optionalNumber(trackTotal))
-        .arg(optionalNumber(disc), optionalNumber(discTotal), optionalNumber(bitrate),
-             optionalNumber(sampleRate),
-             duration ? QStringLiteral("%1 ms").arg(duration->count()) : QStringLiteral("null"),
-             lyricsText,
+             optionalText(albumArtist), optionalText(genre), optionalNumber(year), optionalNumber(track),
+             optionalNumber(trackTotal))
+        .arg(optionalNumber(disc), optionalNumber(discTotal), optionalNumber(bitrate), optionalNumber(sampleRate),
+             duration ? QStringLiteral("%1 ms").arg(duration->count()) : QStringLiteral("null"), lyricsText,
              picture ? QStringLiteral("<%1 bytes>").arg(picture->size()) : QStringLiteral("null"));
 }
 

@@ -28,7 +28,7 @@ struct SongTags {
     OptionalInt bitrate = {};
     OptionalInt sampleRate = {};  // hertz
     OptionalMilliseconds duration = {};
-    OptionalText lyrics = {};      // embedded lyrics, LRC or plain text
+    OptionalText lyrics = {};    // embedded lyrics, LRC or plain text
     OptionalBytes picture = {};  // embedded cover bytes; never stored in the database
 
     // A readable one-line form for logs and debugging.

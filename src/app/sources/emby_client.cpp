@@ -1,15 +1,13 @@
 #include "sources/emby_client.h"
 
-#include "core/logger.h"
 #include "core/center_message.h"
+#include "core/logger.h"
 
 namespace vestrel {
 
 namespace {
 
-QString requestBase(const QString& baseUrl) {
-    return baseUrl.endsWith(u'/') ? baseUrl.chopped(1) : baseUrl;
-}
+QString requestBase(const QString& baseUrl) { return baseUrl.endsWith(u'/') ? baseUrl.chopped(1) : baseUrl; }
 
 const QString kSongFields = QStringLiteral(
     "Id,Name,Album,Artists,ArtistItems,AlbumArtist,RunTimeTicks,Genres,ProductionYear,IndexNumber,"
@@ -315,9 +313,7 @@ QCoro::Task<std::optional<QByteArray>> EmbyClient::getPictureBytes(QString key) 
     co_return response->bytes;
 }
 
-QCoro::Task<QString> EmbyClient::getLyricsById(QString) {
-    co_return QString();
-}
+QCoro::Task<QString> EmbyClient::getLyricsById(QString) { co_return QString(); }
 
 QCoro::Task<bool> EmbyClient::downloadSong(QString id, QString savePath) {
     auto self = keepAlive();
@@ -338,12 +334,8 @@ StreamAddress EmbyClient::streamAddress(const QString& songId) const {
             {}};
 }
 
-QCoro::Task<std::optional<SongList>> EmbyClient::getRecentlySongs() {
-    return getHistorySongs(true);
-}
-QCoro::Task<std::optional<SongList>> EmbyClient::getFrequentlySongs() {
-    return getHistorySongs(false);
-}
+QCoro::Task<std::optional<SongList>> EmbyClient::getRecentlySongs() { return getHistorySongs(true); }
+QCoro::Task<std::optional<SongList>> EmbyClient::getFrequentlySongs() { return getHistorySongs(false); }
 
 QCoro::Task<std::optional<SongList>> EmbyClient::getHistorySongs(bool recent) {
     auto self = keepAlive();

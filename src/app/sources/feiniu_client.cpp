@@ -81,7 +81,8 @@ FeiniuClient::FeiniuClient(QString baseUrl_, QString username_, QString password
 
 QString FeiniuClient::requestBaseUrl(const QString& baseUrl) {
     QString address = baseUrl.trimmed();
-    while (address.endsWith(u'/')) address.chop(1);
+    while (address.endsWith(u'/'))
+        address.chop(1);
     if (!address.startsWith(QLatin1String("http")))
         address = QStringLiteral("https://") + address + u'.' + relayDomain;
     if (address.endsWith(QLatin1String("/music/api/v1")))
@@ -91,9 +92,7 @@ QString FeiniuClient::requestBaseUrl(const QString& baseUrl) {
     return address + QStringLiteral("/music/api/v1");
 }
 
-bool FeiniuClient::isRelayAddress(const QString& requestBaseUrl) {
-    return requestBaseUrl.contains(relayDomain);
-}
+bool FeiniuClient::isRelayAddress(const QString& requestBaseUrl) { return requestBaseUrl.contains(relayDomain); }
 
 HttpHeaders FeiniuClient::headers() const {
     QStringList parts;
@@ -160,7 +159,7 @@ void FeiniuClient::expire(const std::optional<QString>& usedToken) {
 }
 
 QCoro::Task<std::optional<QJsonObject>> FeiniuClient::sendRequest(QString path, std::optional<QJsonObject> data,
-                                                               HttpQuery query, bool retry) {
+                                                                  HttpQuery query, bool retry) {
     auto self = keepAlive();
     if (!co_await login())
         co_return std::nullopt;
@@ -197,7 +196,7 @@ QCoro::Task<std::optional<QJsonObject>> FeiniuClient::sendRequest(QString path, 
 }
 
 QCoro::Task<std::optional<QJsonArray>> FeiniuClient::listEntries(QString path, HttpQuery query, std::optional<int> size,
-                                                           int offset) {
+                                                                 int offset) {
     auto self = keepAlive();
     if (offset < 0 || (size && *size < 1))
         co_return QJsonArray();
@@ -341,7 +340,8 @@ QCoro::Task<bool> FeiniuClient::updatePlaylistSongs(QString id, QStringList ids)
     if (!items)
         co_return false;
     QJsonArray current;
-    for (const QJsonValue& item : *items) current.append(item.toObject().value("guid"));
+    for (const QJsonValue& item : *items)
+        current.append(item.toObject().value("guid"));
     const QJsonObject removal{{"guid", id}, {"trackGUIDs", current}};
     if (!co_await sendRequest(QStringLiteral("/playlist/remove-track"), removal))
         co_return false;

@@ -53,13 +53,13 @@ public:
 
     // The user's recently played songs (at most 100).
     QCoro::Task<std::optional<QJsonArray>> listEntries(QString path, HttpQuery query = {},
-                                                 std::optional<int> size = std::nullopt, int offset = 0);
+                                                       std::optional<int> size = std::nullopt, int offset = 0);
     QCoro::Task<std::optional<SongList>> getRecentlySongs() override;
 
     // One request: signs in first, answers the whole object of a "code" 0 answer, signs in
     // again once when the token expired; none after a log line otherwise.
     QCoro::Task<std::optional<QJsonObject>> sendRequest(QString path, std::optional<QJsonObject> data = std::nullopt,
-                                                     HttpQuery query = {}, bool retry = true);
+                                                        HttpQuery query = {}, bool retry = true);
     // A media resource (cover, audio) as a stream response whose body is not yet read, or
     // none when the server answered with anything else.
     QCoro::Task<std::optional<HttpResponse>> openResource(QString path, HttpQuery query, bool retry = true);

@@ -60,13 +60,9 @@ QString HttpError::kindName() const {
     return QStringLiteral("unknown");
 }
 
-QString HttpError::statusText() const {
-    return status != 0 ? QString::number(status) : QStringLiteral("null");
-}
+QString HttpError::statusText() const { return status != 0 ? QString::number(status) : QStringLiteral("null"); }
 
-QString HttpError::bodyText() const {
-    return status != 0 ? loggableBody(body) : QStringLiteral("null");
-}
+QString HttpError::bodyText() const { return status != 0 ? loggableBody(body) : QStringLiteral("null"); }
 
 QString loggableBody(const QString& body) {
     // Names whose values are credentials: the Subsonic token, salt and password, tokens and
@@ -74,9 +70,8 @@ QString loggableBody(const QString& body) {
     static const QString kSecretName =
         QStringLiteral(R"((?:t|s|p|pw|api_?key|[\w.-]*(?:token|password|secret|authorization)))");
     // "name=value" in a query or form, and "name": "value" in JSON (quoted or not).
-    static const QRegularExpression kAssignment(
-        QStringLiteral(R"((?<![\w.-])(%1)=[^&\s"'<>]*)").arg(kSecretName),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kAssignment(QStringLiteral(R"((?<![\w.-])(%1)=[^&\s"'<>]*)").arg(kSecretName),
+                                                QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression kJsonMember(
         QStringLiteral(R"(("%1"\s*:\s*)(?:"(?:[^"\\]|\\.)*"|[^,}\s]+))").arg(kSecretName),
         QRegularExpression::CaseInsensitiveOption);
@@ -99,15 +94,15 @@ QString loggableBody(const QString& body) {
 
 bool HttpError::isUnreachable() const {
     switch (kind) {
-    case Kind::connectionError:
-    case Kind::connectionTimeout:
-    case Kind::sendTimeout:
-    case Kind::receiveTimeout:
-        return true;
-    case Kind::badResponse:
-        return isGatewayFailure(status);
-    default:
-        return false;
+        case Kind::connectionError:
+        case Kind::connectionTimeout:
+        case Kind::sendTimeout:
+        case Kind::receiveTimeout:
+            return true;
+        case Kind::badResponse:
+            return isGatewayFailure(status);
+        default:
+            return false;
     }
 }
 
@@ -119,9 +114,7 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
     return {};
 }
 
-QByteArray HttpResponse::contentType() const {
-    return header("content-type").trimmed().toLower();
-}
+QByteArray HttpResponse::contentType() const { return header("content-type").trimmed().toLower(); }
 
 HttpRequest& HttpRequest::json(const QJsonValue& value) {
     QByteArray encoded;
@@ -306,7 +299,8 @@ struct ReplyWait {
         const auto check = [this, handle] {
             if (!ready(reply))
                 return;
-            for (const auto& c : std::as_const(connections)) QObject::disconnect(c);
+            for (const auto& c : std::as_const(connections))
+                QObject::disconnect(c);
             connections.clear();
             handle.resume();
         };
@@ -320,9 +314,7 @@ struct ReplyWait {
 bool headersOrEnd(QNetworkReply* r) {
     return r->isFinished() || r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
-bool dataOrEnd(QNetworkReply* r) {
-    return r->isFinished() || r->bytesAvailable() > 0;
-}
+bool dataOrEnd(QNetworkReply* r) { return r->isFinished() || r->bytesAvailable() > 0; }
 
 bool isJsonType(const QByteArray& contentType) {
     const QByteArray media = contentType.split(';').value(0).trimmed();
@@ -360,7 +352,8 @@ std::shared_ptr<HttpStream::Reply> startReply(const std::shared_ptr<HttpClient::
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
 
     QNetworkAccessManager& nam = *impl->manager;
     QNetworkReply* reply = nullptr;
@@ -425,7 +418,8 @@ QCoro::Task<QByteArray> readRest(std::shared_ptr<HttpStream::Reply> r, qint64 ma
 }
 
 QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpRequest request) {
-    for (const auto& interceptor : std::as_const(impl->interceptors)) interceptor(request);
+    for (const auto& interceptor : std::as_const(impl->interceptors))
+        interceptor(request);
     HttpHeaders headers = impl->defaultHeaders;
     for (const auto& [name, value] : std::as_const(request.headers)) {
         removeHeader(headers, name);
@@ -461,7 +455,8 @@ QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpR
             response.error = r->failure();
             co_return response;
         }
-        for (const auto& pair : r->reply->rawHeaderPairs()) response.headers.append(pair);
+        for (const auto& pair : r->reply->rawHeaderPairs())
+            response.headers.append(pair);
 
         const QByteArray location = response.header("location");
         if (request.followRedirects && !location.isEmpty() &&
@@ -478,7 +473,8 @@ QCoro::Task<HttpResponse> sendWith(std::shared_ptr<HttpClient::Impl> impl, HttpR
                 co_return response;
             }
             if (!sameOrigin(url, next)) {
-                for (const auto& name : std::as_const(impl->credentialHeaders)) removeHeader(headers, name);
+                for (const auto& name : std::as_const(impl->credentialHeaders))
+                    removeHeader(headers, name);
             }
             if (response.status == 303 || ((response.status == 301 || response.status == 302) && method == "POST")) {
                 if (method != "HEAD")
@@ -579,15 +575,9 @@ QCoro::Task<QByteArray> HttpStream::readAll(qint64 maxBytes) {
     co_return co_await readRest(r, bound);
 }
 
-bool HttpStream::atEnd() const {
-    return m_reply->ended;
-}
-const std::optional<HttpError>& HttpStream::error() const {
-    return m_reply->error;
-}
-qint64 HttpStream::bytesRead() const {
-    return m_reply->read;
-}
+bool HttpStream::atEnd() const { return m_reply->ended; }
+const std::optional<HttpError>& HttpStream::error() const { return m_reply->error; }
+qint64 HttpStream::bytesRead() const { return m_reply->read; }
 
 // ---------------------------------------------------------------------------------------
 // The client
@@ -599,34 +589,20 @@ HttpClient::HttpClient(QString baseUrl, HttpHeaders defaultHeaders) : m_impl(std
 
 HttpClient::~HttpClient() = default;
 
-const QString& HttpClient::baseUrl() const {
-    return m_impl->baseUrl;
-}
-const HttpHeaders& HttpClient::defaultHeaders() const {
-    return m_impl->defaultHeaders;
-}
+const QString& HttpClient::baseUrl() const { return m_impl->baseUrl; }
+const HttpHeaders& HttpClient::defaultHeaders() const { return m_impl->defaultHeaders; }
 
 void HttpClient::setDefaultHeader(const QByteArray& name, const QByteArray& value) {
     removeHeader(m_impl->defaultHeaders, name);
     m_impl->defaultHeaders.append(qMakePair(name, value));
 }
 
-const HttpTimeouts& HttpClient::timeouts() const {
-    return m_impl->timeouts;
-}
-void HttpClient::setTimeouts(const HttpTimeouts& timeouts) {
-    m_impl->timeouts = timeouts;
-}
-void HttpClient::addInterceptor(Interceptor interceptor) {
-    m_impl->interceptors.append(std::move(interceptor));
-}
-void HttpClient::addCredentialHeader(const QByteArray& name) {
-    m_impl->credentialHeaders.append(name);
-}
+const HttpTimeouts& HttpClient::timeouts() const { return m_impl->timeouts; }
+void HttpClient::setTimeouts(const HttpTimeouts& timeouts) { m_impl->timeouts = timeouts; }
+void HttpClient::addInterceptor(Interceptor interceptor) { m_impl->interceptors.append(std::move(interceptor)); }
+void HttpClient::addCredentialHeader(const QByteArray& name) { m_impl->credentialHeaders.append(name); }
 
-QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
-    return sendWith(m_impl, std::move(request));
-}
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) { return sendWith(m_impl, std::move(request)); }
 
 QCoro::Task<HttpResponse> HttpClient::get(const QString& path, const HttpQuery& query, HttpResponseType type) {
     HttpRequest request;
@@ -749,9 +725,11 @@ QByteArray HttpClient::encodeQuery(const HttpQuery& query) {
     };
     for (const auto& [key, value] : query) {
         if (value.typeId() == QMetaType::QStringList) {
-            for (const QString& item : value.toStringList()) add(key, item);
+            for (const QString& item : value.toStringList())
+                add(key, item);
         } else if (value.typeId() == QMetaType::QVariantList) {
-            for (const QVariant& item : value.toList()) add(key, queryValue(item));
+            for (const QVariant& item : value.toList())
+                add(key, queryValue(item));
         } else {
             add(key, queryValue(value));
         }

@@ -1,7 +1,7 @@
 #include "sources/navidrome_client.h"
 
-#include "core/logger.h"
 #include "core/center_message.h"
+#include "core/logger.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -26,7 +26,8 @@ QString variantText(const QVariant& value) {
 // The request's own query for log lines, e.g. "{id: 1, name: Mix}".
 QString queryText(const HttpQuery& query) {
     QStringList parts;
-    for (const auto& [key, value] : query) parts.append(key + QStringLiteral(": ") + variantText(value));
+    for (const auto& [key, value] : query)
+        parts.append(key + QStringLiteral(": ") + variantText(value));
     return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
@@ -39,9 +40,7 @@ QString logHead(const QString& path, const HttpQuery& query, const std::optional
            (query.isEmpty() ? QStringLiteral("null") : queryText(query)) + QStringLiteral("\n[options]") + optionsText;
 }
 
-qint64 intOf(const QJsonValue& value) {
-    return value.isDouble() ? truncatedInt(value.toDouble()) : 0;
-}
+qint64 intOf(const QJsonValue& value) { return value.isDouble() ? truncatedInt(value.toDouble()) : 0; }
 
 }  // namespace
 
@@ -51,7 +50,8 @@ NavidromeClient::NavidromeClient(QString baseUrl_, QString username_, QString pa
 QString NavidromeClient::randomSalt() {
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     QString salt;
-    for (int i = 0; i < 8; ++i) salt += QLatin1Char(kDigits[QRandomGenerator::global()->bounded(36)]);
+    for (int i = 0; i < 8; ++i)
+        salt += QLatin1Char(kDigits[QRandomGenerator::global()->bounded(36)]);
     return salt;
 }
 
@@ -80,9 +80,7 @@ QString NavidromeClient::getStreamUrl(const QString& id) const {
     return httpClient->buildUrl(QStringLiteral("/rest/stream.view"), params({{"id", id}})).toString(QUrl::FullyEncoded);
 }
 
-StreamAddress NavidromeClient::streamAddress(const QString& songId) const {
-    return {getStreamUrl(songId), {}};
-}
+StreamAddress NavidromeClient::streamAddress(const QString& songId) const { return {getStreamUrl(songId), {}}; }
 
 QCoro::Task<std::optional<HttpResponse>> NavidromeClient::safeRequest(QString path, HttpQuery query,
                                                                       std::optional<Options> options,
@@ -245,7 +243,8 @@ QCoro::Task<bool> NavidromeClient::updatePlaylistSongs(QString id, QStringList i
     const qsizetype count =
         normalize(current->object().value("playlist").toObject().value("entry")).value_or(QJsonArray()).size();
     QStringList positions;
-    for (qsizetype i = count - 1; i >= 0; --i) positions.append(QString::number(i));
+    for (qsizetype i = count - 1; i >= 0; --i)
+        positions.append(QString::number(i));
     const QString path = QStringLiteral("/rest/updatePlaylist.view");
     const HttpQuery playlist{{"playlistId", id}};
     if (!co_await sendBatches(path, playlist, QStringLiteral("songIndexToRemove"), positions))
@@ -426,7 +425,8 @@ void writeCuedEntry(QString& out, const QJsonObject& entry, const TranslationTab
         }
         std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         out += u'[' + NavidromeClient::formatLrcTime(lineTime) + u']';
-        for (const auto& [time, text] : words) out += u'<' + NavidromeClient::formatLrcTime(time) + u'>' + text;
+        for (const auto& [time, text] : words)
+            out += u'<' + NavidromeClient::formatLrcTime(time) + u'>' + text;
         out += u'\n';
         writeTranslations(out, table, lineTime);
     }

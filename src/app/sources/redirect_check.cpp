@@ -52,7 +52,8 @@ QCoro::Task<RedirectCheck> covertToRedirectPathIfNeed(QString songUrl) {
         co_return failed;
     }
     if (HttpError::isGatewayFailure(response.status))
-        co_return RedirectCheck{std::nullopt, QStringLiteral("The server answered with status %1").arg(response.status)};
+        co_return RedirectCheck{std::nullopt,
+                                QStringLiteral("The server answered with status %1").arg(response.status)};
     const QByteArray location = response.header("location");
     if (response.status != 302 || location.isEmpty())
         co_return RedirectCheck{};

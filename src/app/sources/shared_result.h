@@ -19,7 +19,8 @@ public:
         m_done = true;
         auto waiters = std::move(m_waiters);
         m_waiters.clear();
-        for (auto handle : waiters) handle.resume();
+        for (auto handle : waiters)
+            handle.resume();
     }
 
     auto operator co_await() {

@@ -10,8 +10,8 @@
 // Clients are made with std::make_shared (see makeStreamClient); an operation keeps its
 // client alive until it completes, so a client replaced while requests run stays valid.
 
-#include "songs/song.h"
 #include "core/source_type.h"
+#include "songs/song.h"
 #include "sources/http_client.h"
 
 #include <QByteArray>

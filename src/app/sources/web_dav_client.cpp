@@ -63,26 +63,26 @@ public:
     std::optional<QList<WebDavFile>> read(QString* error) {
         while (!m_xml.atEnd()) {
             switch (m_xml.readNext()) {
-            case QXmlStreamReader::StartElement:
-                if (++m_depth > WebDavClient::maxXmlDepth) {
-                    if (error)
-                        *error = QStringLiteral("XML nested deeper than %1 levels").arg(WebDavClient::maxXmlDepth);
-                    return std::nullopt;
-                }
-                startElement(localName(m_xml.qualifiedName()));
-                break;
-            case QXmlStreamReader::Characters:
-                if (m_hrefDepth > 0)
-                    m_href += m_xml.text();
-                if (m_modifiedDepth > 0)
-                    m_modified += m_xml.text();
-                break;
-            case QXmlStreamReader::EndElement:
-                endElement();
-                --m_depth;
-                break;
-            default:
-                break;
+                case QXmlStreamReader::StartElement:
+                    if (++m_depth > WebDavClient::maxXmlDepth) {
+                        if (error)
+                            *error = QStringLiteral("XML nested deeper than %1 levels").arg(WebDavClient::maxXmlDepth);
+                        return std::nullopt;
+                    }
+                    startElement(localName(m_xml.qualifiedName()));
+                    break;
+                case QXmlStreamReader::Characters:
+                    if (m_hrefDepth > 0)
+                        m_href += m_xml.text();
+                    if (m_modifiedDepth > 0)
+                        m_modified += m_xml.text();
+                    break;
+                case QXmlStreamReader::EndElement:
+                    endElement();
+                    --m_depth;
+                    break;
+                default:
+                    break;
             }
         }
         if (m_xml.hasError()) {

@@ -18,9 +18,9 @@
 
 #include "sources/web_dav_file.h"
 
+#include <QByteArray>
 #include <QCoro/QCoroAsyncGenerator>
 #include <QCoro/QCoroTask>
-#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QList>

@@ -4,8 +4,8 @@
 // can arrive out of order when focus passes from one field to another; each focus change
 // asks the window which item has the focus now, so the flag always matches the real focus.
 
-#include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <QObject>
 
 class QQmlEngine;
 class QJSEngine;

@@ -7,8 +7,8 @@
 #include "shell/license_registry.h"
 #include "views/about/license_page_controller.h"
 
-#include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 
 using namespace vestrel;
 
@@ -92,12 +92,18 @@ TEST(LicenseRegistryTexts, HoldTheProgramAndEveryLinkedLibraryWithItsCopyrightTe
     LicenseRegistry::registerLicenses();
     LicensePageController page;
     page.load();
-    EXPECT_EQ(page.shownPackages(), (QStringList{"FFmpeg", "libmpv", "QCoro", "Qt", "QtKeychain", "SDL2",
-                                                 "SQLite", "TagLib", "Vestrel"}));
+    EXPECT_EQ(page.shownPackages(),
+              (QStringList{"FFmpeg", "libmpv", "QCoro", "Qt", "QtKeychain", "SDL2", "SQLite", "TagLib", "Vestrel"}));
     const std::pair<const char*, const char*> markers[] = {
-        {"Vestrel", "GNU GENERAL PUBLIC LICENSE"}, {"Qt", "The Qt Company"},  {"QCoro", "Daniel"},
-        {"libmpv", "mpv"},                         {"TagLib", "TagLib"},      {"QtKeychain", "qtkeychain"},
-        {"SDL2", "Sam Lantinga"},                  {"SQLite", "public domain"}, {"FFmpeg", "FFmpeg"},
+        {"Vestrel", "GNU GENERAL PUBLIC LICENSE"},
+        {"Qt", "The Qt Company"},
+        {"QCoro", "Daniel"},
+        {"libmpv", "mpv"},
+        {"TagLib", "TagLib"},
+        {"QtKeychain", "qtkeychain"},
+        {"SDL2", "Sam Lantinga"},
+        {"SQLite", "public domain"},
+        {"FFmpeg", "FFmpeg"},
     };
     for (const auto& [package, marker] : markers) {
         const QString text = texts(page.paragraphsOf(package)).join("\n\n");

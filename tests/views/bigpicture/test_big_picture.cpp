@@ -15,10 +15,10 @@
 #include "library/library.h"
 #include "playback/playback_engine.h"
 #include "settings/client_factories.h"
-#include "shell/color_manager.h"
-#include "shell/song_options.h"
 #include "settings/view_state.h"
+#include "shell/color_manager.h"
 #include "shell/layers_manager.h"
+#include "shell/song_options.h"
 #include "views/bigpicture/big_picture_controller.h"
 #include "views/bigpicture/big_picture_models.h"
 #include "views/bigpicture/big_picture_rules.h"
@@ -73,12 +73,18 @@ TEST(BigPictureRegions, KeyTable) {
     };
     const RegionStep nothing{};
     const Case cases[] = {
-        {R::top, Qt::Key_Down, {R::content, true}}, {R::top, Qt::Key_Up, {R::bottom, true}},
-        {R::top, Qt::Key_Left, nothing},            {R::top, Qt::Key_T, nothing},
-        {R::content, Qt::Key_T, {R::top, true}},    {R::content, Qt::Key_Back, {R::top, true}},
-        {R::content, Qt::Key_Down, nothing},        {R::content, Qt::Key_Up, nothing},
-        {R::content, Qt::Key_Escape, nothing},      {R::bottom, Qt::Key_Down, {R::top, true}},
-        {R::bottom, Qt::Key_Up, {R::content, true}}, {R::bottom, Qt::Key_T, nothing},
+        {R::top, Qt::Key_Down, {R::content, true}},
+        {R::top, Qt::Key_Up, {R::bottom, true}},
+        {R::top, Qt::Key_Left, nothing},
+        {R::top, Qt::Key_T, nothing},
+        {R::content, Qt::Key_T, {R::top, true}},
+        {R::content, Qt::Key_Back, {R::top, true}},
+        {R::content, Qt::Key_Down, nothing},
+        {R::content, Qt::Key_Up, nothing},
+        {R::content, Qt::Key_Escape, nothing},
+        {R::bottom, Qt::Key_Down, {R::top, true}},
+        {R::bottom, Qt::Key_Up, {R::content, true}},
+        {R::bottom, Qt::Key_T, nothing},
     };
     for (const Case& c : cases)
         EXPECT_EQ(regionKeyStep(c.region, c.key), c.step) << int(c.region) << " " << c.key;
@@ -410,8 +416,9 @@ TEST_F(BigSongsPaging, OneIdStaysOneRecord) {
     const SongPtr known = makeSong(QStringLiteral("id1"));
     library().songMap.insert(known->id, known);
     library().songList.append(known);
-    const SongList added = addPagedSongs(library(), SongList{makeSong(QStringLiteral("id1")), makeSong(QStringLiteral("id2")),
-                                                             makeSong(QStringLiteral("id2"))});
+    const SongList added = addPagedSongs(
+        library(),
+        SongList{makeSong(QStringLiteral("id1")), makeSong(QStringLiteral("id2")), makeSong(QStringLiteral("id2"))});
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added.constFirst()->id, "id2");
     EXPECT_EQ(library().songList.size(), 2);

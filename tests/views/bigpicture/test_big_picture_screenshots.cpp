@@ -22,8 +22,8 @@
 #include "shell/gamepad_input_layer.h"
 #include "shell/gamepad_source.h"
 #include "shell/layers_manager.h"
-#include "shell/window_values.h"
 #include "shell/song_options.h"
+#include "shell/window_values.h"
 #include "views/bigpicture/big_picture_models.h"
 #include "views/bigpicture/big_picture_rules.h"
 
@@ -108,10 +108,10 @@ protected:
         }
         lib.isSynced = true;
         for (int f = 0; f < 2; ++f) {
-            auto folder = std::make_shared<Folder>(QStringLiteral("/music/folder%1").arg(f),
-                                                   f == 0 ? QStringLiteral("/home/me/Music/Albums")
-                                                          : QStringLiteral("/home/me/Music/Live Recordings"),
-                                                   false);
+            auto folder = std::make_shared<Folder>(
+                QStringLiteral("/music/folder%1").arg(f),
+                f == 0 ? QStringLiteral("/home/me/Music/Albums") : QStringLiteral("/home/me/Music/Live Recordings"),
+                false);
             folder->songs = f == 0 ? lib.songList.mid(0, 9) : lib.songList.mid(9);
             folder->isReady = true;
             lib.folderList.append(folder);
@@ -191,20 +191,27 @@ protected:
 // Every panel: the tabs in order, the panel's own texts, everything inside the window.
 TEST_P(BigPictureScreens, EveryPanel) {
     show();
-    const QStringList tabs{tr("Home", "主页"),         tr("Songs", "所有歌曲"),        tr("Artists", "艺术家"),
-                           tr("Albums", "专辑"),        tr("Folders", "文件夹"),        tr("Most Played", "最多播放"),
-                           tr("Recently Played", "最近播放"), tr("Playlists", "歌单"), tr("Settings", "设置")};
+    const QStringList tabs{tr("Home", "主页"),
+                           tr("Songs", "所有歌曲"),
+                           tr("Artists", "艺术家"),
+                           tr("Albums", "专辑"),
+                           tr("Folders", "文件夹"),
+                           tr("Most Played", "最多播放"),
+                           tr("Recently Played", "最近播放"),
+                           tr("Playlists", "歌单"),
+                           tr("Settings", "设置")};
     for (int i = 0; i < tabs.size(); ++i) {
         QQuickItem* tab = view->find(QStringLiteral("bigTab_%1").arg(i));
         ASSERT_TRUE(tab) << i;
         EXPECT_EQ(tab->property("text").toString(), tabs.at(i));
     }
     test::expectInside(*view, view->find(QStringLiteral("bigTopRegion")));
-    const char* names[] = {"home", "songs", "artists", "albums", "folders", "mostPlayed", "recentlyPlayed",
-                           "playlists", "settings"};
+    const char* names[] = {"home",       "songs",          "artists",   "albums",  "folders",
+                           "mostPlayed", "recentlyPlayed", "playlists", "settings"};
     // What each panel must show: an item by name.
-    const char* shown[] = {"bigCard_albums_0", "bigSongRow_0", "bigCard_artists_0", "bigCard_albums_4",
-                           "bigFolderRow_1", "bigSongRow_7", "bigSongRow_0", "bigCard_playlists_2", "bigSettingsList"};
+    const char* shown[] = {"bigCard_albums_0", "bigSongRow_0",        "bigCard_artists_0",
+                           "bigCard_albums_4", "bigFolderRow_1",      "bigSongRow_7",
+                           "bigSongRow_0",     "bigCard_playlists_2", "bigSettingsList"};
     for (int page = 0; page < kBigPageCount; ++page) {
         showPanel(page);
         QQuickItem* panel = view->find(QStringLiteral("bigPanel_%1").arg(page));
@@ -325,11 +332,13 @@ TEST_P(BigPictureScreens, TopBarAndBackgroundFollowWindowAndTheme) {
         bool fullScreen, maximized;
         bool toggle, windowButtons;
     };
-    for (const Case c : {Case{false, false, true, true}, Case{true, false, true, false}, Case{false, true, false, true}}) {
+    for (const Case c :
+         {Case{false, false, true, true}, Case{true, false, true, false}, Case{false, true, false, true}}) {
         isFullScreenNotifier().setValue(c.fullScreen);
         isMaximizedNotifier().setValue(c.maximized);
         QTest::qWait(20);
-        EXPECT_EQ(view->find(QStringLiteral("bigFullScreenButton")) != nullptr, c.toggle) << c.fullScreen << c.maximized;
+        EXPECT_EQ(view->find(QStringLiteral("bigFullScreenButton")) != nullptr, c.toggle)
+            << c.fullScreen << c.maximized;
         for (const char* name : {"bigExitButton", "bigMinimizeButton", "bigMaximizeButton", "bigCloseButton"})
             EXPECT_EQ(view->find(QString::fromLatin1(name)) != nullptr, c.windowButtons) << name;
     }
@@ -363,9 +372,9 @@ TEST_P(BigPictureScreens, GamepadRegions) {
     };
     using B = GamepadButton;
     const Step steps[] = {
-        {B::DpadDown, "bigPanel_0"},   {B::DpadRight, "bigPanel_0"}, {B::B, "bigTab_0"},
-        {B::DpadUp, "bigBottomRegion"}, {B::DpadUp, "bigPanel_0"},  {B::B, "bigTab_0"},
-        {B::DpadUp, "bigBottomRegion"}, {B::B, "bigTab_0"},         {B::DpadUp, "bigBottomRegion"},
+        {B::DpadDown, "bigPanel_0"},    {B::DpadRight, "bigPanel_0"}, {B::B, "bigTab_0"},
+        {B::DpadUp, "bigBottomRegion"}, {B::DpadUp, "bigPanel_0"},    {B::B, "bigTab_0"},
+        {B::DpadUp, "bigBottomRegion"}, {B::B, "bigTab_0"},           {B::DpadUp, "bigBottomRegion"},
         {B::DpadDown, "bigTab_0"},      {B::B, "bigTab_0"},
     };
     for (const Step& step : steps) {

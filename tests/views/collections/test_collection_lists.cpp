@@ -41,10 +41,11 @@ protected:
         albumsIsAscendingNotifier().setValue(true);
         playlistManager().reset();
         test::awaitTask(playlistManager().load(SongMap()));
-        for (const QString& file : {QStringLiteral("a.flac"), QStringLiteral("b.flac"), QStringLiteral("c.flac"),
-                                    QStringLiteral("d.flac")}) {
-            library.append(song(file, file == QStringLiteral("a.flac") ? QStringLiteral("Rock Band") : QStringLiteral("周杰伦"),
-                                QStringLiteral("Album ") + file.left(1).toUpper()));
+        for (const QString& file :
+             {QStringLiteral("a.flac"), QStringLiteral("b.flac"), QStringLiteral("c.flac"), QStringLiteral("d.flac")}) {
+            library.append(
+                song(file, file == QStringLiteral("a.flac") ? QStringLiteral("Rock Band") : QStringLiteral("周杰伦"),
+                     QStringLiteral("Album ") + file.left(1).toUpper()));
         }
         artistAlbumManager().classify(library);
     }
@@ -87,7 +88,8 @@ TEST(CollectionFilter, KeepsCaseInsensitiveMatchesInOrder) {
         {"nothing", {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CollectionListController::filterEntries<QString>(names, QString::fromUtf8(c.search), false, nameOf), c.expected)
+        EXPECT_EQ(CollectionListController::filterEntries<QString>(names, QString::fromUtf8(c.search), false, nameOf),
+                  c.expected)
             << c.search;
     }
     // Random order keeps exactly the matches; over a few refills the order changes.
@@ -96,7 +98,8 @@ TEST(CollectionFilter, KeepsCaseInsensitiveMatchesInOrder) {
         many.append(QStringLiteral("item %1").arg(i));
     bool reordered = false;
     for (int round = 0; round < 5; ++round) {
-        QStringList shuffled = CollectionListController::filterEntries<QString>(many, QStringLiteral("item"), true, nameOf);
+        QStringList shuffled =
+            CollectionListController::filterEntries<QString>(many, QStringLiteral("item"), true, nameOf);
         reordered = reordered || shuffled != many;
         std::sort(shuffled.begin(), shuffled.end());
         QStringList sorted = many;
@@ -115,14 +118,15 @@ TEST(CollectionFilter, PhoneGridTailCells) {
         int rows;
         int tailRows;
     } cases[] = {
-        {0, true, 3, 1, 1},  {0, false, 3, 1, 1}, {3, true, 3, 2, 1}, {4, true, 3, 2, 0},
+        {0, true, 3, 1, 1},  {0, false, 3, 1, 1}, {3, true, 3, 2, 1},  {4, true, 3, 2, 0},
         {4, false, 3, 3, 1}, {5, false, 4, 2, 0}, {1, false, 1, 4, 3}, {10, true, 0, 12, 2},
     };
     for (const auto& c : cases) {
         const int cells = CollectionListController::phoneGridCellCount(c.items, c.large);
         EXPECT_EQ(cells, c.items + (c.large ? 2 : 3));
         EXPECT_EQ(CollectionListController::gridRowCount(cells, c.columns), c.rows) << c.items << " " << c.columns;
-        EXPECT_EQ(CollectionListController::gridRowCount(cells, c.columns) - CollectionListController::gridRowCount(c.items, c.columns),
+        EXPECT_EQ(CollectionListController::gridRowCount(cells, c.columns) -
+                      CollectionListController::gridRowCount(c.items, c.columns),
                   c.tailRows)
             << c.items << " " << c.columns;
     }
@@ -182,7 +186,8 @@ TEST_F(CollectionLists, ArtistsAndAlbumsFollowSearchIndexAndLanguage) {
 TEST_F(CollectionLists, PlaylistsShowFavoritesByDisplayNameAndCounts) {
     test::awaitTask(playlistManager().createPlaylist(QStringLiteral("Rock Classics")));
     test::awaitTask(playlistManager().createPlaylist(QStringLiteral("Quiet")));
-    test::awaitTask(playlistManager().getPlaylistByName(QStringLiteral("Quiet"))->add(SongList{library[1], library[2]}));
+    test::awaitTask(
+        playlistManager().getPlaylistByName(QStringLiteral("Quiet"))->add(SongList{library[1], library[2]}));
     PlaylistsLayerController playlists;
     EXPECT_FALSE(playlists.isLoading());
     EXPECT_EQ(shown(playlists), (QStringList{"Favorites", "Rock Classics", "Quiet"}));
@@ -195,7 +200,10 @@ TEST_F(CollectionLists, PlaylistsShowFavoritesByDisplayNameAndCounts) {
     const struct {
         const char* search;
         QStringList expected;
-    } cases[] = {{"rock", {"Rock Classics"}}, {"fav", {"Favorites"}}, {"FAVORITE", {"Favorites"}}, {"", {"Favorites", "Rock Classics", "Quiet"}}};
+    } cases[] = {{"rock", {"Rock Classics"}},
+                 {"fav", {"Favorites"}},
+                 {"FAVORITE", {"Favorites"}},
+                 {"", {"Favorites", "Rock Classics", "Quiet"}}};
     for (const auto& c : cases) {
         playlists.setSearchText(QString::fromLatin1(c.search));
         EXPECT_EQ(shown(playlists), c.expected) << c.search;
@@ -207,7 +215,8 @@ TEST_F(CollectionLists, PlaylistsShowFavoritesByDisplayNameAndCounts) {
     EXPECT_EQ(playlists.count(), 4);
     localeNotifier().setValue(QStringLiteral("zh"));
     EXPECT_EQ(shown(playlists).first(), QString::fromUtf8("我喜欢的"));
-    EXPECT_EQ(playlists.data(playlists.index(2), CollectionListController::SubtitleRole).toString(), QString::fromUtf8("2 首"));
+    EXPECT_EQ(playlists.data(playlists.index(2), CollectionListController::SubtitleRole).toString(),
+              QString::fromUtf8("2 首"));
     EXPECT_EQ(playlists.countText(), QString::fromUtf8("4 个"));
 }
 

@@ -40,10 +40,18 @@ struct Record {
     const char* album;
 };
 const Record kRecords[] = {
-    {"Aurora Lane", "Northern Lights"}, {"Aurora Lane", "Glass Harbour"}, {"Blue Orchard", "Summer Static"},
-    {"Cinder Salt", "Low Tide"},       {"周杰伦", "叶惠美"},                 {"周杰伦", "七里香"},
-    {"陈绮贞", "华丽的冒险"},             {"Delta Parade", "Paper Moons"},     {"Echo Valley", "Long Way Home"},
-    {"Fable Kids", "Night Bus"},         {"Golden Hour Club", "Sundown"},     {"Harbor Lights", "Tidal"},
+    {"Aurora Lane", "Northern Lights"},
+    {"Aurora Lane", "Glass Harbour"},
+    {"Blue Orchard", "Summer Static"},
+    {"Cinder Salt", "Low Tide"},
+    {"周杰伦", "叶惠美"},
+    {"周杰伦", "七里香"},
+    {"陈绮贞", "华丽的冒险"},
+    {"Delta Parade", "Paper Moons"},
+    {"Echo Valley", "Long Way Home"},
+    {"Fable Kids", "Night Bus"},
+    {"Golden Hour Club", "Sundown"},
+    {"Harbor Lights", "Tidal"},
 };
 
 // A square cover with a diagonal gradient in the record's own hue.
@@ -68,8 +76,9 @@ class CollectionScreenshots : public test::PageScreenshots {
 protected:
     void SetUp() override {
         PageScreenshots::SetUp();
-        for (Notifier<bool>* flag : {&artistsRandomizeNotifier(), &albumsRandomizeNotifier(), &artistsUseLargePictureNotifier(),
-                                     &albumsUseLargePictureNotifier(), &playlistsUseLargePictureNotifier()})
+        for (Notifier<bool>* flag :
+             {&artistsRandomizeNotifier(), &albumsRandomizeNotifier(), &artistsUseLargePictureNotifier(),
+              &albumsUseLargePictureNotifier(), &playlistsUseLargePictureNotifier()})
             flag->setValue(false);
         artistsIsAscendingNotifier().setValue(true);
         albumsIsAscendingNotifier().setValue(true);
@@ -99,7 +108,8 @@ protected:
         test::awaitTask(playlistManager().load(lib.songMap));
         for (const char* name : {"Road Trip", "Late Night Jazz", "周末的歌"})
             test::awaitTask(playlistManager().createPlaylist(QString::fromUtf8(name)));
-        test::awaitTask(playlistManager().getPlaylistByName(QStringLiteral("Road Trip"))
+        test::awaitTask(playlistManager()
+                            .getPlaylistByName(QStringLiteral("Road Trip"))
                             ->add(SongList{lib.songList[2], lib.songList[3], lib.songList[8]}));
         test::awaitTask(playlistManager().favorite()->add(SongList{lib.songList[4]}));
         colorManager().updateColors();
@@ -113,7 +123,6 @@ protected:
         QTest::qWait(20);
     }
 
-
     // The visible items named `name` that lie inside the window.
     QList<QQuickItem*> shownItems(const QString& name) const {
         QList<QQuickItem*> found;
@@ -124,7 +133,8 @@ protected:
         if (!item->isVisible())
             return;
         const QRectF window(QPointF(0, 0), QSizeF(view->window().size()));
-        if (item->objectName() == name && window.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))))
+        if (item->objectName() == name &&
+            window.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height()))))
             found->append(item);
         for (QQuickItem* child : item->childItems())
             collect(child, name, found);
@@ -156,7 +166,6 @@ protected:
         test::expectInside(*view, view->find(QStringLiteral("titleBar")));
         test::expectInside(*view, view->find(QStringLiteral("collectionHeader")));
     }
-
 };
 
 TEST_P(CollectionScreenshots, DesktopGrids) {
@@ -184,10 +193,12 @@ TEST_P(CollectionScreenshots, DesktopGrids) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownItems(QStringLiteral("sortDirectionSwitch")).size() == 1; }));
 
     layersManager().switchRootLayer(QStringLiteral("albums"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts(QStringLiteral("collectionTitle")) == QStringList{tr("Albums", "专辑")}; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shownTexts(QStringLiteral("collectionTitle")) == QStringList{tr("Albums", "专辑")}; }));
     const qreal smallWidth = shownItems(QStringLiteral("collectionCover")).value(0)->width();
     EXPECT_LE(smallWidth, 120);
-    view->click(view->find(QStringLiteral("pictureSizeSwitch"))->findChild<QQuickItem*>(QStringLiteral("switchControl")));
+    view->click(
+        view->find(QStringLiteral("pictureSizeSwitch"))->findChild<QQuickItem*>(QStringLiteral("switchControl")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return albumsUseLargePictureNotifier().value(); }));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const QList<QQuickItem*> covers = shownItems(QStringLiteral("collectionCover"));
@@ -202,7 +213,8 @@ TEST_P(CollectionScreenshots, DesktopGrids) {
     // A search narrows the grid and the count.
     QQuickItem* search = view->find(QStringLiteral("titleBarSearchInput"));
     search->setProperty("text", QString::fromUtf8("七里"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts(QStringLiteral("collectionName")) == QStringList{QString::fromUtf8("七里香")}; }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return shownTexts(QStringLiteral("collectionName")) == QStringList{QString::fromUtf8("七里香")}; }));
     EXPECT_EQ(shownTexts(QStringLiteral("collectionCount")), QStringList{tr("1 in total", "1 张")});
     search->setProperty("text", QString());
 
@@ -214,7 +226,8 @@ TEST_P(CollectionScreenshots, DesktopGrids) {
     }));
     const QString albumName = shownTexts(QStringLiteral("collectionName")).value(0);
     view->click(firstCover);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts(QStringLiteral("songListTitle")) == QStringList{albumName}; }, 3000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shownTexts(QStringLiteral("songListTitle")) == QStringList{albumName}; }, 3000))
         << albumName.toStdString();
     QTest::qWait(700);  // the page's opening
     save(QStringLiteral("desktop_album_opened"));
@@ -222,10 +235,12 @@ TEST_P(CollectionScreenshots, DesktopGrids) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownTexts(QStringLiteral("songListTitle")).isEmpty(); }, 3000));
 
     layersManager().switchRootLayer(QStringLiteral("playlists"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts(QStringLiteral("collectionTitle")) == QStringList{tr("Playlists", "歌单")}; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shownTexts(QStringLiteral("collectionTitle")) == QStringList{tr("Playlists", "歌单")}; }));
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return shownTexts(QStringLiteral("collectionName"))
-               == QStringList({tr("Favorites", "我喜欢的"), "Road Trip", "Late Night Jazz", QString::fromUtf8("周末的歌")});
+        return shownTexts(QStringLiteral("collectionName")) ==
+               QStringList(
+                   {tr("Favorites", "我喜欢的"), "Road Trip", "Late Night Jazz", QString::fromUtf8("周末的歌")});
     }));
     EXPECT_TRUE(shownItems(QStringLiteral("sortDirectionSwitch")).isEmpty());
     EXPECT_TRUE(shownItems(QStringLiteral("randomizeSwitch")).isEmpty());
@@ -269,9 +284,8 @@ TEST_P(CollectionScreenshots, PhoneForms) {
     view->click(shownItems(QStringLiteral("searchOpen")).value(0));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shownItems(QStringLiteral("searchInput")).isEmpty(); }));
     shownItems(QStringLiteral("searchInput")).value(0)->setProperty("text", QStringLiteral("night"));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return shownTexts(QStringLiteral("collectionName")) == QStringList{"Night Bus"};
-    }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return shownTexts(QStringLiteral("collectionName")) == QStringList{"Night Bus"}; }));
     EXPECT_TRUE(shownTexts(QStringLiteral("appBarTitle")).isEmpty());
     test::expectInside(*view, shownItems(QStringLiteral("appBar")).value(0));
     save(QStringLiteral("phone_albums_search"));
@@ -293,10 +307,12 @@ TEST_P(CollectionScreenshots, PhoneForms) {
     layersManager().switchRootLayer(QStringLiteral("playlists"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shownItems(QStringLiteral("collectionTile")).isEmpty(); }));
     QTest::qWait(300);
-    EXPECT_EQ(shownTexts(QStringLiteral("collectionTileName")),
-              QStringList({tr("Favorites", "我喜欢的"), "Road Trip", "Late Night Jazz", QString::fromUtf8("周末的歌")}));
-    EXPECT_EQ(shownTexts(QStringLiteral("collectionTileSubtitle")),
-              QStringList({tr("1 songs", "1 首"), tr("3 songs", "3 首"), tr("0 songs", "0 首"), tr("0 songs", "0 首")}));
+    EXPECT_EQ(
+        shownTexts(QStringLiteral("collectionTileName")),
+        QStringList({tr("Favorites", "我喜欢的"), "Road Trip", "Late Night Jazz", QString::fromUtf8("周末的歌")}));
+    EXPECT_EQ(
+        shownTexts(QStringLiteral("collectionTileSubtitle")),
+        QStringList({tr("1 songs", "1 首"), tr("3 songs", "3 首"), tr("0 songs", "0 首"), tr("0 songs", "0 首")}));
     test::expectInside(*view, view->root());
     save(QStringLiteral("phone_playlists"));
 
@@ -321,7 +337,8 @@ TEST_P(CollectionScreenshots, PhoneForms) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shownItems(QStringLiteral("viewRow")).isEmpty(); }));
     QTest::qWait(300);
     EXPECT_EQ(shownItems(QStringLiteral("pictureSizeRow")).size(), 1);
-    view->click(shownItems(QStringLiteral("viewRowSwitch")).value(0)->findChild<QQuickItem*>(QStringLiteral("switchControl")));
+    view->click(
+        shownItems(QStringLiteral("viewRowSwitch")).value(0)->findChild<QQuickItem*>(QStringLiteral("switchControl")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return artistsIsListViewNotifier().value(); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return shownItems(QStringLiteral("pictureSizeRow")).isEmpty(); }));
     view->clickAt(QPointF(200, 100));

@@ -2,10 +2,10 @@
 // saved connection and a new library; "Get Start" asks when a server is not connected,
 // then leaves the first launch, writes "version.json" and runs the first synchronisation.
 
-#include "qt_printers.h"
-#include "temp_app_dir.h"
 #include "fake_emby_server.h"
 #include "fake_stream_client.h"
+#include "qt_printers.h"
+#include "temp_app_dir.h"
 
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
@@ -18,10 +18,10 @@
 #include "views/entry/source_choice_controller.h"
 #include "views/view_hooks.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
 #include <QFile>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 
@@ -73,9 +73,8 @@ TEST_F(SourceChoice, ACardMakesItsSourceActiveWithTheClientOfItsSavedConnection)
         bool client;
     };
     const Case cases[] = {
-        {SourceType::webdav, false, false},    {SourceType::navidrome, true, false},
-        {SourceType::emby, true, true},        {SourceType::feiniu, true, false},
-        {SourceType::local, false, false},
+        {SourceType::webdav, false, false}, {SourceType::navidrome, true, false}, {SourceType::emby, true, true},
+        {SourceType::feiniu, true, false},  {SourceType::local, false, false},
     };
     SourceChoiceController choice;
     EXPECT_TRUE(QTest::qWaitFor([&] { return choice.ready(); }));

@@ -3,8 +3,8 @@
 // form) shows the placeholder page with its name, and a change of the view mode rebuilds
 // without a restart.
 
-#include "qt_printers.h"
 #include "qml_test_view.h"
+#include "qt_printers.h"
 #include "temp_app_dir.h"
 
 #include "collections/library_loader.h"
@@ -12,8 +12,8 @@
 #include "settings/view_state.h"
 #include "views/entry/view_entry_controller.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 using namespace vestrel;
 

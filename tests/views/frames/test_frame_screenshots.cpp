@@ -14,16 +14,16 @@
 #include "collections/playlist.h"
 #include "core/app_globals.h"
 #include "library/library.h"
+#include "library/tag_reader.h"
+#include "playback/keyboard_handler.h"
 #include "settings/shell_settings.h"
 #include "settings/theme_state.h"
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
 #include "shell/cover_image_provider.h"
 #include "shell/layers_manager.h"
-#include "shell/page_routes.h"
-#include "library/tag_reader.h"
-#include "playback/keyboard_handler.h"
 #include "shell/option_menu.h"
+#include "shell/page_routes.h"
 #include "shell/song_options.h"
 #include "views/frames/frame_timings.h"
 #include "views/songs/song_list_controller.h"
@@ -97,10 +97,14 @@ protected:
     }
     QStringList expectedRows(bool withSettings) const {
         QStringList expected{
-            "artists=" + tr("Artists", "艺术家"),           "albums=" + tr("Albums", "专辑"),
-            "folders=" + tr("Folders", "文件夹"),           "home=" + tr("Home", "主页"),
-            "songs=" + tr("Songs", "所有歌曲"),             "frequently=" + tr("Most Played", "最多播放"),
-            "recently=" + tr("Recently Played", "最近播放"), "playlists=" + tr("Playlists", "歌单"),
+            "artists=" + tr("Artists", "艺术家"),
+            "albums=" + tr("Albums", "专辑"),
+            "folders=" + tr("Folders", "文件夹"),
+            "home=" + tr("Home", "主页"),
+            "songs=" + tr("Songs", "所有歌曲"),
+            "frequently=" + tr("Most Played", "最多播放"),
+            "recently=" + tr("Recently Played", "最近播放"),
+            "playlists=" + tr("Playlists", "歌单"),
             "_Favorite=" + tr("Favorites", "我喜欢的"),
         };
         // Then the other playlists in their stored order (a new one goes last).
@@ -117,7 +121,6 @@ protected:
         for (QQuickItem* text : texts)
             EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
     }
-
 };
 
 }  // namespace
@@ -210,7 +213,8 @@ TEST_P(FrameScreenshots, SongsPage) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("songRow")) != nullptr; }));
     EXPECT_EQ(view->find(QStringLiteral("songListTitle"))->property("text").toString(), tr("Songs", "所有歌曲"));
     EXPECT_EQ(view->find(QStringLiteral("songListCount"))->property("text").toString(), countText);
-    for (const char* name : {"playAll", "shuffleAll", "sortButton", "titleSortCell", "albumSortCell", "durationSortCell"})
+    for (const char* name :
+         {"playAll", "shuffleAll", "sortButton", "titleSortCell", "albumSortCell", "durationSortCell"})
         EXPECT_NE(view->find(QString::fromLatin1(name)), nullptr) << name;
     test::expectInside(*view, view->root());
     EXPECT_TRUE(waitForCovers()) << "the fixtures' covers show";
@@ -281,7 +285,8 @@ TEST_P(FrameScreenshots, SongsPage) {
     history().frequentlyList = lib.songList.mid(0, 5);
     layersManager().switchRootLayer(QStringLiteral("frequently"));
     QQuickItem* timesHeader = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (timesHeader = view->find(QStringLiteral("playCountHeader"))) && timesHeader->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (timesHeader = view->find(QStringLiteral("playCountHeader"))) && timesHeader->isVisible(); }));
     EXPECT_EQ(timesHeader->property("text").toString(), tr("Times", "次数"));
     EXPECT_FALSE(timesHeader->property("truncated").toBool());
     ASSERT_TRUE(QTest::qWaitFor([&] {

@@ -140,8 +140,7 @@ TEST_F(Sidebar, ReorderingIsStored) {
     sidebar.moveGroupEntry(4, 0);
     sidebar.setDefaultKey(QStringLiteral("songs"));
     const QJsonObject stored = sidebarFile();
-    EXPECT_EQ(stored.value("sidebarItems").toArray(),
-              QJsonArray({"songs", "artists", "albums", "folders", "home"}));
+    EXPECT_EQ(stored.value("sidebarItems").toArray(), QJsonArray({"songs", "artists", "albums", "folders", "home"}));
     EXPECT_EQ(stored.value("default").toString(), "songs");
     EXPECT_EQ(sidebar.defaultKey(), "songs");
 }
@@ -176,12 +175,15 @@ TEST(TitleBar, ControlsPerPageAndWindow) {
     // unless in the big-picture form.
     const TitleBarPage lyrics = TitleBarController::lyricsPage();
     EXPECT_EQ(TitleBarController::controls(lyrics, normal).join(' '), "close fullScreen minimize maximize closeWindow");
-    EXPECT_EQ(TitleBarController::controls(lyrics, {.maximized = false, .fullScreen = true, .bigPicture = false}).join(' '),
-              "fullScreen");
-    EXPECT_EQ(TitleBarController::controls(lyrics, {.maximized = false, .fullScreen = true, .bigPicture = true}).join(' '),
-              "close fullScreen");
-    EXPECT_EQ(TitleBarController::controls(lyrics, {.maximized = true, .fullScreen = false, .bigPicture = false}).join(' '),
-              "close minimize unmaximize closeWindow");
+    EXPECT_EQ(
+        TitleBarController::controls(lyrics, {.maximized = false, .fullScreen = true, .bigPicture = false}).join(' '),
+        "fullScreen");
+    EXPECT_EQ(
+        TitleBarController::controls(lyrics, {.maximized = false, .fullScreen = true, .bigPicture = true}).join(' '),
+        "close fullScreen");
+    EXPECT_EQ(
+        TitleBarController::controls(lyrics, {.maximized = true, .fullScreen = false, .bigPicture = false}).join(' '),
+        "close minimize unmaximize closeWindow");
 }
 
 TEST_F(Sidebar, MiniSwitchKeepsEachFormsGeometry) {

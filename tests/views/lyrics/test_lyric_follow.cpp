@@ -8,8 +8,8 @@
 #include "views/lyrics/lyric_glide_wave.h"
 #include "views/lyrics/lyrics_list_view_controller.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -38,9 +38,7 @@ public:
             y += heights[size_t(i)];
         return y;
     }
-    double maxOffset() const {
-        return std::min(pinnedLimit, std::max(0.0, top(int(heights.size())) - kViewport));
-    }
+    double maxOffset() const { return std::min(pinnedLimit, std::max(0.0, top(int(heights.size())) - kViewport)); }
     double clamp(double y) const { return std::clamp(y, 0.0, maxOffset()); }
     // The top edge of an item as seen on screen.
     double screenTop(int item) const { return top(item) - offset; }
@@ -325,13 +323,13 @@ TEST(LyricGlideWave, LagTable) {
         double expected;
     };
     const Case cases[] = {
-        {3, 0},        // the first visible line does not lag
-        {2, 0},        // lines above it neither
-        {4, -40},      // one line further: 40 ms
-        {5, -80},      // 80 ms
-        {10, -280},    // 7 lines: 280 ms
-        {18, -600},    // the sixteenth line further: capped
-        {23, -600},    // 20 lines below lags 600 ms, not 800
+        {3, 0},      // the first visible line does not lag
+        {2, 0},      // lines above it neither
+        {4, -40},    // one line further: 40 ms
+        {5, -80},    // 80 ms
+        {10, -280},  // 7 lines: 280 ms
+        {18, -600},  // the sixteenth line further: capped
+        {23, -600},  // 20 lines below lags 600 ms, not 800
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(wave.lagFor(c.item), c.expected) << "item " << c.item;

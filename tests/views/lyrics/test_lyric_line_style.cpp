@@ -3,9 +3,9 @@
 #include "views/lyrics/karaoke_text_controller.h"
 #include "views/lyrics/lyric_line_style.h"
 
+#include <gtest/gtest.h>
 #include <QFontMetricsF>
 #include <QQuickItem>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace std::chrono_literals;

@@ -9,9 +9,9 @@
 #include "lyrics/lyrics_loader.h"
 #include "views/lyrics/lyrics_list_view_controller.h"
 
+#include <gtest/gtest.h>
 #include <QFile>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace std::chrono_literals;

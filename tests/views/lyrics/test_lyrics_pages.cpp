@@ -15,9 +15,9 @@
 #include "shell/song_options.h"
 #include "views/lyrics/lyrics_page_controller.h"
 
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -25,13 +25,20 @@ using namespace std::chrono_literals;
 namespace {
 
 TEST(LyricsPageRules, CompactFormAndDesktopMeasures) {
-    struct Compact { double w, h; bool compact; };
-    for (const Compact c : {Compact{700, 600, true}, Compact{400, 800, false}, Compact{800, 1080, false},
-                            Compact{800, 1079, true}}) {
+    struct Compact {
+        double w, h;
+        bool compact;
+    };
+    for (const Compact c :
+         {Compact{700, 600, true}, Compact{400, 800, false}, Compact{800, 1080, false}, Compact{800, 1079, true}}) {
         EXPECT_EQ(isCompactLyricsPage(c.w, c.h), c.compact) << c.w << "x" << c.h;
     }
 
-    struct Case { double w, hc, cover; bool large, sideBySide; double margin; };
+    struct Case {
+        double w, hc, cover;
+        bool large, sideBySide;
+        double margin;
+    };
     for (const Case c : {Case{1280, 800, 384, true, true, 60}, Case{1280, 599, 359.4, false, false, 64},
                          Case{1280, 600, 360, true, false, 60}, Case{900, 1200, 270, true, true, 60}}) {
         SCOPED_TRACE(c.hc);
@@ -46,24 +53,36 @@ TEST(LyricsPageRules, CompactFormAndDesktopMeasures) {
 TEST(LyricsPageRules, FontStepsTextsAndWeights) {
     EXPECT_EQ(increasedFontSizeOffset(0), 2);
     EXPECT_EQ(increasedFontSizeOffset(40), 42);
-    struct Step { double from; std::optional<double> to; };
+    struct Step {
+        double from;
+        std::optional<double> to;
+    };
     for (const Step s : {Step{0, -2.0}, Step{-2, -4.0}, Step{-4, std::nullopt}, Step{-3, std::nullopt}}) {
         EXPECT_EQ(decreasedFontSizeOffset(s.from), s.to) << s.from;
     }
 
-    struct Text { double value; const char* text; };
+    struct Text {
+        double value;
+        const char* text;
+    };
     for (const Text t : {Text{2, "2.0"}, Text{-4, "-4.0"}, Text{0, "0.0"}, Text{0.1, "0.1"}, Text{-1.25, "-1.25"}}) {
         EXPECT_EQ(shortestDecimal(t.value), QString::fromLatin1(t.text));
     }
-    struct Offset { int ms; const char* text; };
+    struct Offset {
+        int ms;
+        const char* text;
+    };
     for (const Offset o : {Offset{0, "0.0 s"}, Offset{100, "0.1 s"}, Offset{-1200, "-1.2 s"}, Offset{2500, "2.5 s"},
                            Offset{-100, "-0.1 s"}}) {
         EXPECT_EQ(lyricsOffsetText(o.ms), QString::fromLatin1(o.text));
     }
 
-    struct Weight { double position; int weight; };
-    for (const Weight w : {Weight{0, 100}, Weight{8, 900}, Weight{6, 700}, Weight{3.4, 400}, Weight{-1, 100},
-                           Weight{12, 900}}) {
+    struct Weight {
+        double position;
+        int weight;
+    };
+    for (const Weight w :
+         {Weight{0, 100}, Weight{8, 900}, Weight{6, 700}, Weight{3.4, 400}, Weight{-1, 100}, Weight{12, 900}}) {
         EXPECT_EQ(fontWeightForPosition(w.position), w.weight) << w.position;
     }
     EXPECT_EQ(positionForFontWeight(700), 6);
@@ -86,9 +105,12 @@ protected:
 };
 
 TEST_F(LyricsPageDragTest, ReleaseClosesBeyondAThirdOrOnAFastFlickElseSlidesBack) {
-    struct Case { double moved, velocity; bool closes; };
-    for (const Case c : {Case{300, 0, false}, Case{301, 0, true}, Case{40, 501, true}, Case{40, 500, false},
-                         Case{-200, 0, false}}) {
+    struct Case {
+        double moved, velocity;
+        bool closes;
+    };
+    for (const Case c :
+         {Case{300, 0, false}, Case{301, 0, true}, Case{40, 501, true}, Case{40, 500, false}, Case{-200, 0, false}}) {
         SCOPED_TRACE(c.moved);
         closes.clear();
         drag.dragStarted();
@@ -354,8 +376,8 @@ TEST_F(LyricsPageWindow, PhonePageIsPulledDownToClose) {
             pull(320);
         }
         EXPECT_FALSE(isLyricsPageOpen().value());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return depth(host) == 1 && !view.find(QStringLiteral("lyricsPageLayer")); }, 2000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return depth(host) == 1 && !view.find(QStringLiteral("lyricsPageLayer")); }, 2000));
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include "lyrics_view_driver.h"
 #include "playback_fixture.h"
-#include "screenshot_checks.h"
 #include "scoped_value.h"
+#include "screenshot_checks.h"
 
 #include "core/app_globals.h"
 #include "core/path_utils.h"
@@ -21,11 +21,11 @@
 #include "songs/cover_picture.h"
 #include "views/lyrics/lyrics_page_controller.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QLinearGradient>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -109,9 +109,9 @@ protected:
         for (QQuickItem* text : texts) {
             const QString value = text->property("text").toString();
             shown << value;
-            const QRectF drawn = text->mapRectToScene(
-                QRectF(0, 0, std::min(text->width(), text->property("contentWidth").toReal()),
-                       text->property("contentHeight").toReal()));
+            const QRectF drawn =
+                text->mapRectToScene(QRectF(0, 0, std::min(text->width(), text->property("contentWidth").toReal()),
+                                            text->property("contentHeight").toReal()));
             // The page swiped out of sight (wholly outside) is clipped away.
             if (!drawn.intersects(window))
                 continue;
@@ -120,7 +120,9 @@ protected:
         for (const QString& text : wanted)
             EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " is not shown";
     }
-    QString shot(const char* name) const { return QString::fromLatin1(name) + QLatin1Char('_') + QString::fromLatin1(GetParam()); }
+    QString shot(const char* name) const {
+        return QString::fromLatin1(name) + QLatin1Char('_') + QString::fromLatin1(GetParam());
+    }
 
     ScopedValue<std::chrono::milliseconds> fastOpen{PageRoutes::lyricsRouteForwardDuration, 30ms};
     ScopedValue<std::chrono::milliseconds> fastSheet{OptionSheets::transitionDuration, 30ms};
@@ -129,9 +131,15 @@ protected:
 };
 
 TEST_P(LyricsPagesScreenshots, DesktopAndPhonePagesWithTheDuetAndWithoutLyrics) {
-    struct Form { const char* name; int width, height; QStringList parts; };
+    struct Form {
+        const char* name;
+        int width, height;
+        QStringList parts;
+    };
     const Form forms[] = {
-        {"lyrics_page_desktop", 1280, 800,
+        {"lyrics_page_desktop",
+         1280,
+         800,
          {"lyricsPageCover", "lyricsPageTitle", "lyricsPageTitleBar", "lyricsPageFontButtons",
           "lyricsPageDesktopLyrics"}},
         {"lyrics_page_phone", 420, 860, {"lyricsPageLargeCover", "lyricsPageMore", "lyricsPageFontLarger"}},
@@ -145,7 +153,8 @@ TEST_P(LyricsPagesScreenshots, DesktopAndPhonePagesWithTheDuetAndWithoutLyrics) 
             ASSERT_TRUE(view.ok());
             ASSERT_TRUE(open(view));
             moveTo(1900ms);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return test::karaokeFilledWidth(view.window().contentItem()) > 0; }, 2000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return test::karaokeFilledWidth(view.window().contentItem()) > 0; }, 2000));
             test::saveScreenshot(view, shot(form.name) + QStringLiteral("_early"), 500);
             const double early = test::karaokeFilledWidth(view.window().contentItem());
             expectShown(view, form.parts);

@@ -3,11 +3,11 @@
 // desktop and phone frames, in English and Chinese, saved under <build>/screenshots.
 // Run under Xvfb with xcb.
 
-#include "qt_printers.h"
 #include "audio_fixtures.h"
-#include "screenshot_checks.h"
 #include "await_task.h"
+#include "qt_printers.h"
 #include "scoped_value.h"
+#include "screenshot_checks.h"
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
@@ -25,11 +25,11 @@
 #include "views/frames/frame_timings.h"
 #include "views/mini/mini_view_controller.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
 #include <QQuickItem>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -120,15 +120,16 @@ protected:
         tags.artist = QStringLiteral("周杰伦");
         tags.album = QStringLiteral("叶惠美");
         song = std::make_shared<Song>(tags, file, Song::Options{.path = file});
-        song->parsedLyrics = parseLyricsText(QStringLiteral("[00:00.00]故事的小黄花\n[00:03.00]从出生那年就飘着\n"
-                                                            "[00:06.00]童年的荡秋千\n[00:09.00]随记忆一直晃到现在\n"
-                                                            "[00:12.00]Re So So Si Do Si La\n[00:15.00]吹着前奏望着天空"),
-                                             std::nullopt);
+        song->parsedLyrics =
+            parseLyricsText(QStringLiteral("[00:00.00]故事的小黄花\n[00:03.00]从出生那年就飘着\n"
+                                           "[00:06.00]童年的荡秋千\n[00:09.00]随记忆一直晃到现在\n"
+                                           "[00:12.00]Re So So Si Do Si La\n[00:15.00]吹着前奏望着天空"),
+                            std::nullopt);
         song->picture = CoverPicture::form(QStringLiteral("cover-of-sunny-day"));
         const QString coverFile = song->picture->filePath();
         ASSERT_TRUE(QDir().mkpath(QFileInfo(coverFile).path()));
-        ASSERT_TRUE(test::writeCoverPicture(coverFile, 600, QColor(0x2E, 0x6B, 0x8F), QColor(0xE0, 0x8A, 0x4B), 200,
-                                            "PNG"));
+        ASSERT_TRUE(
+            test::writeCoverPicture(coverFile, 600, QColor(0x2E, 0x6B, 0x8F), QColor(0xE0, 0x8A, 0x4B), 200, "PNG"));
         song->picture->hasFile = true;
         song->picture->isLoaded = true;
         song->picture->averageColor = QColor(0x6F, 0x7A, 0x6E);
@@ -156,7 +157,7 @@ TEST_P(MiniScreenshots, MiniPlayerWithEachBottomPanel) {
     miniModeDisplayOverlayNotifier().setValue(true);
     viewModeNotifier().setValue(ViewMode::mini);
     ScopedValue<std::function<void(QSize)>> resizer(MiniViewController::resizeWindow,
-                                                     [this](QSize size) { resize(size.width(), size.height()); });
+                                                    [this](QSize size) { resize(size.width(), size.height()); });
     show("MiniView", 325, 325);
     playSong();
     miniOverlayHideTimer().stop();
@@ -164,8 +165,8 @@ TEST_P(MiniScreenshots, MiniPlayerWithEachBottomPanel) {
 
     EXPECT_EQ(textOf("miniTitle"), QStringLiteral("晴天 (Sunny Day)"));
     EXPECT_EQ(textOf("miniSubtitle"), QStringLiteral("周杰伦 - 叶惠美"));
-    for (const char* button : {"miniBackToNormal", "miniMinimize", "miniClose", "miniLyricsButton",
-                               "miniQueueButton", "miniDesktopLyricsButton"})
+    for (const char* button : {"miniBackToNormal", "miniMinimize", "miniClose", "miniLyricsButton", "miniQueueButton",
+                               "miniDesktopLyricsButton"})
         EXPECT_TRUE(view->find(QString::fromLatin1(button))) << button;
     test::expectInside(*view, view->find("miniMainArea"));
     save(QStringLiteral("mini_cover"));
@@ -215,7 +216,8 @@ TEST_P(MiniScreenshots, AboutAndLicencePagesOnTheDesktopAndThePhone) {
         save(QStringLiteral("about") + suffix);
 
         view->click(view->find("licenseTile"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(width < 800 ? "licenseList" : "packageList") != nullptr; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return view->find(width < 800 ? "licenseList" : "packageList") != nullptr; }));
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->find("licenseTile") == nullptr; })) << "About stays uncovered";
         if (width >= 800) {
             auto* page = view->find("packageList");

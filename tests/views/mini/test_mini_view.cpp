@@ -2,9 +2,9 @@
 // queue buttons do to the panel and the window, and the control overlay that hides a
 // shortened while after the pointer leaves (not while the window is dragged).
 
-#include "qt_printers.h"
 #include "center_message_recorder.h"
 #include "qml_test_view.h"
+#include "qt_printers.h"
 #include "scoped_value.h"
 #include "temp_app_dir.h"
 
@@ -12,9 +12,9 @@
 #include "shell/window_values.h"
 #include "views/mini/mini_view_controller.h"
 
+#include <gtest/gtest.h>
 #include <QQuickItem>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -156,7 +156,7 @@ TEST_F(MiniViewScreen, ButtonsResizeTheWindowAndTheMainAreaPicksItsForm) {
     miniViewDisplayLyricsNotifier().setValue(true);
     QList<QSize> asked;
     ScopedValue<std::function<void(QSize)>> resize(MiniViewController::resizeWindow,
-                                                         [&](QSize size) { asked.append(size); });
+                                                   [&](QSize size) { asked.append(size); });
     test::QmlTestView view("import Vestrel\nMiniView { anchors.fill: parent }", 325, 325);
     ASSERT_TRUE(view.ok());
     EXPECT_TRUE(view.find("miniCover"));

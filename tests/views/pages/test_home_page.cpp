@@ -18,8 +18,8 @@
 #include "shell/picture_loader.h"
 #include "shell/song_options.h"
 #include "songs/metadata_utils.h"
-#include "views/pages/home_controller.h"
 #include "views/navigation/page_types.h"
+#include "views/pages/home_controller.h"
 
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -34,8 +34,8 @@ TEST(HomeRules, SizesFollowTheShorterSideAndSongsFillColumnsOfThree) {
     struct Case {
         double width, height, cover, coverRow, caption;
     };
-    for (const Case& c : {Case{1050, 700, 150, 180, 140}, Case{1920, 1080, 216, 246, 206}, Case{400, 800, 150, 180, 140},
-                          Case{1000, 1000, 200, 230, 190}}) {
+    for (const Case& c : {Case{1050, 700, 150, 180, 140}, Case{1920, 1080, 216, 246, 206},
+                          Case{400, 800, 150, 180, 140}, Case{1000, 1000, 200, 230, 190}}) {
         const double extra = HomeController::extraSize(c.width, c.height);
         EXPECT_DOUBLE_EQ(150 + extra, c.cover) << c.width << "x" << c.height;
         EXPECT_DOUBLE_EQ(180 + extra, c.coverRow) << c.width << "x" << c.height;
@@ -249,8 +249,7 @@ TEST_F(HomePage, CardOpensItsPageOnHomeOnceTheCoverHasLoaded) {
 // rows, the collection roots through the manager) and closes it with the back button; the
 // root page shows again and its visible flag returns.
 TEST_F(HomePage, EachRootPushesAndPopsItsDetailPage) {
-    view = std::make_unique<test::QmlTestView>(
-        "import QtQuick\nimport Vestrel\nLandscapeView { }", 1280, 800);
+    view = std::make_unique<test::QmlTestView>("import QtQuick\nimport Vestrel\nLandscapeView { }", 1280, 800);
     ASSERT_TRUE(view->ok());
     const AlbumPtr album = artistAlbumManager().albums.at(1);
     const ArtistPtr artist = artistAlbumManager().artists.at(0);
@@ -275,17 +274,19 @@ TEST_F(HomePage, EachRootPushesAndPopsItsDetailPage) {
         ASSERT_NE(root, nullptr);
         if (!c.openBy.isEmpty()) {
             QQuickItem* opener = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (opener = findShowing(view->root(), c.openBy, c.title)) != nullptr; },
-                                        3000));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return (opener = findShowing(view->root(), c.openBy, c.title)) != nullptr; }, 3000));
             pressAndRelease(opener);
         } else {
             test::awaitTask(layersManager().pushDetail(c.root, c.item));
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return layersManager().detailStackOf(root.get()).size() == 1; }, 3000));
-        const bool titled = QTest::qWaitFor([&] {
-            QQuickItem* title = view->find(QStringLiteral("songListTitle"));
-            return title && title->property("text").toString() == c.title;
-        }, 3000);
+        const bool titled = QTest::qWaitFor(
+            [&] {
+                QQuickItem* title = view->find(QStringLiteral("songListTitle"));
+                return title && title->property("text").toString() == c.title;
+            },
+            3000);
         QQuickItem* shownTitle = view->find(QStringLiteral("songListTitle"));
         ASSERT_TRUE(titled) << (shownTitle ? shownTitle->property("text").toString().toStdString() : "no title");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !LayersManager::visibleNotifierOf(c.root)->value(); }, 2000));
@@ -315,13 +316,15 @@ TEST_F(HomePage, RowArrowsFollowThePointerAndTheScroll) {
     QQuickItem* row = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (row = view->find(QStringLiteral("homeRow_albums"))) != nullptr; }, 3000));
     const auto arrows = [&] {
-        return std::pair{view->find(QStringLiteral("rowBack")) != nullptr, view->find(QStringLiteral("rowForward")) != nullptr};
+        return std::pair{view->find(QStringLiteral("rowBack")) != nullptr,
+                         view->find(QStringLiteral("rowForward")) != nullptr};
     };
     EXPECT_EQ(arrows(), std::pair(false, false)) << "the pointer is elsewhere";
     QTest::mouseMove(&view->window(), QPoint(5, 5));  // the first move only enters the window
     QTest::qWait(50);
     QTest::mouseMove(&view->window(), row->mapToScene(QPointF(row->width() / 2, 20)).toPoint());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return arrows() == std::pair(false, true); }, 2000)) << "at the start: forward only";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return arrows() == std::pair(false, true); }, 2000))
+        << "at the start: forward only";
 
     view->click(view->find(QStringLiteral("rowForward")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return arrows().first; }, 2000)) << "the row left its start";
@@ -374,9 +377,9 @@ TEST_F(HomePage, SuppliedPagesFillTheirSlots) {
         SCOPED_TRACE(width);
         view.reset();
         test::awaitTask(layersManager().clearAll());
-        view = std::make_unique<test::QmlTestView>(
-            width < 800 ? "import QtQuick\nimport Vestrel\nPortraitView { }" : "import QtQuick\nimport Vestrel\nLandscapeView { }",
-            width, 800);
+        view = std::make_unique<test::QmlTestView>(width < 800 ? "import QtQuick\nimport Vestrel\nPortraitView { }"
+                                                               : "import QtQuick\nimport Vestrel\nLandscapeView { }",
+                                                   width, 800);
         ASSERT_TRUE(view->ok());
         layersManager().switchRootLayer(QStringLiteral("settings"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("settingsPage")) != nullptr; }, 3000));

@@ -101,8 +101,8 @@ protected:
         // A loaded machine can take longer for the slide than its animation is long.
         (void)QTest::qWaitFor([&] { return test::textsOutside(view->root(), true).isEmpty(); }, 3000);
         test::expectInside(*view, view->root(), true);
-        test::saveScreenshot(*view, QStringLiteral("page_%1_%2_%3").arg(QLatin1String(form.name), page,
-                                                                        QLatin1String(GetParam())), 400);
+        test::saveScreenshot(
+            *view, QStringLiteral("page_%1_%2_%3").arg(QLatin1String(form.name), page, QLatin1String(GetParam())), 400);
     }
 
     test::PageLibrary fixture;
@@ -165,8 +165,14 @@ TEST_P(PageScreenshots, DetailPages) {
             {"album", "albums", album, {"Night Drive", "Slow River"}},
             {"album_from_home", "home", album, {"Night Drive", "Slow River"}},
             {"artist", "artists", artist, {"林小雨", "夜空"}},
-            {"folder", "folders", std::shared_ptr<const Folder>(fixture.folder), {fixture.folder->path, "Morning Light"}},
-            {"empty_folder", "folders", std::shared_ptr<const Folder>(fixture.emptyFolder), {fixture.emptyFolder->path}},
+            {"folder",
+             "folders",
+             std::shared_ptr<const Folder>(fixture.folder),
+             {fixture.folder->path, "Morning Light"}},
+            {"empty_folder",
+             "folders",
+             std::shared_ptr<const Folder>(fixture.emptyFolder),
+             {fixture.emptyFolder->path}},
             {"playlist", "playlists", roadTrip, {"Road Trip", "Old Maps"}},
         };
         for (const Detail& detail : details) {

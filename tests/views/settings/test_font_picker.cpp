@@ -7,8 +7,8 @@
 #include "scoped_value.h"
 #include "temp_app_dir.h"
 
-#include "core/center_message.h"
 #include "core/app_localizations.h"
+#include "core/center_message.h"
 #include "settings/font_manager.h"
 #include "settings/setting.h"
 #include "settings/shell_settings.h"
@@ -54,13 +54,12 @@ protected:
         viewHooks() = {};
         fontFamilyNotifier().setValue(QString());
     }
-    QJsonObject settingFile() const {
-        return QJsonDocument::fromJson(test::readAll(path("setting.json"))).object();
-    }
+    QJsonObject settingFile() const { return QJsonDocument::fromJson(test::readAll(path("setting.json"))).object(); }
 
     ScopedValue<std::function<QStringList()>> system{
-        FontPickerController::systemFamilies,
-        [] { return QStringList{"Noto Serif", "DejaVu Sans", "WenQuanYi Micro Hei"}; }};
+        FontPickerController::systemFamilies, [] {
+            return QStringList{"Noto Serif", "DejaVu Sans", "WenQuanYi Micro Hei"};
+        }};
     ScopedValue<std::chrono::milliseconds> delay{FontPickerController::actionDelay, 1ms};
     ScopedValue<std::chrono::milliseconds> throttle{CenterMessages::throttle, 0ms};
     bool confirmAnswer = true;
@@ -144,7 +143,8 @@ TEST_F(FontPicker, DeletingTheFamilyInUseReturnsToTheDefault) {
     EXPECT_EQ(picker.currentFamily(), "");
     EXPECT_TRUE(settingFile().value("fontFamily").isNull());
     EXPECT_TRUE(QFont::substitutes("Second").isEmpty()) << "its name leaves the running program";
-    EXPECT_EQ(messages, QStringList{getAppLocalizations().fontDeletedAtNextStart()}) << "the faces go at the next start";
+    EXPECT_EQ(messages, QStringList{getAppLocalizations().fontDeletedAtNextStart()})
+        << "the faces go at the next start";
     EXPECT_EQ(picker.shownNames().first(), "First");
 
     EXPECT_TRUE(test::awaitTask(picker.deleteFont("First"))) << "none left: the dialog closes";

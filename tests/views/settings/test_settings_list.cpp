@@ -7,8 +7,8 @@
 #include "await_task.h"
 #include "dialog_driver.h"
 #include "fake_http_server.h"
-#include "qml_test_view.h"
 #include "fake_stream_client.h"
+#include "qml_test_view.h"
 #include "scoped_value.h"
 #include "temp_app_dir.h"
 
@@ -28,8 +28,8 @@
 #include "settings/view_settings.h"
 #include "shell/color_manager.h"
 #include "shell/dialogs.h"
-#include "views/settings/update_checker.h"
 #include "views/settings/settings_list_controller.h"
+#include "views/settings/update_checker.h"
 #include "views/view_hooks.h"
 
 #include <QDir>
@@ -81,11 +81,24 @@ protected:
 };
 
 TEST_F(SettingsList, TilesFollowTheSourceAndTheForm) {
-    const QStringList all{"switchSource", "manageServers", "manageMusicFolders", "synchronizeLibrary", "clearCache",
-                          "theme", "language", "fonts", "controlCenterLyrics", "waveScrollEffect", "equalizer",
-                          "autoPlayOnStartup", "closeAction", "checkUpdate", "viewLog", "about"};
-    for (SourceType source : {SourceType::local, SourceType::webdav, SourceType::navidrome, SourceType::emby,
-                              SourceType::feiniu}) {
+    const QStringList all{"switchSource",
+                          "manageServers",
+                          "manageMusicFolders",
+                          "synchronizeLibrary",
+                          "clearCache",
+                          "theme",
+                          "language",
+                          "fonts",
+                          "controlCenterLyrics",
+                          "waveScrollEffect",
+                          "equalizer",
+                          "autoPlayOnStartup",
+                          "closeAction",
+                          "checkUpdate",
+                          "viewLog",
+                          "about"};
+    for (SourceType source :
+         {SourceType::local, SourceType::webdav, SourceType::navidrome, SourceType::emby, SourceType::feiniu}) {
         SCOPED_TRACE(sourceTypeName(source).toStdString());
         setSourceType(source);
         const bool folders = !isStreamSourceType(source);
@@ -149,7 +162,9 @@ TEST_F(SettingsList, ControlCenterLyricsTurnedOffGivesTheTitleBack) {
     handler.currentSongNotifier.setValue(song);
     QList<std::pair<SongPtr, std::optional<QString>>> published;
     QObject::connect(&handler, &PlaybackEngine::serviceMediaItemUpdated, &context,
-                     [&](SongPtr item, std::optional<QString> lyric) { published.append({item, lyric}); });
+                     [&](SongPtr item, std::optional<QString> lyric) {
+                         published.append({item, lyric});
+                     });
     SettingsListController list;
     controlCenterLyricsNotifier().setValue(true);
     list.switchChanged("controlCenterLyrics");
@@ -216,10 +231,12 @@ TEST_F(SettingsList, SwitchingTheSource) {
             EXPECT_EQ(created, (QList<std::pair<SourceType, ServerCredentials>>{
                                    {SourceType::emby, {"http://127.0.0.1:9/emby", "listener", ""}}}));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return QJsonDocument::fromJson(test::readAll(path("config.json"))).object().value("sourceType") ==
-                   QString::fromLatin1(c.kind);
-        }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return QJsonDocument::fromJson(test::readAll(path("config.json"))).object().value("sourceType") ==
+                       QString::fromLatin1(c.kind);
+            },
+            5000));
     }
 }
 

@@ -98,10 +98,22 @@ protected:
     void scrollThrough(const QString& name, bool phone) {
         QQuickItem* list = view->find(QStringLiteral("settingsList"));
         ASSERT_NE(list, nullptr);
-        const QStringList keys{"switchSource", "manageServers", "manageMusicFolders", "synchronizeLibrary",
-                               "clearCache", "theme", "language", "fonts", "controlCenterLyrics",
-                               "waveScrollEffect", "equalizer", "autoPlayOnStartup", "closeAction", "checkUpdate",
-                               "viewLog", "about"};
+        const QStringList keys{"switchSource",
+                               "manageServers",
+                               "manageMusicFolders",
+                               "synchronizeLibrary",
+                               "clearCache",
+                               "theme",
+                               "language",
+                               "fonts",
+                               "controlCenterLyrics",
+                               "waveScrollEffect",
+                               "equalizer",
+                               "autoPlayOnStartup",
+                               "closeAction",
+                               "checkUpdate",
+                               "viewLog",
+                               "about"};
         double lastY = -1;
         for (const QString& key : keys) {
             QQuickItem* tile = view->find("settingsTile_" + key);
@@ -143,15 +155,16 @@ TEST_P(SettingsScreenshots, SettingsPageScrolledThrough) {
     QTest::qWait(50);
     view->click(view->find(QStringLiteral("switch_autoPlayOnStartup")));
     EXPECT_EQ(autoPlayOnStartupNotifier().value(), !before);
-    EXPECT_TRUE(test::readAll(path("setting.json")).contains(before ? "\"autoPlayOnStartup\":false" : "\"autoPlayOnStartup\":true"));
+    EXPECT_TRUE(test::readAll(path("setting.json"))
+                    .contains(before ? "\"autoPlayOnStartup\":false" : "\"autoPlayOnStartup\":true"));
     autoPlayOnStartupNotifier().setValue(before);
     list->setProperty("contentY", 0);
     scrollThrough(QStringLiteral("settings_desktop"), false);
 }
 
 TEST_P(SettingsScreenshots, SettingsPagePhoneForm) {
-    show("NarrowPageFrame { anchors.fill: parent; title: L10n.text.settings; body: Component { SettingsPage {} } }", 400,
-         800);
+    show("NarrowPageFrame { anchors.fill: parent; title: L10n.text.settings; body: Component { SettingsPage {} } }",
+         400, 800);
     scrollThrough(QStringLiteral("settings_phone"), true);
 }
 
@@ -163,14 +176,16 @@ TEST_P(SettingsScreenshots, TileDialogs) {
         return QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/qml/settings/%1.qml").arg(QLatin1String(name)));
     };
     const QVariant list = QVariant::fromValue<QObject*>(&controller);
-    const QString log = QStringLiteral("[2026-12-17 18:00:00] App start\n[2026-12-17 18:00:01] Library loaded: 1204 songs\n");
+    const QString log =
+        QStringLiteral("[2026-12-17 18:00:00] App start\n[2026-12-17 18:00:01] Library loaded: 1204 songs\n");
     const std::tuple<const char*, const char*, QVariantMap> dialogs[] = {
         {"dialog_source", "SourceDialogContent", {{"controller", list}}},
         {"dialog_servers", "ServersDialogContent", {{"controller", list}}},
         {"dialog_theme", "ThemeDialogContent", {{"controller", list}}},
         {"dialog_language", "LanguageDialogContent", {{"controller", list}}},
         {"dialog_log", "LogDialogContent", {{"text", log.repeated(30)}}},
-        {"dialog_update", "UpdateDialogContent",
+        {"dialog_update",
+         "UpdateDialogContent",
          {{"checker", QVariant::fromValue<QObject*>(&checker)},
           {"tagName", "v4.7.0"},
           {"body", "What is new:\n- Lyrics follow the song faster\n- <b>Fixes</b> for WebDAV folders with spaces\n"}}},
@@ -232,14 +247,16 @@ TEST_P(SettingsScreenshots, EqualizerPanel) {
 TEST_P(SettingsScreenshots, FontPicker) {
     importedFonts().clear();
     fontManager() = FontManager();
-    ASSERT_EQ(test::awaitTask(fontManager().addFonts(
-                  QString::fromUtf8("我的等宽"), {QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")})),
-              std::nullopt);
+    ASSERT_EQ(
+        test::awaitTask(fontManager().addFonts(
+            QString::fromUtf8("我的等宽"), {QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf")})),
+        std::nullopt);
     importedFonts() << QString::fromUtf8("我的等宽");
     ScopedValue<std::chrono::milliseconds> delay{FontPickerController::actionDelay, 1ms};
-    ScopedValue<std::function<QStringList()>> system{FontPickerController::systemFamilies, [] {
-        return QStringList{"DejaVu Sans", "DejaVu Serif", "WenQuanYi Micro Hei", "DejaVu Sans Mono"};
-    }};
+    ScopedValue<std::function<QStringList()>> system{
+        FontPickerController::systemFamilies, [] {
+            return QStringList{"DejaVu Sans", "DejaVu Serif", "WenQuanYi Micro Hei", "DejaVu Sans Mono"};
+        }};
     layersManager().visibleNotifier(QStringLiteral("settings"))->setProperty("value", false);
     for (const auto& [form, width] : {std::pair{"desktop", 1280}, std::pair{"phone", 400}}) {
         SCOPED_TRACE(form);
@@ -285,7 +302,8 @@ TEST_P(SettingsScreenshots, FontPicker) {
         if (QLatin1String(form) == "phone") {
             view->click(view->find(QStringLiteral("fontMore")));
             QQuickItem* sheet = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = view->find(QStringLiteral("fontActionsDialog"))) != nullptr; }));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return (sheet = view->find(QStringLiteral("fontActionsDialog"))) != nullptr; }));
             QTest::qWait(100);  // slid in
             test::expectInside(*view, sheet);
             save(QStringLiteral("font_picker_phone_actions"));

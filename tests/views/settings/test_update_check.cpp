@@ -10,10 +10,10 @@
 #include "core/center_message.h"
 #include "views/settings/update_checker.h"
 
+#include <gtest/gtest.h>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -30,8 +30,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(server.start());
         UpdateChecker::feedUrl = server.url(QStringLiteral("/repos/vestrel/releases/latest"));
-        QObject::connect(&centerMessages(), &CenterMessages::shown, &context,
-                         [this](const QString& text, int ms) { shown.append({text, ms}); });
+        QObject::connect(&centerMessages(), &CenterMessages::shown, &context, [this](const QString& text, int ms) {
+            shown.append({text, ms});
+        });
     }
     static test::ScriptedResponse release(const char* tag) {
         return test::ScriptedResponse::json(QJsonObject{{"tag_name", tag}, {"body", "Fixes\n<b>not markup</b>"}});
@@ -80,7 +81,8 @@ TEST_F(UpdateCheck, EachAnswerEndsInItsMessage) {
         EXPECT_FALSE(checker.checking());
         if (c.outcome == Outcome::newer) {
             ASSERT_EQ(offered.count(), 1);
-            EXPECT_EQ(offered.at(0).at(0).toString(), QJsonDocument::fromJson(c.answer.body).object().value("tag_name").toString());
+            EXPECT_EQ(offered.at(0).at(0).toString(),
+                      QJsonDocument::fromJson(c.answer.body).object().value("tag_name").toString());
             EXPECT_EQ(offered.at(0).at(1).toString(), QStringLiteral("Fixes\n<b>not markup</b>"));
             EXPECT_TRUE(shown.isEmpty());
             continue;

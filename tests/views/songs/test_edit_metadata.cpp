@@ -17,11 +17,11 @@
 #include "views/songs/edit_metadata_controller.h"
 #include "views/view_hooks.h"
 
+#include <gtest/gtest.h>
 #include <QBuffer>
 #include <QCoro/QCoroTimer>
 #include <QFile>
 #include <QImage>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 
@@ -184,12 +184,10 @@ TEST_F(EditMetadata, RefusedAndFailedEditsChangeNothing) {
     EXPECT_EQ(song->tags.title, tagsBefore.title);
     EXPECT_EQ(reloaded(song->id)->tags.title, tagsBefore.title);
     EXPECT_EQ(song->editNotifier().value(), 0);
-    EXPECT_EQ(messages.messages, QStringList({"Year, track and disc must be whole numbers",
-                                              "Year, track and disc must be whole numbers",
-                                              "Year, track and disc must be whole numbers",
-                                              "Year, track and disc must be whole numbers",
-                                              "The chosen file is not a picture", "The chosen file is not a picture",
-                                              "Update failed"}));
+    EXPECT_EQ(messages.messages,
+              QStringList({"Year, track and disc must be whole numbers", "Year, track and disc must be whole numbers",
+                           "Year, track and disc must be whole numbers", "Year, track and disc must be whole numbers",
+                           "The chosen file is not a picture", "The chosen file is not a picture", "Update failed"}));
 }
 
 TEST_F(EditMetadata, TheControllerClosesOnlyAfterAWriteAndTheMessageOutlivesIt) {

@@ -18,9 +18,9 @@
 #include "songs/cover_picture.h"
 #include "views/songs/song_dialogs.h"
 
+#include <gtest/gtest.h>
 #include <QQuickItem>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -139,8 +139,11 @@ TEST_P(SongDialogScreenshots, TagEditorShowsTheSongsTags) {
     QQuickItem* panel = test::waitForOpenDialogPanel(view);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->width(), 400);
-    for (const auto& [field, value] : {std::pair{"year", "2003"}, {"track", "7"}, {"disc", "1"},
-                                       {"title", "晴天 (Sunny Day)"}, {"albumArtist", "周杰伦"}}) {
+    for (const auto& [field, value] : {std::pair{"year", "2003"},
+                                       {"track", "7"},
+                                       {"disc", "1"},
+                                       {"title", "晴天 (Sunny Day)"},
+                                       {"albumArtist", "周杰伦"}}) {
         QQuickItem* item = view.find(QStringLiteral("field:") + QString::fromLatin1(field));
         ASSERT_NE(item, nullptr) << field;
         EXPECT_EQ(item->property("text").toString(), QString::fromUtf8(value)) << field;

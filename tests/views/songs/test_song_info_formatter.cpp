@@ -39,9 +39,9 @@ TEST_F(SongInfoFormatter, TechnicalLinesTable) {
         std::optional<int> hertz;
         const char* sampleRate;
     };
-    const Case rates[] = {{44100, "44.1 KHz"}, {48000, "48.0 KHz"}, {22050, "22.05 KHz"},
-                          {11025, "11.025 KHz"}, {8000, "8.0 KHz"}, {96000, "96.0 KHz"},
-                          {500, "0.5 KHz"}, {0, "0.0 KHz"}, {std::nullopt, ""}};
+    const Case rates[] = {{44100, "44.1 KHz"},   {48000, "48.0 KHz"}, {22050, "22.05 KHz"},
+                          {11025, "11.025 KHz"}, {8000, "8.0 KHz"},   {96000, "96.0 KHz"},
+                          {500, "0.5 KHz"},      {0, "0.0 KHz"},      {std::nullopt, ""}};
     for (const Case& c : rates)
         EXPECT_EQ(formatSampleRate(c.hertz), QString::fromUtf8(c.sampleRate)) << c.sampleRate;
 
@@ -53,25 +53,37 @@ TEST_F(SongInfoFormatter, TechnicalLinesTable) {
         std::optional<std::chrono::milliseconds> duration;
         const char* text;
     };
-    const DurationCase durations[] = {{205120ms, "0:03:25.120000"}, {0ms, "0:00:00.000000"},
+    const DurationCase durations[] = {{205120ms, "0:03:25.120000"},
+                                      {0ms, "0:00:00.000000"},
                                       {3600000ms + 61001ms, "1:01:01.001000"},
-                                      {36000000ms * 3 + 999ms, "30:00:00.999000"}, {std::nullopt, ""}};
+                                      {36000000ms * 3 + 999ms, "30:00:00.999000"},
+                                      {std::nullopt, ""}};
     for (const DurationCase& c : durations)
         EXPECT_EQ(formatInfoDuration(c.duration), QString::fromUtf8(c.text)) << c.text;
 }
 
 TEST_F(SongInfoFormatter, RowsOfATaggedSongAndOfOneWithoutTags) {
-    SongTags tags{.format = "flac", .title = QString::fromUtf8("晴天"), .artist = "Jay", .album = "Ye Hui Mei",
-                  .albumArtist = "Jay Chou", .genre = "Pop", .year = 2003, .track = 3, .disc = 1,
-                  .bitrate = 912, .sampleRate = 44100, .duration = 269000ms, .lyrics = "[00:01.00]line"};
+    SongTags tags{.format = "flac",
+                  .title = QString::fromUtf8("晴天"),
+                  .artist = "Jay",
+                  .album = "Ye Hui Mei",
+                  .albumArtist = "Jay Chou",
+                  .genre = "Pop",
+                  .year = 2003,
+                  .track = 3,
+                  .disc = 1,
+                  .bitrate = 912,
+                  .sampleRate = 44100,
+                  .duration = 269000ms,
+                  .lyrics = "[00:01.00]line"};
     const Song tagged(tags, "/music/sunny.flac", {.path = "/music/sunny.flac"});
     const SongInfoTexts full = songInfoTexts(tagged);
     EXPECT_EQ(full.format, "FLAC");
     EXPECT_EQ(full.bitrate, "912 Kbps");
     EXPECT_EQ(full.sampleRate, "44.1 KHz");
-    EXPECT_EQ(valuesOf(full), QStringList({QString::fromUtf8("title=晴天"), "artist=Jay", "album=Ye Hui Mei",
-                                           "albumArtist=Jay Chou", "genre=Pop", "year=2003", "track=3", "disc=1",
-                                           "duration=0:04:29.000000"}));
+    EXPECT_EQ(valuesOf(full),
+              QStringList({QString::fromUtf8("title=晴天"), "artist=Jay", "album=Ye Hui Mei", "albumArtist=Jay Chou",
+                           "genre=Pop", "year=2003", "track=3", "disc=1", "duration=0:04:29.000000"}));
     EXPECT_EQ(full.path, "/music/sunny.flac");
     EXPECT_EQ(full.lyrics, "[00:01.00]line");
 
@@ -83,8 +95,8 @@ TEST_F(SongInfoFormatter, RowsOfATaggedSongAndOfOneWithoutTags) {
     EXPECT_EQ(empty.bitrate, " Kbps");
     EXPECT_EQ(empty.sampleRate, "");
     EXPECT_EQ(valuesOf(empty), QStringList({"title=item-42", "artist=Unknown Artist", "album=Unknown Album",
-                                            "albumArtist=Unknown Album Artist", "genre=Unknown Genre", "year=",
-                                            "track=", "disc=", "duration="}));
+                                            "albumArtist=Unknown Album Artist", "genre=Unknown Genre",
+                                            "year=", "track=", "disc=", "duration="}));
     EXPECT_EQ(empty.path, "");
     EXPECT_EQ(empty.lyrics, "");
 }
@@ -117,12 +129,24 @@ TEST_F(SongInfoFormatter, TagNumberFieldsTable) {
         std::optional<int> value;
     };
     const Case cases[] = {
-        {"", true, std::nullopt},      {"   ", true, std::nullopt}, {"2003", true, 2003},
-        {" 7 ", true, 7},              {"+4", true, 4},             {"0", true, 0},
-        {"0x1F", true, 31},            {"0X0a", true, 10},          {"2x", false, std::nullopt},
-        {"-1", false, std::nullopt},   {"1.5", false, std::nullopt}, {"0x", false, std::nullopt},
-        {"0xg", false, std::nullopt},  {"3/12", false, std::nullopt}, {"2147483647", true, 2147483647},
-        {"2147483648", false, std::nullopt}, {"１２", false, std::nullopt}, {"++1", false, std::nullopt},
+        {"", true, std::nullopt},
+        {"   ", true, std::nullopt},
+        {"2003", true, 2003},
+        {" 7 ", true, 7},
+        {"+4", true, 4},
+        {"0", true, 0},
+        {"0x1F", true, 31},
+        {"0X0a", true, 10},
+        {"2x", false, std::nullopt},
+        {"-1", false, std::nullopt},
+        {"1.5", false, std::nullopt},
+        {"0x", false, std::nullopt},
+        {"0xg", false, std::nullopt},
+        {"3/12", false, std::nullopt},
+        {"2147483647", true, 2147483647},
+        {"2147483648", false, std::nullopt},
+        {"１２", false, std::nullopt},
+        {"++1", false, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parseTagNumber(QString::fromUtf8(c.text)), (TagNumberField{c.valid, c.value})) << c.text;

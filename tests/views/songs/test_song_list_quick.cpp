@@ -14,9 +14,9 @@
 #include "shell/layers_manager.h"
 #include "songs/song.h"
 
+#include <QtQuickTest/quicktest.h>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtQuickTest/quicktest.h>
 
 using namespace vestrel;
 
@@ -29,7 +29,8 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlContext* context = engine->rootContext();
-        context->setContextProperty(QStringLiteral("songsLayer"), layersManager().getRootLayer(QStringLiteral("songs")).get());
+        context->setContextProperty(QStringLiteral("songsLayer"),
+                                    layersManager().getRootLayer(QStringLiteral("songs")).get());
         context->setContextProperty(QStringLiteral("frequentlyLayer"),
                                     layersManager().getRootLayer(QStringLiteral("frequently")).get());
         context->setContextProperty(QStringLiteral("playlistLayer"),

@@ -7,20 +7,20 @@
 #include "playback_fixture.h"
 #include "scoped_value.h"
 
+#include "await_task.h"
 #include "collections/history.h"
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
 #include "playback/keyboard_handler.h"
+#include "playback/song_handle.h"
 #include "shell/dialogs.h"
 #include "shell/song_options.h"
 #include "views/songs/playlist_dialogs.h"
 #include "views/songs/song_list_controller.h"
 #include "views/songs/song_list_selection_controller.h"
-#include "await_task.h"
-#include "playback/song_handle.h"
 
-#include <QTest>
 #include <gtest/gtest.h>
+#include <QTest>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -236,7 +236,8 @@ TEST_F(SongListsTest, RightClickEntriesPerListKindAndSource) {
     const QStringList queue{"playNow", "playNext", "addToQueue", "addToPlaylist"};
     const QList<Case> cases = {
         {"local library, one", SourceType::local, "library", 1,
-         QStringList{"moveToTop"} + queue + QStringList{"divider", "goToArtist", "goToAlbum", "songInfo", "editMetadata"}},
+         QStringList{"moveToTop"} + queue +
+             QStringList{"divider", "goToArtist", "goToAlbum", "songInfo", "editMetadata"}},
         {"webdav library, one", SourceType::webdav, "library", 1,
          QStringList{"moveToTop"} + queue + QStringList{"divider", "goToArtist", "goToAlbum", "songInfo"}},
         {"streaming library, one", SourceType::navidrome, "library", 1,
@@ -296,8 +297,8 @@ TEST_F(SongListsTest, SortControlsCycleAndOfferTheirTypes) {
     SongListController& list = bound({});
     const struct {
         int from, column, to;
-    } cycles[] = {{3, 1, 5}, {5, 1, 6}, {6, 1, 0}, {6, 2, 7}, {7, 2, 8}, {8, 2, 0}, {0, 0, 1},
-                  {2, 0, 3}, {4, 0, 0}, {9, 0, 1}, {11, 1, 5}};
+    } cycles[] = {{3, 1, 5}, {5, 1, 6}, {6, 1, 0}, {6, 2, 7}, {7, 2, 8}, {8, 2, 0},
+                  {0, 0, 1}, {2, 0, 3}, {4, 0, 0}, {9, 0, 1}, {11, 1, 5}};
     for (const auto& c : cycles) {
         library->sortTypeNotifier.setValue(c.from);
         list.cycleColumnSort(c.column);
@@ -332,8 +333,10 @@ TEST_F(SongListsTest, MostPlayedShowsPlayCountsExceptOnEmby) {
         const char* kind;
         SourceType source;
         bool shows;
-    } cases[] = {{"frequently", SourceType::local, true},     {"frequently", SourceType::navidrome, true},
-                 {"frequently", SourceType::emby, false},     {"recently", SourceType::local, false},
+    } cases[] = {{"frequently", SourceType::local, true},
+                 {"frequently", SourceType::navidrome, true},
+                 {"frequently", SourceType::emby, false},
+                 {"recently", SourceType::local, false},
                  {"library", SourceType::local, false}};
     for (const auto& c : cases) {
         setSourceType(c.source);
@@ -419,7 +422,7 @@ TEST_F(SongListsTest, SearchAppliesAfterThePauseAndClearsTheSelection) {
     SongListController& list = bound({});
     list.tapRow(0);
     list.setSearchText("s1");
-    EXPECT_EQ(list.displayedSongs().size(), 12);  // not before the pause
+    EXPECT_EQ(list.displayedSongs().size(), 12);                                // not before the pause
     ASSERT_TRUE(waitUntil([&] { return list.displayedSongs().size() == 3; }));  // s1 s10 s11
     EXPECT_TRUE(selectedRows().isEmpty());
     EXPECT_EQ(list.countText(), "Local: 3 songs");

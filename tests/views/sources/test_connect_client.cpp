@@ -23,13 +23,13 @@
 #include "views/sources/connect_client_controller.h"
 #include "views/view_hooks.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 
@@ -80,10 +80,18 @@ protected:
     static ServerCredentials serverOf(SourceType kind, bool rightPassword) {
         ServerCredentials c;
         switch (kind) {
-        case SourceType::navidrome: c = {navidrome->url(), navidrome->user, navidrome->password}; break;
-        case SourceType::emby: c = {emby->url(), emby->user, emby->password}; break;
-        case SourceType::feiniu: c = {feiniu->url(), feiniu->user, feiniu->password}; break;
-        default: c = {webDav->url(), webDav->user(), webDav->password()}; break;
+            case SourceType::navidrome:
+                c = {navidrome->url(), navidrome->user, navidrome->password};
+                break;
+            case SourceType::emby:
+                c = {emby->url(), emby->user, emby->password};
+                break;
+            case SourceType::feiniu:
+                c = {feiniu->url(), feiniu->user, feiniu->password};
+                break;
+            default:
+                c = {webDav->url(), webDav->user(), webDav->password()};
+                break;
         }
         if (!rightPassword)
             c.password = kWrongPassword;
@@ -201,8 +209,8 @@ TEST_F(ConnectClientForm, SaveKeepsOnlyAConnectionWhoseServerAnswers) {
     }
     // No typed password reached the log.
     const QString log = logger().logText();
-    for (const QString& password : {kWrongPassword, navidrome->password, emby->password, feiniu->password,
-                                    webDav->password()})
+    for (const QString& password :
+         {kWrongPassword, navidrome->password, emby->password, feiniu->password, webDav->password()})
         EXPECT_FALSE(log.contains(password)) << password.toStdString();
 }
 
@@ -248,7 +256,8 @@ TEST_F(ConnectClientForm, DeleteForgetsTheConnectionAndSyncsOnlyTheActiveSource)
         SCOPED_TRACE(c.name);
         arrange(c.active);
         if (!isStreamSourceType(c.active)) {
-            const QStringList folders{c.active == SourceType::local ? dir.filePath("music") : QStringLiteral("/music/")};
+            const QStringList folders{c.active == SourceType::local ? dir.filePath("music")
+                                                                    : QStringLiteral("/music/")};
             QCoro::waitFor(library().updateFolders(folders));
         }
         ConnectClientController form;

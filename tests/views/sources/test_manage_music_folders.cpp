@@ -17,6 +17,7 @@
 #include "views/sources/manage_music_folders_controller.h"
 #include "views/view_hooks.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -24,7 +25,6 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 

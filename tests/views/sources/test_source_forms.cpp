@@ -16,10 +16,10 @@
 #include "sources/web_dav_client.h"
 #include "views/view_hooks.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QQuickItem>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 using namespace std::chrono_literals;

@@ -8,10 +8,10 @@
 #include "sources/web_dav_client.h"
 #include "views/sources/webdav_dir_picker_controller.h"
 
+#include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 using namespace vestrel;
 

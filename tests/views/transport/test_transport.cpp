@@ -12,10 +12,10 @@
 #include "views/transport/play_queue_controller.h"
 #include "views/transport/seek_bar_controller.h"
 #include "views/transport/sleep_timer.h"
-#include "views/transport/transport_layer.h"
 #include "views/transport/transport_controller.h"
-#include "views/view_hooks.h"
+#include "views/transport/transport_layer.h"
 #include "views/transport/volume_control.h"
+#include "views/view_hooks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,7 +58,9 @@ protected:
     QStringList savedQueueIds() {
         engine->flushStateFiles();
         QStringList ids;
-        const QJsonArray list = QJsonDocument::fromJson(test::readAll(engine->m_playQueueState)).object()[QStringLiteral("playQueue")].toArray();
+        const QJsonArray list = QJsonDocument::fromJson(test::readAll(engine->m_playQueueState))
+                                    .object()[QStringLiteral("playQueue")]
+                                    .toArray();
         for (const auto& id : list)
             ids.append(id.toString());
         return ids;
@@ -76,14 +78,12 @@ TEST(TransportRules, IndexAfterMove) {
         int current, from, to, expected;
     };
     const Case cases[] = {
-        {0, 0, 3, 3},  // the current entry moves along
-        {2, 5, 0, 3},  // an entry moved in front of the current one
-        {2, 0, 5, 1},  // an entry taken from in front of it
-        {2, 0, 2, 1},  // ... and dropped on its place
-        {2, 3, 2, 3},
-        {2, 3, 4, 2},  // behind it: unchanged
-        {2, 0, 1, 2},
-        {-1, 0, 3, -1},
+        {0, 0, 3, 3},                // the current entry moves along
+        {2, 5, 0, 3},                // an entry moved in front of the current one
+        {2, 0, 5, 1},                // an entry taken from in front of it
+        {2, 0, 2, 1},                // ... and dropped on its place
+        {2, 3, 2, 3}, {2, 3, 4, 2},  // behind it: unchanged
+        {2, 0, 1, 2}, {-1, 0, 3, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(PlayQueueController::indexAfterMove(c.current, c.from, c.to), c.expected)
@@ -209,11 +209,9 @@ TEST_F(TransportTest, SelectionClicks) {
         QList<int> expected;
     };
     const Step steps[] = {
-        {3, false, false, {3}},
-        {7, false, true, {3, 4, 5, 6, 7}},
+        {3, false, false, {3}},         {7, false, true, {3, 4, 5, 6, 7}},
         {1, false, true, {1, 2, 3}},  // the anchor stays on 3
-        {5, true, false, {1, 2, 3, 5}},
-        {2, true, false, {1, 3, 5}},
+        {5, true, false, {1, 2, 3, 5}}, {2, true, false, {1, 3, 5}},
         {4, false, true, {2, 3, 4}},  // anchor 2 after the Ctrl click
         {8, false, false, {8}},
     };
@@ -283,10 +281,10 @@ TEST(TransportRules, SeekPositionAt) {
         double x, width, padding, total, expected;
     };
     const Case cases[] = {
-        {145, 290, 45, 1000, 500}, {0, 290, 45, 1000, 0},   {20, 290, 45, 1000, 0},
+        {145, 290, 45, 1000, 500},  {0, 290, 45, 1000, 0},  {20, 290, 45, 1000, 0},
         {280, 290, 45, 1000, 1000}, {50, 100, 0, 600, 300}, {50, 90, 45, 1000, 0},  // no track
-        {50, 80, 45, 1000, 0},  // narrower than the insets
-        {50, 100, 0, 0, 0},     // no length
+        {50, 80, 45, 1000, 0},                                                      // narrower than the insets
+        {50, 100, 0, 0, 0},                                                         // no length
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(SeekBarController::positionAt(c.x, c.width, c.padding, c.total), c.expected)
@@ -349,7 +347,8 @@ TEST(TransportRules, VolumeScroll) {
     struct Case {
         double volume, deltaY, expected;
     };
-    const Case cases[] = {{0.5, -120, 0.52}, {0.5, 120, 0.48}, {0.5, 0, 0.48}, {0.99, -1, 1.0}, {0.01, 3, 0.0}, {0, 0, 0}};
+    const Case cases[] = {{0.5, -120, 0.52}, {0.5, 120, 0.48}, {0.5, 0, 0.48},
+                          {0.99, -1, 1.0},   {0.01, 3, 0.0},   {0, 0, 0}};
     for (const Case& c : cases)
         EXPECT_NEAR(VolumeControl::afterScroll(c.volume, c.deltaY), c.expected, 1e-9) << c.volume << " " << c.deltaY;
 }
@@ -381,8 +380,8 @@ TEST_F(TransportTest, MuteIsSharedBetweenSpeakers) {
 }
 
 TEST(TransportRules, RemainingTimeText) {
-    const std::pair<int, const char*> cases[] = {{0, ""}, {-3, ""}, {59, "00:00:59"}, {3665, "01:01:05"},
-                                                 {86399, "23:59:59"}, {100 * 3600, "100:00:00"}};
+    const std::pair<int, const char*> cases[] = {
+        {0, ""}, {-3, ""}, {59, "00:00:59"}, {3665, "01:01:05"}, {86399, "23:59:59"}, {100 * 3600, "100:00:00"}};
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ(SleepTimer::formatRemain(seconds), QString::fromLatin1(text)) << seconds;
 }

@@ -21,8 +21,8 @@
 #include "shell/color_manager.h"
 #include "shell/cover_image_provider.h"
 #include "shell/dialogs.h"
-#include "shell/option_menu.h"
 #include "shell/layers_manager.h"
+#include "shell/option_menu.h"
 #include "shell/page_routes.h"
 #include "shell/song_options.h"
 #include "songs/metadata_utils.h"
@@ -111,8 +111,8 @@ protected:
         return zh() ? QString::fromUtf8(zhText) : QString::fromLatin1(en);
     }
     void show(const char* content, int width, int height) {
-        view = std::make_unique<test::QmlTestView>(QString::fromLatin1(kWindow).arg(QLatin1String(content)).toUtf8(), width,
-                                                   height);
+        view = std::make_unique<test::QmlTestView>(QString::fromLatin1(kWindow).arg(QLatin1String(content)).toUtf8(),
+                                                   width, height);
         ASSERT_TRUE(view->ok());
         registerCoverImageProvider(view->window().engine());
         // The songs page behind the controls, as a user would have it.
@@ -239,8 +239,7 @@ TEST_P(TransportScreenshots, QueuePanelAndPage) {
 TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     test::awaitTask(engine->setPlayQueue(songs, 0, 4));
     test::awaitTask(engine->pause());
-    show("PlayQueuePanel { anchors.fill: parent }",
-         460, 1200);
+    show("PlayQueuePanel { anchors.fill: parent }", 460, 1200);
     QQuickItem* page = view->find(QStringLiteral("playQueuePage"));
     ASSERT_NE(page, nullptr);
     auto* controller = page->property("controller").value<PlayQueueController*>();
@@ -278,7 +277,8 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     // The play button on a hovered cover plays that entry from its start.
     QTest::mouseMove(&view->window(), QPoint(40, rowCentre(10).y()));
     QQuickItem* hoverPlay = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (hoverPlay = view->find(QStringLiteral("hoverPlay"))) != nullptr; }, 2000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (hoverPlay = view->find(QStringLiteral("hoverPlay"))) != nullptr; }, 2000));
     const SongPtr hovered = engine->playQueue[10];
     view->click(hoverPlay);
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->currentSongNotifier.value() == hovered; }, 3000));
@@ -297,7 +297,8 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     focusRow->forceActiveFocus();
     QTest::keyClick(&view->window(), Qt::Key_Return);
     QQuickItem* removeEntry = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (removeEntry = view->find(QStringLiteral("option_remove"))) != nullptr; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (removeEntry = view->find(QStringLiteral("option_remove"))) != nullptr; }));
     QTest::qWait(300);
     for (const char* key : {"option_playNow", "option_playNext", "option_addToPlaylist", "option_songInfo"})
         EXPECT_NE(view->find(QString::fromLatin1(key)), nullptr) << key;
@@ -337,7 +338,8 @@ TEST_P(TransportScreenshots, PhonePlayBarAndSheet) {
     // lower edge are cut).
     QQuickItem* sheetBody = view->find(QStringLiteral("playQueueSheet"));
     ASSERT_NE(sheetBody, nullptr);
-    EXPECT_TRUE(QRectF(0, 0, 400, 800.5).contains(sheetBody->mapRectToScene(QRectF(0, 0, sheetBody->width(), sheetBody->height()))));
+    EXPECT_TRUE(QRectF(0, 0, 400, 800.5)
+                    .contains(sheetBody->mapRectToScene(QRectF(0, 0, sheetBody->width(), sheetBody->height()))));
     test::expectInside(*view, test::findVisible(sheetBody, QStringLiteral("playQueueTopBar")));
     save(QStringLiteral("phone_queue_sheet"));
 }

@@ -3,9 +3,9 @@
 // addresses of its privacy policy and source repository (opened in the system's browser
 // without waiting for it).
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
 #include <QString>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace vestrel {
 

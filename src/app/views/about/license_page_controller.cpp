@@ -19,8 +19,8 @@ void LicensePageController::load(const LicenseRegistry& registry) {
         const int index = int(m_texts.size());
         m_texts.append(entry.text);
         for (const QString& name : entry.packages) {
-            auto it = std::find_if(m_packages.begin(), m_packages.end(),
-                                   [&](const Package& p) { return p.name == name; });
+            auto it =
+                std::find_if(m_packages.begin(), m_packages.end(), [&](const Package& p) { return p.name == name; });
             if (it == m_packages.end())
                 m_packages.append({name, {index}});
             else
@@ -68,8 +68,7 @@ void LicensePageController::selectPackage(const QString& package) {
 QVariantList LicensePageController::paragraphsOf(const QString& package) const {
     static const QRegularExpression blankLine(QStringLiteral("\\n(?:[ \\t]*\\n)+"));
     QVariantList paragraphs;
-    auto it = std::find_if(m_packages.cbegin(), m_packages.cend(),
-                           [&](const Package& p) { return p.name == package; });
+    auto it = std::find_if(m_packages.cbegin(), m_packages.cend(), [&](const Package& p) { return p.name == package; });
     if (it == m_packages.cend())
         return paragraphs;
     bool firstEntry = true;
@@ -81,8 +80,8 @@ QVariantList LicensePageController::paragraphsOf(const QString& package) const {
             const QString text = part.trimmed().isEmpty() ? QString() : part;
             if (text.isEmpty())
                 continue;
-            paragraphs.append(QVariantMap{{QStringLiteral("text"), text},
-                                          {QStringLiteral("startsEntry"), startsEntry}});
+            paragraphs.append(
+                QVariantMap{{QStringLiteral("text"), text}, {QStringLiteral("startsEntry"), startsEntry}});
             startsEntry = false;
         }
     }

@@ -3,13 +3,13 @@
 // names several packages is listed under each), the search over the package names, the
 // selected package and the paragraphs of its licence texts.
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace vestrel {
 

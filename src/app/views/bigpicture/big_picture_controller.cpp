@@ -2,14 +2,14 @@
 
 #include "collections/artist_album_manager.h"
 #include "core/app_globals.h"
-#include "shell/window_values.h"
+#include "playback/playback_engine.h"
 #include "settings/view_state.h"
 #include "shell/l10n.h"
 #include "shell/layers_manager.h"
 #include "shell/main_window.h"
 #include "shell/song_options.h"
+#include "shell/window_values.h"
 #include "songs/cover_picture_handle.h"
-#include "playback/playback_engine.h"
 #include "views/bigpicture/big_picture_models.h"
 #include "views/view_hooks.h"
 
@@ -39,8 +39,8 @@ QVariant BigPictureController::currentPicture() const {
 
 QStringList BigPictureController::tabTitles() const {
     const AppLocalizations& t = L10n::instance().table();
-    return {t.home(),          t.songs(),          t.artists(),   t.albums(),  t.folders(),
-            t.mostPlayed(),    t.recentlyPlayed(), t.playlists(), t.settings()};
+    return {t.home(),       t.songs(),          t.artists(),   t.albums(),  t.folders(),
+            t.mostPlayed(), t.recentlyPlayed(), t.playlists(), t.settings()};
 }
 
 void BigPictureController::setPageIndex(int index) {
@@ -66,20 +66,20 @@ void BigPictureController::openOptions(QObject* context) {
     if (!hasOptions())
         return;
     switch (static_cast<BigPage>(m_pageIndex)) {
-    case BigPage::artists:
-        showArtistsAlbumsOptions(true);
-        break;
-    case BigPage::albums:
-        showArtistsAlbumsOptions(false);
-        break;
-    default: {
-        BigSongFeed feed;
-        feed.setKind(m_pageIndex == int(BigPage::songs)        ? QStringLiteral("songs")
-                     : m_pageIndex == int(BigPage::mostPlayed) ? QStringLiteral("frequently")
-                                                               : QStringLiteral("recently"));
-        feed.showOptions(context);
-        break;
-    }
+        case BigPage::artists:
+            showArtistsAlbumsOptions(true);
+            break;
+        case BigPage::albums:
+            showArtistsAlbumsOptions(false);
+            break;
+        default: {
+            BigSongFeed feed;
+            feed.setKind(m_pageIndex == int(BigPage::songs)        ? QStringLiteral("songs")
+                         : m_pageIndex == int(BigPage::mostPlayed) ? QStringLiteral("frequently")
+                                                                   : QStringLiteral("recently"));
+            feed.showOptions(context);
+            break;
+        }
     }
 }
 

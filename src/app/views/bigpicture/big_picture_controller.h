@@ -5,11 +5,11 @@
 #include "core/app_globals.h"
 #include "views/bigpicture/big_picture_rules.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
 

@@ -3,20 +3,20 @@
 #include "collections/history.h"
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
+#include "core/path_utils.h"
 #include "library/library.h"
 #include "playback/playback_engine.h"
 #include "playback/song_handle.h"
 #include "settings/client_factories.h"
 #include "settings/setting.h"
-#include "sources/stream_client.h"
 #include "shell/color_manager.h"
 #include "shell/l10n.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
 #include "shell/song_options.h"
-#include "songs/metadata_utils.h"
 #include "songs/cover_picture_handle.h"
-#include "core/path_utils.h"
+#include "songs/metadata_utils.h"
+#include "sources/stream_client.h"
 #include "views/bigpicture/big_picture_rules.h"
 #include "views/songs/song_list_selection_controller.h"
 
@@ -38,7 +38,9 @@ QString heroTagOf(const CoverPicturePtr& picture, const QString& name) {
     return QStringLiteral("big") + (picture ? picture->key : QString()) + name;
 }
 
-CoverPicturePtr firstPictureOf(const SongList& songs) { return songs.isEmpty() ? nullptr : songs.constFirst()->picture; }
+CoverPicturePtr firstPictureOf(const SongList& songs) {
+    return songs.isEmpty() ? nullptr : songs.constFirst()->picture;
+}
 
 QString playlistTitle(const Playlist& playlist) { return playlist.isFavorite ? texts().favorites() : playlist.name; }
 
@@ -92,33 +94,39 @@ QVariant BigSongRowsModel::data(const QModelIndex& index, int role) const {
     if (!song)
         return {};
     switch (role) {
-    case SongRole:
-        return QVariant::fromValue(SongHandle(song));
-    case TitleRole:
-        return getTitle(song);
-    case ArtistRole:
-        return getArtist(song);
-    case AlbumRole:
-        return getAlbum(song);
-    case DurationTextRole:
-        return formatDuration(getDuration(song));
-    case PictureRole:
-        return QVariant::fromValue(CoverPictureHandle(song->picture));
-    case TrackTextRole:
-        return song->tags.track ? QString::number(*song->tags.track) : QStringLiteral("#");
-    case PlayCountRole:
-        return song->playCount;
-    case CurrentRole:
-        return song == m_current;
-    default:
-        return {};
+        case SongRole:
+            return QVariant::fromValue(SongHandle(song));
+        case TitleRole:
+            return getTitle(song);
+        case ArtistRole:
+            return getArtist(song);
+        case AlbumRole:
+            return getAlbum(song);
+        case DurationTextRole:
+            return formatDuration(getDuration(song));
+        case PictureRole:
+            return QVariant::fromValue(CoverPictureHandle(song->picture));
+        case TrackTextRole:
+            return song->tags.track ? QString::number(*song->tags.track) : QStringLiteral("#");
+        case PlayCountRole:
+            return song->playCount;
+        case CurrentRole:
+            return song == m_current;
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> BigSongRowsModel::roleNames() const {
-    return {{SongRole, "song"},       {TitleRole, "title"},         {ArtistRole, "artist"},
-            {AlbumRole, "album"},     {DurationTextRole, "durationText"}, {PictureRole, "picture"},
-            {TrackTextRole, "trackText"}, {PlayCountRole, "playCount"}, {CurrentRole, "isCurrent"}};
+    return {{SongRole, "song"},
+            {TitleRole, "title"},
+            {ArtistRole, "artist"},
+            {AlbumRole, "album"},
+            {DurationTextRole, "durationText"},
+            {PictureRole, "picture"},
+            {TrackTextRole, "trackText"},
+            {PlayCountRole, "playCount"},
+            {CurrentRole, "isCurrent"}};
 }
 
 // ---- colour hand-off -------------------------------------------------------------------
@@ -214,11 +222,11 @@ BigDetail* BigDetail::forArtist(ArtistPtr artist) {
         rows->setSongs(shown);
         page->m_sectionRows.append(rows);
         page->m_sectionAlbums.append(album);
-        page->m_sections.append(QVariantMap{
-            {QStringLiteral("name"), album->name},
-            {QStringLiteral("yearText"), album->year ? QString::number(*album->year) : QString()},
-            {QStringLiteral("picture"), QVariant::fromValue(CoverPictureHandle(album->picture()))},
-            {QStringLiteral("rows"), QVariant::fromValue(static_cast<QObject*>(rows))}});
+        page->m_sections.append(
+            QVariantMap{{QStringLiteral("name"), album->name},
+                        {QStringLiteral("yearText"), album->year ? QString::number(*album->year) : QString()},
+                        {QStringLiteral("picture"), QVariant::fromValue(CoverPictureHandle(album->picture()))},
+                        {QStringLiteral("rows"), QVariant::fromValue(static_cast<QObject*>(rows))}});
     }
     return page;
 }
@@ -298,8 +306,8 @@ void BigDetail::closed() {
 }
 
 void BigDetail::play(bool shuffled, int section) {
-    const SongList songs = section >= 0 && section < m_sectionAlbums.size() ? m_sectionAlbums.at(section)->songs
-                                                                             : ownSongs();
+    const SongList songs =
+        section >= 0 && section < m_sectionAlbums.size() ? m_sectionAlbums.at(section)->songs : ownSongs();
     if (songs.isEmpty())
         return;
     songScreensEngine().setPlayQueue(songs, shuffled ? 1 : 0);
@@ -414,15 +422,15 @@ QCoro::Task<> BigPicturePages::openWithColor(Target target, AlbumPtr album, std:
     if (!opener)
         co_return;
     switch (target) {
-    case Target::album:
-        pages.push(BigDetail::forAlbum(album, color));
-        break;
-    case Target::folder:
-        pages.push(BigDetail::forFolder(folder, color));
-        break;
-    case Target::playlist:
-        pages.push(BigDetail::forPlaylist(playlist, color));
-        break;
+        case Target::album:
+            pages.push(BigDetail::forAlbum(album, color));
+            break;
+        case Target::folder:
+            pages.push(BigDetail::forFolder(folder, color));
+            break;
+        case Target::playlist:
+            pages.push(BigDetail::forPlaylist(playlist, color));
+            break;
     }
 }
 
@@ -495,7 +503,8 @@ void BigCardsModel::refill() {
             }
         }
     } else if (isSongRow()) {
-        const SongList& songs = m_kind == QLatin1String("frequently") ? history().frequentlyList : history().recentlyList;
+        const SongList& songs =
+            m_kind == QLatin1String("frequently") ? history().frequentlyList : history().recentlyList;
         for (const SongPtr& song : songs) {
             Card card;
             card.name = getTitle(song);
@@ -572,16 +581,16 @@ QVariant BigCardsModel::data(const QModelIndex& index, int role) const {
         return {};
     const Card& card = m_cards.at(index.row());
     switch (role) {
-    case NameRole:
-        return card.name;
-    case SubtitleRole:
-        return card.subtitle;
-    case PictureRole:
-        return card.picture ? QVariant::fromValue(CoverPictureHandle(card.picture)) : QVariant();
-    case HeroTagRole:
-        return card.heroTag;
-    default:
-        return {};
+        case NameRole:
+            return card.name;
+        case SubtitleRole:
+            return card.subtitle;
+        case PictureRole:
+            return card.picture ? QVariant::fromValue(CoverPictureHandle(card.picture)) : QVariant();
+        case HeroTagRole:
+            return card.heroTag;
+        default:
+            return {};
     }
 }
 

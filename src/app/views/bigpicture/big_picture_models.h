@@ -6,15 +6,15 @@
 #include "collections/artist_album_manager.h"
 #include "collections/playlist.h"
 #include "library/folder.h"
-#include "songs/song.h"
 #include "songs/cover_picture.h"
+#include "songs/song.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QAbstractListModel>
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
 #include <memory>
@@ -35,8 +35,17 @@ class BigSongRowsModel : public QAbstractListModel {
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
 
 public:
-    enum Role { SongRole = Qt::UserRole + 1, TitleRole, ArtistRole, AlbumRole, DurationTextRole, PictureRole,
-                TrackTextRole, PlayCountRole, CurrentRole };
+    enum Role {
+        SongRole = Qt::UserRole + 1,
+        TitleRole,
+        ArtistRole,
+        AlbumRole,
+        DurationTextRole,
+        PictureRole,
+        TrackTextRole,
+        PlayCountRole,
+        CurrentRole
+    };
 
     explicit BigSongRowsModel(QObject* parent = nullptr);
 

@@ -58,7 +58,7 @@ void CollectionListController::initState(ValueNotifier& changeCounter) {
 }
 
 void CollectionListController::setNotifiers(Notifier<bool>* randomize, Notifier<bool>* isAscending,
-                                       Notifier<bool>& largePicture, Notifier<bool>* isListView) {
+                                            Notifier<bool>& largePicture, Notifier<bool>* isListView) {
     m_randomize = randomize;
     m_isAscending = isAscending;
     m_largePicture = &largePicture;
@@ -88,8 +88,8 @@ bool CollectionListController::showsSortDirection() const { return m_isAscending
 bool CollectionListController::showsList() const { return m_isListView && m_isListView->value(); }
 
 void CollectionListController::publish(bool loading, QList<CoverPicturePtr> newPictures, QStringList newNames,
-                                  std::optional<QList<int>> newSongCounts,
-                                  QList<std::function<void()>> newActions) {
+                                       std::optional<QList<int>> newSongCounts,
+                                       QList<std::function<void()>> newActions) {
     // The rows in common change in place and the difference is inserted or removed at the
     // end, so a refill (a playlist edit, a search) keeps the views where they were scrolled.
     const auto oldCount = static_cast<int>(names.size());
@@ -139,25 +139,22 @@ QVariant CollectionListController::data(const QModelIndex& index, int role) cons
     if (!index.isValid() || row < 0 || row >= names.size())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case NameRole:
-        return displayName(row);
-    case PictureRole:
-        return QVariant::fromValue(CoverPictureHandle(pictures.value(row)));
-    case SongCountRole:
-        return songCounts ? songCounts->value(row) : -1;
-    case SubtitleRole:
-        return songCounts ? texts().songCount(songCounts->value(row)) : QString();
-    default:
-        return {};
+        case Qt::DisplayRole:
+        case NameRole:
+            return displayName(row);
+        case PictureRole:
+            return QVariant::fromValue(CoverPictureHandle(pictures.value(row)));
+        case SongCountRole:
+            return songCounts ? songCounts->value(row) : -1;
+        case SubtitleRole:
+            return songCounts ? texts().songCount(songCounts->value(row)) : QString();
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> CollectionListController::roleNames() const {
-    return {{NameRole, "name"},
-            {PictureRole, "picture"},
-            {SongCountRole, "songCount"},
-            {SubtitleRole, "subtitle"}};
+    return {{NameRole, "name"}, {PictureRole, "picture"}, {SongCountRole, "songCount"}, {SubtitleRole, "subtitle"}};
 }
 
 template <typename Ptr>

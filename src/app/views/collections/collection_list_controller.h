@@ -11,11 +11,11 @@
 #include "shell/layer.h"
 #include "songs/cover_picture.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QAbstractListModel>
 #include <QList>
 #include <QRandomGenerator>
 #include <QStringList>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <algorithm>
 #include <functional>
@@ -202,7 +202,7 @@ std::function<void()> openCollectionAction(const QString& rootKey, LayerItem ite
 
 template <typename T>
 QList<T> CollectionListController::filterEntries(const QList<T>& entries, const QString& searchText, bool randomize,
-                                           const std::function<QString(const T&)>& nameOf) {
+                                                 const std::function<QString(const T&)>& nameOf) {
     const QString needle = searchText.toLower();
     QList<T> kept;
     for (const T& entry : entries) {

@@ -8,7 +8,7 @@
 namespace vestrel {
 
 GridGeometry CoverGridLayout::layout(double width, double maxCrossAxisExtent, double mainAxisSpacing,
-                                    double crossAxisSpacing, double extraMainAxisExtent) {
+                                     double crossAxisSpacing, double extraMainAxisExtent) {
     GridGeometry g;
     const double slot = maxCrossAxisExtent + crossAxisSpacing;
     // A cell slot of nothing (or a negative one) fits no count; one column then.

@@ -4,8 +4,8 @@
 // share), square covers with room for a caption below. QML sets the four values and the
 // available width and reads the cell geometry.
 
-#include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <QObject>
 
 namespace vestrel {
 
@@ -38,8 +38,8 @@ public:
     using QObject::QObject;
 
     // The geometry for an available cross-axis extent `width`.
-    static GridGeometry layout(double width, double maxCrossAxisExtent, double mainAxisSpacing,
-                               double crossAxisSpacing, double extraMainAxisExtent);
+    static GridGeometry layout(double width, double maxCrossAxisExtent, double mainAxisSpacing, double crossAxisSpacing,
+                               double extraMainAxisExtent);
 
     // The offset across of the cell at `column`, honouring `reversed`.
     Q_INVOKABLE double crossAxisOffset(int column) const;

@@ -11,12 +11,12 @@ ViewEntryController::ViewEntryController(QObject* parent) : QObject(parent) {
 
 QString ViewEntryController::formFor(ViewMode mode, qreal width) {
     switch (mode) {
-    case ViewMode::mini:
-        return QStringLiteral("MiniView");
-    case ViewMode::bigPicture:
-        return QStringLiteral("BigPictureView");
-    case ViewMode::normal:
-        break;
+        case ViewMode::mini:
+            return QStringLiteral("MiniView");
+        case ViewMode::bigPicture:
+            return QStringLiteral("BigPictureView");
+        case ViewMode::normal:
+            break;
     }
     return width < kWideMinimum ? QStringLiteral("PortraitView") : QStringLiteral("LandscapeView");
 }

@@ -7,12 +7,12 @@
 #include "settings/view_state.h"
 #include "views/navigation/page_types.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 namespace vestrel {
 

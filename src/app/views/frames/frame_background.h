@@ -3,10 +3,10 @@
 // background and its colour (the veil over the blur), redrawn when the layers manager has
 // recomputed the background.
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QColor>
 #include <QObject>
 #include <QVariant>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace vestrel {
 

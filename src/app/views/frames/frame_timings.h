@@ -1,8 +1,8 @@
 #pragma once
 // Lengths of the frames' own animations, for QML (`FrameTimings`). Tests shorten them.
 
-#include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <QObject>
 
 #include <chrono>
 

@@ -4,10 +4,10 @@
 
 #include "collections/playlist.h"
 #include "library/library.h"
+#include "shell/dialogs.h"
 #include "shell/icon_glyph.h"
 #include "shell/l10n.h"
 #include "shell/layers_manager.h"
-#include "shell/dialogs.h"
 #include "shell/native_menu.h"
 #include "songs/cover_picture_handle.h"
 #include "views/view_hooks.h"
@@ -26,14 +26,10 @@ struct PageRow {
 };
 
 constexpr PageRow kPageRows[] = {
-    {"artists", "artists", "person"},
-    {"albums", "albums", "album"},
-    {"folders", "folders", "folder"},
-    {"home", "home", "home"},
-    {"songs", "songs", "music_note"},
-    {"frequently", "mostPlayed", "trending_up"},
-    {"recently", "recentlyPlayed", "history"},
-    {"playlists", "playlists", "queue_music"},
+    {"artists", "artists", "person"},          {"albums", "albums", "album"},
+    {"folders", "folders", "folder"},          {"home", "home", "home"},
+    {"songs", "songs", "music_note"},          {"frequently", "mostPlayed", "trending_up"},
+    {"recently", "recentlyPlayed", "history"}, {"playlists", "playlists", "queue_music"},
     {"settings", "settings", "settings"},
 };
 // The keys a user may place in the group.
@@ -50,9 +46,11 @@ const PageRow* rowOf(const QString& key) {
 QVariantMap entryOf(const QString& key) {
     const PageRow* row = rowOf(key);
     if (!row)
-        return {{QStringLiteral("key"), QString()}, {QStringLiteral("textKey"), QString()},
+        return {{QStringLiteral("key"), QString()},
+                {QStringLiteral("textKey"), QString()},
                 {QStringLiteral("icon"), QString()}};
-    return {{QStringLiteral("key"), key}, {QStringLiteral("textKey"), QString::fromLatin1(row->textKey)},
+    return {{QStringLiteral("key"), key},
+            {QStringLiteral("textKey"), QString::fromLatin1(row->textKey)},
             {QStringLiteral("icon"), QString::fromLatin1(row->icon)}};
 }
 
@@ -81,8 +79,8 @@ void SidebarController::watchPlaylists() {
     m_playlistWatches.clear();
     // A playlist's first song (its cover) changes with its songs.
     for (const PlaylistPtr& playlist : playlistManager().playlists)
-        m_playlistWatches.append(connect(&playlist->updateNotifier, &ValueNotifier::changed, this,
-                                         &SidebarController::playlistsChanged));
+        m_playlistWatches.append(
+            connect(&playlist->updateNotifier, &ValueNotifier::changed, this, &SidebarController::playlistsChanged));
 }
 
 QString SidebarController::textKeyOf(const QString& key) {
@@ -174,12 +172,11 @@ void SidebarController::setDefaultKey(const QString& key) {
 
 void SidebarController::showGroupMenu() {
     QPointer<SidebarController> self(this);
-    QList<MenuItem> items{MenuItem{.icon = icons::editRounded(),
-                                   .text = L10n::instance().table().edit(),
-                                   .onTap = [self] {
-                                       if (self)
-                                           emit self->editRequested();
-                                   }}};
+    QList<MenuItem> items{
+        MenuItem{.icon = icons::editRounded(), .text = L10n::instance().table().edit(), .onTap = [self] {
+                     if (self)
+                         emit self->editRequested();
+                 }}};
     NativeMenu::show(std::move(items));
 }
 
@@ -187,12 +184,11 @@ void SidebarController::showPlaylistMenu(int index) {
     if (index < 1 || index >= playlistManager().playlists.size())
         return;
     QPointer<SidebarController> self(this);
-    QList<MenuItem> items{MenuItem{.icon = icons::deleteRounded(),
-                                   .text = L10n::instance().table().deleteText(),
-                                   .onTap = [self, index] {
-                                       if (self)
-                                           self->deletePlaylist(index);
-                                   }}};
+    QList<MenuItem> items{
+        MenuItem{.icon = icons::deleteRounded(), .text = L10n::instance().table().deleteText(), .onTap = [self, index] {
+                     if (self)
+                         self->deletePlaylist(index);
+                 }}};
     NativeMenu::show(std::move(items));
 }
 

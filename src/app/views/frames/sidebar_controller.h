@@ -9,6 +9,7 @@
 
 #include "core/value_notifier.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QMetaObject>
@@ -17,7 +18,6 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
 

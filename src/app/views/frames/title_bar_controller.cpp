@@ -54,31 +54,31 @@ TitleBarPage TitleBarController::pageOf(int kind, bool isRootLayer) {
         return page;
     };
     switch (K(kind)) {
-    case K::songs:
-    case K::recently:
-    case K::frequently:
-    case K::singlePlaylist:
-    case K::singleAlbum:
-    case K::singleArtist:
-    case K::singleFolder:
-        return bar("searchSongs", !isRootLayer, true, true);
-    case K::home:
-        return bar("albumsSongsPlaylists", false, false, false);
-    case K::artists:
-        return bar("searchArtists", false, true, false);
-    case K::albums:
-        return bar("searchAlbums", false, true, false);
-    case K::playlists:
-        return bar("searchPlaylists", false, true, false);
-    case K::folders:
-    case K::settings:
-        return bar("", false, false, false);
-    case K::about:
-        return bar("", true, false, false);
-    case K::license:
-        return bar("searchLicenses", true, false, false);
-    case K::fontPicker:
-        return bar("searchFonts", true, true, false);
+        case K::songs:
+        case K::recently:
+        case K::frequently:
+        case K::singlePlaylist:
+        case K::singleAlbum:
+        case K::singleArtist:
+        case K::singleFolder:
+            return bar("searchSongs", !isRootLayer, true, true);
+        case K::home:
+            return bar("albumsSongsPlaylists", false, false, false);
+        case K::artists:
+            return bar("searchArtists", false, true, false);
+        case K::albums:
+            return bar("searchAlbums", false, true, false);
+        case K::playlists:
+            return bar("searchPlaylists", false, true, false);
+        case K::folders:
+        case K::settings:
+            return bar("", false, false, false);
+        case K::about:
+            return bar("", true, false, false);
+        case K::license:
+            return bar("searchLicenses", true, false, false);
+        case K::fontPicker:
+            return bar("searchFonts", true, true, false);
     }
     return TitleBarPage{};
 }
@@ -118,8 +118,10 @@ QVariantMap TitleBarController::page(Layer* layer) const {
 QVariantMap TitleBarController::lyricsPageConfig() const { return mapFromPage(lyricsPage()); }
 
 QStringList TitleBarController::controlsFor(const QVariantMap& page, bool maximized, bool fullScreen) const {
-    return controls(pageFromMap(page), TitleBarWindow{.maximized = maximized, .fullScreen = fullScreen,
-                                                      .bigPicture = viewModeNotifier().value() == ViewMode::bigPicture});
+    return controls(pageFromMap(page),
+                    TitleBarWindow{.maximized = maximized,
+                                   .fullScreen = fullScreen,
+                                   .bigPicture = viewModeNotifier().value() == ViewMode::bigPicture});
 }
 
 void TitleBarController::openSettings() { layersManager().switchRootLayer(QStringLiteral("settings")); }

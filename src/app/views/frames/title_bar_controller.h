@@ -3,11 +3,11 @@
 // each page, and which buttons the bar holds for the window's state. QML sees the singleton
 // `TitleBarController`, which also runs the bar's actions.
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 class QQmlEngine;
 class QJSEngine;

@@ -34,8 +34,8 @@ void LyricGlideWave::sample(double timeMs, int firstVisible, double offset) {
 double LyricGlideWave::lagFor(int itemIndex) const {
     if (!m_active || m_samples.empty())
         return 0;
-    const double lag = std::clamp(double(itemIndex - m_firstVisibleIndex) * double(kLagPerLine.count()), 0.0,
-                                  double(kMaxLag.count()));
+    const double lag =
+        std::clamp(double(itemIndex - m_firstVisibleIndex) * double(kLagPerLine.count()), 0.0, double(kMaxLag.count()));
     const Sample& latest = m_samples.back();
     const double t = latest.time - lag;
     double result = m_samples.front().offset;

@@ -3,8 +3,8 @@
 // list, from which each line below the first visible one is drawn where the list stood a
 // little earlier (40 ms more per line, at most 600 ms), so the text follows like a wave.
 
-#include <QObject>
 #include <QtQml/qqmlregistration.h>
+#include <QObject>
 
 #include <chrono>
 #include <deque>

@@ -26,12 +26,12 @@ LyricLineMetrics lyricLineMetrics(double windowWidth, double windowHeight, bool 
 
 LyricLineAlignment lyricLineAlignment(LyricAlign align, bool large) {
     switch (align) {
-    case LyricAlign::left:
-        return {LyricSide::start, Qt::AlignLeft, QQuickItem::Left};
-    case LyricAlign::right:
-        return {LyricSide::end, Qt::AlignRight, QQuickItem::Right};
-    case LyricAlign::center:
-        break;
+        case LyricAlign::left:
+            return {LyricSide::start, Qt::AlignLeft, QQuickItem::Left};
+        case LyricAlign::right:
+            return {LyricSide::end, Qt::AlignRight, QQuickItem::Right};
+        case LyricAlign::center:
+            break;
     }
     if (large)
         return {LyricSide::start, Qt::AlignLeft, QQuickItem::Left};

@@ -52,26 +52,27 @@ QVariant LyricsListModel::data(const QModelIndex& index, int role) const {
     const int lineIndex = row - 1;
     const LyricLine& line = lines()[size_t(lineIndex)];
     switch (role) {
-    case LineIndexRole:
-        return lineIndex;
-    case TextRole:
-        return line.text;
-    case TranslationsRole:
-        return line.translations;
-    case AlignRole:
-        return int(line.align);
-    case ActiveRole:
-        return m_active.contains(lineIndex);
-    case KaraokeRole:
-        return wordTimed() && !line.tokens.empty() && m_active.contains(lineIndex);
-    default:
-        return {};
+        case LineIndexRole:
+            return lineIndex;
+        case TextRole:
+            return line.text;
+        case TranslationsRole:
+            return line.translations;
+        case AlignRole:
+            return int(line.align);
+        case ActiveRole:
+            return m_active.contains(lineIndex);
+        case KaraokeRole:
+            return wordTimed() && !line.tokens.empty() && m_active.contains(lineIndex);
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> LyricsListModel::roleNames() const {
-    return {{KindRole, "kind"},         {LineIndexRole, "lineIndex"}, {TextRole, "lineText"},
-            {TranslationsRole, "translations"}, {AlignRole, "lineAlign"}, {ActiveRole, "active"},
+    return {{KindRole, "kind"},       {LineIndexRole, "lineIndex"},
+            {TextRole, "lineText"},   {TranslationsRole, "translations"},
+            {AlignRole, "lineAlign"}, {ActiveRole, "active"},
             {KaraokeRole, "karaoke"}};
 }
 

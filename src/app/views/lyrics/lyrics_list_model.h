@@ -4,9 +4,9 @@
 
 #include "lyrics/lyric_model.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QAbstractListModel>
 #include <QList>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 

@@ -66,7 +66,9 @@ void LyricsListViewController::setSong(const SongHandle& song) {
     emit songChanged();
 }
 
-void LyricsListViewController::setLines(std::shared_ptr<const ParsedLyrics> lyrics) { m_model.setLyrics(std::move(lyrics)); }
+void LyricsListViewController::setLines(std::shared_ptr<const ParsedLyrics> lyrics) {
+    m_model.setLyrics(std::move(lyrics));
+}
 
 void LyricsListViewController::setList(QQuickItem* list) {
     if (list == m_listItem)
@@ -303,7 +305,8 @@ void LyricsListViewController::glideTick(double elapsedMs) {
     if (waveOn && m_wave.active())
         m_wave.sample(elapsedMs, firstVisible >= 0 ? firstVisible : m_wave.firstVisibleIndex(), old);
 
-    const bool keep = m_gliding || (waveOn && m_wave.active() && elapsedMs - m_lastGlideTime <= double(waveTrail.count()));
+    const bool keep =
+        m_gliding || (waveOn && m_wave.active() && elapsedMs - m_lastGlideTime <= double(waveTrail.count()));
     if (!keep)
         endWave();
 }

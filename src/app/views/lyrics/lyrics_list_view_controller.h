@@ -14,13 +14,13 @@
 #include "views/lyrics/lyric_list_port.h"
 #include "views/lyrics/lyrics_list_model.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QTimer>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>

@@ -9,8 +9,8 @@
 #include "shell/option_menu.h"
 #include "shell/page_routes.h"
 #include "shell/song_options.h"
-#include "songs/metadata_utils.h"
 #include "songs/cover_picture_handle.h"
+#include "songs/metadata_utils.h"
 
 #include <QCoreApplication>
 
@@ -19,9 +19,7 @@
 
 namespace vestrel {
 
-bool isCompactLyricsPage(double windowWidth, double windowHeight) {
-    return windowHeight - 400 < 0.85 * windowWidth;
-}
+bool isCompactLyricsPage(double windowWidth, double windowHeight) { return windowHeight - 400 < 0.85 * windowWidth; }
 
 LandscapeLyricsMeasures landscapeLyricsMeasures(double width, double contentHeight) {
     LandscapeLyricsMeasures m;
@@ -224,7 +222,9 @@ QVariant LyricsPageActions::picture() const {
 
 QString LyricsPageActions::fontSizeText() const { return shortestDecimal(lyricsFontSizeOffsetNotifier().value()); }
 
-double LyricsPageActions::fontWeightPosition() const { return positionForFontWeight(lyricsFontWeightNotifier().value()); }
+double LyricsPageActions::fontWeightPosition() const {
+    return positionForFontWeight(lyricsFontWeightNotifier().value());
+}
 
 QString LyricsPageActions::offsetText() const {
     const SongPtr song = currentSong();

@@ -7,11 +7,11 @@
 #include "playback/playback_engine.h"
 #include "playback/song_handle.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 
@@ -24,10 +24,10 @@ bool isCompactLyricsPage(double windowWidth, double windowHeight);
 
 // The desktop page for the window width and the content height (height less the insets).
 struct LandscapeLyricsMeasures {
-    double coverSize = 0;           // min(0.3 W, 0.6 Hc)
-    bool large = false;             // Hc >= 600: information and controls under the cover
-    bool buttonsSideBySide = false; // Hc > 600; stacked otherwise
-    double buttonsRightMargin = 0;  // 60 in the large layout, else 0.05 W
+    double coverSize = 0;            // min(0.3 W, 0.6 Hc)
+    bool large = false;              // Hc >= 600: information and controls under the cover
+    bool buttonsSideBySide = false;  // Hc > 600; stacked otherwise
+    double buttonsRightMargin = 0;   // 60 in the large layout, else 0.05 W
 };
 LandscapeLyricsMeasures landscapeLyricsMeasures(double width, double contentHeight);
 

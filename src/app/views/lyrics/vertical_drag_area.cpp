@@ -32,9 +32,9 @@ bool VerticalDragArea::listAt(QPointF scenePos) const {
         }
         if (next && next->inherits("QQuickFlickable") && next->property("interactive").toBool()) {
             const int direction = next->property("flickableDirection").toInt();
-            const bool vertical = direction == 2 /* VerticalFlick */ || direction == 3 /* HorizontalAndVertical */ ||
-                                  (direction == 0 /* AutoFlick */ &&
-                                   next->property("contentHeight").toReal() > next->height());
+            const bool vertical =
+                direction == 2 /* VerticalFlick */ || direction == 3 /* HorizontalAndVertical */ ||
+                (direction == 0 /* AutoFlick */ && next->property("contentHeight").toReal() > next->height());
             if (vertical)
                 return true;
         }
@@ -45,46 +45,46 @@ bool VerticalDragArea::listAt(QPointF scenePos) const {
 
 bool VerticalDragArea::handle(QEvent::Type type, QPointF scenePos, bool fromChild) {
     switch (type) {
-    case QEvent::MouseButtonPress:
-        m_pressed = true;
-        m_dragging = false;
-        m_pressPos = m_lastPos = scenePos;
-        m_velocity = 0;
-        m_overList = listAt(scenePos);
-        m_lastMove.start();
-        return !fromChild;
-    case QEvent::MouseMove: {
-        if (!m_pressed || m_overList)
-            return false;
-        if (!m_dragging) {
-            const QPointF moved = scenePos - m_pressPos;
-            const int threshold = QGuiApplication::styleHints()->startDragDistance();
-            if (std::abs(moved.y()) <= threshold || std::abs(moved.y()) <= std::abs(moved.x()))
+        case QEvent::MouseButtonPress:
+            m_pressed = true;
+            m_dragging = false;
+            m_pressPos = m_lastPos = scenePos;
+            m_velocity = 0;
+            m_overList = listAt(scenePos);
+            m_lastMove.start();
+            return !fromChild;
+        case QEvent::MouseMove: {
+            if (!m_pressed || m_overList)
                 return false;
-            m_dragging = true;
-            grabMouse();
-            setKeepMouseGrab(true);
-            emit draggingChanged();
-            emit started();
+            if (!m_dragging) {
+                const QPointF moved = scenePos - m_pressPos;
+                const int threshold = QGuiApplication::styleHints()->startDragDistance();
+                if (std::abs(moved.y()) <= threshold || std::abs(moved.y()) <= std::abs(moved.x()))
+                    return false;
+                m_dragging = true;
+                grabMouse();
+                setKeepMouseGrab(true);
+                emit draggingChanged();
+                emit started();
+            }
+            const double dy = scenePos.y() - m_lastPos.y();
+            const double seconds = std::max<qint64>(1, m_lastMove.restart()) / 1000.0;
+            m_velocity = 0.5 * m_velocity + 0.5 * (dy / seconds);
+            m_lastPos = scenePos;
+            emit moved(dy);
+            return true;
         }
-        const double dy = scenePos.y() - m_lastPos.y();
-        const double seconds = std::max<qint64>(1, m_lastMove.restart()) / 1000.0;
-        m_velocity = 0.5 * m_velocity + 0.5 * (dy / seconds);
-        m_lastPos = scenePos;
-        emit moved(dy);
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        const bool wasDragging = m_dragging;
-        if (wasDragging && m_lastMove.elapsed() > 100)
-            m_velocity = 0;  // the pointer rested before the release
-        m_pressed = false;
-        if (wasDragging)
-            finish(true);
-        return wasDragging;
-    }
-    default:
-        return false;
+        case QEvent::MouseButtonRelease: {
+            const bool wasDragging = m_dragging;
+            if (wasDragging && m_lastMove.elapsed() > 100)
+                m_velocity = 0;  // the pointer rested before the release
+            m_pressed = false;
+            if (wasDragging)
+                finish(true);
+            return wasDragging;
+        }
+        default:
+            return false;
     }
 }
 
@@ -100,17 +100,17 @@ void VerticalDragArea::finish(bool released) {
 
 bool VerticalDragArea::childMouseEventFilter(QQuickItem*, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton && !(mouse->buttons() & Qt::LeftButton) &&
-            event->type() != QEvent::MouseButtonRelease)
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton && !(mouse->buttons() & Qt::LeftButton) &&
+                event->type() != QEvent::MouseButtonRelease)
+                return false;
+            return handle(event->type(), mouse->scenePosition(), true);
+        }
+        default:
             return false;
-        return handle(event->type(), mouse->scenePosition(), true);
-    }
-    default:
-        return false;
     }
 }
 

@@ -4,10 +4,10 @@
 // more vertical than horizontal, then the item keeps the pointer until the release. The
 // phone lyrics page uses it to be pulled down.
 
+#include <QtQml/qqmlregistration.h>
 #include <QElapsedTimer>
 #include <QPointF>
 #include <QQuickItem>
-#include <QtQml/qqmlregistration.h>
 
 namespace vestrel {
 

@@ -61,14 +61,14 @@ MiniViewController::PanelChange MiniViewController::pressPanelButton(bool lyrics
 }
 
 MiniViewController::MiniViewController(QObject* parent) : QObject(parent) {
-    connect(&miniModeDisplayOverlayNotifier(), &ValueNotifier::changed, this,
-            &MiniViewController::overlayShownChanged);
+    connect(&miniModeDisplayOverlayNotifier(), &ValueNotifier::changed, this, &MiniViewController::overlayShownChanged);
     connect(&miniViewDisplayLyricsNotifier(), &ValueNotifier::changed, this, &MiniViewController::layoutChanged);
 }
 
 MiniViewController::~MiniViewController() {
     // The hover colour follows the form that replaces this one, once it is drawn.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { updateHoverFocusColor(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { updateHoverFocusColor(); }, Qt::QueuedConnection);
 }
 
 double MiniViewController::mainHeight() const { return miniViewMainHeight(); }

@@ -9,10 +9,10 @@
 
 #include "core/value_notifier.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
 #include <QSizeF>
 #include <QString>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <functional>
 #include <optional>

@@ -2,13 +2,13 @@
 // Pages made by their type name in module Vestrel, so that a page whose type does not exist
 // yet yields no component and the caller shows the placeholder page instead.
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlComponent>
 #include <QString>
 #include <QStringList>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 class QQmlEngine;
 

@@ -3,9 +3,9 @@
 // order, each with the cover of its first song, rebuilt when the folders or a folder's songs
 // change; a tap opens the folder's page on the folders root.
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
 #include <QVariantList>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace vestrel {
 

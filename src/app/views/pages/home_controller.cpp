@@ -8,8 +8,8 @@
 #include "shell/layers_manager.h"
 #include "shell/picture_loader.h"
 #include "shell/song_options.h"
-#include "songs/metadata_utils.h"
 #include "songs/cover_picture_handle.h"
+#include "songs/metadata_utils.h"
 #include "songs/song_sort.h"
 
 #include <QQmlEngine>
@@ -49,9 +49,7 @@ QVariantList columnsOf(const SongList& songs) {
     return columns;
 }
 
-bool matches(const QString& name, const QString& query) {
-    return query.isEmpty() || name.toLower().contains(query);
-}
+bool matches(const QString& name, const QString& query) { return query.isEmpty() || name.toLower().contains(query); }
 
 // Opens the shown album or playlist at `index` on the home root.
 template <typename Record>
@@ -73,27 +71,23 @@ void HomeCoverEntries::reset(QList<Entry> entries) {
     endResetModel();
 }
 
-int HomeCoverEntries::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_entries.size());
-}
+int HomeCoverEntries::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_entries.size()); }
 
 QVariant HomeCoverEntries::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_entries.size())
         return {};
     const Entry& entry = m_entries.at(index.row());
     switch (role) {
-    case nameRole:
-        return entry.name;
-    case pictureRole:
-        return handleOf(entry.picture);
-    default:
-        return {};
+        case nameRole:
+            return entry.name;
+        case pictureRole:
+            return handleOf(entry.picture);
+        default:
+            return {};
     }
 }
 
-QHash<int, QByteArray> HomeCoverEntries::roleNames() const {
-    return {{nameRole, "name"}, {pictureRole, "picture"}};
-}
+QHash<int, QByteArray> HomeCoverEntries::roleNames() const { return {{nameRole, "name"}, {pictureRole, "picture"}}; }
 
 HomeController::HomeController(QObject* parent) : QObject(parent) {
     m_searchTimer.setSingleShot(true);
@@ -105,8 +99,7 @@ HomeController::HomeController(QObject* parent) : QObject(parent) {
     });
     connect(&history().frequentlyNotifier, &ValueNotifier::changed, this,
             [this] { rebuildSongs(SongRow::frequently); });
-    connect(&history().recentlyNotifier, &ValueNotifier::changed, this,
-            [this] { rebuildSongs(SongRow::recently); });
+    connect(&history().recentlyNotifier, &ValueNotifier::changed, this, [this] { rebuildSongs(SongRow::recently); });
     // The favourites are shown and found under their name in the active language.
     connect(&L10n::instance(), &L10n::languageChanged, this, &HomeController::rebuildPlaylists);
     watchPlaylists();

@@ -11,15 +11,15 @@
 #include "collections/artist_album_manager.h"
 #include "collections/playlist.h"
 #include "shell/layer.h"
-#include "views/open_detail.h"
 #include "songs/song.h"
+#include "views/open_detail.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QTimer>
 #include <QVariantList>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
 
@@ -157,7 +157,9 @@ class HomePages : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE vestrel::HomeController* controllerOf(vestrel::Layer* layer) const { return HomeController::of(layer); }
-    Q_INVOKABLE static double extraSize(double width, double height) { return HomeController::extraSize(width, height); }
+    Q_INVOKABLE static double extraSize(double width, double height) {
+        return HomeController::extraSize(width, height);
+    }
 };
 
 }  // namespace vestrel

@@ -3,6 +3,7 @@
 // system's), the search over them, and the actions that set, restore, import and delete.
 // The page lays them out; dialogs open through the view hooks so tests can answer them.
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "views/settings/update_checker.h"
 
+#include "collections/library_loader.h"
 #include "core/app_localizations.h"
 #include "core/center_message.h"
 #include "core/path_utils.h"
-#include "collections/library_loader.h"
 #include "sources/http_client.h"
 
 #include <QCoroSignal>

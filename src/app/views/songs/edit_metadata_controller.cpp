@@ -41,12 +41,12 @@ std::optional<QString> tagText(const QString& text) {
 }
 
 // The form's fields by name, in form order.
-const QStringList kFieldNames{QStringLiteral("title"), QStringLiteral("artist"), QStringLiteral("album"),
-                              QStringLiteral("albumArtist"), QStringLiteral("genre"), QStringLiteral("year"),
-                              QStringLiteral("track"), QStringLiteral("disc"), QStringLiteral("lyrics")};
-QString MetadataEdit::*const kFieldMembers[] = {&MetadataEdit::title, &MetadataEdit::artist, &MetadataEdit::album,
-                                                &MetadataEdit::albumArtist, &MetadataEdit::genre, &MetadataEdit::year,
-                                                &MetadataEdit::track, &MetadataEdit::disc, &MetadataEdit::lyrics};
+const QStringList kFieldNames{QStringLiteral("title"),       QStringLiteral("artist"), QStringLiteral("album"),
+                              QStringLiteral("albumArtist"), QStringLiteral("genre"),  QStringLiteral("year"),
+                              QStringLiteral("track"),       QStringLiteral("disc"),   QStringLiteral("lyrics")};
+QString MetadataEdit::*const kFieldMembers[] = {
+    &MetadataEdit::title, &MetadataEdit::artist, &MetadataEdit::album, &MetadataEdit::albumArtist, &MetadataEdit::genre,
+    &MetadataEdit::year,  &MetadataEdit::track,  &MetadataEdit::disc,  &MetadataEdit::lyrics};
 
 bool isPicture(QIODevice& device) {
     QImageReader reader(&device);
@@ -98,8 +98,8 @@ QCoro::Task<bool> refreshAfterWrite(SongPtr song) {
         try {
             co_await owner->updateMetadata(song);
         } catch (const std::exception& e) {
-            logger().output(QStringLiteral("Storing the edited tags of ") + song->id +
-                            QStringLiteral(" failed: ") + QString::fromUtf8(e.what()));
+            logger().output(QStringLiteral("Storing the edited tags of ") + song->id + QStringLiteral(" failed: ") +
+                            QString::fromUtf8(e.what()));
             stored = false;
         }
     }

@@ -76,7 +76,7 @@ void PlaylistDialogs::addTo(int index, const QVariantList& songs) const {
 }
 
 QCoro::QmlTask PlaylistDialogs::createPlaylist() const {
-    return [] () -> QCoro::Task<QVariant> {
+    return []() -> QCoro::Task<QVariant> {
         const bool tried = co_await showCreatePlaylistDialog();
         co_return QVariant(tried);
     }();

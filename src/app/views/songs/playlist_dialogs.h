@@ -4,12 +4,12 @@
 
 #include "songs/song.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QCoro/QCoroQmlTask>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QUrl>
 #include <QVariantList>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 class QQmlEngine;
 class QJSEngine;

@@ -4,10 +4,10 @@
 
 #include "songs/song.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QSizeF>
 #include <QVariant>
-#include <QtQml/qqmlregistration.h>
 
 namespace vestrel {
 

@@ -21,12 +21,12 @@ struct SongInfoRow {
 };
 
 struct SongInfoTexts {
-    QString format;      // upper case, "Unknown" without one
-    QString bitrate;     // "320 Kbps"; " Kbps" alone without a bitrate
-    QString sampleRate;  // "44.1 KHz"; empty without a sample rate
+    QString format;           // upper case, "Unknown" without one
+    QString bitrate;          // "320 Kbps"; " Kbps" alone without a bitrate
+    QString sampleRate;       // "44.1 KHz"; empty without a sample rate
     QList<SongInfoRow> rows;  // title, artist, album, album artist, genre, year, track, disc, duration
-    QString path;        // empty for songs without one
-    QString lyrics;      // the embedded lyrics, empty when none
+    QString path;             // empty for songs without one
+    QString lyrics;           // the embedded lyrics, empty when none
 };
 
 // Hertz as kilohertz in the shortest exact decimal form with at least one decimal digit:

@@ -12,8 +12,8 @@
 #include "shell/layer.h"
 #include "shell/layers_manager.h"
 #include "shell/song_options.h"
-#include "songs/metadata_utils.h"
 #include "songs/cover_picture_handle.h"
+#include "songs/metadata_utils.h"
 #include "songs/song_sort.h"
 
 #include <algorithm>
@@ -30,22 +30,23 @@ PlaybackEngine& engine() { return songScreensEngine(); }
 
 QString sourceDisplayName(SourceType type) {
     switch (type) {
-    case SourceType::local:
-        return texts().text(T::local);
-    case SourceType::webdav:
-        return QStringLiteral("WebDAV");
-    case SourceType::navidrome:
-        return QStringLiteral("Navidrome");
-    case SourceType::emby:
-        return QStringLiteral("Emby");
-    case SourceType::feiniu:
-        return texts().text(T::feiniuMusic);
+        case SourceType::local:
+            return texts().text(T::local);
+        case SourceType::webdav:
+            return QStringLiteral("WebDAV");
+        case SourceType::navidrome:
+            return QStringLiteral("Navidrome");
+        case SourceType::emby:
+            return QStringLiteral("Emby");
+        case SourceType::feiniu:
+            return texts().text(T::feiniuMusic);
     }
     return {};
 }
 
 SongListMenuEntry menuEntry(T text, IconGlyph icon, std::function<void()> action) {
-    return {AppLocalizations::keyOf(text), MenuItem{.icon = icon, .text = texts().text(text), .onTap = std::move(action)}};
+    return {AppLocalizations::keyOf(text),
+            MenuItem{.icon = icon, .text = texts().text(text), .onTap = std::move(action)}};
 }
 
 QCoro::Task<> removeFromPlaylist(PlaylistPtr playlist, SongList songs) {
@@ -100,30 +101,30 @@ void SongListController::setLayer(Layer* layer) {
         source.fromHome = layer->fromHome();
         const LayerItem& item = layer->item();
         switch (layer->kind()) {
-        case Layer::Kind::frequently:
-            source.isFrequently = true;
-            break;
-        case Layer::Kind::recently:
-            source.isRecently = true;
-            break;
-        case Layer::Kind::singlePlaylist:
-            if (const auto* playlist = std::get_if<PlaylistPtr>(&item))
-                source.playlist = *playlist;
-            break;
-        case Layer::Kind::singleAlbum:
-            if (const auto* album = std::get_if<AlbumPtr>(&item))
-                source.album = *album;
-            break;
-        case Layer::Kind::singleArtist:
-            if (const auto* artist = std::get_if<ArtistPtr>(&item))
-                source.artist = *artist;
-            break;
-        case Layer::Kind::singleFolder:
-            if (const auto* folder = std::get_if<std::shared_ptr<const Folder>>(&item))
-                source.folder = std::const_pointer_cast<Folder>(*folder);
-            break;
-        default:
-            break;
+            case Layer::Kind::frequently:
+                source.isFrequently = true;
+                break;
+            case Layer::Kind::recently:
+                source.isRecently = true;
+                break;
+            case Layer::Kind::singlePlaylist:
+                if (const auto* playlist = std::get_if<PlaylistPtr>(&item))
+                    source.playlist = *playlist;
+                break;
+            case Layer::Kind::singleAlbum:
+                if (const auto* album = std::get_if<AlbumPtr>(&item))
+                    source.album = *album;
+                break;
+            case Layer::Kind::singleArtist:
+                if (const auto* artist = std::get_if<ArtistPtr>(&item))
+                    source.artist = *artist;
+                break;
+            case Layer::Kind::singleFolder:
+                if (const auto* folder = std::get_if<std::shared_ptr<const Folder>>(&item))
+                    source.folder = std::const_pointer_cast<Folder>(*folder);
+                break;
+            default:
+                break;
         }
     }
     bind(std::move(source));
@@ -169,8 +170,8 @@ void SongListController::bind(SongListSource source) {
     }));
     m_connections.append(connect(&engine().currentSongNotifier, &ValueNotifier::changed, this,
                                  &SongListController::currentSongIndexChanged));
-    m_connections.append(connect(&engine().isPlayingNotifier, &ValueNotifier::changed, this,
-                                 &SongListController::playingChanged));
+    m_connections.append(
+        connect(&engine().isPlayingNotifier, &ValueNotifier::changed, this, &SongListController::playingChanged));
     // The first fill waits for the page's first frame to be drawn.
     QTimer::singleShot(0, this, [this] {
         if (m_isFirstFillPending)
@@ -301,9 +302,7 @@ QString SongListController::titleText() const {
     return {};
 }
 
-bool SongListController::showsPlayCount() const {
-    return m_source.isFrequently && sourceType() != SourceType::emby;
-}
+bool SongListController::showsPlayCount() const { return m_source.isFrequently && sourceType() != SourceType::emby; }
 
 QString SongListController::countText() const {
     return sourceDisplayName(sourceType()) + QStringLiteral(": ") + texts().songCount(m_displayed.size());
@@ -316,9 +315,7 @@ QVariant SongListController::mainPicture() const {
     return QVariant::fromValue(CoverPictureHandle(source.isEmpty() ? nullptr : source.first()->picture));
 }
 
-bool SongListController::offersModifiedSorts() const {
-    return m_source.folder || (isLibrary() && isNotStreamSource());
-}
+bool SongListController::offersModifiedSorts() const { return m_source.folder || (isLibrary() && isNotStreamSource()); }
 
 QString SongListController::listKind() const {
     if (m_source.playlist)
@@ -339,7 +336,8 @@ QString SongListController::listKind() const {
 }
 
 int SongListController::selectedCount() const {
-    return int(std::count_if(m_displayed.cbegin(), m_displayed.cend(), [this](const SongPtr& s) { return isSelected(s); }));
+    return int(
+        std::count_if(m_displayed.cbegin(), m_displayed.cend(), [this](const SongPtr& s) { return isSelected(s); }));
 }
 
 SongList SongListController::selectedSongs() const {
@@ -400,17 +398,17 @@ void SongListController::cycleColumnSort(int column) {
     const int current = sortType();
     int next = current;
     switch (column) {
-    case 0:  // title and artist: 0 -> 1 -> 2 -> 3 -> 4 -> 0, anything else -> 1
-        next = current < 4 ? current + 1 : current == 4 ? 0 : 1;
-        break;
-    case 1:  // album: 5 -> 6 -> 0, anything else -> 5
-        next = current == 5 ? 6 : current == 6 ? 0 : 5;
-        break;
-    case 2:  // duration: 7 -> 8 -> 0, anything else -> 7
-        next = current == 7 ? 8 : current == 8 ? 0 : 7;
-        break;
-    default:
-        return;
+        case 0:  // title and artist: 0 -> 1 -> 2 -> 3 -> 4 -> 0, anything else -> 1
+            next = current < 4 ? current + 1 : current == 4 ? 0 : 1;
+            break;
+        case 1:  // album: 5 -> 6 -> 0, anything else -> 5
+            next = current == 5 ? 6 : current == 6 ? 0 : 5;
+            break;
+        case 2:  // duration: 7 -> 8 -> 0, anything else -> 7
+            next = current == 7 ? 8 : current == 8 ? 0 : 7;
+            break;
+        default:
+            return;
     }
     sortTypeNotifier().setValue(next);
 }
@@ -436,9 +434,7 @@ QCoro::Task<> SongListController::permanentShuffle() {
     if (!folder && !library)
         co_return;
     // Shuffling a source that is still loading or syncing would store a partial order.
-    const auto refused = [self] {
-        return !self || !self->readSourceReady() || isLibraryBusy();
-    };
+    const auto refused = [self] { return !self || !self->readSourceReady() || isLibraryBusy(); };
     if (refused()) {
         showCenterMessage(texts().text(T::syncingLibraryTryAgainLater));
         co_return;
@@ -497,9 +493,7 @@ void SongListController::toggleRow(int row) {
         setRowSelected(row, !isSelected(m_displayed.at(row)));
 }
 
-bool SongListController::allSelected() const {
-    return !m_displayed.isEmpty() && selectedCount() == m_displayed.size();
-}
+bool SongListController::allSelected() const { return !m_displayed.isEmpty() && selectedCount() == m_displayed.size(); }
 
 void SongListController::setAllSelected(bool selected) {
     if (selected)

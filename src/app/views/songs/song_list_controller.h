@@ -11,16 +11,16 @@
 #include "library/folder.h"
 #include "library/library.h"
 #include "playback/playback_engine.h"
-#include "shell/native_menu.h"
 #include "shell/layer.h"
+#include "shell/native_menu.h"
 #include "views/songs/song_list_rows_model.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <QVariant>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
 #include <unordered_set>

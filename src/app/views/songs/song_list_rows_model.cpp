@@ -2,8 +2,8 @@
 
 #include "core/path_utils.h"
 #include "playback/song_handle.h"
-#include "songs/metadata_utils.h"
 #include "songs/cover_picture_handle.h"
+#include "songs/metadata_utils.h"
 
 namespace vestrel {
 
@@ -56,37 +56,38 @@ QVariant SongListRowsModel::data(const QModelIndex& index, int role) const {
         return {};
     const SongPtr& song = m_songs.at(index.row());
     switch (role) {
-    case SongRole:
-        return QVariant::fromValue(SongHandle(song));
-    case IdRole:
-        return song->id;
-    case Qt::DisplayRole:
-    case TitleRole:
-        return getTitle(song);
-    case ArtistRole:
-        return getArtist(song);
-    case AlbumRole:
-        return getAlbum(song);
-    case DurationTextRole:
-        return formatDuration(getDuration(song));
-    case SelectedRole:
-        return m_isSelected && m_isSelected(song);
-    case PictureRole:
-        return QVariant::fromValue(CoverPictureHandle(song->picture));
-    case FavoriteRole:
-        return song->favoriteNotifier().value();
-    case PlayCountRole:
-        return song->playCount;
-    default:
-        return {};
+        case SongRole:
+            return QVariant::fromValue(SongHandle(song));
+        case IdRole:
+            return song->id;
+        case Qt::DisplayRole:
+        case TitleRole:
+            return getTitle(song);
+        case ArtistRole:
+            return getArtist(song);
+        case AlbumRole:
+            return getAlbum(song);
+        case DurationTextRole:
+            return formatDuration(getDuration(song));
+        case SelectedRole:
+            return m_isSelected && m_isSelected(song);
+        case PictureRole:
+            return QVariant::fromValue(CoverPictureHandle(song->picture));
+        case FavoriteRole:
+            return song->favoriteNotifier().value();
+        case PlayCountRole:
+            return song->playCount;
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> SongListRowsModel::roleNames() const {
     return {
-        {SongRole, "song"},       {IdRole, "songId"},   {TitleRole, "title"},
-        {ArtistRole, "artist"},   {AlbumRole, "album"}, {DurationTextRole, "durationText"},
-        {SelectedRole, "selected"}, {PictureRole, "picture"}, {FavoriteRole, "favorite"}, {PlayCountRole, "playCount"},
+        {SongRole, "song"},           {IdRole, "songId"},       {TitleRole, "title"},
+        {ArtistRole, "artist"},       {AlbumRole, "album"},     {DurationTextRole, "durationText"},
+        {SelectedRole, "selected"},   {PictureRole, "picture"}, {FavoriteRole, "favorite"},
+        {PlayCountRole, "playCount"},
     };
 }
 

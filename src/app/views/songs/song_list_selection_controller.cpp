@@ -10,7 +10,9 @@ SongListSelectionController& SongListSelectionController::instance() {
     return host;
 }
 
-SongListSelectionController* SongListSelectionController::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
+SongListSelectionController* SongListSelectionController::create(QQmlEngine*, QJSEngine*) {
+    return shareWithQml(instance());
+}
 
 void SongListSelectionController::open(const SongList& songs) {
     SongListSource source;

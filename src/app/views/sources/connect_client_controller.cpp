@@ -130,10 +130,14 @@ void ConnectClientController::close() {
 
 QString ConnectClientController::connectionFailedMessage(SourceType source) {
     switch (source) {
-    case SourceType::navidrome: return QStringLiteral("Can not connect to Navidrome");
-    case SourceType::emby: return QStringLiteral("Can not connect to Emby");
-    case SourceType::feiniu: return getAppLocalizations().unableToConnectToFeiniuMusic();
-    default: return QStringLiteral("Can not connect to WebDAV");
+        case SourceType::navidrome:
+            return QStringLiteral("Can not connect to Navidrome");
+        case SourceType::emby:
+            return QStringLiteral("Can not connect to Emby");
+        case SourceType::feiniu:
+            return getAppLocalizations().unableToConnectToFeiniuMusic();
+        default:
+            return QStringLiteral("Can not connect to WebDAV");
     }
 }
 

@@ -49,8 +49,8 @@ QStringList listLocalSubdirectories(const QString& root) {
             result.append(current.path);
         if (current.depth >= kMaxListingDepth)
             continue;
-        const QFileInfoList children = QDir(current.path).entryInfoList(
-            QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        const QFileInfoList children =
+            QDir(current.path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         // Pushed last to first, so that the first child is listed next.
         for (auto it = children.crbegin(); it != children.crend(); ++it)
             stack.append({it->filePath(), current.depth + 1});

@@ -4,11 +4,11 @@
 // all its subfolders) and whether scanning descends into subfolders. In its dialog the
 // edits take effect on Confirm; on the first-launch screen every edit takes effect at once.
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 namespace vestrel {
 

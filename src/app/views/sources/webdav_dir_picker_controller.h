@@ -4,12 +4,12 @@
 // "/" is the top of the share and a sub-directory path normally ends in "/" (/Music/,
 // /Music/Live/). Nothing is cached; every visit lists the directory again.
 
+#include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
-#include <QtQml/qqmlregistration.h>
 
 namespace vestrel {
 

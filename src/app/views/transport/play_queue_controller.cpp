@@ -19,7 +19,8 @@ using T = AppLocalizations::Text;
 const AppLocalizations& texts() { return L10n::instance().table(); }
 
 PlayQueueMenuEntry menuEntry(T text, IconGlyph icon, std::function<void()> action) {
-    return {AppLocalizations::keyOf(text), MenuItem{.icon = icon, .text = texts().text(text), .onTap = std::move(action)}};
+    return {AppLocalizations::keyOf(text),
+            MenuItem{.icon = icon, .text = texts().text(text), .onTap = std::move(action)}};
 }
 }  // namespace
 

@@ -13,8 +13,8 @@
 #include "shell/native_menu.h"
 #include "views/transport/play_queue_rows_model.h"
 
-#include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <QObject>
 
 namespace vestrel {
 

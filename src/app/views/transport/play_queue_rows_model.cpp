@@ -2,8 +2,8 @@
 
 #include "core/path_utils.h"
 #include "playback/song_handle.h"
-#include "songs/metadata_utils.h"
 #include "songs/cover_picture_handle.h"
+#include "songs/metadata_utils.h"
 
 namespace vestrel {
 
@@ -62,29 +62,30 @@ QVariant PlayQueueRowsModel::data(const QModelIndex& index, int role) const {
         return {};
     const SongPtr& song = m_songs.at(index.row());
     switch (role) {
-    case SongRole:
-        return QVariant::fromValue(SongHandle(song));
-    case Qt::DisplayRole:
-    case TitleRole:
-        return getTitle(song);
-    case SubtitleRole:
-        return getArtist(song) + QStringLiteral(" - ") + getAlbum(song);
-    case DurationTextRole:
-        return formatDuration(getDuration(song));
-    case PictureRole:
-        return QVariant::fromValue(CoverPictureHandle(song->picture));
-    case CurrentRole:
-        return song == m_current;
-    case SelectedRole:
-        return m_isSelected && m_isSelected(index.row());
-    default:
-        return {};
+        case SongRole:
+            return QVariant::fromValue(SongHandle(song));
+        case Qt::DisplayRole:
+        case TitleRole:
+            return getTitle(song);
+        case SubtitleRole:
+            return getArtist(song) + QStringLiteral(" - ") + getAlbum(song);
+        case DurationTextRole:
+            return formatDuration(getDuration(song));
+        case PictureRole:
+            return QVariant::fromValue(CoverPictureHandle(song->picture));
+        case CurrentRole:
+            return song == m_current;
+        case SelectedRole:
+            return m_isSelected && m_isSelected(index.row());
+        default:
+            return {};
     }
 }
 
 QHash<int, QByteArray> PlayQueueRowsModel::roleNames() const {
-    return {{SongRole, "song"},         {TitleRole, "title"},     {SubtitleRole, "subtitle"},
-            {DurationTextRole, "durationText"}, {PictureRole, "picture"}, {CurrentRole, "isCurrent"},
+    return {{SongRole, "song"},         {TitleRole, "title"},
+            {SubtitleRole, "subtitle"}, {DurationTextRole, "durationText"},
+            {PictureRole, "picture"},   {CurrentRole, "isCurrent"},
             {SelectedRole, "selected"}};
 }
 

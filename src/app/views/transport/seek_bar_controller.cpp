@@ -113,9 +113,7 @@ void SeekBarController::tap(double x) {
     seekToDragValue();
 }
 
-void SeekBarController::verticalDragStarted() {
-    setPressed(false);
-}
+void SeekBarController::verticalDragStarted() { setPressed(false); }
 
 QCoro::Task<> SeekBarController::seekToDragValue() {
     const milliseconds target(qint64(std::trunc(m_dragValue.value_or(0))));

@@ -6,8 +6,8 @@
 
 #include "playback/playback_engine.h"
 
-#include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <QObject>
 
 #include <optional>
 

@@ -6,9 +6,9 @@
 
 #include "core/value_notifier.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
 #include <QTimer>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include <chrono>
 

@@ -2,12 +2,12 @@
 
 #include "collections/playlist.h"
 #include "core/center_message.h"
-#include "shell/dialogs.h"
 #include "settings/view_state.h"
+#include "shell/dialogs.h"
 #include "shell/page_routes.h"
 #include "shell/song_options.h"
-#include "songs/metadata_utils.h"
 #include "songs/cover_picture_handle.h"
+#include "songs/metadata_utils.h"
 
 #include <algorithm>
 
@@ -27,7 +27,7 @@ QCoro::Task<> choosePlayMode(PlaybackEngine& engine) {
     if (isNumber && mode >= 0 && mode <= 2 && !engine.playQueue.isEmpty())
         co_await engine.changePlayMode(mode);
 }
-}
+}  // namespace
 
 TransportController::TransportController(QObject* parent) : QObject(parent), m_engine(songScreensEngine()) {
     m_engine.currentSongNotifier.listen(this, [this] { followSong(); });
@@ -90,7 +90,9 @@ bool TransportController::openLyricsPage() {
     return true;
 }
 
-void TransportController::showDesktopLyricsRemoved() { showCenterMessage(QStringLiteral("Desktop lyrics has been removed")); }
+void TransportController::showDesktopLyricsRemoved() {
+    showCenterMessage(QStringLiteral("Desktop lyrics has been removed"));
+}
 
 double TransportController::queuePanelWidth(double windowWidth) {
     return std::max(kMinPanelWidth, kPanelWidthShare * windowWidth);

@@ -7,9 +7,9 @@
 
 #include "playback/playback_engine.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
 #include <QVariant>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 namespace vestrel {
 

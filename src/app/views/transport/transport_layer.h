@@ -5,8 +5,8 @@
 // play-mode chooser, song options) show above them. QML sees the singleton
 // `TransportLayer`; the layer listens to its signals.
 
-#include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <QObject>
 
 class QQmlEngine;
 class QJSEngine;

@@ -5,8 +5,8 @@
 
 #include "playback/playback_engine.h"
 
-#include <QObject>
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <QObject>
 
 #include <optional>
 
