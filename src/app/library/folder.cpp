@@ -243,19 +243,26 @@ QCoro::Task<> Folder::setFileAndModified() {
     // The walk runs on a pool thread; its error comes back as text and is thrown here.
     // The result is moved out of the future's keeping: a copy left there (until the event
     // loop drops it) would share the map, and the first change would copy it whole.
-    using Scan = std::pair<FileAndModified, QString>;
+    struct Scan {
+        FileAndModified files;
+        QString error;
+        FolderProblem problem = FolderProblem::unreadable;
+    };
     const QString root = path;
     QFuture<std::shared_ptr<Scan>> future = QtConcurrent::run([root, recursive] {
+        auto scan = std::make_shared<Scan>();
         try {
-            return std::make_shared<Scan>(scanLocalFolder(root, recursive), QString());
+            scan->files = scanLocalFolder(root, recursive);
         } catch (const FolderScanError& e) {
-            return std::make_shared<Scan>(FileAndModified(), QString::fromStdString(e.what()));
+            scan->error = QString::fromStdString(e.what());
+            scan->problem = e.problem;
         }
+        return scan;
     });
     const std::shared_ptr<Scan> scanned = co_await future;
-    if (!scanned->second.isEmpty())
-        throw FolderScanError(scanned->second);
-    fileAndModified = std::move(scanned->first);
+    if (!scanned->error.isEmpty())
+        throw FolderScanError(scanned->error, scanned->problem);
+    fileAndModified = std::move(scanned->files);
 }
 
 namespace {
