@@ -128,7 +128,49 @@ QCoro::Task<> restoreStores() {
 // then the library is synchronised, the playback engine restores or remaps its queue, and
 // the index, the history and the playlists are rebuilt from the new records. A failed run
 // is told to the user and the emptied stores are rebuilt from the kept library.
+LibraryLoader::SyncOutcome& syncOutcome() {
+    static LibraryLoader::SyncOutcome outcome;
+    return outcome;
+}
+
+bool& syncing() {
+    static bool running = false;
+    return running;
+}
+
+// Marks a sync as running for as long as it lives; at its end the outcome is recorded
+// (failed or not, with the songs of the library then) and the sync counter raised.
+class SyncRunMark {
+public:
+    SyncRunMark() {
+        const std::shared_ptr<Library> current = currentLibrary();
+        m_songsBefore = current ? current->songList.size() : 0;
+        syncing() = true;
+        raise();
+    }
+    ~SyncRunMark() {
+        const std::shared_ptr<Library> current = currentLibrary();
+        syncOutcome() = {m_error.has_value(), m_error.value_or(QString()), m_songsBefore,
+                         current ? current->songList.size() : 0};
+        logger().output(QStringLiteral("Library sync ended with %1 songs").arg(syncOutcome().songs));
+        syncing() = false;
+        raise();
+    }
+    SyncRunMark(const SyncRunMark&) = delete;
+    SyncRunMark& operator=(const SyncRunMark&) = delete;
+    void fail(const QString& error) { m_error = error; }
+
+private:
+    static void raise() {
+        Notifier<int>& state = LibraryLoader::syncNotifier();
+        state.setValue(state.value() + 1);
+    }
+    qsizetype m_songsBefore = 0;
+    std::optional<QString> m_error;
+};
+
 QCoro::Task<> syncRun(const std::function<void()>& prepare, const std::function<void()>& playQueueStep) {
+    SyncRunMark mark;
     LibraryRun run(QStringLiteral("sync"));
     bool failed = false;
     try {
@@ -139,7 +181,9 @@ QCoro::Task<> syncRun(const std::function<void()>& prepare, const std::function<
         co_await rebuildHistoryAndPlaylists(true);
         updateSyncedMarker();
     } catch (...) {
-        run.fail(errorText(std::current_exception()));
+        const QString error = errorText(std::current_exception());
+        run.fail(error);
+        mark.fail(error);
         failed = true;
     }
     if (failed)
@@ -186,6 +230,15 @@ bool& isLibraryBusy() {
 bool& isFirstLaunch() {
     static bool first = true;
     return first;
+}
+
+const LibraryLoader::SyncOutcome& LibraryLoader::lastSyncOutcome() { return syncOutcome(); }
+
+bool LibraryLoader::isSyncing() { return syncing(); }
+
+Notifier<int>& LibraryLoader::syncNotifier() {
+    static auto* notifier = new Notifier<int>(0);
+    return *notifier;
 }
 
 Notifier<int>& LibraryLoader::stateNotifier() {

@@ -28,6 +28,21 @@ public:
     // run fails.
     static Notifier<int>& stateNotifier();
 
+    // How the last first sync or sync ended, for the screens that report it: the songs
+    // before and after (the kept library's after a failure) and, when it failed, why.
+    struct SyncOutcome {
+        bool failed = false;
+        QString error;
+        qsizetype songsBefore = 0;
+        qsizetype songs = 0;
+    };
+    static const SyncOutcome& lastSyncOutcome();
+    // True from the start to the end of a first sync or sync (loads do not count).
+    static bool isSyncing();
+    // Raised by one when a first sync or sync starts and when it ends, after
+    // `lastSyncOutcome` took its result.
+    static Notifier<int>& syncNotifier();
+
     static QCoro::Task<> init();
     static QCoro::Task<> load();
     static QCoro::Task<> firstSync();

@@ -350,15 +350,18 @@ QCoro::Task<> Library::syncFolders() {
     // Scan every folder before anything changes: one that cannot be listed ends the run
     // with the library as it was.
     FileAndModified scan;
+    syncProgress = {int(folders.size()), 0, 0};
     try {
         for (const FolderPtr& folder : folders) {
             co_await folder->setFileAndModified();
+            ++syncProgress.foldersWalked;
             if (scan.isEmpty()) {
                 scan = folder->fileAndModified;  // shared until the run takes from it
-                continue;
+            } else {
+                folder->fileAndModified.forEach(
+                    [&scan](const QString& path, const QDateTime& time) { scan.insert(path, time); });
             }
-            folder->fileAndModified.forEach(
-                [&scan](const QString& path, const QDateTime& time) { scan.insert(path, time); });
+            syncProgress.songsFound = scan.size();
         }
     } catch (...) {
         const QString why = errorText(std::current_exception());
@@ -504,6 +507,7 @@ QCoro::Task<> Library::syncFolders() {
 QCoro::Task<> Library::syncStream() {
     auto self = keepAlive();
     isSynced = false;
+    syncProgress = {};
     auto run = std::make_shared<StreamRun>();
     run->client = streamClient();
     run->isFeiniu = m_source == SourceType::feiniu;
@@ -520,6 +524,7 @@ QCoro::Task<> Library::syncStream() {
         // new and the library keeps its own until the run succeeded.
         SongMapForBuilders builders(&run->newMap);
         const int count = co_await run->client->getSongCount();
+        syncProgress.songsFound = qMax(count, 0);
         if (count <= 0) {
             // Clients answer 0 for a failed count, and servers of older API versions count
             // nothing: the pages are fetched one after another until one comes back short.

@@ -5,12 +5,14 @@
 // bar's buttons; every text inside the window.
 
 #include "await_task.h"
+#include "scoped_value.h"
 #include "fake_media_player.h"
 #include "qml_test_view.h"
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
 
 #include "collections/history.h"
+#include "collections/library_loader.h"
 #include "collections/playlist.h"
 #include "core/app_globals.h"
 #include "library/library.h"
@@ -26,6 +28,7 @@
 #include "shell/page_routes.h"
 #include "shell/song_options.h"
 #include "views/frames/frame_timings.h"
+#include "views/frames/sync_status_controller.h"
 #include "views/songs/song_list_controller.h"
 
 #include <QDir>
@@ -34,6 +37,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -177,6 +181,64 @@ TEST_P(FrameScreenshots, Phone) {
     EXPECT_GE(box.left(), -0.5);
     EXPECT_LE(box.right(), 400.5);
     save(QStringLiteral("phone_drawer"));
+}
+
+// A new user's empty library says so with the ways to fill it, in both forms; a sync of
+// the fixtures' folder then shows its line over the pages, inside the window and clear of
+// the play bars, and ends with its result.
+TEST_P(FrameScreenshots, EmptyLibraryThenASync) {
+    ScopedValue<std::chrono::milliseconds> showAtOnce{SyncStatusController::showDelay, 0ms};
+    ScopedValue<std::chrono::milliseconds> resultStays{SyncStatusController::resultDuration, 60000ms};
+    library().isSynced = true;
+    isLibraryBusy() = false;
+    for (const auto& [form, width, height] :
+         {std::tuple{"LandscapeView", 1280, 800}, std::tuple{"PortraitView", 400, 800}}) {
+        SCOPED_TRACE(form);
+        show(form, width, height);
+        layersManager().switchRootLayer(QStringLiteral("songs"));
+        QQuickItem* empty = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (empty = view->find(QStringLiteral("emptyState"))) != nullptr; }));
+        EXPECT_EQ(view->find(QStringLiteral("emptyStateTitle"))->property("text").toString(),
+                  tr("No songs yet", "还没有歌曲"));
+        for (const char* name : {"emptyStateAddFolder", "emptyStateConnectServer"}) {
+            QQuickItem* button = view->find(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            const QRectF box = button->mapRectToScene(button->boundingRect());
+            EXPECT_TRUE(QRectF(0, 0, width, height).contains(box)) << name;
+            EXPECT_GE(button->width(), 60) << name;
+        }
+        // Centred in the page, below its header.
+        const QRectF title = view->find(QStringLiteral("emptyStateTitle"))->mapRectToScene(QRectF(0, 0, 1, 1));
+        EXPECT_GT(title.top(), 150);
+        test::expectInside(*view, view->root());
+        save(QStringLiteral("%1_songs_empty").arg(width > 800 ? "desktop" : "phone"));
+    }
+
+    // A sync of the fixtures' folder, seen in the phone form and then in the desktop form.
+    ASSERT_TRUE(test::awaitTask(library().updateFolders({test::fixturePath(QStringLiteral("audio"))})));
+    for (const auto& [form, width, height] :
+         {std::tuple{"PortraitView", 400, 800}, std::tuple{"LandscapeView", 1280, 800}}) {
+        SCOPED_TRACE(form);
+        show(form, width, height);
+        layersManager().switchRootLayer(QStringLiteral("songs"));
+        QQuickItem* line = nullptr;
+        auto sync = LibraryLoader::sync();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (line = view->find(QStringLiteral("syncStatusBar"))) != nullptr; }));
+        const QRectF box = line->mapRectToScene(line->boundingRect());
+        EXPECT_TRUE(QRectF(0, 0, width, height).contains(box));
+        const char* barSlot = width > 800 ? "bottomControlSlot" : "playBarSlot";
+        if (QQuickItem* bar = view->find(QString::fromLatin1(barSlot))) {
+            const QRectF barBox = bar->mapRectToScene(bar->boundingRect());
+            EXPECT_LE(box.bottom(), barBox.top()) << "the line covers the play bar";
+        }
+        test::awaitTask(std::move(sync));
+        QQuickItem* text = view->find(QStringLiteral("syncStatusText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("text").toString(), tr("Library synced: 17 songs", "曲库已同步：17 首"));
+        EXPECT_FALSE(text->property("truncated").toBool());
+        EXPECT_EQ(view->find(QStringLiteral("emptyState")), nullptr) << "the songs are listed";
+        save(QStringLiteral("%1_sync_result").arg(width > 800 ? "desktop" : "phone"));
+    }
 }
 
 // The songs page holding the tagged fixtures, in both forms: the rows with their texts, a
