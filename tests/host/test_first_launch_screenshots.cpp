@@ -94,7 +94,8 @@ public:
         m_steps.append({QStringLiteral("key"), {}, xName});
     }
     void type(const QString& text) {
-        QTest::keyClicks(m_window, text);
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
         m_steps.append({QStringLiteral("type"), {}, text});
     }
     // The replay waits this long here: the program answers without a sign outside it.
@@ -324,7 +325,7 @@ TEST(FirstLaunch, ANewUserAddsAFolderOnTheFirstScreenAndGetsALibrary) {
     EXPECT_FALSE(test::findVisible(window->contentItem(), QStringLiteral("folderDialogListView")));
 
     const QString replayDataHome = home.filePath(QStringLiteral("replay"));
-    const QString replayFolders = replayDataHome + QStringLiteral("/vestrel/local/folder_id_list.json");
+    const QString replayFolders = replayDataHome + QStringLiteral("/vestrel/local/folder_config/folder_id_list.json");
     input.waitHere([replayFolders, chosenPath] { return test::readAll(replayFolders).contains(chosenPath.toUtf8()); });
     click(window, waitForItem(window, QStringLiteral("getStartButton")), &input);
     ASSERT_TRUE(QTest::qWaitFor([] { return !isFirstLaunch() && !isLibraryBusy(); }, 30000));

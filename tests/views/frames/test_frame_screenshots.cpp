@@ -165,7 +165,8 @@ TEST_P(FrameScreenshots, Desktop) {
 TEST_P(FrameScreenshots, Phone) {
     show("PortraitView", 400, 800);
     layersManager().switchRootLayer(QStringLiteral("songs"));
-    QTest::qWait(100);
+    // The page slides in from the drawer's side; it is checked once it is in place.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::textsOutside(view->root()).isEmpty(); }, 5000));
     ASSERT_NE(view->find(QStringLiteral("appBarMenu")), nullptr);
     EXPECT_EQ(view->find(QStringLiteral("titleBar")), nullptr) << "the phone pages have no desktop bar";
     test::expectInside(*view, view->root());
@@ -214,11 +215,12 @@ TEST_P(FrameScreenshots, EmptyLibraryThenASync) {
         save(QStringLiteral("%1_songs_empty").arg(width > 800 ? "desktop" : "phone"));
     }
 
-    // A sync of the fixtures' folder, seen in the phone form and then in the desktop form.
-    ASSERT_TRUE(test::awaitTask(library().updateFolders({test::fixturePath(QStringLiteral("audio"))})));
+    // A first sync of the fixtures' folder, seen in the phone form and in the desktop form.
     for (const auto& [form, width, height] :
          {std::tuple{"PortraitView", 400, 800}, std::tuple{"LandscapeView", 1280, 800}}) {
         SCOPED_TRACE(form);
+        setLibrary(std::make_shared<Library>());
+        ASSERT_TRUE(test::awaitTask(library().updateFolders({test::fixturePath(QStringLiteral("audio"))})));
         show(form, width, height);
         layersManager().switchRootLayer(QStringLiteral("songs"));
         QQuickItem* line = nullptr;
