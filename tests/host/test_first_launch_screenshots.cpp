@@ -368,6 +368,7 @@ TEST(FirstLaunch, ANewUserAddsAFolderOnTheFirstScreenAndGetsALibrary) {
     const QString synced = QStringLiteral("Library sync ended with %1 songs").arg(fixtureCount());
     EXPECT_TRUE(QTest::qWaitFor([&] { return logText(replayAppDir, {}).contains(synced); }, 30000))
         << logText(replayAppDir, {}).toStdString();
+    QTest::qWait(1500);  // the list and the sync result drawn
     const QString shot = test::screenshotDir() + QStringLiteral("/first_launch_real_program_songs.png");
     QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot});
     EXPECT_EQ(songIdsInDatabase(replayAppDir + QStringLiteral("/local/metadata.db")).size(), fixtureCount());
