@@ -241,6 +241,25 @@ TEST_P(FrameScreenshots, EmptyLibraryThenASync) {
         EXPECT_EQ(view->find(QStringLiteral("emptyState")), nullptr) << "the songs are listed";
         save(QStringLiteral("%1_sync_result").arg(width > 800 ? "desktop" : "phone"));
     }
+
+    // Sorted by duration, the narrow header keeps its whole word beside the arrow.
+    QQuickItem* page = view->find(QStringLiteral("songList"));
+    ASSERT_NE(page, nullptr);
+    auto* controller = page->property("controller").value<SongListController*>();
+    ASSERT_NE(controller, nullptr);
+    controller->cycleColumnSort(2);
+    QQuickItem* cell = view->find(QStringLiteral("durationSortCell"));
+    ASSERT_NE(cell, nullptr);
+    QQuickItem* arrow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (arrow = test::findVisible(cell, QStringLiteral("sortArrow"))) != nullptr; }));
+    QQuickItem* word = test::findVisible(cell, QStringLiteral("sortCellText"));
+    ASSERT_NE(word, nullptr);
+    EXPECT_FALSE(word->property("truncated").toBool());
+    const QRectF wordBox = word->mapRectToScene(QRectF(0, 0, word->property("contentWidth").toReal(), 1));
+    const QRectF arrowBox = arrow->mapRectToScene(arrow->boundingRect());
+    EXPECT_LE(wordBox.right(), arrowBox.left() + 0.5);
+    EXPECT_LE(arrowBox.right(), cell->mapRectToScene(cell->boundingRect()).right() + 0.5);
+    save(QStringLiteral("desktop_songs_by_duration"));
 }
 
 // The songs page holding the tagged fixtures, in both forms: the rows with their texts, a
