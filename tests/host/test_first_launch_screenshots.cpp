@@ -87,21 +87,21 @@ public:
 
     void click(QPointF at) {
         QTest::mouseClick(m_window, Qt::LeftButton, {}, at.toPoint());
-        m_steps.append({QStringLiteral("click"), at.toPoint(), {}});
+        m_steps.append({QStringLiteral("click"), at.toPoint(), {}, {}});
     }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& xName) {
         QTest::keyClick(m_window, key, modifiers);
-        m_steps.append({QStringLiteral("key"), {}, xName});
+        m_steps.append({QStringLiteral("key"), {}, xName, {}});
     }
     void type(const QString& text) {
         for (const QChar c : text)
             QTest::keyClick(m_window, c.toLatin1());
-        m_steps.append({QStringLiteral("type"), {}, text});
+        m_steps.append({QStringLiteral("type"), {}, text, {}});
     }
     // The replay waits this long here: the program answers without a sign outside it.
     void pause(int ms) {
         QTest::qWait(ms);
-        m_steps.append({QStringLiteral("pause"), {ms, 0}, {}});
+        m_steps.append({QStringLiteral("pause"), {ms, 0}, {}, {}});
     }
     // A step after which the replay waits until `done` holds.
     void waitHere(std::function<bool()> done) { m_steps.append({QStringLiteral("wait"), {}, {}, std::move(done)}); }
@@ -122,7 +122,7 @@ public:
             if (step.kind == QLatin1String("click")) {
                 const QPoint at = origin + step.at;
                 args = {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                        QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")};
+                        QString::number(at.y()),     QStringLiteral("click"),  QStringLiteral("1")};
             } else if (step.kind == QLatin1String("key")) {
                 args = {QStringLiteral("key"), step.text};
             } else {
@@ -187,9 +187,9 @@ QQuickItem* findButton(QQuickItem* item, const char* className, const QStringLis
 // The X window of the process `pid` and its top left.
 std::pair<QString, QPoint> xWindowOf(qint64 pid) {
     QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                            QString::number(pid)});
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(pid)});
     search.waitForFinished(20000);
     const QString id = QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0);
     QProcess geometry;
@@ -302,7 +302,8 @@ TEST(FirstLaunch, ANewUserAddsAFolderOnTheFirstScreenAndGetsALibrary) {
                 entry = row;
         }
         return entry != nullptr;
-    })) << "no " << entryName.toStdString() << " in the dialog's list";
+    })) << "no "
+        << entryName.toStdString() << " in the dialog's list";
     ASSERT_NE(entry, nullptr);
     click(window, entry, &input);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("selectedFolder").toUrl().toLocalFile() == chosenPath; }))
@@ -360,7 +361,8 @@ TEST(FirstLaunch, ANewUserAddsAFolderOnTheFirstScreenAndGetsALibrary) {
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(VESTREL_BIN_DIR "/vestrel"), {});
     ASSERT_TRUE(program.waitForStarted());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return logText(replayAppDir, {}).contains(QStringLiteral("App start")); }, 30000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return logText(replayAppDir, {}).contains(QStringLiteral("App start")); }, 30000));
     const auto [windowId, origin] = xWindowOf(program.processId());
     ASSERT_FALSE(windowId.isEmpty()) << "the program shows no window";
     QTest::qWait(1500);  // the first frame and the folder form

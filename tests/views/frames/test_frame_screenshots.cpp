@@ -5,9 +5,9 @@
 // bar's buttons; every text inside the window.
 
 #include "await_task.h"
-#include "scoped_value.h"
 #include "fake_media_player.h"
 #include "qml_test_view.h"
+#include "scoped_value.h"
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
 
@@ -251,7 +251,8 @@ TEST_P(FrameScreenshots, EmptyLibraryThenASync) {
     QQuickItem* cell = view->find(QStringLiteral("durationSortCell"));
     ASSERT_NE(cell, nullptr);
     QQuickItem* arrow = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (arrow = test::findVisible(cell, QStringLiteral("sortArrow"))) != nullptr; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (arrow = test::findVisible(cell, QStringLiteral("sortArrow"))) != nullptr; }));
     QQuickItem* word = test::findVisible(cell, QStringLiteral("sortCellText"));
     ASSERT_NE(word, nullptr);
     EXPECT_FALSE(word->property("truncated").toBool());
