@@ -175,10 +175,12 @@ TEST_P(FrameScreenshots, Phone) {
     PageRoutes::instance().openDrawer();
     QQuickItem* sidebar = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (sidebar = view->find(QStringLiteral("drawerSidebar"))) != nullptr; }));
-    QTest::qWait(400);  // the drawer's own opening
+    // The drawer's own opening.
+    const auto drawerBox = [&] { return sidebar->mapRectToScene(QRectF(0, 0, sidebar->width(), sidebar->height())); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawerBox().left() >= -0.5; }, 3000));
     EXPECT_EQ(rows(sidebar), expectedRows(true)) << "the narrow window adds the settings row";
     expectUncut(sidebar);
-    const QRectF box = sidebar->mapRectToScene(QRectF(0, 0, sidebar->width(), sidebar->height()));
+    const QRectF box = drawerBox();
     EXPECT_GE(box.left(), -0.5);
     EXPECT_LE(box.right(), 400.5);
     save(QStringLiteral("phone_drawer"));
@@ -256,10 +258,13 @@ TEST_P(FrameScreenshots, EmptyLibraryThenASync) {
     QQuickItem* word = test::findVisible(cell, QStringLiteral("sortCellText"));
     ASSERT_NE(word, nullptr);
     EXPECT_FALSE(word->property("truncated").toBool());
-    const QRectF wordBox = word->mapRectToScene(QRectF(0, 0, word->property("contentWidth").toReal(), 1));
-    const QRectF arrowBox = arrow->mapRectToScene(arrow->boundingRect());
-    EXPECT_LE(wordBox.right(), arrowBox.left() + 0.5);
-    EXPECT_LE(arrowBox.right(), cell->mapRectToScene(cell->boundingRect()).right() + 0.5);
+    // Once the row has laid them out (the next frame), the word ends before the arrow,
+    // which ends inside the cell.
+    const auto wordEnd = [&] { return word->mapToScene(QPointF(word->property("contentWidth").toReal(), 0)).x(); };
+    const auto arrowBox = [&] { return arrow->mapRectToScene(arrow->boundingRect()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wordEnd() <= arrowBox().left() + 0.5; }, 2000))
+        << wordEnd() << " > " << arrowBox().left();
+    EXPECT_LE(arrowBox().right(), cell->mapRectToScene(cell->boundingRect()).right() + 0.5);
     save(QStringLiteral("desktop_songs_by_duration"));
 }
 
