@@ -134,7 +134,49 @@ constexpr int kSyncProblemMessageMs = 6000;
 // then the library is synchronised, the playback engine restores or remaps its queue, and
 // the index, the history and the playlists are rebuilt from the new records. A failed run
 // is told to the user and the emptied stores are rebuilt from the kept library.
+LibraryLoader::SyncOutcome& syncOutcome() {
+    static LibraryLoader::SyncOutcome outcome;
+    return outcome;
+}
+
+bool& syncing() {
+    static bool running = false;
+    return running;
+}
+
+// Marks a sync as running for as long as it lives; at its end the outcome is recorded
+// (failed or not, with the songs of the library then) and the sync counter raised.
+class SyncRunMark {
+public:
+    SyncRunMark() {
+        const std::shared_ptr<Library> current = currentLibrary();
+        m_songsBefore = current ? current->songList.size() : 0;
+        syncing() = true;
+        raise();
+    }
+    ~SyncRunMark() {
+        const std::shared_ptr<Library> current = currentLibrary();
+        syncOutcome() = {m_error.has_value(), m_error.value_or(QString()), m_songsBefore,
+                         current ? current->songList.size() : 0};
+        logger().output(QStringLiteral("Library sync ended with %1 songs").arg(syncOutcome().songs));
+        syncing() = false;
+        raise();
+    }
+    SyncRunMark(const SyncRunMark&) = delete;
+    SyncRunMark& operator=(const SyncRunMark&) = delete;
+    void fail(const QString& error) { m_error = error; }
+
+private:
+    static void raise() {
+        Notifier<int>& state = LibraryLoader::syncNotifier();
+        state.setValue(state.value() + 1);
+    }
+    qsizetype m_songsBefore = 0;
+    std::optional<QString> m_error;
+};
+
 QCoro::Task<> syncRun(const std::function<void()>& prepare, const std::function<void()>& playQueueStep) {
+    SyncRunMark mark;
     LibraryRun run(QStringLiteral("sync"));
     bool failed = false;
     LibraryLoader::lastSyncResult() = {};
@@ -157,9 +199,22 @@ QCoro::Task<> syncRun(const std::function<void()>& prepare, const std::function<
         const QString shown = e.userMessage(texts);
         run.fail(QString::fromStdString(e.what()), shown);
         LibraryLoader::syncProblemNotifier().setValue(shown);
+        switch (e.cause) {
+            case LibrarySyncError::Cause::serverUnreachable:
+                mark.fail(texts.serverCannotBeReached());
+                break;
+            case LibrarySyncError::Cause::signInRefused:
+                mark.fail(texts.serverRefusedSignIn());
+                break;
+            case LibrarySyncError::Cause::other:
+                mark.fail(QString::fromStdString(e.what()));
+                break;
+        }
         failed = true;
     } catch (...) {
-        run.fail(errorText(std::current_exception()));
+        const QString error = errorText(std::current_exception());
+        run.fail(error);
+        mark.fail(error);
         LibraryLoader::syncProblemNotifier().setValue(texts.librarySyncFailed());
         failed = true;
     }
@@ -216,6 +271,15 @@ LibrarySyncResult& LibraryLoader::lastSyncResult() {
 
 Notifier<QString>& LibraryLoader::syncProblemNotifier() {
     static auto* notifier = new Notifier<QString>(QString());
+    return *notifier;
+}
+
+const LibraryLoader::SyncOutcome& LibraryLoader::lastSyncOutcome() { return syncOutcome(); }
+
+bool LibraryLoader::isSyncing() { return syncing(); }
+
+Notifier<int>& LibraryLoader::syncNotifier() {
+    static auto* notifier = new Notifier<int>(0);
     return *notifier;
 }
 

@@ -35,6 +35,20 @@ public:
     // The text the user was shown about the last sync: why it failed, or which folders it
     // could not use; empty when it went well or none ran.
     static Notifier<QString>& syncProblemNotifier();
+    // How the last first sync or sync ended, for the screens that report it: the songs
+    // before and after (the kept library's after a failure) and, when it failed, why.
+    struct SyncOutcome {
+        bool failed = false;
+        QString error;
+        qsizetype songsBefore = 0;
+        qsizetype songs = 0;
+    };
+    static const SyncOutcome& lastSyncOutcome();
+    // True from the start to the end of a first sync or sync (loads do not count).
+    static bool isSyncing();
+    // Raised by one when a first sync or sync starts and when it ends, after
+    // `lastSyncOutcome` took its result.
+    static Notifier<int>& syncNotifier();
 
     static QCoro::Task<> init();
     static QCoro::Task<> load();

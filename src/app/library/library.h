@@ -94,6 +94,16 @@ public:
     // A WebDAV sync during which no tag read ended for this long counts the server as
     // gone and is given up.
     static inline std::chrono::milliseconds serverSilenceLimit{30000};
+    // How far the running sync has come, for the screens that show it. A folder source
+    // walks its folders (`foldersWalked` of `folders`, `songsFound` audio files so far),
+    // then lists the songs (`songList` grows towards `songsFound`); a streaming source
+    // knows the server's count (`songsFound`, 0 when it has none) and walks no folders.
+    struct SyncProgress {
+        int folders = 0;
+        int foldersWalked = 0;
+        qsizetype songsFound = 0;
+    };
+    SyncProgress syncProgress;
     // The list changed (moved or reordered): redraw, and on a folder source store the
     // new order without waiting.
     void update();

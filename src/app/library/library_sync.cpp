@@ -398,6 +398,7 @@ QCoro::Task<LibrarySyncResult> Library::syncFolders() {
     QList<bool> unavailable(folders.size(), false);
     FileAndModified scan;
     std::optional<LibrarySyncError> serverFailure;
+    syncProgress = {int(folders.size()), 0, 0};
     for (qsizetype i = 0; i < folders.size() && !serverFailure; ++i) {
         const FolderPtr& folder = folders[i];
         std::optional<FolderProblem> problem;
@@ -420,6 +421,7 @@ QCoro::Task<LibrarySyncResult> Library::syncFolders() {
             problem = FolderProblem::empty;
             detail = QStringLiteral("it had %1 songs and now lists none").arg(folder->songs.size());
         }
+        ++syncProgress.foldersWalked;
         if (problem) {
             unavailable[i] = true;
             folder->fileAndModified.clear();
@@ -430,10 +432,11 @@ QCoro::Task<LibrarySyncResult> Library::syncFolders() {
         }
         if (scan.isEmpty()) {
             scan = folder->fileAndModified;  // shared until the run takes from it
-            continue;
+        } else {
+            folder->fileAndModified.forEach(
+                [&scan](const QString& path, const QDateTime& time) { scan.insert(path, time); });
         }
-        folder->fileAndModified.forEach(
-            [&scan](const QString& path, const QDateTime& time) { scan.insert(path, time); });
+        syncProgress.songsFound = scan.size();
     }
     if (serverFailure) {
         for (const FolderPtr& folder : folders)
@@ -609,6 +612,7 @@ QCoro::Task<LibrarySyncResult> Library::syncFolders() {
 QCoro::Task<> Library::syncStream() {
     auto self = keepAlive();
     isSynced = false;
+    syncProgress = {};
     auto run = std::make_shared<StreamRun>();
     run->client = streamClient();
     run->isFeiniu = m_source == SourceType::feiniu;
@@ -625,6 +629,7 @@ QCoro::Task<> Library::syncStream() {
         // new and the library keeps its own until the run succeeded.
         SongMapForBuilders builders(&run->newMap);
         const int count = co_await run->client->getSongCount();
+        syncProgress.songsFound = qMax(count, 0);
         if (count <= 0) {
             // Clients answer 0 for a failed count, and servers of older API versions count
             // nothing: the pages are fetched one after another until one comes back short.
