@@ -214,8 +214,7 @@ Item {
                             moreSheet.close()
                             sortSheet.open()
                         } else {
-                            moreSheet.close()
-                            page.controller.deletePlaylist()
+                            page.controller.deletePlaylist(moreSheet)
                         }
                     }
                 }
