@@ -17,6 +17,7 @@
 #include "shell/picture_loader.h"
 #include "shell/song_options.h"
 #include "shell/window_values.h"
+#include "songs/song_changes.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 #include "views/bigpicture/big_picture_models.h"
@@ -157,6 +158,18 @@ void connectServices() {
     layers.setPageBackground = [](const CoverPicturePtr& picture, const QColor&, bool) {
         colorManager().updateBigPictureRelatedColors(picture);
     };
+    // The desktop's now-playing display shows an edit of the playing song at once (wired
+    // once, however often the services are connected).
+    static const QMetaObject::Connection nowPlayingFollowsEdits =
+        QObject::connect(&songChangeBus(), &SongChangeBus::songsChanged, &songChangeBus(),
+                         [](const ChangedSongs& changed, SongChanges what) {
+                             if (!(what & (SongChange::tags | SongChange::picture)))
+                                 return;
+                             const SongPtr& current = audioHandler().currentSongNotifier.value();
+                             if (current && (changed.everySong || changed.songs.contains(current)))
+                                 audioHandler().updateServiceMediaItem(current);
+                         });
+    Q_UNUSED(nowPlayingFollowsEdits);
 }
 
 }  // namespace vestrel

@@ -125,7 +125,7 @@ TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) 
     QCoro::waitFor(playlistManager().favorite()->add({song}));
     QCoro::waitFor(playlistManager().createPlaylist("New"));
     playlistManager().update();
-    EXPECT_EQ(messages, QStringList(3, "Can not modify, it's updating"));
+    EXPECT_EQ(messages, QStringList(4, "Can not modify, it's updating"));  // the star says so too
     EXPECT_FALSE(song->favoriteNotifier().value());
     EXPECT_EQ(playlistFiles(), stored);
     EXPECT_FALSE(QFileInfo::exists(dir + "/New.json"));
@@ -251,7 +251,7 @@ TEST_F(LoaderRuns, ChangesBeforeTheRunHasReadThePlaylistsAreRefused) {
         SCOPED_TRACE(name);
         messages.clear();
         run();
-        EXPECT_EQ(messages, QStringList{"Can not modify, it's updating"});
+        EXPECT_EQ(messages, QStringList(2, "Can not modify, it's updating"));  // the star and the playlist
         EXPECT_EQ(playlistFiles(), stored);
         EXPECT_EQ(playlistManager().favorite()->songs, SongList{library().songMap.value(starredId)});
         EXPECT_FALSE(library().songMap.value(otherId)->favoriteNotifier().value());
@@ -279,7 +279,7 @@ TEST_F(LoaderRuns, AFailedRebuildAfterAFailedSyncKeepsThePlaylistsNotReady) {
     EXPECT_FALSE(playlistManager().favorite()->isReady);
     toggleFavoriteState(song);
     QCoro::waitFor(playlistManager().createPlaylist("New"));
-    EXPECT_EQ(messages, QStringList{"Can not modify, it's updating"});
+    EXPECT_EQ(messages, QStringList(2, "Can not modify, it's updating"));
     EXPECT_FALSE(song->favoriteNotifier().value());
     EXPECT_EQ(playlistFiles(), stored);
 }

@@ -2,6 +2,7 @@
 
 #include "center_message_recorder.h"
 #include "fake_stream_client.h"
+#include "gate.h"
 #include "temp_app_dir.h"
 #include "unreadable_file.h"
 
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTest>
 
 #include <optional>
 
@@ -129,10 +131,50 @@ TEST_F(Playlists, RefusedChangesShowTheirMessages) {
     QCoro::waitFor(favorite->add({a}));
     QCoro::waitFor(favorite->remove({a}));
     QCoro::waitFor(favorite->update());
-    toggleFavoriteState(a);  // ignored without a message
+    toggleFavoriteState(a);  // refused as loudly as the others
     EXPECT_TRUE(favorite->songs.isEmpty());
     EXPECT_FALSE(a->favoriteNotifier().value());
-    EXPECT_EQ(messages.mid(1), QStringList(3, "Can not modify, it's updating"));
+    EXPECT_EQ(messages.mid(1), QStringList(4, "Can not modify, it's updating"));
+}
+
+// A server that holds the favourites' save until the test lets it answer.
+class HeldStarsClient : public test::FakeStreamClient {
+public:
+    using FakeStreamClient::FakeStreamClient;
+    QCoro::Task<bool> updateStarredSongs(QStringList ids) override {
+        updates.append({QStringLiteral("starred"), ids});
+        co_await gate.wait();
+        co_return true;
+    }
+    test::Gate gate;
+};
+
+TEST_F(Playlists, StarsToggledWhileTheFavouritesSaveAreAppliedAfterIt) {
+    useSource(SourceType::navidrome);
+    auto held = std::make_shared<HeldStarsClient>(SourceType::navidrome);
+    streamClient() = held;
+    const PlaylistPtr favorite = playlistManager().favorite();
+    const SongPtr a = song("a"), b = song("b"), c = song("c");
+
+    toggleFavoriteState(a);  // its save waits for the server
+    ASSERT_FALSE(favorite->isReady);
+    ASSERT_TRUE(favorite->isSaving());
+    toggleFavoriteState(b);
+    toggleFavoriteState(c);
+    toggleFavoriteState(c);  // twice: no change
+    toggleFavoriteState(a);
+    EXPECT_EQ(favorite->songs, SongList{a}) << "nothing changes before the save ends";
+
+    held->gate.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return favorite->isReady && !favorite->isSaving(); }));
+    EXPECT_EQ(favorite->songs, SongList{b});
+    EXPECT_FALSE(a->favoriteNotifier().value());
+    EXPECT_TRUE(b->favoriteNotifier().value());
+    EXPECT_FALSE(c->favoriteNotifier().value());
+    ASSERT_EQ(held->updates.size(), 2);
+    EXPECT_EQ(held->updates.last().second, QStringList{"b"});
+    EXPECT_EQ(idsInFile(favorite->songListFile), QStringList{"b"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
 TEST_F(Playlists, AFreshOrResetManagerRefusesChangesUntilItsPlaylistsAreRead) {
@@ -253,7 +295,7 @@ TEST_F(Playlists, UnreadableFilesAreLeftAloneAndTheirListsRefuseChanges) {
     const QString dir = getPlaylistConfigPath(SourceType::local);
     const SongPtr a = song("/m/a.mp3"), b = song("/m/b.mp3");
     const QByteArray index = R"(["Road"])", starred = R"(["/m/a.mp3"])";
-    // The favourites' file: a star is ignored, an add refused. The playlists file: a new
+    // The favourites' file: a star and an add are refused. The playlists file: a new
     // playlist and a reorder are refused.
     struct Case {
         QString file;
@@ -266,7 +308,7 @@ TEST_F(Playlists, UnreadableFilesAreLeftAloneAndTheirListsRefuseChanges) {
              toggleFavoriteState(b);
              QCoro::waitFor(playlistManager().favorite()->add({b}));
          },
-         1},
+         2},
         {"/vestrel_playlists.json",
          [&] {
              QCoro::waitFor(playlistManager().createPlaylist("New"));

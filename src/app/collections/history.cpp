@@ -4,6 +4,7 @@
 #include "library/library.h"
 #include "library/library_services.h"
 #include "settings/client_factories.h"
+#include "songs/song_changes.h"
 #include "sources/stream_client.h"
 
 #include <algorithm>
@@ -53,6 +54,7 @@ QCoro::Task<> History::addSongTimes(SongPtr song, int count) {
     if (source != SourceType::emby) {
         recordSongTimes(song, count);
         song->lastPlayed = QDateTime::currentDateTime();
+        publishSongChange(song, SongChange::plays);
         if (const std::shared_ptr<Library> current = currentLibrary())
             co_await current->updatePlayCount(song);
     }

@@ -7,6 +7,7 @@
 #include "core/path_utils.h"
 #include "library/library_services.h"
 #include "settings/client_factories.h"
+#include "songs/song_changes.h"
 #include "sources/stream_client.h"
 
 #include <QCryptographicHash>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace vestrel {
@@ -100,6 +102,16 @@ void Playlist::setFavoriteFlag(const SongPtr& song, bool value) const {
         song->favoriteNotifier().setValue(value);
 }
 
+void Playlist::publishMembers(const SongList& records) const {
+    publishSongChanges(records, isFavorite ? SongChanges(SongChange::favorite) | SongChange::playlists
+                                           : SongChanges(SongChange::playlists));
+}
+
+void Playlist::publishEveryMember() const {
+    publishEverySongChange(isFavorite ? SongChanges(SongChange::favorite) | SongChange::playlists
+                                      : SongChanges(SongChange::playlists));
+}
+
 QStringList Playlist::storedIds() const {
     QHash<QString, QStringList> before;
     for (const auto& [id, next] : m_unresolvedIds) {
@@ -153,6 +165,7 @@ QCoro::Task<> Playlist::add(SongList records) {
         songs.prepend(song);
         setFavoriteFlag(song, true);
     }
+    publishMembers(records);
     co_await update();
 }
 
@@ -166,6 +179,7 @@ QCoro::Task<> Playlist::remove(SongList records) {
         songs.removeOne(song);
         setFavoriteFlag(song, false);
     }
+    publishMembers(records);
     co_await update();
 }
 
@@ -175,7 +189,44 @@ QCoro::Task<> Playlist::update() {
         co_return;
     }
     const auto self = weak_from_this().lock();
+    co_await save();
+    co_await applyQueuedToggles();
+}
+
+void Playlist::queueToggle(const SongPtr& song) { m_queuedToggles.append(song); }
+
+QCoro::Task<> Playlist::applyQueuedToggles() {
+    if (m_queuedToggles.isEmpty() || !isReady)
+        co_return;
+    // A song toggled twice during the save ends where it was.
+    const SongList queued = std::exchange(m_queuedToggles, {});
+    SongList toggled;
+    for (const SongPtr& song : queued) {
+        if (toggled.contains(song))
+            toggled.removeOne(song);
+        else
+            toggled.append(song);
+    }
+    if (toggled.isEmpty())
+        co_return;
+    forgetUnresolved(toggled);
+    for (const SongPtr& song : std::as_const(toggled)) {
+        const bool member = songs.contains(song);
+        if (member)
+            songs.removeOne(song);
+        else
+            songs.prepend(song);
+        setFavoriteFlag(song, !member);
+    }
+    publishMembers(toggled);
+    co_await update();
+}
+
+QCoro::Task<> Playlist::save() {
+    const auto self = weak_from_this().lock();
     const NotReadyWhile notReady(*this, false);
+    m_saving = true;
+    const auto saved = qScopeGuard([this] { m_saving = false; });
     playlistManager().raiseUpdate();
     callService(libraryServices().updateBackground);
 
@@ -218,6 +269,8 @@ QCoro::Task<> Playlist::loadFromFile(const SongMap& songMap) {
     }
     for (const QString& id : std::as_const(unknown))
         m_unresolvedIds.append({id, QString()});
+    // Read as a whole: the lists redraw their stars once, not once per song.
+    publishEveryMember();
 }
 
 QCoro::Task<> Playlist::load(const SongMap& songMap) {
@@ -263,6 +316,7 @@ QCoro::Task<> Playlist::sync(const SongMap& songMap) {
         setFavoriteFlag(song, true);
     }
     writeSongIds();
+    publishEveryMember();
 }
 
 // ---- PlaylistManager ----
@@ -512,8 +566,15 @@ PlaylistManager& playlistManager() {
 
 void toggleFavoriteState(const SongPtr& song) {
     const PlaylistPtr favorite = playlistManager().favorite();
-    if (!favorite->isReady)
+    if (!favorite->isReady) {
+        // While the favourites are being saved the toggle waits for the save; while they
+        // load it is refused, as every other change is.
+        if (favorite->isSaving())
+            favorite->queueToggle(song);
+        else
+            showCenterMessage(kNotReadyMessage);
         return;
+    }
     if (song->favoriteNotifier().value())
         favorite->remove({song});
     else

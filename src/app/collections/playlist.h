@@ -46,8 +46,14 @@ public:
     // the list are skipped. Refused with a centred message while not ready.
     QCoro::Task<> add(SongList records);
     QCoro::Task<> remove(SongList records);
-    // Writes the id list and, on a streaming source, pushes it to the server.
+    // Writes the id list and, on a streaming source, pushes it to the server; then applies
+    // the star toggles queued meanwhile.
     QCoro::Task<> update();
+    // A save is running (the playlist is not ready until it ends).
+    bool isSaving() const { return m_saving; }
+    // A star toggle of `song` that arrived during a save: applied, with one more save,
+    // when the save ends.
+    void queueToggle(const SongPtr& song);
     // Fills the songs from the song-list file with the records of the library's id map, a
     // song listed twice twice. Ids the map does not hold are not listed but stay in the
     // file, also through later changes: a missing or new database must not empty it.
@@ -81,7 +87,12 @@ private:
     // aside and written back with the list.
     QCoro::Task<> loadFromFile(const SongMap& songMap);
     bool writeSongIds() const;
+    QCoro::Task<> save();
+    QCoro::Task<> applyQueuedToggles();
     void setFavoriteFlag(const SongPtr& song, bool value) const;
+    // Tells the views that these songs (or all of them) joined or left this playlist.
+    void publishMembers(const SongList& records) const;
+    void publishEveryMember() const;
     void forgetUnresolved(const SongList& records);
 
     // Ids of the file that the library did not hold when it was read, each with the id of
@@ -91,6 +102,8 @@ private:
     // The file exists but could not be read: it is never written and the playlist stays
     // not ready, so no change can replace what it holds.
     bool m_fileUnreadable = false;
+    bool m_saving = false;
+    SongList m_queuedToggles;
 };
 
 class PlaylistManager {

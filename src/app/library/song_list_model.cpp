@@ -2,12 +2,22 @@
 
 #include "core/path_utils.h"
 #include "songs/metadata_utils.h"
+#include "songs/song_changes.h"
 
 #include <algorithm>
 
 namespace vestrel {
 
-SongListModel::SongListModel(QObject* parent) : QAbstractListModel(parent) {}
+SongListModel::SongListModel(QObject* parent) : QAbstractListModel(parent) {
+    connect(&songChangeBus(), &SongChangeBus::songsChanged, this, [this](const ChangedSongs& songs, SongChanges what) {
+        QList<int> roles;
+        if (what & SongChange::tags)
+            roles << Qt::DisplayRole << TitleRole << ArtistRole << AlbumRole << AlbumArtistRole << GenreRole;
+        if (what & SongChange::plays)
+            roles << PlayCountRole;
+        signalRowsOf(*this, m_songs, songs, roles);
+    });
+}
 
 void SongListModel::setSource(ListGetter getter, ValueNotifier* updateNotifier) {
     QObject::disconnect(m_connection);

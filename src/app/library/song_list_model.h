@@ -2,7 +2,7 @@
 // A song list for QML: one row per record, roles for the display values. It reads the
 // list it was given whenever the list's update counter changes: rows appended since the
 // last look are inserted, an unchanged list refreshes its rows' values, any other change
-// resets the model.
+// resets the model. A change of a song published on the song-change bus redraws its rows.
 
 #include "core/value_notifier.h"
 #include "songs/song.h"

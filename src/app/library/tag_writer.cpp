@@ -41,27 +41,72 @@ TagLib::ByteVector toByteVector(const QByteArray& bytes) {
 // ---------------------------------------------------------------------------------------
 // Texts and numbers, through TagLib's common property names
 
+QString toQString(const TagLib::String& s) { return QString::fromUtf8(s.toCString(true)); }
+
+// A single-value text. The reader shows the first value of a field: when that is still the
+// text, the field is left exactly as it is (other values included).
 void setText(TagLib::PropertyMap& map, const char* key, const std::optional<QString>& value) {
-    if (value && !value->isEmpty())
-        map.replace(key, TagLib::StringList(toTagString(*value)));
-    else
+    if (!value || value->isEmpty()) {
         map.erase(key);
+        return;
+    }
+    const auto it = map.find(key);
+    if (it != map.end() && !it->second.isEmpty() && toQString(it->second.front()) == *value)
+        return;
+    map.replace(key, TagLib::StringList(toTagString(*value)));
 }
 
-// The leading number of a date or "n/total" text, as the reader takes it.
-std::optional<int> leadingNumber(const TagLib::PropertyMap& map, const char* key) {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,9})"));
+// A field that may hold several values (artists, genres). The reader joins them with "/";
+// a text that still reads the same leaves the field as it is, any other text is split at
+// "/" into separate values, so reading it back gives the text again.
+void setValues(TagLib::PropertyMap& map, const char* key, const std::optional<QString>& value) {
+    if (!value || value->isEmpty()) {
+        map.erase(key);
+        return;
+    }
+    const auto it = map.find(key);
+    if (it != map.end() && !it->second.isEmpty() && toQString(it->second.toString("/")) == *value)
+        return;
+    TagLib::StringList values;
+    for (const QString& part : value->split(QLatin1Char('/')))
+        values.append(toTagString(part));
+    map.replace(key, values);
+}
+
+// The number of a date or "n/total" text and the total after its slash, as the reader
+// takes them.
+std::pair<std::optional<int>, std::optional<int>> numberAndTotal(const TagLib::PropertyMap& map, const char* key) {
+    static const QRegularExpression pattern(QStringLiteral("^\\s*(\\d{1,9})(?:\\s*/\\s*(\\d{1,9}))?"));
     const auto it = map.find(key);
     if (it == map.end() || it->second.isEmpty())
-        return std::nullopt;
-    const auto match = pattern.match(QString::fromUtf8(it->second.front().toCString(true)));
-    return match.hasMatch() ? std::optional<int>(match.captured(1).toInt()) : std::nullopt;
+        return {};
+    const auto match = pattern.match(toQString(it->second.front()));
+    if (!match.hasMatch())
+        return {};
+    return {match.captured(1).toInt(),
+            match.hasCaptured(2) ? std::optional<int>(match.captured(2).toInt()) : std::nullopt};
+}
+
+std::optional<int> leadingNumber(const TagLib::PropertyMap& map, const char* key) {
+    return numberAndTotal(map, key).first;
 }
 
 // A number with its total: "3/12" in one field, or, where the tag has a field for the
-// total (Xiph comments), "3" and "12" apart.
+// total (Xiph comments), "3" and "12" apart. A number the file already holds, with no
+// other total asked for, leaves the fields as they are; without a total of its own the
+// number keeps the one the file has.
 void setNumber(TagLib::PropertyMap& map, const char* key, const char* totalKey, const char* otherTotalKey,
                std::optional<int> number, std::optional<int> total, bool separateTotal) {
+    const auto [oldNumber, totalInField] = numberAndTotal(map, key);
+    std::optional<int> oldTotal = totalInField;
+    if (!oldTotal)
+        oldTotal = leadingNumber(map, totalKey);
+    if (!oldTotal)
+        oldTotal = leadingNumber(map, otherTotalKey);
+    if (number && number == oldNumber && (!total || total == oldTotal))
+        return;
+    if (!total)
+        total = oldTotal;
     map.erase(totalKey);
     map.erase(otherTotalKey);
     if (!number) {
@@ -79,10 +124,10 @@ void setNumber(TagLib::PropertyMap& map, const char* key, const char* totalKey, 
 void applyTexts(TagLib::File* file, const SongTags& tags) {
     TagLib::PropertyMap map = file->properties();
     setText(map, "TITLE", tags.title);
-    setText(map, "ARTIST", tags.artist);
+    setValues(map, "ARTIST", tags.artist);
     setText(map, "ALBUM", tags.album);
-    setText(map, "ALBUMARTIST", tags.albumArtist);
-    setText(map, "GENRE", tags.genre);
+    setValues(map, "ALBUMARTIST", tags.albumArtist);
+    setValues(map, "GENRE", tags.genre);
     // A full date whose year is unchanged is kept as it is.
     if (!tags.year)
         map.erase("DATE");

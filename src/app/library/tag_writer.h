@@ -26,7 +26,12 @@ public:
 
     // Writes into the local file `path`: title, artist, album, album artist, genre,
     // year, track and disc with their totals, and lyrics, each from `tags`; an absent or
-    // empty text and an absent number remove the field from the file. When
+    // empty text and an absent number remove the field from the file. A field whose value
+    // reads as it did is left exactly as the file has it (several artists or genres stay
+    // separate values, a full date stays while its year is the same, a number keeps its
+    // total); a changed artist, album artist or genre is split at "/" into separate
+    // values, the inverse of the reader's join. A number given without a total keeps the
+    // file's total. When
     // `tags.picture` is set it becomes the front cover; when it is absent the pictures
     // stay as they are. The other fields of `tags` (format, bitrate, ...) are ignored.
     // On failure the file is byte for byte what it was.

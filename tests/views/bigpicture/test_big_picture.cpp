@@ -19,12 +19,14 @@
 #include "shell/color_manager.h"
 #include "shell/layers_manager.h"
 #include "shell/song_options.h"
+#include "songs/song_changes.h"
 #include "views/bigpicture/big_picture_controller.h"
 #include "views/bigpicture/big_picture_models.h"
 #include "views/bigpicture/big_picture_rules.h"
 #include "views/view_hooks.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vestrel;
@@ -263,8 +265,13 @@ TEST_F(BigPictureHandOff, LateColourAndFolderRow) {
     EXPECT_EQ(folders.data(folders.index(0), BigCardsModel::HeroTagRole).toString(), "bigpic-f1/m");
     // A tag edit of the first song gives the card its new cover.
     folder->songs.constFirst()->picture = std::make_shared<CoverPicture>(QStringLiteral("edited"), QStringLiteral("e"));
-    folder->songs.constFirst()->editNotifier().setValue(1);
+    QSignalSpy resets(&folders, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&folders, &QAbstractItemModel::dataChanged);
+    publishSongChange(folder->songs.constFirst(), SongChange::tags | SongChange::picture);
     EXPECT_EQ(folders.data(folders.index(0), BigCardsModel::HeroTagRole).toString(), "bigedited/m");
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 0);
 }
 
 // Leaving the form: nothing without the confirmation; with it, after the wait, the

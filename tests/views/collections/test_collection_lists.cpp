@@ -203,6 +203,7 @@ TEST_F(CollectionLists, PlaylistsShowFavoritesByDisplayNameAndCounts) {
     } cases[] = {{"rock", {"Rock Classics"}},
                  {"fav", {"Favorites"}},
                  {"FAVORITE", {"Favorites"}},
+                 {"favorites", {"Favorites"}},  // the shown name, not the stored "Favorite"
                  {"", {"Favorites", "Rock Classics", "Quiet"}}};
     for (const auto& c : cases) {
         playlists.setSearchText(QString::fromLatin1(c.search));
@@ -218,6 +219,15 @@ TEST_F(CollectionLists, PlaylistsShowFavoritesByDisplayNameAndCounts) {
     EXPECT_EQ(playlists.data(playlists.index(2), CollectionListController::SubtitleRole).toString(),
               QString::fromUtf8("2 首"));
     EXPECT_EQ(playlists.countText(), QString::fromUtf8("4 个"));
+
+    // Searching finds the favourites by the name shown in the language now in use, also
+    // for a search typed before the language changed.
+    playlists.setSearchText(QString::fromUtf8("喜欢"));
+    EXPECT_EQ(shown(playlists), QStringList{QString::fromUtf8("我喜欢的")});
+    playlists.setSearchText(QStringLiteral("fav"));
+    EXPECT_EQ(shown(playlists), QStringList());
+    localeNotifier().setValue(QStringLiteral("en"));
+    EXPECT_EQ(shown(playlists), QStringList{"Favorites"});
 }
 
 TEST_F(CollectionLists, RefillsChangeRowsInPlace) {

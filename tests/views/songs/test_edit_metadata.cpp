@@ -23,6 +23,9 @@
 #include <QFile>
 #include <QImage>
 
+#include <taglib/fileref.h>
+#include <taglib/tpropertymap.h>
+
 using namespace vestrel;
 
 namespace {
@@ -218,6 +221,96 @@ TEST_F(EditMetadata, TheControllerClosesOnlyAfterAWriteAndTheMessageOutlivesIt) 
     EXPECT_EQ(song->tags.title, "Written after the dialog closed");
     EXPECT_EQ(song->tags.year, std::nullopt);
     EXPECT_EQ(messages.messages.last(), "Update Successfully");
+}
+
+// The file's text fields as TagLib reads them, key by key.
+QMap<QString, QStringList> fieldsOf(const QString& file) {
+    const TagLib::FileRef ref(QFile::encodeName(file).constData());
+    QMap<QString, QStringList> fields;
+    if (ref.isNull())
+        return fields;
+    for (const auto& [key, values] : ref.file()->properties()) {
+        QStringList texts;
+        for (const TagLib::String& value : values)
+            texts.append(QString::fromUtf8(value.toCString(true)));
+        fields.insert(QString::fromUtf8(key.toCString(true)), texts);
+    }
+    return fields;
+}
+
+TEST_F(EditMetadata, WhatTheUserDidNotTouchIsWrittenBackAsItWas) {
+    // Each format's file holds two artists, two album artists and two genres as separate
+    // values, totals and a full date; the record comes from the database, which keeps no
+    // totals, as it does after every start.
+    const struct {
+        const char* name;
+        void (*change)(MetadataEdit&);
+        QStringList changedKeys;
+        QMap<QString, QStringList> expected;  // of the changed keys, where exact
+    } cases[] = {
+        {"title",
+         [](MetadataEdit& e) { e.title = QStringLiteral("Only The Title"); },
+         {"TITLE"},
+         {{"TITLE", {"Only The Title"}}}},
+        {"year", [](MetadataEdit& e) { e.year = QStringLiteral("2022"); }, {"DATE"}, {{"DATE", {"2022"}}}},
+        {"artists",
+         [](MetadataEdit& e) { e.artist = QStringLiteral("X/Y/Z"); },
+         {"ARTIST"},
+         {{"ARTIST", {"X", "Y", "Z"}}}},
+        {"genre", [](MetadataEdit& e) { e.genre = QStringLiteral("Pop"); }, {"GENRE"}, {{"GENRE", {"Pop"}}}},
+        {"track", [](MetadataEdit& e) { e.track = QStringLiteral("4"); }, {"TRACKNUMBER", "TRACKTOTAL"}, {}},
+    };
+    for (const char* ext : {"mp3", "flac", "m4a", "ogg", "opus"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(ext) + " " + c.name);
+            const QString file = path(QStringLiteral("music/multi-") + c.name + QLatin1Char('.') + ext);
+            test::writeAll(file, test::readAll(test::fixturePath(QStringLiteral("audio/tagged.") + ext)));
+            {
+                TagLib::FileRef ref(QFile::encodeName(file).constData());
+                ASSERT_FALSE(ref.isNull());
+                TagLib::PropertyMap map = ref.file()->properties();
+                map.replace("ARTIST", TagLib::StringList("Artist One").append("Artist Two"));
+                map.replace("ALBUMARTIST", TagLib::StringList("Band One").append("Band Two"));
+                map.replace("GENRE", TagLib::StringList("Rock").append("Jazz"));
+                map.replace("DATE", TagLib::StringList("2021-06-15"));
+                map.replace("TRACKNUMBER", TagLib::StringList("3/12"));
+                map.replace("DISCNUMBER", TagLib::StringList("1/2"));
+                ref.file()->setProperties(map);
+                ASSERT_TRUE(ref.save());
+            }
+            const QMap<QString, QStringList> before = fieldsOf(file);
+            ASSERT_EQ(before.value("ARTIST"), (QStringList{"Artist One", "Artist Two"}));
+
+            SongTags tags = test::readBack(file);
+            ASSERT_EQ(tags.artist, QStringLiteral("Artist One/Artist Two"));
+            ASSERT_EQ(tags.trackTotal, 12);
+            tags.picture.reset();
+            library->songMap.insert(file, std::make_shared<Song>(tags, file, Song::Options{.path = file}));
+            library->songList.append(library->songMap.value(file));
+            test::awaitTask(library->saveMetadata());
+            const SongPtr song = reloaded(file);
+            ASSERT_TRUE(song);
+            ASSERT_FALSE(song->tags.trackTotal.has_value()) << "the database keeps no totals";
+
+            MetadataEdit edit = metadataEditOf(*song);
+            c.change(edit);
+            ASSERT_EQ(run(song, edit), MetadataEditOutcome::updated);
+
+            const QMap<QString, QStringList> after = fieldsOf(file);
+            for (auto it = before.cbegin(); it != before.cend(); ++it) {
+                if (!c.changedKeys.contains(it.key())) {
+                    EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+                }
+            }
+            for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
+                EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+            const SongTags read = test::readBack(file);
+            EXPECT_EQ(read.track, QString(c.name) == "track" ? 4 : 3);
+            EXPECT_EQ(read.trackTotal, 12);
+            EXPECT_EQ(read.disc, 1);
+            EXPECT_EQ(read.discTotal, 2);
+        }
+    }
 }
 
 }  // namespace

@@ -582,6 +582,45 @@ TEST_F(SongListsTest, HandedOverSongsOpenAFixedListWithNothingSelected) {
     EXPECT_EQ(engine->playQueue, (SongList{s[2], s[0]}));
 }
 
+// What the phone page's more sheet offers the controller: it can step aside and close.
+class SheetStandIn : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool stepAside MEMBER stepAside)
+public:
+    Q_INVOKABLE void close() { ++closes; }
+    bool stepAside = false;
+    int closes = 0;
+};
+
+TEST_F(SongListsTest, ThePhoneDeleteAsksWithTheSheetOpenAndANoKeepsIt) {
+    test::CenterMessageRecorder recorder;
+    playlistManager().reset();
+    test::awaitTask(playlistManager().load(SongMap()));
+    test::awaitTask(playlistManager().createPlaylist(QStringLiteral("Doomed")));
+    const PlaylistPtr doomed = playlistManager().getPlaylistByName("Doomed");
+    SongListSource source;
+    source.playlist = doomed;
+    SongListController& list = bound(source);
+    ASSERT_TRUE(list.moreEntries().contains("delete"));
+
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        SheetStandIn sheet;
+        list.deletePlaylist(&sheet);
+        ASSERT_NE(topDialog(), nullptr);
+        EXPECT_EQ(sheet.closes, 0) << "the sheet is still open while the question is asked";
+        EXPECT_TRUE(sheet.stepAside);
+        topDialog()->close(answer);
+        ASSERT_TRUE(waitUntil([&] { return !sheet.stepAside; }));
+        EXPECT_EQ(sheet.closes, answer ? 1 : 0);
+        if (answer)
+            ASSERT_TRUE(waitUntil([&] { return !playlistManager().playlists.contains(doomed); }));
+        else
+            EXPECT_TRUE(playlistManager().playlists.contains(doomed));
+    }
+    playlistManager().reset();
+}
+
 TEST_F(SongListsTest, PlaylistDialogsCreateAndAdd) {
     const SongList s = addSongs(3);
     test::CenterMessageRecorder recorder;
@@ -608,16 +647,36 @@ TEST_F(SongListsTest, PlaylistDialogsCreateAndAdd) {
     EXPECT_EQ(playlistManager().playlists.last()->name, "Mix");
 
     // The favourites are listed first under their shown name; songs go in at the top in order.
+    test::awaitTask(playlistManager().createPlaylist(QStringLiteral("Old")));
+    test::awaitTask(playlistManager().createPlaylist(QStringLiteral("Last")));
     const QVariantList entries = PlaylistDialogs::instance().playlistEntries();
+    ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries.value(0).toMap().value("text").toString(), "Favorites");
     EXPECT_EQ(entries.value(1).toMap().value("text").toString(), "Mix");
-    const PlaylistPtr mix = playlistManager().playlists.last();
+    const PlaylistPtr mix = playlistManager().getPlaylistByName("Mix");
+    const PlaylistPtr old = playlistManager().getPlaylistByName("Old");
+    const PlaylistPtr last = playlistManager().getPlaylistByName("Last");
     mix->songs = {s[1]};
-    PlaylistDialogs::instance().addTo(1, {QVariant::fromValue(SongHandle(s[0])), QVariant::fromValue(SongHandle(s[1])),
-                                          QVariant::fromValue(SongHandle(s[2]))});
+    const QVariantList songs{QVariant::fromValue(SongHandle(s[0])), QVariant::fromValue(SongHandle(s[1])),
+                             QVariant::fromValue(SongHandle(s[2]))};
+
+    // While the dialog is open the playlists change: one before the chosen one goes and a new
+    // one comes first after the favourites. The songs still go to the playlist chosen.
+    test::awaitTask(playlistManager().deletePlaylist(old));
+    playlistManager().playlists.insert(1, std::make_shared<Playlist>(QStringLiteral("Newest")));
+    EXPECT_TRUE(PlaylistDialogs::instance().addTo(entries.value(1).toMap().value("playlist"), songs));
     ASSERT_TRUE(waitUntil([&] { return mix->isReady; }));
     EXPECT_EQ(mix->songs, (SongList{s[2], s[0], s[1]}));
+    // The removed one adds nothing anywhere and says so.
+    EXPECT_FALSE(PlaylistDialogs::instance().addTo(entries.value(2).toMap().value("playlist"), songs));
+    EXPECT_EQ(recorder.messages.takeLast(), "Playlist not found");
+    EXPECT_TRUE(old->songs.isEmpty());
+    EXPECT_TRUE(last->songs.isEmpty());
+    EXPECT_TRUE(playlistManager().playlists.value(1)->songs.isEmpty());
+    EXPECT_FALSE(PlaylistDialogs::instance().addTo(QVariant(), songs));
     playlistManager().reset();
 }
 
 }  // namespace
+
+#include "test_song_lists.moc"

@@ -98,7 +98,7 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: {
-                    PlaylistDialogs.addTo(index, panel.songs)
+                    PlaylistDialogs.addTo(modelData.playlist, panel.songs)
                     panel.dialog.close(index)
                 }
             }

@@ -226,8 +226,7 @@ Item {
                             moreSheet.close()
                             sortSheet.open()
                         } else {
-                            moreSheet.close()
-                            page.controller.deletePlaylist()
+                            page.controller.deletePlaylist(moreSheet)
                         }
                     }
                 }

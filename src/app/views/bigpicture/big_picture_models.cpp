@@ -58,6 +58,16 @@ BigSongRowsModel::BigSongRowsModel(QObject* parent) : QAbstractListModel(parent)
     m_current = engine.currentSongNotifier.value();
     engine.currentSongNotifier.listen(this, [this] { currentSongChanged(); });
     engine.isPlayingNotifier.listen(this, [this] { emit playingChanged(); });
+    connect(&songChangeBus(), &SongChangeBus::songsChanged, this, [this](const ChangedSongs& songs, SongChanges what) {
+        QList<int> roles;
+        if (what & SongChange::tags)
+            roles << TitleRole << ArtistRole << AlbumRole << DurationTextRole << TrackTextRole;
+        if (what & SongChange::picture)
+            roles << PictureRole;
+        if (what & SongChange::plays)
+            roles << PlayCountRole;
+        signalRowsOf(*this, m_songs, songs, roles);
+    });
 }
 
 void BigSongRowsModel::setSongs(SongList songs) {
@@ -81,10 +91,12 @@ bool BigSongRowsModel::playing() const { return songScreensEngine().isPlayingNot
 void BigSongRowsModel::currentSongChanged() {
     const SongPtr before = m_current;
     m_current = songScreensEngine().currentSongNotifier.value();
-    for (qsizetype row = 0; row < m_songs.size(); ++row) {
-        if (m_songs.at(row) == before || m_songs.at(row) == m_current)
-            emit dataChanged(index(int(row)), index(int(row)), {CurrentRole});
-    }
+    SongList changed;
+    if (before)
+        changed.append(before);
+    if (m_current && m_current != before)
+        changed.append(m_current);
+    signalRowsOf(*this, m_songs, {changed, false}, {CurrentRole});
 }
 
 int BigSongRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_songs.size()); }
@@ -438,6 +450,31 @@ QCoro::Task<> BigPicturePages::openWithColor(Target target, AlbumPtr album, std:
 
 BigCardsModel::BigCardsModel(QObject* parent) : QAbstractListModel(parent) {
     connect(&L10n::instance(), &L10n::languageChanged, this, &BigCardsModel::refill);
+    connect(&songChangeBus(), &SongChangeBus::songsChanged, this, &BigCardsModel::songsChanged);
+}
+
+void BigCardsModel::songsChanged(const ChangedSongs& changed, SongChanges what) {
+    if (!(what & (SongChange::tags | SongChange::picture)))
+        return;
+    for (qsizetype row = 0; row < m_cards.size(); ++row) {
+        Card& card = m_cards[row];
+        // A song card shows its song; a folder card the cover of its first song.
+        const SongPtr shown = card.song                                      ? card.song
+                              : card.folder && !card.folder->songs.isEmpty() ? card.folder->songs.constFirst()
+                                                                             : nullptr;
+        if (!shown || !(changed.everySong || changed.songs.contains(shown)))
+            continue;
+        QList<int> roles{PictureRole, HeroTagRole};
+        card.picture = shown->picture;
+        if (card.folder)
+            card.heroTag = heroTagOf(card.picture, card.name);
+        if (card.song && (what & SongChange::tags)) {
+            card.name = getTitle(card.song);
+            card.subtitle = getArtist(card.song) + QStringLiteral(" - ") + getAlbum(card.song);
+            roles << NameRole << SubtitleRole;
+        }
+        emit dataChanged(index(int(row)), index(int(row)), roles);
+    }
 }
 
 void BigCardsModel::setKind(const QString& kind) {
@@ -544,9 +581,6 @@ void BigCardsModel::listenItems() {
     for (const Card& card : std::as_const(m_cards)) {
         Notifier<int>& counter = card.folder ? card.folder->updateNotifier : card.playlist->updateNotifier;
         counter.listen(context, [this] { refill(); });
-        // A folder's cover follows a tag edit of its first song.
-        if (card.folder && !card.folder->songs.isEmpty())
-            card.folder->songs.constFirst()->editNotifier().listen(context, [this] { refill(); });
     }
 }
 

@@ -8,6 +8,7 @@
 #include "library/folder.h"
 #include "songs/cover_picture.h"
 #include "songs/song.h"
+#include "songs/song_changes.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QAbstractListModel>
@@ -253,6 +254,8 @@ private:
     };
     void listen();
     void listenItems();
+    // Song cards take the song's new texts; song and folder cards redraw their cover.
+    void songsChanged(const ChangedSongs& changed, SongChanges what);
 
     QString m_kind;
     bool m_followRandomOrder = false;

@@ -34,6 +34,9 @@ CollectionListController::CollectionListController(QObject* parent) : QAbstractL
         emit countTextChanged();
         if (!names.isEmpty())
             emit dataChanged(index(0), index(static_cast<int>(names.size()) - 1), {NameRole, SubtitleRole});
+        // A search matches the names as shown, which the language may have just changed.
+        if (!searchText().isEmpty())
+            onSearch();
     });
 }
 
@@ -220,9 +223,11 @@ QString PlaylistsLayerController::displayName(int index) const {
 }
 
 void PlaylistsLayerController::updateCurrentList() {
-    // The favourites are matched by their stored name.
+    // Each playlist is found by the name it is shown under: the favourites by theirs in the
+    // current language.
     const QList<PlaylistPtr> kept = filterEntries<PlaylistPtr>(
-        playlistManager().playlists, searchText(), false, [](const PlaylistPtr& playlist) { return playlist->name; });
+        playlistManager().playlists, searchText(), false,
+        [](const PlaylistPtr& playlist) { return playlist->isFavorite ? texts().text(T::favorites) : playlist->name; });
     QList<CoverPicturePtr> newPictures;
     QStringList newNames;
     QList<int> newSongCounts;

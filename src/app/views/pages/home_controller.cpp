@@ -10,6 +10,7 @@
 #include "shell/song_options.h"
 #include "songs/cover_picture_handle.h"
 #include "songs/metadata_utils.h"
+#include "songs/song_changes.h"
 #include "songs/song_sort.h"
 
 #include <QQmlEngine>
@@ -100,6 +101,20 @@ HomeController::HomeController(QObject* parent) : QObject(parent) {
     connect(&history().frequentlyNotifier, &ValueNotifier::changed, this,
             [this] { rebuildSongs(SongRow::frequently); });
     connect(&history().recentlyNotifier, &ValueNotifier::changed, this, [this] { rebuildSongs(SongRow::recently); });
+    // A song row shown here follows an edit of its song; other edits cost nothing.
+    connect(&songChangeBus(), &SongChangeBus::songsChanged, this,
+            [this](const ChangedSongs& changed, SongChanges what) {
+                if (!(what & (SongChange::tags | SongChange::picture)))
+                    return;
+                const auto shows = [&](const SongList& row) {
+                    return changed.everySong || std::any_of(changed.songs.cbegin(), changed.songs.cend(),
+                                                            [&](const SongPtr& song) { return row.contains(song); });
+                };
+                if (shows(m_frequently))
+                    rebuildSongs(SongRow::frequently);
+                if (shows(m_recently))
+                    rebuildSongs(SongRow::recently);
+            });
     // The favourites are shown and found under their name in the active language.
     connect(&L10n::instance(), &L10n::languageChanged, this, &HomeController::rebuildPlaylists);
     watchPlaylists();

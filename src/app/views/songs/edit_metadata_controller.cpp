@@ -13,6 +13,7 @@
 #include "shell/picture_decoder.h"
 #include "shell/picture_loader.h"
 #include "shell/song_options.h"
+#include "songs/song_changes.h"
 #include "views/view_hooks.h"
 
 #include <QBuffer>
@@ -122,6 +123,8 @@ QCoro::Task<bool> refreshAfterWrite(SongPtr song) {
         Notifier<int>& version = picture->versionNotifier();
         version.setValue(version.value() + 1);
     }
+    publishSongChange(song,
+                      picture ? SongChanges(SongChange::tags) | SongChange::picture : SongChanges(SongChange::tags));
     co_await layersManager().updateBackground();
     co_return stored;
 }

@@ -57,22 +57,27 @@ QVariantList PlaylistDialogs::playlistEntries() const {
         entries.append(QVariantMap{
             {QStringLiteral("text"), i == 0 ? texts().favorites() : playlist->name},
             {QStringLiteral("picture"), QVariant::fromValue(CoverPictureHandle(playlist->picture()))},
+            {QStringLiteral("playlist"), QVariant::fromValue(std::weak_ptr<Playlist>(playlist))},
         });
     }
     return entries;
 }
 
-void PlaylistDialogs::addTo(int index, const QVariantList& songs) const {
-    const auto& playlists = playlistManager().playlists;
-    if (index < 0 || index >= playlists.size())
-        return;
+bool PlaylistDialogs::addTo(const QVariant& playlist, const QVariantList& songs) const {
+    // The playlist the user chose, whatever happened to the list of playlists meanwhile.
+    const PlaylistPtr chosen = playlist.value<std::weak_ptr<Playlist>>().lock();
+    if (!chosen || !playlistManager().playlists.contains(chosen)) {
+        showCenterMessage(kPlaylistGoneMessage);
+        return false;
+    }
     SongList records;
     for (const QVariant& value : songs) {
         const SongHandle handle = value.value<SongHandle>();
         if (handle.valid())
             records.append(handle.song());
     }
-    playlists.at(index)->add(records);
+    chosen->add(records);
+    return true;
 }
 
 QCoro::QmlTask PlaylistDialogs::createPlaylist() const {

@@ -36,10 +36,14 @@ public:
     static PlaylistDialogs& instance();
     static PlaylistDialogs* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
-    // {text, picture} of every playlist in the manager's order, the favourites first.
+    static inline const QString kPlaylistGoneMessage = QStringLiteral("Playlist not found");
+
+    // {text, picture, playlist} of every playlist in the manager's order, the favourites
+    // first; `playlist` names the playlist itself, not its place in the list.
     Q_INVOKABLE QVariantList playlistEntries() const;
-    // Starts adding the songs (SongHandle values) to the playlist at `index`.
-    Q_INVOKABLE void addTo(int index, const QVariantList& songs) const;
+    // Starts adding the songs (SongHandle values) to the entry's `playlist`. A playlist
+    // deleted since the entries were made adds nothing and says so; false then.
+    Q_INVOKABLE bool addTo(const QVariant& playlist, const QVariantList& songs) const;
     // The create-playlist dialog; the task's value is true when creation was tried.
     Q_INVOKABLE QCoro::QmlTask createPlaylist() const;
     // 300 in a small window (shortest side under 600), else 400; 70 % of the height, at least 350.

@@ -703,13 +703,22 @@ QStringList SongListController::moreEntries() const {
     return entries;
 }
 
-void SongListController::deletePlaylist() {
+void SongListController::deletePlaylist(QObject* sheet) {
     const PlaylistPtr playlist = m_source.playlist;
     if (!playlist || playlist->isFavorite)
         return;
-    [](PlaylistPtr playlist) -> QCoro::Task<> {
+    [](PlaylistPtr playlist, QPointer<QObject> sheet) -> QCoro::Task<> {
+        // The sheet stays open while the question is asked (out of the dialog's way), so a
+        // "no" leaves it as it was; a "yes" closes it.
+        if (sheet)
+            sheet->setProperty("stepAside", true);
         const QString title = texts().deleteText();
         const bool confirmed = co_await showConfirmDialog(title);
+        if (sheet) {
+            sheet->setProperty("stepAside", false);
+            if (confirmed)
+                QMetaObject::invokeMethod(sheet, "close");
+        }
         if (!confirmed)
             co_return;
         // Deleting while the library loads or syncs would race its rebuild of the playlists.
@@ -719,7 +728,7 @@ void SongListController::deletePlaylist() {
         }
         co_await layersManager().removeLayerIfNeed(playlist);
         playlistManager().deletePlaylist(playlist);
-    }(playlist);
+    }(playlist, QPointer<QObject>(sheet));
 }
 
 // ---- moves ----

@@ -163,7 +163,9 @@ public:
     // The phone more sheet: which entries ("select", "sort", "delete") and their actions.
     // The selection page shares this list's selection; it opens with nothing selected.
     Q_INVOKABLE QStringList moreEntries() const;
-    Q_INVOKABLE void deletePlaylist();
+    // Asks with `sheet` (the more sheet it was chosen from) still open; a yes closes the
+    // sheet and deletes the playlist, any other answer leaves the sheet open.
+    Q_INVOKABLE void deletePlaylist(QObject* sheet = nullptr);
 
     // Moves: each acts on the song at the row when the gesture began, and only while the
     // list is still reorderable; a refused save puts the row back.

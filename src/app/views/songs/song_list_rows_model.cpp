@@ -4,11 +4,31 @@
 #include "playback/song_handle.h"
 #include "songs/cover_picture_handle.h"
 #include "songs/metadata_utils.h"
+#include "songs/song_changes.h"
 
 namespace vestrel {
 
 SongListRowsModel::SongListRowsModel(SelectedTest isSelected, QObject* parent)
-    : QAbstractListModel(parent), m_isSelected(std::move(isSelected)) {}
+    : QAbstractListModel(parent), m_isSelected(std::move(isSelected)) {
+    connect(&songChangeBus(), &SongChangeBus::songsChanged, this, &SongListRowsModel::songsChanged);
+}
+
+QList<int> SongListRowsModel::rolesOf(SongChanges what) {
+    QList<int> roles;
+    if (what & SongChange::tags)
+        roles << Qt::DisplayRole << TitleRole << ArtistRole << AlbumRole << DurationTextRole;
+    if (what & SongChange::picture)
+        roles << PictureRole;
+    if (what & SongChange::favorite)
+        roles << FavoriteRole;
+    if (what & SongChange::plays)
+        roles << PlayCountRole;
+    return roles;
+}
+
+void SongListRowsModel::songsChanged(const ChangedSongs& songs, SongChanges what) {
+    signalRowsOf(*this, m_songs, songs, rolesOf(what));
+}
 
 void SongListRowsModel::setSongs(const SongList& songs) {
     const int oldCount = int(m_songs.size());

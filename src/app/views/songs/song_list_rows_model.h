@@ -5,6 +5,7 @@
 // or removed at the end), so the view keeps its scroll position and builds only what shows.
 
 #include "songs/song.h"
+#include "songs/song_changes.h"
 
 #include <QAbstractListModel>
 
@@ -35,6 +36,9 @@ public:
 
     explicit SongListRowsModel(SelectedTest isSelected, QObject* parent = nullptr);
 
+    // The roles a change of a song touches.
+    static QList<int> rolesOf(SongChanges what);
+
     // Shows `songs` (shared, not copied).
     void setSongs(const SongList& songs);
     // Rows `first`..`last` have new selection flags.
@@ -51,6 +55,9 @@ signals:
     void countChanged();
 
 private:
+    // Rows of a changed song redraw: edits, stars and play counts made anywhere.
+    void songsChanged(const ChangedSongs& songs, SongChanges what);
+
     SongList m_songs;
     SelectedTest m_isSelected;
 };

@@ -4,11 +4,22 @@
 #include "playback/song_handle.h"
 #include "songs/cover_picture_handle.h"
 #include "songs/metadata_utils.h"
+#include "songs/song_changes.h"
 
 namespace vestrel {
 
 PlayQueueRowsModel::PlayQueueRowsModel(SelectedTest isSelected, QObject* parent)
-    : QAbstractListModel(parent), m_isSelected(std::move(isSelected)) {}
+    : QAbstractListModel(parent), m_isSelected(std::move(isSelected)) {
+    // Edits made anywhere redraw the rows of that song.
+    connect(&songChangeBus(), &SongChangeBus::songsChanged, this, [this](const ChangedSongs& songs, SongChanges what) {
+        QList<int> roles;
+        if (what & SongChange::tags)
+            roles << Qt::DisplayRole << TitleRole << SubtitleRole << DurationTextRole;
+        if (what & SongChange::picture)
+            roles << PictureRole;
+        signalRowsOf(*this, m_songs, songs, roles);
+    });
+}
 
 void PlayQueueRowsModel::resetTo(const SongList& songs) {
     const bool countChanges = songs.size() != m_songs.size();
@@ -44,8 +55,15 @@ void PlayQueueRowsModel::removeRow(int row, const SongList& songs) {
 void PlayQueueRowsModel::setCurrentSong(const SongPtr& song) {
     if (song == m_current)
         return;
+    // Only the rows of the song left and of the new one change.
+    const SongPtr before = m_current;
     m_current = song;
-    allRowsChanged(CurrentRole);
+    SongList changed;
+    if (before)
+        changed.append(before);
+    if (song)
+        changed.append(song);
+    signalRowsOf(*this, m_songs, {changed, false}, {CurrentRole});
 }
 
 void PlayQueueRowsModel::selectionChanged() { allRowsChanged(SelectedRole); }
