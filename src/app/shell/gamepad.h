@@ -22,7 +22,7 @@ class Gamepad : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Gamepad is an attached object")
-    QML_ATTACHED(Gamepad)
+    QML_ATTACHED(vestrel::Gamepad)
     Q_PROPERTY(bool focusBoundary READ focusBoundary WRITE setFocusBoundary NOTIFY focusBoundaryChanged)
     // True once any intent has passed the input layer: from then on focus highlights show
     // as they do with keyboard use, also after mouse input.
