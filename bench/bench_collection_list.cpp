@@ -101,8 +101,6 @@ BENCHMARK(BM_Randomize)->Unit(benchmark::kMillisecond);
 // per frame; reports the time to the first frame and the frame intervals while scrolling.
 void BM_WindowOpenAndScroll(benchmark::State& state) {
     classifiedLibrary();
-    L10n::registerQmlType();
-    GamepadInputLayer::registerQmlTypes();
     for (auto _ : state) {
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

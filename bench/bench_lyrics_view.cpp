@@ -154,7 +154,6 @@ BENCHMARK(BM_KaraokeLayout);
 // and the current line changes every 1.2 s (glides with their wave). Reports the frame
 // intervals, and what the list queries of one glide frame cost on the live list.
 void BM_WindowFrameTimes(benchmark::State& state) {
-    L10n::registerQmlType();
     auto song = std::make_shared<Song>(SongTags{}, QStringLiteral("bench"));
     song->parsedLyrics = wordTimedSong();
     auto owned = std::make_unique<test::FakeMediaPlayer>();

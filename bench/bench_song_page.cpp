@@ -99,8 +99,6 @@ bool runUntil(Done done, int limitMs) {
 
 void BM_OpenSongsPage(benchmark::State& state) {
     songLibrary();
-    L10n::registerQmlType();
-    GamepadInputLayer::registerQmlTypes();
     int round = 0;
     for (auto _ : state) {
         layersManager().clearDataLayers();

@@ -57,9 +57,6 @@ void fillTrayActions() {
 }
 
 bool startRootView(QQuickView* window) {
-    L10n::registerQmlType();
-    PlaybackEngine::registerQmlType();
-    GamepadInputLayer::registerQmlTypes();
     registerCoverImageProvider(window->engine());
     // Without SDL or a controller the program runs on; the source logs why.
     auto* gamepad = new SdlGamepadSource(window);

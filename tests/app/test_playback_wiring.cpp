@@ -52,7 +52,6 @@ TEST_F(PlaybackWiring, LibrarySlotsReachTheEngineAndQmlSeesIt) {
     ASSERT_TRUE(waitUntil([] { return audioHandler().currentSongNotifier.value() != nullptr; }));
     EXPECT_EQ(audioHandler().currentSongNotifier.value(), song);
 
-    PlaybackEngine::registerQmlType();
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(

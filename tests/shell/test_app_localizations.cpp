@@ -201,7 +201,6 @@ TEST(AppLocalizations, SystemLocaleChoosesTheTable) {
 }
 
 TEST(L10n, QmlTextSwitchesWithTheChosenLanguage) {
-    L10n::registerQmlType();
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(

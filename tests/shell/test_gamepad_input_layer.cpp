@@ -114,7 +114,6 @@ QQuickItem* findItem(QQuickItem* root, const QString& name) {
 class GamepadInputLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GamepadInputLayer::registerQmlTypes();
         ASSERT_TRUE(dir.isValid());
         QFile file(dir.filePath(QStringLiteral("Screen.qml")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -26,9 +26,6 @@ QQuickItem* findVisible(QQuickItem* item, const QString& objectName) {
 }
 
 QmlTestView::QmlTestView(const QByteArray& qml, int width, int height) {
-    L10n::registerQmlType();
-    GamepadInputLayer::registerQmlTypes();
-    PlaybackEngine::registerQmlType();
     m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     // As at start-up: covers come from the image provider.
     registerCoverImageProvider(m_view.engine());

@@ -68,16 +68,10 @@ PlaybackEngine::PlaybackEngine(std::unique_ptr<MediaPlayer> player, QObject* par
 
 PlaybackEngine::~PlaybackEngine() = default;
 
-void PlaybackEngine::registerQmlType() {
-    static const bool registered = [] {
-        qmlRegisterSingletonType<PlaybackEngine>("Vestrel", 1, 0, "Playback", [](QQmlEngine*, QJSEngine*) {
-            QObject* handler = &audioHandler();
-            QQmlEngine::setObjectOwnership(handler, QQmlEngine::CppOwnership);
-            return handler;
-        });
-        return true;
-    }();
-    Q_UNUSED(registered);
+PlaybackEngine* PlaybackEngine::create(QQmlEngine*, QJSEngine*) {
+    PlaybackEngine* engine = &audioHandler();
+    QQmlEngine::setObjectOwnership(engine, QQmlEngine::CppOwnership);
+    return engine;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "playback/state_file_writer.h"
 #include "songs/song.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QTimer>
@@ -28,10 +29,15 @@
 #include <memory>
 #include <optional>
 
+class QQmlEngine;
+class QJSEngine;
+
 namespace vestrel {
 
 class PlaybackEngine : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Playback)
+    QML_SINGLETON
     Q_PROPERTY(vestrel::SongHandle currentSong READ currentSongHandle NOTIFY currentSongChanged)
     Q_PROPERTY(bool playing READ isPlaying NOTIFY playingChanged)
     // Milliseconds.
@@ -60,9 +66,9 @@ public:
     explicit PlaybackEngine(std::unique_ptr<MediaPlayer> player, QObject* parent = nullptr);
     ~PlaybackEngine() override;
 
-    // Makes the process-wide engine known to QML as the singleton `Playback`;
-    // safe to call more than once. The engine itself is created when first used.
-    static void registerQmlType();
+    // What every QML engine sees as the singleton `Playback`: the process-wide engine,
+    // created when first used, never deleted by an engine.
+    static PlaybackEngine* create(QQmlEngine*, QJSEngine*);
 
     // ----- State (the queue views edit `playQueue` and `currentIndex` in place and then
     // call notifyPlayQueueChanged and saveAllStates) -----

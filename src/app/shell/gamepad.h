@@ -20,7 +20,9 @@ class GamepadIntentEvent;
 
 class Gamepad : public QObject {
     Q_OBJECT
-    QML_ATTACHED(Gamepad)
+    QML_ELEMENT
+    QML_UNCREATABLE("Gamepad is an attached object")
+    QML_ATTACHED(vestrel::Gamepad)
     Q_PROPERTY(bool focusBoundary READ focusBoundary WRITE setFocusBoundary NOTIFY focusBoundaryChanged)
     // True once any intent has passed the input layer: from then on focus highlights show
     // as they do with keyboard use, also after mouse input.
@@ -78,6 +80,8 @@ private:
 // One intent on its way to the focused control, as interceptors see it.
 class GamepadIntentEvent : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Intent events come from the gamepad input layer")
     Q_PROPERTY(vestrel::Gamepad::Intent intent READ intent CONSTANT)
     Q_PROPERTY(bool accepted READ isAccepted WRITE setAccepted)
 

@@ -90,18 +90,6 @@ GamepadInputLayer::~GamepadInputLayer() {
         m_keyRoot->removeEventFilter(this);
 }
 
-void GamepadInputLayer::registerQmlTypes() {
-    static const bool registered = [] {
-        qmlRegisterType<GamepadInputLayer>("Vestrel", 1, 0, "GamepadInputLayer");
-        qmlRegisterUncreatableType<Gamepad>("Vestrel", 1, 0, "Gamepad",
-                                            QStringLiteral("Gamepad is an attached object"));
-        qmlRegisterUncreatableType<GamepadIntentEvent>(
-            "Vestrel", 1, 0, "GamepadIntentEvent", QStringLiteral("Intent events come from the gamepad input layer"));
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
 void GamepadInputLayer::setDefaultSource(GamepadSource* source) { defaultSource() = source; }
 
 void GamepadInputLayer::setSource(GamepadSource* source) {

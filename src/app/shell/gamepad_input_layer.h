@@ -32,6 +32,7 @@ class GamepadSource;
 
 class GamepadInputLayer : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
 
 public:
     // One scroll step, in pixels.
@@ -40,8 +41,6 @@ public:
     explicit GamepadInputLayer(QQuickItem* parent = nullptr);
     ~GamepadInputLayer() override;
 
-    // Makes GamepadInputLayer and the attached Gamepad known to QML module Vestrel.
-    static void registerQmlTypes();
     // The source that layers listen to unless given another with setSource.
     static void setDefaultSource(GamepadSource* source);
 

@@ -3,11 +3,6 @@
 #include "core/app_globals.h"
 #include "shell/qml_singleton.h"
 
-#include <QQmlEngine>
-
-// Generated with the QML module: registers every QML_ELEMENT class of App.
-void qml_register_types_Vestrel();
-
 namespace vestrel {
 
 namespace {
@@ -30,18 +25,7 @@ L10n& L10n::instance() {
     return *l10n;
 }
 
-void L10n::registerQmlType() {
-    // The module's QML_ELEMENT classes are registered here, explicitly: once any type of
-    // "Vestrel" is registered by hand, the engine no longer registers them by itself.
-    static const bool registered = [] {
-        qml_register_types_Vestrel();
-        // One process-wide instance for every engine (tests build several).
-        qmlRegisterSingletonType<L10n>("Vestrel", 1, 0, "L10n",
-                                       [](QQmlEngine*, QJSEngine*) -> QObject* { return shareWithQml(instance()); });
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
+L10n* L10n::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
 
 QVariantMap L10n::text() const {
     static const QVariantMap english = textMap(AppLocalizations::english());

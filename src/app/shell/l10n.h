@@ -4,8 +4,12 @@
 
 #include "core/app_localizations.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
 #include <QVariantMap>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace vestrel {
 
@@ -28,6 +32,8 @@ private:
 
 class L10n : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
     Q_PROPERTY(QString language READ language NOTIFY languageChanged)
     Q_PROPERTY(QVariantMap text READ text NOTIFY languageChanged)
     // Through a property, so that bindings on a count form follow the language too.
@@ -36,9 +42,8 @@ class L10n : public QObject {
 public:
     // The process-wide instance, which QML sees as the singleton `L10n` of module Vestrel.
     static L10n& instance();
-    // Makes the instance and the QML classes of App known to QML; safe to call more
-    // than once. Call it before any QML of App is loaded.
-    static void registerQmlType();
+    // What every QML engine gets: the process-wide instance (tests build several engines).
+    static L10n* create(QQmlEngine*, QJSEngine*);
 
     const AppLocalizations& table() const { return *m_table; }
     // "en" or "zh".

@@ -20,9 +20,11 @@
 #include "shell/layers_manager.h"
 #include "shell/song_options.h"
 #include "songs/song_changes.h"
+#include "views/bigpicture/big_cards_model.h"
+#include "views/bigpicture/big_detail.h"
 #include "views/bigpicture/big_picture_controller.h"
-#include "views/bigpicture/big_picture_models.h"
 #include "views/bigpicture/big_picture_rules.h"
+#include "views/bigpicture/big_song_feed.h"
 #include "views/view_hooks.h"
 
 #include <QCoreApplication>

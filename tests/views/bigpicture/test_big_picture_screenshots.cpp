@@ -24,7 +24,6 @@
 #include "shell/layers_manager.h"
 #include "shell/song_options.h"
 #include "shell/window_values.h"
-#include "views/bigpicture/big_picture_models.h"
 #include "views/bigpicture/big_picture_rules.h"
 
 #include <QDir>

@@ -29,8 +29,6 @@ public slots:
         // they read, is replaced below.
         waitForCoverLoads();
         setAppSupportDir(m_dir.path());
-        L10n::registerQmlType();
-        GamepadInputLayer::registerQmlTypes();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         registerCoverImageProvider(engine);
         localeNotifier().setValue(QStringLiteral("en"));

@@ -43,8 +43,6 @@ class SongListQuick : public test::TempAppDir {};
 TEST_F(SongListQuick, QmlTestCasesPass) {
     setSourceType(SourceType::local);
     localeNotifier().setValue(QStringLiteral("en"));
-    L10n::registerQmlType();
-    GamepadInputLayer::registerQmlTypes();
     setLibrary(std::make_shared<Library>());
     SongList songs;
     for (int i = 0; i < 6; ++i) {

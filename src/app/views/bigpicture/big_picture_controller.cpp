@@ -10,7 +10,8 @@
 #include "shell/song_options.h"
 #include "shell/window_values.h"
 #include "songs/cover_picture_handle.h"
-#include "views/bigpicture/big_picture_models.h"
+#include "views/bigpicture/big_color_hand_off.h"
+#include "views/bigpicture/big_song_feed.h"
 #include "views/view_hooks.h"
 
 #include <QCoroTimer>
