@@ -13,7 +13,7 @@
 #include "library/library.h"
 #include "shell/l10n.h"
 #include "songs/song_changes.h"
-#include "views/bigpicture/big_picture_models.h"
+#include "views/bigpicture/big_song_rows_model.h"
 #include "views/songs/song_list_controller.h"
 #include "views/transport/play_queue_rows_model.h"
 

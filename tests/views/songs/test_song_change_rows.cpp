@@ -10,7 +10,7 @@
 
 #include "collections/playlist.h"
 #include "shell/song_options.h"
-#include "views/bigpicture/big_picture_models.h"
+#include "views/bigpicture/big_song_rows_model.h"
 #include "views/songs/edit_metadata_controller.h"
 #include "views/songs/song_list_controller.h"
 #include "views/transport/play_queue_rows_model.h"
