@@ -556,8 +556,14 @@ TEST_F(SongListsTest, PlaylistDialogsCreateAndAdd) {
     mix->songs = {s[1]};
     PlaylistDialogs::instance().addTo(1, {QVariant::fromValue(SongHandle(s[0])), QVariant::fromValue(SongHandle(s[1])),
                                           QVariant::fromValue(SongHandle(s[2]))});
+    EXPECT_EQ(recorder.messages.takeLast(), "Added to Playlist") << "the add is confirmed";
     ASSERT_TRUE(waitUntil([&] { return mix->isReady; }));
     EXPECT_EQ(mix->songs, (SongList{s[2], s[0], s[1]}));
+    // While the playlist saves, an add is refused and nothing claims it went in.
+    mix->isReady = false;
+    PlaylistDialogs::instance().addTo(1, {QVariant::fromValue(SongHandle(s[0]))});
+    EXPECT_EQ(recorder.messages.takeLast(), "Can not modify, it's updating");
+    mix->isReady = true;
     playlistManager().reset();
 }
 

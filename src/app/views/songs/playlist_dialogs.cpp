@@ -72,7 +72,12 @@ void PlaylistDialogs::addTo(int index, const QVariantList& songs) const {
         if (handle.valid())
             records.append(handle.song());
     }
-    playlists.at(index)->add(records);
+    const PlaylistPtr& playlist = playlists.at(index);
+    // A playlist still saving refuses with its own message; otherwise the songs are in.
+    const bool accepted = playlist->isReady && !records.isEmpty();
+    playlist->add(records);
+    if (accepted)
+        showCenterMessage(texts().addedToPlaylist());
 }
 
 QCoro::QmlTask PlaylistDialogs::createPlaylist() const {

@@ -38,7 +38,8 @@ public:
 
     // {text, picture} of every playlist in the manager's order, the favourites first.
     Q_INVOKABLE QVariantList playlistEntries() const;
-    // Starts adding the songs (SongHandle values) to the playlist at `index`.
+    // Starts adding the songs (SongHandle values) to the playlist at `index` and confirms it
+    // with a centred message (a playlist still saving refuses with its own).
     Q_INVOKABLE void addTo(int index, const QVariantList& songs) const;
     // The create-playlist dialog; the task's value is true when creation was tried.
     Q_INVOKABLE QCoro::QmlTask createPlaylist() const;
