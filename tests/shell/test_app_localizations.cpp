@@ -44,7 +44,7 @@ TEST(AppLocalizations, EveryEntryHasBothVersionsAndTheyDiffer) {
         EXPECT_FALSE(keys.contains(key));
         keys.append(key);
     }
-    EXPECT_EQ(keys.size(), 184);
+    EXPECT_EQ(keys.size(), 185);  // with the add-to-playlist confirmation
 }
 
 TEST(AppLocalizations, TextsAreExact) {

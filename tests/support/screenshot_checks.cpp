@@ -127,6 +127,13 @@ bool writeCoverPicture(const QString& path, int size, const QColor& from, const 
     return image.save(path, format);
 }
 
+QColor colorAt(QmlTestView& view, QQuickItem* item, QPointF at) {
+    const QImage image = view.window().grabWindow();
+    const QPointF scene = item->mapToScene(at) * image.devicePixelRatio();
+    const QPoint pixel(int(scene.x()), int(scene.y()));
+    return image.valid(pixel) ? image.pixelColor(pixel) : QColor();
+}
+
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs) {
     // Let the effects settle on a fresh frame before the grab.
     QTest::qWait(settleMs);

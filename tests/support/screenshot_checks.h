@@ -90,6 +90,8 @@ bool coversSettled(QQuickItem* item);
 // gradient from `from` to `to` with a pale disc in the middle. False when it cannot be written.
 bool writeCoverPicture(const QString& path, int size, const QColor& from, const QColor& to, int discAlpha,
                        const char* format = nullptr);
+// The colour drawn at `at` (in `item`'s coordinates), from a fresh grab of the window.
+QColor colorAt(QmlTestView& view, QQuickItem* item, QPointF at);
 // Grabs the window after `settleMs` and saves it as <screenshotDir>/<name>.png.
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs = 60);
 

@@ -30,6 +30,7 @@
     X(shuffle, "Shuffle", "随机播放") \
     X(addToQueue, "Add to Queue", "添加到播放列表") \
     X(addToPlaylist, "Add to Playlist", "添加到歌单") \
+    X(addedToPlaylist, "Added to Playlist", "已添加到歌单") \
     X(createPlaylist, "Create Playlist", "创建歌单") \
     X(moveToTop, "Move to Top", "移至顶部") \
     X(goToAlbum, "Go to Album", "查看专辑") \

@@ -47,30 +47,33 @@ public:
 double relativeLuminance(const QColor& color);
 
 // Every themed colour, in the order of their groups.
-#define VESTREL_MAIN_PAGE_COLORS(X)                                                                            \
-    X(pageBackgroundColor)                                                                                     \
-    X(iconColor) X(textColor) X(highlightTextColor) X(switchColor) X(glassColor) X(panelColor) X(sidebarColor) \
-        X(bottomColor) X(searchFieldColor) X(buttonColor) X(dividerColor) X(selectedItemColor) X(menuColor)    \
-            X(seekBarColor) X(volumeBarColor)
-#define VESTREL_LYRICS_PAGE_COLORS(X)                                                                               \
-    X(lyricsPageBackgroundColor)                                                                                    \
-    X(lyricsPageForegroundColor) X(lyricsPageHighlightTextColor) X(lyricsPageDividerColor) X(lyricsPageButtonColor) \
-        X(lyricsPageSelectedItemColor) X(lyricsPageMenuColor)
-#define VESTREL_MINI_VIEW_COLORS(X)                                                                           \
-    X(miniViewForegroundColor)                                                                                \
-    X(miniViewHighlightTextColor) X(miniViewDividerColor) X(miniViewButtonColor) X(miniViewSelectedItemColor) \
-        X(miniViewMenuColor)
+#define VESTREL_MAIN_PAGE_COLORS(X)                                                                          \
+    X(pageBackgroundColor)                                                                                   \
+    X(iconColor)                                                                                             \
+    X(textColor)                                                                                             \
+    X(highlightTextColor) X(switchColor) X(glassColor) X(panelColor) X(sidebarColor) X(bottomColor)          \
+        X(searchFieldColor) X(buttonColor) X(dividerColor) X(selectedItemColor) X(menuColor) X(seekBarColor) \
+            X(volumeBarColor)
+#define VESTREL_LYRICS_PAGE_COLORS(X) \
+    X(lyricsPageBackgroundColor)      \
+    X(lyricsPageForegroundColor)      \
+    X(lyricsPageHighlightTextColor)   \
+    X(lyricsPageDividerColor) X(lyricsPageButtonColor) X(lyricsPageSelectedItemColor) X(lyricsPageMenuColor)
+#define VESTREL_MINI_VIEW_COLORS(X) \
+    X(miniViewForegroundColor)      \
+    X(miniViewHighlightTextColor)   \
+    X(miniViewDividerColor) X(miniViewButtonColor) X(miniViewSelectedItemColor) X(miniViewMenuColor)
 #define VESTREL_THEMED_COLORS(X) VESTREL_MAIN_PAGE_COLORS(X) VESTREL_LYRICS_PAGE_COLORS(X) VESTREL_MINI_VIEW_COLORS(X)
 
 // The pickers for the screen family showing (mini view, else lyrics page, else main pages).
-#define VESTREL_SPECIFIC_COLORS(X)                                                                \
-    X(getSpecificBgColor, specificBgColor)                                                        \
-    X(getSpecificBgBaseColor, specificBgBaseColor) X(getSpecificTextColor, specificTextColor)     \
-        X(getSpecificIconColor, specificIconColor) X(getSpecificButtonColor, specificButtonColor) \
-            X(getSpecificHighlightTextColor, specificHighlightTextColor)                          \
-                X(getSpecificDividerColor, specificDividerColor)                                  \
-                    X(getSpecificSelectedItemColor, specificSelectedItemColor)                    \
-                        X(getSpecificLyricsPageCoverArtBaseColor, specificLyricsPageCoverArtBaseColor)
+#define VESTREL_SPECIFIC_COLORS(X)                                                                                    \
+    X(getSpecificBgColor, specificBgColor)                                                                            \
+    X(getSpecificBgBaseColor, specificBgBaseColor)                                                                    \
+    X(getSpecificTextColor, specificTextColor)                                                                        \
+    X(getSpecificIconColor, specificIconColor) X(getSpecificButtonColor, specificButtonColor)                         \
+        X(getSpecificHighlightTextColor, specificHighlightTextColor) X(getSpecificDividerColor, specificDividerColor) \
+            X(getSpecificSelectedItemColor, specificSelectedItemColor)                                                \
+                X(getSpecificLyricsPageCoverArtBaseColor, specificLyricsPageCoverArtBaseColor)
 
 class ColorManager : public QObject {
     Q_OBJECT
@@ -85,6 +88,8 @@ class ColorManager : public QObject {
     VESTREL_SPECIFIC_COLORS(VESTREL_PICKER_PROPERTY)
 #undef VESTREL_PICKER_PROPERTY
 
+    // The track of a switch that is off (the on track is switchColor).
+    Q_PROPERTY(vestrel::ThemedColor* switchOffColor READ switchOffColor CONSTANT)
     Q_PROPERTY(QColor currentCoverArtColor READ currentCoverArtColor NOTIFY currentCoverArtColorChanged)
     Q_PROPERTY(QColor backgroundCoverArtColor READ backgroundCoverArtColor NOTIFY backgroundCoverArtColorChanged)
     Q_PROPERTY(
@@ -100,6 +105,8 @@ public:
     ThemedColor* name() { return &m_##name; }
     VESTREL_THEMED_COLORS(VESTREL_COLOR_ACCESSOR)
 #undef VESTREL_COLOR_ACCESSOR
+
+    ThemedColor* switchOffColor() { return &m_switchOffColor; }
 
     // The groups, in their fixed order.
     const QList<ThemedColor*> myMainPageColors;
@@ -180,6 +187,8 @@ private:
 #define VESTREL_COLOR_MEMBER(name) ThemedColor m_##name;
     VESTREL_THEMED_COLORS(VESTREL_COLOR_MEMBER)
 #undef VESTREL_COLOR_MEMBER
+    // Follows the main pages' theme with their group.
+    ThemedColor m_switchOffColor;
 };
 
 // The process-wide colour manager, created on first use with all its colours.

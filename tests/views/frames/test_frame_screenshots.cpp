@@ -27,6 +27,7 @@
 #include "shell/option_menu.h"
 #include "shell/page_routes.h"
 #include "shell/song_options.h"
+#include "songs/cover_picture.h"
 #include "views/frames/frame_timings.h"
 #include "views/frames/sync_status_controller.h"
 #include "views/songs/song_list_controller.h"
@@ -160,6 +161,29 @@ TEST_P(FrameScreenshots, Desktop) {
     EXPECT_NE(view->find(QStringLiteral("titleBar_scrollTop")), nullptr);
     test::expectInside(*view, view->root());
     save(QStringLiteral("desktop_playlist"));
+
+    // The empty playlist's header cover: the note on a faint surface over the page, in every
+    // theme; never a black square with the note lost in it.
+    for (const ThemeType theme : {ThemeType::vivid, ThemeType::dark, ThemeType::light}) {
+        SCOPED_TRACE(int(theme));
+        mainPageThemeNotifier().setValue(theme);
+        colorManager().updateColors();
+        QTest::qWait(300);  // the colour changes
+        QQuickItem* cover = view->find(QStringLiteral("songListCover"));
+        ASSERT_NE(cover, nullptr);
+        ASSERT_TRUE(cover->property("showsMusicNote").toBool());
+        const qreal side = cover->width();
+        const QColor page = test::colorAt(*view, cover, {-12, side / 2});
+        const QColor surface = test::colorAt(*view, cover, {side * 0.12, side / 2});
+        const QColor centre = test::colorAt(*view, cover, {side / 2, side / 2});
+        for (const auto& [a, b] : {std::pair{surface.red(), page.red()}, std::pair{surface.green(), page.green()},
+                                   std::pair{surface.blue(), page.blue()}})
+            EXPECT_LE(std::abs(a - b), 40)
+                << "surface " << surface.name().toStdString() << ", page " << page.name().toStdString();
+        EXPECT_GE(std::abs(centre.lightness() - surface.lightness()), 60)
+            << "the note shows: centre " << centre.name().toStdString() << ", surface " << surface.name().toStdString();
+    }
+    save(QStringLiteral("desktop_playlist_light"));
 }
 
 TEST_P(FrameScreenshots, Phone) {
@@ -445,6 +469,30 @@ TEST_P(FrameScreenshots, SongsPage) {
     save(QStringLiteral("phone_most_played"));
     view.reset();
     songScreenHooks() = {};
+}
+
+// A background song without a picture leaves the vivid backdrop its plain colour: no giant
+// blurred note across the window.
+TEST_P(FrameScreenshots, VividBackdropWithoutAPicture) {
+    mainPageThemeNotifier().setValue(ThemeType::vivid);
+    colorManager().updateBigPictureRelatedColors(CoverPicture::form(QStringLiteral("no-such-picture")));
+    show("FrameBackdrop", 1280, 800);
+    auto* art = view->root()->findChild<QQuickItem*>(QStringLiteral("frameCoverArt"));  // drawn through the blur
+    ASSERT_NE(art, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return art->property("showsMusicNote").toBool(); }, 3000));
+    QTest::qWait(100);
+    const QImage image = view->window().grabWindow();
+    int darkest = 255, lightest = 0;
+    for (int x = 64; x < image.width(); x += 128) {
+        for (int y = 40; y < image.height(); y += 80) {
+            const int lightness = image.pixelColor(x, y).lightness();
+            darkest = std::min(darkest, lightness);
+            lightest = std::max(lightest, lightness);
+        }
+    }
+    EXPECT_LE(lightest - darkest, 8) << "one plain colour across the window";
+    save(QStringLiteral("vivid_backdrop_no_picture"));
+    colorManager().updateBigPictureRelatedColors(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrameScreenshots, ::testing::Values("en", "zh"));

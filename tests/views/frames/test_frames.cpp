@@ -4,6 +4,7 @@
 // geometry under the other.
 
 #include "await_task.h"
+#include "scoped_value.h"
 #include "temp_app_dir.h"
 
 #include "collections/playlist.h"
@@ -17,6 +18,7 @@
 #include "views/collections/cover_grid_layout.h"
 #include "views/frames/sidebar_controller.h"
 #include "views/frames/title_bar_controller.h"
+#include "views/view_hooks.h"
 #include "views/view_mode_switch.h"
 
 #include <QJsonArray>
@@ -143,6 +145,29 @@ TEST_F(Sidebar, ReorderingIsStored) {
     EXPECT_EQ(stored.value("sidebarItems").toArray(), QJsonArray({"songs", "artists", "albums", "folders", "home"}));
     EXPECT_EQ(stored.value("default").toString(), "songs");
     EXPECT_EQ(sidebar.defaultKey(), "songs");
+}
+
+// A confirmed deletion from the phone drawer waits for the drawer's closing, as every
+// drawer row does, and goes on even when the drawer's sidebar is gone by then; the desktop
+// sidebar deletes at once.
+TEST_F(Sidebar, DrawerDeletionWaitsForTheDrawerToClose) {
+    ScopedValue<std::chrono::milliseconds> delay{SidebarController::beforeTapDelay, std::chrono::milliseconds(80)};
+    viewHooks().confirm = [](QString) -> QCoro::Task<bool> { co_return true; };
+    for (const bool drawer : {true, false}) {
+        SCOPED_TRACE(drawer);
+        auto sidebar = std::make_unique<SidebarController>();
+        sidebar->setProperty("waitsBeforeActing", drawer);
+        QSignalSpy closing(sidebar.get(), &SidebarController::beforeDeleteRequested);
+        const PlaylistPtr doomed = playlistManager().playlists.value(1);
+        ASSERT_NE(doomed, nullptr);
+        auto deletion = sidebar->deletePlaylist(1);
+        EXPECT_EQ(closing.count(), 1);
+        EXPECT_EQ(playlistManager().playlists.contains(doomed), drawer);
+        sidebar.reset();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !playlistManager().playlists.contains(doomed); }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return playlistManager().isReady; }, 2000));
+    }
+    viewHooks().confirm = {};
 }
 
 TEST(TitleBar, ControlsPerPageAndWindow) {

@@ -36,17 +36,16 @@ TEST(LyricsPageRules, CompactFormAndDesktopMeasures) {
 
     struct Case {
         double w, hc, cover;
-        bool large, sideBySide;
-        double margin;
+        bool large;
+        double buttonsX;
     };
-    for (const Case c : {Case{1280, 800, 384, true, true, 60}, Case{1280, 599, 359.4, false, false, 64},
-                         Case{1280, 600, 360, true, false, 60}, Case{900, 1200, 270, true, true, 60}}) {
+    for (const Case c : {Case{1280, 800, 384, true, 1248}, Case{1280, 599, 359.4, false, 1248},
+                         Case{1280, 600, 360, true, 1248}, Case{900, 1200, 270, true, 877.5}}) {
         SCOPED_TRACE(c.hc);
         const LandscapeLyricsMeasures m = landscapeLyricsMeasures(c.w, c.hc);
         EXPECT_DOUBLE_EQ(m.coverSize, c.cover);
         EXPECT_EQ(m.large, c.large);
-        EXPECT_EQ(m.buttonsSideBySide, c.sideBySide);
-        EXPECT_DOUBLE_EQ(m.buttonsRightMargin, c.margin);
+        EXPECT_DOUBLE_EQ(m.buttonsCenterX, c.buttonsX);
     }
 }
 

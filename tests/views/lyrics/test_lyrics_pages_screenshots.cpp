@@ -11,6 +11,7 @@
 #include "core/app_globals.h"
 #include "core/path_utils.h"
 #include "lyrics/lyrics_loader.h"
+#include "settings/view_settings.h"
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
 #include "shell/cover_image_provider.h"
@@ -19,6 +20,7 @@
 #include "shell/page_routes.h"
 #include "shell/song_options.h"
 #include "songs/cover_picture.h"
+#include "views/lyrics/lyric_line_style.h"
 #include "views/lyrics/lyrics_page_controller.h"
 
 #include <gtest/gtest.h>
@@ -109,9 +111,14 @@ protected:
         for (QQuickItem* text : texts) {
             const QString value = text->property("text").toString();
             shown << value;
-            const QRectF drawn =
+            QRectF drawn =
                 text->mapRectToScene(QRectF(0, 0, std::min(text->width(), text->property("contentWidth").toReal()),
                                             text->property("contentHeight").toReal()));
+            // A list cuts the lines it scrolls at its edges.
+            for (QQuickItem* above = text->parentItem(); above; above = above->parentItem()) {
+                if (above->clip())
+                    drawn &= above->mapRectToScene(QRectF(0, 0, above->width(), above->height()));
+            }
             // The page swiped out of sight (wholly outside) is clipped away.
             if (!drawn.intersects(window))
                 continue;
@@ -119,6 +126,40 @@ protected:
         }
         for (const QString& text : wanted)
             EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " is not shown";
+    }
+    // The desktop page as it opens: every lyric line already in the large layout of this
+    // window (its size and side), and the font-size buttons over no part of the lyric list.
+    static void expectLargeLinesUncovered(test::QmlTestView& view) {
+        QList<QQuickItem*> lines;
+        collectLines(view.window().contentItem(), &lines);
+        ASSERT_FALSE(lines.isEmpty());
+        const QSize window = view.window().size();
+        const LyricLineMetrics large =
+            lyricLineMetrics(window.width(), window.height(), true, lyricsFontSizeOffsetNotifier().value());
+        for (QQuickItem* line : lines) {
+            SCOPED_TRACE(line->objectName().toStdString());
+            EXPECT_DOUBLE_EQ(line->property("metrics").toMap().value(QStringLiteral("fontSize")).toDouble(),
+                             large.fontSize);
+            const auto align = LyricAlign(line->property("lineAlign").toInt());
+            EXPECT_EQ(line->property("side").toMap().value(QStringLiteral("textAlignment")).toInt(),
+                      lyricLineAlignment(align, true).textAlignment);
+        }
+        const auto box = [](QQuickItem* item) {
+            return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        };
+        QQuickItem* list = view.find(QStringLiteral("lyricsList"));
+        QQuickItem* buttons = view.find(QStringLiteral("lyricsPageFontButtons"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_FALSE(box(buttons).intersects(box(list)));
+    }
+    static void collectLines(QQuickItem* item, QList<QQuickItem*>* lines) {
+        if (!item->isVisible())
+            return;
+        if (item->objectName().startsWith(QLatin1String("lyricLine:")))
+            lines->append(item);
+        for (QQuickItem* child : item->childItems())
+            collectLines(child, lines);
     }
     QString shot(const char* name) const {
         return QString::fromLatin1(name) + QLatin1Char('_') + QString::fromLatin1(GetParam());
@@ -152,6 +193,8 @@ TEST_P(LyricsPagesScreenshots, DesktopAndPhonePagesWithTheDuetAndWithoutLyrics) 
             test::QmlTestView view(kWindow, form.width, form.height);
             ASSERT_TRUE(view.ok());
             ASSERT_TRUE(open(view));
+            if (form.width == 1280)
+                expectLargeLinesUncovered(view);
             moveTo(1900ms);
             EXPECT_TRUE(
                 QTest::qWaitFor([&] { return test::karaokeFilledWidth(view.window().contentItem()) > 0; }, 2000));

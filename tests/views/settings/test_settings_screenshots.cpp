@@ -123,7 +123,7 @@ protected:
             lastY = y;
             expectUncutAndInside(tile);
             const double inset = tile->property("leftInset").toDouble();
-            EXPECT_EQ(inset, phone && key != "closeAction" ? 0 : 30) << key.toStdString();
+            EXPECT_EQ(inset, phone ? 0 : 30) << key.toStdString();
         }
         if (!phone) {
             QQuickItem* count = view->find(QStringLiteral("settingsHeaderCount"));
@@ -166,6 +166,51 @@ TEST_P(SettingsScreenshots, SettingsPagePhoneForm) {
     show("NarrowPageFrame { anchors.fill: parent; title: L10n.text.settings; body: Component { SettingsPage {} } }",
          400, 800);
     scrollThrough(QStringLiteral("settings_phone"), true);
+
+    // Close Action lines up with the other rows: the same frame, its switch under theirs.
+    const auto box = [this](const char* name) {
+        QQuickItem* item = view->find(QString::fromLatin1(name));
+        EXPECT_NE(item, nullptr) << name;
+        return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+    };
+    QQuickItem* list = view->find(QStringLiteral("settingsList"));
+    list->setProperty("contentY", list->property("contentHeight").toDouble() - list->height());
+    QTest::qWait(50);
+    const auto titleLeft = [this](const char* tile) {
+        QQuickItem* title =
+            test::findVisible(view->find(QString::fromLatin1(tile)), QStringLiteral("settingsTileTitle"));
+        EXPECT_NE(title, nullptr) << tile;
+        return title ? title->mapToScene(QPointF(0, 0)).x() : -1;
+    };
+    EXPECT_NEAR(titleLeft("settingsTile_closeAction"), titleLeft("settingsTile_autoPlayOnStartup"), 0.5);
+    EXPECT_NEAR(box("switch_closeAction").right(), box("switch_autoPlayOnStartup").right(), 0.5);
+
+    // In the dark theme both states of a switch stand out from the page by at least 3:1,
+    // and "on" is the brighter.
+    mainPageThemeNotifier().setValue(ThemeType::dark);
+    colorManager().updateColors();
+    const bool before = autoPlayOnStartupNotifier().value();
+    QQuickItem* control =
+        test::findVisible(view->find(QStringLiteral("switch_autoPlayOnStartup")), QStringLiteral("switchControl"));
+    ASSERT_NE(control, nullptr);
+    QQuickItem* tile = view->find(QStringLiteral("settingsTile_autoPlayOnStartup"));
+    const auto contrast = [](const QColor& a, const QColor& b) {
+        const double la = relativeLuminance(a), lb = relativeLuminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    double luminance[2] = {0, 0};
+    for (const bool on : {false, true}) {
+        autoPlayOnStartupNotifier().setValue(on);
+        QTest::qWait(300);  // the track's colour change
+        const QColor page = test::colorAt(*view, tile, {tile->width() / 2, 2});
+        const QColor track = test::colorAt(*view, control, {22.5, 10});
+        luminance[on] = relativeLuminance(track);
+        EXPECT_GE(contrast(track, page), 3.0)
+            << (on ? "on " : "off ") << track.name().toStdString() << " on " << page.name().toStdString();
+        test::saveScreenshot(*view, QStringLiteral("settings_phone_dark_%1_%2").arg(on ? "on" : "off", GetParam()));
+    }
+    EXPECT_GT(luminance[1], luminance[0]);
+    autoPlayOnStartupNotifier().setValue(before);
 }
 
 TEST_P(SettingsScreenshots, TileDialogs) {

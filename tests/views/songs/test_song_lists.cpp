@@ -665,6 +665,7 @@ TEST_F(SongListsTest, PlaylistDialogsCreateAndAdd) {
     test::awaitTask(playlistManager().deletePlaylist(old));
     playlistManager().playlists.insert(1, std::make_shared<Playlist>(QStringLiteral("Newest")));
     EXPECT_TRUE(PlaylistDialogs::instance().addTo(entries.value(1).toMap().value("playlist"), songs));
+    EXPECT_EQ(recorder.messages.takeLast(), "Added to Playlist") << "the add is confirmed";
     ASSERT_TRUE(waitUntil([&] { return mix->isReady; }));
     EXPECT_EQ(mix->songs, (SongList{s[2], s[0], s[1]}));
     // The removed one adds nothing anywhere and says so.
@@ -674,6 +675,12 @@ TEST_F(SongListsTest, PlaylistDialogsCreateAndAdd) {
     EXPECT_TRUE(last->songs.isEmpty());
     EXPECT_TRUE(playlistManager().playlists.value(1)->songs.isEmpty());
     EXPECT_FALSE(PlaylistDialogs::instance().addTo(QVariant(), songs));
+    // While the playlist saves, an add is refused and nothing claims it went in.
+    mix->isReady = false;
+    PlaylistDialogs::instance().addTo(entries.value(1).toMap().value("playlist"),
+                                      {QVariant::fromValue(SongHandle(s[0]))});
+    EXPECT_EQ(recorder.messages.takeLast(), "Can not modify, it's updating");
+    mix->isReady = true;
     playlistManager().reset();
 }
 

@@ -328,6 +328,28 @@ TEST_P(TransportScreenshots, PhonePlayBarAndSheet) {
     save(QStringLiteral("phone_play_bar_2"), 300);
     EXPECT_GT(engine->getPosition().count(), first);
 
+    // In the light and dark themes the glass is opaque, so the rows beneath never show
+    // through the title: its base is whole, and the drawn colour is the tint over it.
+    QQuickItem* glass = view->find(QStringLiteral("playBarGlass"));
+    ASSERT_NE(glass, nullptr);
+    for (const ThemeType theme : {ThemeType::light, ThemeType::dark}) {
+        SCOPED_TRACE(int(theme));
+        mainPageThemeNotifier().setValue(theme);
+        colorManager().updateColors();
+        QTest::qWait(300);  // the tint's change
+        const QColor base = glass->property("color").value<QColor>();
+        EXPECT_DOUBLE_EQ(base.alphaF(), 1.0) << base.name(QColor::HexArgb).toStdString();
+        const QColor tint = colorManager().glassColor()->value();
+        const auto over = [&](int top, int below) { return qRound(top * tint.alphaF() + below * (1 - tint.alphaF())); };
+        const QColor drawn = test::colorAt(*view, glass, {glass->width() / 2, 6});
+        EXPECT_LE(std::abs(drawn.red() - over(tint.red(), base.red())), 3) << drawn.name().toStdString();
+        EXPECT_LE(std::abs(drawn.green() - over(tint.green(), base.green())), 3) << drawn.name().toStdString();
+        EXPECT_LE(std::abs(drawn.blue() - over(tint.blue(), base.blue())), 3) << drawn.name().toStdString();
+        save(QStringLiteral("phone_play_bar_%1").arg(theme == ThemeType::light ? "light" : "dark"), 30);
+    }
+    mainPageThemeNotifier().setValue(ThemeType::vivid);
+    colorManager().updateColors();
+
     view->click(view->find(QStringLiteral("playBarQueueButton")));
     QQuickItem* sheet = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (sheet = view->find(QStringLiteral("playQueueSheetList"))) != nullptr; }));

@@ -20,20 +20,19 @@ Item {
         anchors.fill: parent
         visible: false
         color: backdrop.color
+        // A song without a picture leaves the plain colour: its note is no background.
         CoverArt {
             anchors.fill: parent
             visible: backdrop.picture !== undefined && backdrop.picture !== null && !backdrop.picture.isNull
+                     && !showsMusicNote
             picture: backdrop.picture
         }
     }
 
-    FastBlur {
+    StretchedBlur {
         objectName: "bigBlur"
         anchors.fill: parent
         source: cover
-        radius: Math.min(64, 0.03 * Math.max(backdrop.width, backdrop.height) * 1.6)
-        cached: false
-        layer.enabled: backdrop.visible
     }
 
     Rectangle {

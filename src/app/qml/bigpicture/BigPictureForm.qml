@@ -101,6 +101,8 @@ Item {
                 objectName: "bigPanel_" + index
                 width: strip.width
                 height: strip.height
+                // Cards that overhang a panel's edge must not show over its neighbour.
+                clip: true
                 readonly property Item panel: loader.item
                 Loader {
                     id: loader

@@ -44,26 +44,46 @@ Item {
 
     // Effects and the note are made only where they show: a long list makes many covers.
     // The shadow is cast by a shape of the cover's outline: taking the cover itself as the
-    // source made the effect draw a squeezed copy of the picture over it.
+    // source made the effect draw a squeezed copy of the picture over it. The effect draws
+    // its source over the shadow, so the outline is cut out again: only the shadow outside
+    // the cover stays, and a cover without a picture keeps its own surface (no black square).
     Loader {
-        anchors.fill: surface
+        id: shadow
+        readonly property real margin: Math.ceil(root.elevation * 3)
+        x: -margin
+        y: -margin
+        width: root.width + 2 * margin
+        height: root.height + 2 * margin
         active: root.elevation > 0
         sourceComponent: Item {
-            Rectangle {
+            Item {
                 id: outline
                 anchors.fill: parent
-                radius: root.radius
-                color: "black"
                 visible: false
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.margins: shadow.margin
+                    radius: root.radius
+                    color: "black"
+                }
             }
             DropShadow {
-                anchors.fill: outline
+                id: castShadow
+                anchors.fill: parent
+                visible: false
                 source: outline
                 radius: root.elevation * 2
                 samples: Math.min(2 * Math.ceil(radius) + 1, 33)
                 verticalOffset: root.elevation / 2
                 color: "#40000000"
                 // Drawn once per size, not on every frame of the screen around it.
+                cached: true
+            }
+            OpacityMask {
+                anchors.fill: parent
+                source: castShadow
+                maskSource: outline
+                invert: true
                 cached: true
             }
         }

@@ -17,7 +17,7 @@ Item {
     implicitWidth: shown ? button.implicitWidth : 0
     implicitHeight: shown ? button.implicitHeight : 0
 
-    IconToolButton {
+    FloatingIconButton {
         id: button
         objectName: "locateButton"
         visible: location.shown

@@ -2,8 +2,8 @@ import QtQuick
 import Vestrel
 
 // An on/off switch bound to an observable bool: a 45 x 20 track with a white 15 px knob
-// that slides to the right while on; the track takes the switch colour while on and light
-// grey while off (200 ms). An optional label before it shows `trueText` or `falseText`.
+// that slides to the right while on; the track takes the switch colour while on and the
+// switch-off colour while off (200 ms). An optional label before it shows `trueText` or `falseText`.
 // A tap or an activation writes the negated value and then raises `changed`.
 Row {
     id: mySwitch
@@ -48,7 +48,7 @@ Row {
             width: 45
             height: 20
             radius: 10
-            color: mySwitch.value ? ColorManager.switchColor.value : "#FFE0E0E0"
+            color: mySwitch.value ? ColorManager.switchColor.value : ColorManager.switchOffColor.value
             Behavior on color { ColorAnimation { duration: 200 } }
 
             Rectangle {

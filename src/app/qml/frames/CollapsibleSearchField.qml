@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Vestrel
 
 // The collapsible search field of a phone page's app bar: a search button that opens a
-// dense field (30 high, rounded 15) filling the free width of the action row; its clear
+// dense field (30 high, rounded 15) filling the free width of the action row (`freeWidth`,
+// given by the page frame's row or the page) inset 50 on its left; its clear
 // button empties it, collapses it and takes the focus away. The fill follows the playing
 // song's picture (`followCurrentSong`) or the page background.
 Item {
@@ -15,10 +16,14 @@ Item {
     // The picture the fill colour follows (a CoverPictureHandle), chosen by the page.
     property var picture: undefined
     property bool expanded: false
+    // The room of the action row left by the bar's other buttons.
+    property real freeWidth: parent && parent.freeWidth !== undefined ? parent.freeWidth : 270
+    // Marks the field to the frame's action row, which leaves it out of the others' width.
+    readonly property bool fillsActionRow: true
 
     signal edited()
 
-    implicitWidth: expanded ? 220 : openButton.implicitWidth
+    implicitWidth: expanded ? Math.max(120, freeWidth - 50) : openButton.implicitWidth
     implicitHeight: expanded ? 30 : openButton.implicitHeight
 
     IconToolButton {

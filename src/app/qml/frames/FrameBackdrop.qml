@@ -21,23 +21,22 @@ Item {
         visible: false
         color: ColorManager.specificBgBaseColor
 
+        // A song without a picture leaves the plain colour: its note is no background.
         CoverArt {
+            id: coverArt
+            objectName: "frameCoverArt"
             anchors.fill: parent
-            visible: background.hasPicture
+            visible: background.hasPicture && !showsMusicNote
             picture: background.picture
             resize: true
         }
     }
 
-    FastBlur {
+    StretchedBlur {
         objectName: "frameBlur"
         anchors.fill: parent
         visible: backdrop.vivid
         source: cover
-        // About 3 % of the window's size as the blur's spread.
-        radius: Math.min(64, 0.03 * Math.max(backdrop.width, backdrop.height) * 1.6)
-        cached: false
-        layer.enabled: visible
     }
 
     Rectangle {

@@ -22,6 +22,7 @@ Rectangle {
 
     SidebarController {
         id: controller
+        waitsBeforeActing: sidebar.beforeTap !== null
         onEditRequested: Dialogs.showAnimationDialog(adjustDialog, {})
         onBeforeDeleteRequested: if (sidebar.beforeTap) sidebar.beforeTap()
     }
@@ -45,6 +46,32 @@ Rectangle {
             delayedAction.restart()
         } else {
             controller.select(key)
+        }
+    }
+
+    // A playlist row being dragged, the pointer's height in the list, and how far the list
+    // has scrolled under the row since the drag began.
+    property Item draggedRow: null
+    property real dragPointerY: 0
+    property real dragScroll: 0
+    // Held within this distance of the list's top or bottom edge, a dragged row scrolls the
+    // list by `dragScrollStep` every 16 ms.
+    readonly property real dragEdge: 40
+    readonly property real dragScrollStep: 8
+
+    Timer {
+        interval: 16
+        repeat: true
+        running: sidebar.draggedRow !== null
+        onTriggered: {
+            const max = Math.max(0, list.contentHeight - list.height)
+            let target = list.contentY
+            if (sidebar.dragPointerY < sidebar.dragEdge)
+                target = Math.max(0, list.contentY - sidebar.dragScrollStep)
+            else if (sidebar.dragPointerY > list.height - sidebar.dragEdge)
+                target = Math.min(max, list.contentY + sidebar.dragScrollStep)
+            sidebar.dragScroll += target - list.contentY
+            list.contentY = target
         }
     }
 
@@ -188,6 +215,8 @@ Rectangle {
                         objectName: "sidebar_" + slot.modelData.key
                         property bool dragged: dragHandler.active
                         width: slot.width
+                        // The list scrolled under the held row: it stays under the pointer.
+                        transform: Translate { y: rowItem.dragged ? sidebar.dragScroll : 0 }
                         key: slot.modelData.key
                         text: sidebar.textOf(slot.modelData)
                         onTapped: sidebar.activate(key)
@@ -202,10 +231,21 @@ Rectangle {
                             id: dragHandler
                             enabled: slot.index > 0
                             xAxis.enabled: false
-                            onActiveChanged: {
+                            onCentroidChanged: {
                                 if (active)
+                                    sidebar.dragPointerY = list.mapFromItem(null, centroid.scenePosition.x,
+                                                                            centroid.scenePosition.y).y
+                            }
+                            onActiveChanged: {
+                                if (active) {
+                                    sidebar.dragScroll = 0
+                                    sidebar.draggedRow = rowItem
                                     return
-                                const target = Math.round((slot.y + rowItem.y - playlistRows.itemAt(1).y) / 40)
+                                }
+                                sidebar.draggedRow = null
+                                const offset = slot.y + rowItem.y + sidebar.dragScroll - playlistRows.itemAt(1).y
+                                const target = Math.round(offset / 40)
+                                sidebar.dragScroll = 0
                                 rowItem.y = 0
                                 const count = controller.playlistEntries.length - 1
                                 controller.movePlaylist(slot.index - 1, Math.max(0, Math.min(count - 1, target)))

@@ -3,7 +3,8 @@ import Vestrel
 
 // The desktop lyrics page: the cover with the title, artist and controls on the left (the
 // title, artist and controls move into the lyric column when the page is lower than 600),
-// the lyric list on the right, the title bar on top and two font-size buttons. The title
+// the lyric list on the right, the title bar on top and two font-size buttons right of the
+// lyrics. The title
 // bar, the font-size buttons and the pointer hide 5 s after the pointer last moved.
 Item {
     id: page
@@ -114,14 +115,13 @@ Item {
         Item { width: 0.05 * page.width; height: 1 }
     }
 
-    Grid {
+    // In the strip right of the lyric column, where they cover no line.
+    Column {
         objectName: "lyricsPageFontButtons"
         visible: !chrome.chromeHidden
-        anchors.right: parent.right
-        anchors.rightMargin: page.measures.buttonsRightMargin
+        x: page.measures.buttonsCenterX - width / 2
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 100
-        columns: page.measures.buttonsSideBySide ? 2 : 1
         IconToolButton {
             objectName: "lyricsPageFontLarger"
             iconName: "zoom_in"
@@ -133,6 +133,7 @@ Item {
             objectName: "lyricsPageFontSmaller"
             iconName: "zoom_out"
             iconSize: 18
+            width: 36
             iconColor: page.foreground
             onClicked: pageActions.decreaseFontSize()
         }

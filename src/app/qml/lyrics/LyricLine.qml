@@ -20,14 +20,11 @@ Item {
     property color highlightColor
 
     readonly property bool isLine: kind === LyricsListModel.Line
-    readonly property var metrics: {
-        listState.fontSizeOffset; listState.large
-        return listState.metrics(Window.width, Window.height)
-    }
-    readonly property var side: {
-        listState.large
-        return listState.alignment(lineAlign)
-    }
+    // The layout flag and the font offset are arguments: a line opened before the page takes
+    // its large layout follows the flag when it arrives.
+    readonly property var metrics: listState.metrics(Window.width, Window.height, listState.large,
+                                                     listState.fontSizeOffset)
+    readonly property var side: listState.alignment(lineAlign, listState.large)
     readonly property color dimColor: Qt.rgba(foregroundColor.r, foregroundColor.g, foregroundColor.b, 128 / 255)
 
     objectName: isLine ? "lyricLine:" + lineIndex : ""

@@ -22,6 +22,7 @@ Item {
         height: scaffold.appBarHeight
 
         BackButton {
+            id: leading
             anchors.left: parent.left
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
@@ -31,7 +32,8 @@ Item {
         Text {
             objectName: "appBarTitle"
             anchors.centerIn: parent
-            visible: scaffold.title !== ""
+            // An open search field takes the room of the title.
+            visible: scaffold.title !== "" && !actionRow.searching
             text: scaffold.title
             color: ColorManager.textColor.value
             font.pixelSize: 20
@@ -42,6 +44,24 @@ Item {
             anchors.right: parent.right
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
+
+            // The room an expanded search field fills: the bar less the leading button and
+            // the other actions.
+            readonly property real freeWidth: {
+                let others = 0
+                for (let i = 0; i < children.length; ++i) {
+                    if (children[i].fillsActionRow !== true && children[i].visible)
+                        others += children[i].width
+                }
+                return appBar.width - leading.x - leading.width - anchors.rightMargin - others
+            }
+            readonly property bool searching: {
+                for (let i = 0; i < children.length; ++i) {
+                    if (children[i].fillsActionRow === true && children[i].expanded)
+                        return true
+                }
+                return false
+            }
         }
     }
 

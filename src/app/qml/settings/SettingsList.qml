@@ -127,7 +127,9 @@ Flickable {
                 iconName: modelData.icon
                 title: L10n.text[modelData.key]
                 iconSize: modelData.control === "close" ? 24 : list.iconSize
-                sideInset: modelData.control === "close" && list.phone ? 30 : list.tileInset
+                leadingWidth: list.iconSize
+                // Close Action lines up with the other rows in every form.
+                sideInset: list.tileInset
                 trailing: modelData.control === "switch" ? switchTrailing
                         : modelData.control === "close" ? closeTrailing
                         : modelData.control === "cache" ? cacheTrailing : null

@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import Vestrel
 
 // One row of the settings list: a leading icon, the title and an optional trailing
-// control. Outside the phone form (and always for Close Action) it stands inside side
-// insets and its hover and press highlight is a rounded shape of radius 10.
+// control. Outside the phone form it stands inside side insets and its hover and press
+// highlight is a rounded shape of radius 10.
 ItemDelegate {
     id: tile
 
@@ -12,6 +12,8 @@ ItemDelegate {
     property string iconName
     property string title
     property real iconSize: 24
+    // The width of the icon's box (the list's icon size), so that titles line up.
+    property real leadingWidth: iconSize
     // Side insets of the tile frame; 0 draws the tile edge to edge.
     property real sideInset: 30
     property Component trailing: null
@@ -35,14 +37,19 @@ ItemDelegate {
     }
 
     contentItem: Item {
-        MaterialIcon {
+        // Every row's title starts at the same place, whatever its icon's size.
+        Item {
             id: leading
-            anchors.verticalCenter: parent.verticalCenter
-            name: tile.iconName
-            size: tile.iconSize
-            // The waves glyph fills its box more than the others.
-            scale: tile.key === "waveScrollEffect" ? 0.9 : 1
-            color: ColorManager.iconColor.value
+            width: Math.max(tile.leadingWidth, tile.iconSize)
+            height: parent.height
+            MaterialIcon {
+                anchors.centerIn: parent
+                name: tile.iconName
+                size: tile.iconSize
+                // The waves glyph fills its box more than the others.
+                scale: tile.key === "waveScrollEffect" ? 0.9 : 1
+                color: ColorManager.iconColor.value
+            }
         }
         Text {
             objectName: "settingsTileTitle"

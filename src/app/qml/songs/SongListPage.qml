@@ -5,7 +5,8 @@ import Vestrel
 // The phone song page: an app bar with the back or drawer button, the collapsible search
 // and the more button; the header with cover, title and count; tiles that play on a tap and
 // open the song options; the more and sort sheets; the scroll-to-top and locate buttons that
-// show while the user scrolls and hide 3 s after.
+// show while the user scrolls and hide 3 s after. They float left of the tiles' option
+// buttons, which they would otherwise cover.
 Item {
     id: page
     objectName: "songListPage"
@@ -14,6 +15,8 @@ Item {
     property Layer shownLayer
     readonly property bool small: Math.min(Window.width, Window.height) < 600
     property bool floatingVisible: false
+    // The floating buttons' distance from the right edge: clear of the tiles' option buttons.
+    readonly property real floatingRightMargin: 60
 
     Row {
         id: appBar
@@ -37,6 +40,9 @@ Item {
             id: search
             objectName: "songListSearch"
             anchors.verticalCenter: parent.verticalCenter
+            // With the spacer before it: the bar less the leading and more buttons.
+            freeWidth: appBar.width - appBar.leftPadding - appBar.rightPadding - 3 * appBar.spacing
+                       - leading.width - 44
             hintText: L10n.text.searchSongs
             onTextChanged: page.controller.searchText = text
             Component.onCompleted: text = page.controller.searchText
@@ -144,15 +150,14 @@ Item {
         onTriggered: page.floatingVisible = false
     }
 
-    IconToolButton {
+    FloatingIconButton {
         objectName: "scrollTopButton"
         visible: page.floatingVisible
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.rightMargin: 30
+        anchors.rightMargin: page.floatingRightMargin
         anchors.bottomMargin: 180
         iconName: "vertical_align_top"
-        iconSize: 24
         onClicked: {
             scrollAnimation.to = 0
             scrollAnimation.restart()
@@ -163,7 +168,7 @@ Item {
         objectName: "locateButton"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.rightMargin: 30
+        anchors.rightMargin: page.floatingRightMargin
         anchors.bottomMargin: 120
         flickable: list
         allowed: page.floatingVisible

@@ -3,10 +3,10 @@ import Vestrel
 
 // The glass of the play bars: fully rounded, a frosted base of the page colour (so the
 // rows scrolling beneath do not show through the texts) tinted with the glass colour,
-// with a faint light edge.
+// with a faint light edge. Where the page colour is opaque (light and dark) so is the base.
 Rectangle {
     radius: height / 2
-    color: Qt.rgba(base.r, base.g, base.b, 0.88)
+    color: Qt.rgba(base.r, base.g, base.b, Math.max(0.88, base.a))
 
     readonly property color base: ColorManager.pageBackgroundColor.value
 

@@ -14,6 +14,7 @@ Item {
     implicitHeight: transport.hasSong ? 50 : 0
 
     GlassPanel {
+        objectName: "playBarGlass"
         anchors.fill: parent
         clip: true
 

@@ -12,6 +12,7 @@
 #include "songs/cover_picture_handle.h"
 #include "views/view_hooks.h"
 
+#include <QCoroTimer>
 #include <QPointer>
 
 namespace vestrel {
@@ -203,7 +204,11 @@ QCoro::Task<bool> SidebarController::deletePlaylist(int index) {
     const bool confirmed = co_await confirmInDialog(title);
     if (!confirmed || !self)
         co_return false;
+    const bool waits = self->m_waitsBeforeActing;
     emit self->beforeDeleteRequested();
+    // The drawer closes first; the deletion goes on after it even when the sidebar is gone.
+    if (waits)
+        co_await QCoro::sleepFor(beforeTapDelay);
     // The page goes before the playlist, neither awaited.
     layersManager().removeLayerIfNeed(playlist);
     playlistManager().deletePlaylist(playlist);

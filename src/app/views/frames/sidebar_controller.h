@@ -39,6 +39,9 @@ class SidebarController : public QObject {
     // The key of the start page (no check button on its row in the dialog).
     Q_PROPERTY(QString defaultKey READ defaultKey NOTIFY groupChanged)
     Q_PROPERTY(int beforeTapDelayMs READ beforeTapDelayMs CONSTANT)
+    // The sidebar runs a `beforeTap` (the phone drawer closing): a confirmed deletion then
+    // waits beforeTapDelay too, as every other row's action does.
+    Q_PROPERTY(bool waitsBeforeActing MEMBER m_waitsBeforeActing)
 
 public:
     // A row's action waits this long after `beforeTap` (the drawer closing). Tests shorten it.
@@ -76,7 +79,8 @@ public:
     Q_INVOKABLE void showPlaylistMenu(int index);
     // The playlists row's add button: asks for a name and creates that playlist.
     Q_INVOKABLE void showCreatePlaylistDialog();
-    // Asks to delete the playlist at `index`, then drops its page and deletes it.
+    // Asks to delete the playlist at `index`, then (after beforeDeleteRequested and, in the
+    // drawer, beforeTapDelay) drops its page and deletes it.
     QCoro::Task<bool> deletePlaylist(int index);
 
 signals:
@@ -90,6 +94,7 @@ signals:
 private:
     void watchPlaylists();
     QList<QMetaObject::Connection> m_playlistWatches;
+    bool m_waitsBeforeActing = false;
 };
 
 // Stores the group and the start page in the library's sidebar file (when there is one).

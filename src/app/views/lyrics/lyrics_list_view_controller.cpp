@@ -323,8 +323,9 @@ void LyricsListViewController::endWave() {
 // ---------------------------------------------------------------------------------------
 // Line views
 
-QVariantMap LyricsListViewController::metrics(double windowWidth, double windowHeight) const {
-    const LyricLineMetrics m = lyricLineMetrics(windowWidth, windowHeight, m_large, fontSizeOffset());
+QVariantMap LyricsListViewController::metrics(double windowWidth, double windowHeight, bool large,
+                                              double offset) const {
+    const LyricLineMetrics m = lyricLineMetrics(windowWidth, windowHeight, large, offset);
     return {{QStringLiteral("fontSize"), m.fontSize},
             {QStringLiteral("translationFontSize"), m.translationFontSize},
             {QStringLiteral("paddingLeft"), m.paddingLeft},
@@ -332,11 +333,11 @@ QVariantMap LyricsListViewController::metrics(double windowWidth, double windowH
             {QStringLiteral("paddingVertical"), m.paddingVertical}};
 }
 
-QVariantMap LyricsListViewController::alignment(int lyricAlign) const {
+QVariantMap LyricsListViewController::alignment(int lyricAlign, bool large) const {
     const auto align = lyricAlign == int(LyricAlign::left)    ? LyricAlign::left
                        : lyricAlign == int(LyricAlign::right) ? LyricAlign::right
                                                               : LyricAlign::center;
-    const LyricLineAlignment a = lyricLineAlignment(align, m_large);
+    const LyricLineAlignment a = lyricLineAlignment(align, large);
     return {{QStringLiteral("textAlignment"), a.textAlignment}, {QStringLiteral("scaleOrigin"), a.scaleOrigin}};
 }
 

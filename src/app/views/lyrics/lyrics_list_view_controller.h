@@ -108,10 +108,11 @@ public:
     void applicationResumed(bool resumed);
 
     // ----- For the line views -----
-    // Font sizes and padding for the window size.
-    Q_INVOKABLE QVariantMap metrics(double windowWidth, double windowHeight) const;
+    // Font sizes and padding for the window size. The layout and the font offset come in as
+    // arguments (`large`, `offset`), so a line's binding follows their changes.
+    Q_INVOKABLE QVariantMap metrics(double windowWidth, double windowHeight, bool large, double offset) const;
     // Text alignment ("textAlignment") and scaling origin ("scaleOrigin") of a line side.
-    Q_INVOKABLE QVariantMap alignment(int lyricAlign) const;
+    Q_INVOKABLE QVariantMap alignment(int lyricAlign, bool large) const;
     // Seeks so that the line becomes current, with the song's lyric offset applied.
     Q_INVOKABLE void seekToLine(int lineIndex);
     // Where a tap on the line seeks to, in milliseconds of the song.

@@ -25,8 +25,7 @@ LandscapeLyricsMeasures landscapeLyricsMeasures(double width, double contentHeig
     LandscapeLyricsMeasures m;
     m.coverSize = std::min(0.3 * width, 0.6 * contentHeight);
     m.large = contentHeight >= 600;
-    m.buttonsSideBySide = contentHeight > 600;
-    m.buttonsRightMargin = m.large ? 60 : 0.05 * width;
+    m.buttonsCenterX = 0.975 * width;
     return m;
 }
 
@@ -179,8 +178,7 @@ QVariantMap LyricsPageChrome::measures(double width, double contentHeight) {
     const LandscapeLyricsMeasures m = landscapeLyricsMeasures(width, contentHeight);
     return {{QStringLiteral("coverSize"), m.coverSize},
             {QStringLiteral("large"), m.large},
-            {QStringLiteral("buttonsSideBySide"), m.buttonsSideBySide},
-            {QStringLiteral("buttonsRightMargin"), m.buttonsRightMargin}};
+            {QStringLiteral("buttonsCenterX"), m.buttonsCenterX}};
 }
 
 // ----- Actions -----

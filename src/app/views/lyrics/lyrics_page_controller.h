@@ -24,10 +24,11 @@ bool isCompactLyricsPage(double windowWidth, double windowHeight);
 
 // The desktop page for the window width and the content height (height less the insets).
 struct LandscapeLyricsMeasures {
-    double coverSize = 0;            // min(0.3 W, 0.6 Hc)
-    bool large = false;              // Hc >= 600: information and controls under the cover
-    bool buttonsSideBySide = false;  // Hc > 600; stacked otherwise
-    double buttonsRightMargin = 0;   // 60 in the large layout, else 0.05 W
+    double coverSize = 0;  // min(0.3 W, 0.6 Hc)
+    bool large = false;    // Hc >= 600: information and controls under the cover
+    // The font-size buttons stand one above the other in the empty strip right of the lyric
+    // column (0.05 W wide), centred on it, where they cover no lyric line.
+    double buttonsCenterX = 0;  // 0.975 W
 };
 LandscapeLyricsMeasures landscapeLyricsMeasures(double width, double contentHeight);
 

@@ -76,7 +76,11 @@ bool PlaylistDialogs::addTo(const QVariant& playlist, const QVariantList& songs)
         if (handle.valid())
             records.append(handle.song());
     }
+    // A playlist still saving refuses with its own message; otherwise the songs are in.
+    const bool accepted = chosen->isReady && !records.isEmpty();
     chosen->add(records);
+    if (accepted)
+        showCenterMessage(texts().addedToPlaylist());
     return true;
 }
 

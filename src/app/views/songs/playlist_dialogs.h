@@ -41,7 +41,8 @@ public:
     // {text, picture, playlist} of every playlist in the manager's order, the favourites
     // first; `playlist` names the playlist itself, not its place in the list.
     Q_INVOKABLE QVariantList playlistEntries() const;
-    // Starts adding the songs (SongHandle values) to the entry's `playlist`. A playlist
+    // Starts adding the songs (SongHandle values) to the entry's `playlist` and confirms it
+    // with a centred message (a playlist still saving refuses with its own). A playlist
     // deleted since the entries were made adds nothing and says so; false then.
     Q_INVOKABLE bool addTo(const QVariant& playlist, const QVariantList& songs) const;
     // The create-playlist dialog; the task's value is true when creation was tried.
