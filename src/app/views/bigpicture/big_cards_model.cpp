@@ -46,7 +46,7 @@ void BigCardsModel::songsChanged(const ChangedSongs& changed, SongChanges what) 
         QList<int> roles{PictureRole, HeroTagRole};
         card.picture = shown->picture;
         if (card.folder)
-            card.heroTag = heroTagOf(card.picture, card.name);
+            card.heroTag = bigHeroTag(card.picture, card.name);
         if (card.song && (what & SongChange::tags)) {
             card.name = getTitle(card.song);
             card.subtitle = getArtist(card.song) + QStringLiteral(" - ") + getAlbum(card.song);
