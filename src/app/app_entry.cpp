@@ -13,6 +13,7 @@
 #include "playback/playback_hooks.h"
 #include "service_wiring.h"
 #include "shell/cover_image_provider.h"
+#include "shell/display_loss.h"
 #include "shell/gamepad_input_layer.h"
 #include "shell/host_context.h"
 #include "shell/l10n.h"
@@ -109,7 +110,18 @@ StartUpSteps startUpSteps(HostContext* context) {
         // Desktops match the window and the media controls to "vestrel.desktop" by this name.
         QGuiApplication::setDesktopFileName(QStringLiteral("vestrel"));
     };
-    steps.singleInstance = [] { return SingleInstance::start() != SingleInstance::Outcome::anotherInstanceRuns; };
+    steps.singleInstance = [] {
+        if (SingleInstance::start() == SingleInstance::Outcome::anotherInstanceRuns)
+            return false;
+        // A lost display ends the run as Quit does: the window's geometry, the engine's
+        // state, the database, then the lock.
+        endRunOnDisplayLoss([] {
+            if (WindowGeometryStore* listener = myWindowListener())
+                listener->flushPendingSave();
+            finishRun(audioHandler());
+        });
+        return true;
+    };
     steps.connectServices = [context] {
         connectServices();
         PlaybackHooks& playback = playbackHooks();
