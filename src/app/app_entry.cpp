@@ -26,6 +26,7 @@
 #include "shell/start_up.h"
 #include "shell/tray_icon.h"
 #include "shell/window_geometry_store.h"
+#include "views/sources/connect_client_controller.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,6 +90,7 @@ QCoro::Task<> loadLibrary() {
         });
     }
     co_await LibraryLoader::load();
+    askForPasswordNotKept();  // started without waiting: the dialog stays until answered
     // Loading builds and drops many short-lived rows and strings on two threads; the freed
     // memory goes back to the system instead of staying with the process.
     malloc_trim(0);
@@ -113,6 +115,7 @@ StartUpSteps startUpSteps(HostContext* context) {
     steps.singleInstance = [] {
         if (SingleInstance::start() == SingleInstance::Outcome::anotherInstanceRuns)
             return false;
+        removeStaleTemporaries();  // alone now: no other process is writing them
         // A lost display ends the run as Quit does: the window's geometry, the engine's
         // state, the database, then the lock.
         endRunOnDisplayLoss([] {
@@ -133,7 +136,7 @@ StartUpSteps startUpSteps(HostContext* context) {
     steps.setupWindow = [window] {
         // Title, geometry, limits and the close action; shows the window.
         setupWindow(window);
-        if (WindowGeometryStore* listener = myWindowListener()) {
+        if (WindowGeometryStore* listener = windowGeometryStore()) {
             listener->exitApp = [] { exitApp(); };
             // Without a tray to bring it back, a closed window is minimised instead of hidden.
             listener->canShowFromTray = [] { return TrayIcon::instance().canShowWindow(); };

@@ -44,7 +44,7 @@ TEST(AppLocalizations, EveryEntryHasBothVersionsAndTheyDiffer) {
         EXPECT_FALSE(keys.contains(key));
         keys.append(key);
     }
-    EXPECT_EQ(keys.size(), 163);
+    EXPECT_EQ(keys.size(), 175);
 }
 
 TEST(AppLocalizations, TextsAreExact) {

@@ -4,6 +4,7 @@
 #include "collections/history.h"
 #include "collections/playlist.h"
 #include "core/app_globals.h"
+#include "core/app_localizations.h"
 #include "core/atomic_file.h"
 #include "core/center_message.h"
 #include "core/logger.h"
@@ -49,9 +50,10 @@ public:
     // Another run takes over and ends the busy state itself.
     void handOver() { m_handedOver = true; }
 
-    void fail(const QString& error) {
+    // `shown` replaces the plain "Library ... failed" on screen.
+    void fail(const QString& error, const QString& shown = {}) {
         logger().output(QStringLiteral("Library ") + m_what + QStringLiteral(" failed: ") + error);
-        showCenterMessage(QStringLiteral("Library ") + m_what + QStringLiteral(" failed"));
+        showCenterMessage(shown.isEmpty() ? QStringLiteral("Library ") + m_what + QStringLiteral(" failed") : shown);
     }
 
 private:
@@ -124,6 +126,10 @@ QCoro::Task<> restoreStores() {
     }
 }
 
+// How long the names of folders a sync could not use stay on screen: long enough to read
+// a few paths.
+constexpr int kSyncProblemMessageMs = 6000;
+
 // The common road of a first sync and a sync: `prepare` empties what the sync rebuilds;
 // then the library is synchronised, the playback engine restores or remaps its queue, and
 // the index, the history and the playlists are rebuilt from the new records. A failed run
@@ -131,15 +137,30 @@ QCoro::Task<> restoreStores() {
 QCoro::Task<> syncRun(const std::function<void()>& prepare, const std::function<void()>& playQueueStep) {
     LibraryRun run(QStringLiteral("sync"));
     bool failed = false;
+    LibraryLoader::lastSyncResult() = {};
+    LibraryLoader::syncProblemNotifier().setValue(QString());
+    const AppLocalizations& texts = getAppLocalizations();
     try {
         prepare();
-        co_await library().sync();
+        LibraryLoader::lastSyncResult() = co_await library().sync();
         callService(playQueueStep);
         startClassify();
         co_await rebuildHistoryAndPlaylists(true);
         updateSyncedMarker();
+        // Folders that could not be used are named, with why, once the stores are whole.
+        const QString problem = LibraryLoader::lastSyncResult().message(texts);
+        if (!problem.isEmpty()) {
+            showCenterMessage(problem, kSyncProblemMessageMs);
+            LibraryLoader::syncProblemNotifier().setValue(problem);
+        }
+    } catch (const LibrarySyncError& e) {
+        const QString shown = e.userMessage(texts);
+        run.fail(QString::fromStdString(e.what()), shown);
+        LibraryLoader::syncProblemNotifier().setValue(shown);
+        failed = true;
     } catch (...) {
         run.fail(errorText(std::current_exception()));
+        LibraryLoader::syncProblemNotifier().setValue(texts.librarySyncFailed());
         failed = true;
     }
     if (failed)
@@ -186,6 +207,16 @@ bool& isLibraryBusy() {
 bool& isFirstLaunch() {
     static bool first = true;
     return first;
+}
+
+LibrarySyncResult& LibraryLoader::lastSyncResult() {
+    static LibrarySyncResult result;
+    return result;
+}
+
+Notifier<QString>& LibraryLoader::syncProblemNotifier() {
+    static auto* notifier = new Notifier<QString>(QString());
+    return *notifier;
 }
 
 Notifier<int>& LibraryLoader::stateNotifier() {

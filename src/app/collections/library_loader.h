@@ -5,6 +5,7 @@
 // asks for it or changes the folders or a connection, `reload` on a source switch.
 
 #include "core/value_notifier.h"
+#include "library/library.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -27,6 +28,13 @@ public:
     // Raised by one when a load, first sync or sync starts and when it ends, also when the
     // run fails.
     static Notifier<int>& stateNotifier();
+
+    // What the last sync that ran to its end had to tell (the music folders it could not
+    // use); reset when a sync starts. Screens read it when `stateNotifier` moves.
+    static LibrarySyncResult& lastSyncResult();
+    // The text the user was shown about the last sync: why it failed, or which folders it
+    // could not use; empty when it went well or none ran.
+    static Notifier<QString>& syncProblemNotifier();
 
     static QCoro::Task<> init();
     static QCoro::Task<> load();

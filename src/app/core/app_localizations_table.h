@@ -159,6 +159,18 @@
     X(scanSubfolders, "Scan Subfolders", "扫描子目录") \
     X(theFolderAlreadyExist, "The folder already exist", "该文件夹已存在") \
     X(syncingLibraryTryAgainLater, "Syncing library, try again later", "正在同步，请稍后再试") \
+    X(librarySyncFailed, "Library sync failed", "资料库同步失败") \
+    X(serverCannotBeReached, "the server cannot be reached", "无法连接服务器") \
+    X(serverRefusedSignIn, "the server refused the sign-in, check the username and password", "服务器拒绝登录，请检查账号和密码") \
+    X(foldersUnavailableSongsKept, "Not available, their songs were kept:", "无法访问，其中的歌曲已保留：") \
+    X(folderListsNoSongs, "lists no songs", "没有任何歌曲") \
+    X(folderNotFound, "not found", "不存在") \
+    X(folderPermissionDenied, "permission denied", "没有访问权限") \
+    X(folderCannotBeRead, "cannot be read", "无法读取") \
+    X(passwordNotKept, "Saved, but without a keyring the password cannot be kept; it will be asked again at the next start", "已保存，但没有可用的钥匙环，密码无法保留，下次启动时将再次询问") \
+    X(enterPasswordAgain, "Enter the password again: without a keyring it could not be kept", "请重新输入密码：没有可用的钥匙环，密码未能保留") \
+    X(playlistsCouldNotBeRead, "Your playlists could not be read; their files are left as they are", "无法读取歌单，歌单文件保持原样") \
+    X(playlistListRebuilt, "The playlist list was damaged and has been rebuilt from the playlist files", "歌单列表已损坏，已根据歌单文件重建") \
     X(showApp, "Show App", "显示应用") \
     X(skipToPrevious, "Skip to Previous", "上一首") \
     X(playPause, "Play/Pause", "播放/暂停") \
