@@ -119,7 +119,7 @@ StartUpSteps startUpSteps(HostContext* context) {
         // A lost display ends the run as Quit does: the window's geometry, the engine's
         // state, the database, then the lock.
         endRunOnDisplayLoss([] {
-            if (WindowGeometryStore* listener = myWindowListener())
+            if (WindowGeometryStore* listener = windowGeometryStore())
                 listener->flushPendingSave();
             finishRun(audioHandler());
         });

@@ -218,7 +218,7 @@ TEST_F(WindowConfigTest, AMoveOrResizeIsWrittenOnceAfterTheLastChange) {
 TEST_F(WindowConfigTest, EachFormsGeometryIsWrittenWhenTheWindowLeavesItAndComesBackAtTheNextStart) {
     ScopedValue fastSettle(ViewModeSwitch::miniSettleDelay, 10ms);
     auto listener = listenerOver(std::nullopt);
-    WindowGeometryStore* previous = myWindowListener();
+    WindowGeometryStore* previous = windowGeometryStore();
     setWindowGeometryStore(nullptr);
     setWindowGeometryStore(listener.get());
     // Placed before the store follows it, as the window system places a new window: the

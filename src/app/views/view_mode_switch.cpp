@@ -57,7 +57,7 @@ private:
 
 // The geometry of the form the window is leaving, kept by the window's store.
 void keepFormGeometry(const QWindow* window) {
-    if (WindowGeometryStore* store = myWindowListener())
+    if (WindowGeometryStore* store = windowGeometryStore())
         store->keepFormGeometry(window);
 }
 
