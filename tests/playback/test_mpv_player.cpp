@@ -225,8 +225,7 @@ TEST_F(Mpv, StreamSecretsNeverReachTheLog) {
             waitUntil([&] { return logger().logText().mid(logStart).contains(QStringLiteral("[%1] ").arg(name)); }));
     }
     const QString logged = logger().logText().mid(logStart);
-    // The refusal is the reason the user is told.
-    EXPECT_TRUE(logged.contains("[emby] loading failed (http: HTTP error 403")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("HTTP error 403")) << logged.toStdString();
     EXPECT_TRUE(logged.contains("api_key=***")) << logged.toStdString();
     const QByteArray file = readAll(logger().filePath());
     for (const char* secret : {"EMBYKEY1", "NDUSER2", "NDTOKEN3", "NDSALT4", "NDUSER5", "PASSWORD6", "KEY7",

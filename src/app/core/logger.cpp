@@ -29,10 +29,12 @@ const QRegularExpression& queryValue() {
 }
 
 const QRegularExpression& headerValue() {
-    // "X-Emby-Token: value" and "Authorization: Basic value", to the end of the line.
+    // "X-Emby-Token: value" and "Authorization: Basic value": the value's first word (after
+    // the scheme).
     static const QRegularExpression expression(
-        QStringLiteral("((?:^|[\\s\"'{,])(?:x-emby-token|x-emby-authorization|x-mediabrowser-token|x-plex-token|"
-                       "authorization|proxy-authorization)\"?\\s*[:=]\\s*\"?)[^\"\\r\\n]*"),
+        QStringLiteral(
+            "((?:^|[\\s\"'{,])(?:x-emby-token|x-emby-authorization|x-mediabrowser-token|x-plex-token|"
+            "authorization|proxy-authorization)\"?\\s*[:=]\\s*\"?)(?:(?:Basic|Bearer|Digest)\\s+)?[^\\s\"',]*"),
         QRegularExpression::CaseInsensitiveOption);
     return expression;
 }
