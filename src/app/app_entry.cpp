@@ -13,6 +13,7 @@
 #include "playback/playback_hooks.h"
 #include "service_wiring.h"
 #include "shell/cover_image_provider.h"
+#include "shell/display_loss.h"
 #include "shell/gamepad_input_layer.h"
 #include "shell/host_context.h"
 #include "shell/l10n.h"
@@ -112,6 +113,13 @@ StartUpSteps startUpSteps(HostContext* context) {
         if (SingleInstance::start() == SingleInstance::Outcome::anotherInstanceRuns)
             return false;
         removeStaleTemporaries();  // alone now: no other process is writing them
+        // A lost display ends the run as Quit does: the window's geometry, the engine's
+        // state, the database, then the lock.
+        endRunOnDisplayLoss([] {
+            if (WindowGeometryStore* listener = windowGeometryStore())
+                listener->flushPendingSave();
+            finishRun(audioHandler());
+        });
         return true;
     };
     steps.connectServices = [context] {

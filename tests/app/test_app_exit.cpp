@@ -11,8 +11,10 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -116,6 +118,83 @@ TEST_F(Exit, QuitFromTheDesktopEndsTheProgramAndFreesTheLock) {
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(bus.interface()->isServiceRegistered(name).value());
     EXPECT_TRUE(lockIsFree(lock));
+}
+
+// An X server of the test's own, on a display number it picks itself.
+class OwnXServer {
+public:
+    bool start() {
+        m_server.setProgram(QStringLiteral("Xvfb"));
+        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1280x800x24")});
+        m_server.start();
+        if (!m_server.waitForStarted(5000))
+            return false;
+        while (!m_server.canReadLine()) {
+            if (!m_server.waitForReadyRead(10000))
+                return false;
+        }
+        m_display = QStringLiteral(":") + QString::fromLatin1(m_server.readLine().trimmed());
+        return m_display.size() > 1;
+    }
+    const QString& display() const { return m_display; }
+    void kill() {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+    ~OwnXServer() { kill(); }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+TEST_F(Exit, LosingTheDisplayEndsTheRunInOrder) {
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    OwnXServer x;
+    ASSERT_TRUE(x.start());
+
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString folder = home.filePath(QString::fromLatin1(variable));
+        QDir().mkpath(folder);
+        environment.insert(QString::fromLatin1(variable), folder);
+    }
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), x.display());
+    const QString data = home.filePath(QStringLiteral("XDG_DATA_HOME/vestrel"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(VESTREL_BIN_DIR "/vestrel"), {});
+    ASSERT_TRUE(program.waitForStarted());
+
+    const auto log = [&] {
+        const QStringList files = QDir(data + "/logs").entryList({QStringLiteral("*.txt")}, QDir::Files);
+        return files.isEmpty() ? QByteArray() : readAll(data + "/logs/" + files.first());
+    };
+    const bool loaded = waitUntil(
+        [&] { return log().contains("Library loaded with") || program.state() == QProcess::NotRunning; }, 60000);
+    ASSERT_TRUE(loaded && program.state() == QProcess::Running) << log().toStdString();
+    EXPECT_FALSE(lockIsFree(data + "/vestrel.lock"));
+
+    x.kill();
+    ASSERT_TRUE(program.waitForFinished(30000)) << "the program is still running";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the program crashed";
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(lockIsFree(data + "/vestrel.lock"));
+    const QByteArray ended = log();
+    EXPECT_TRUE(ended.contains("The display is gone")) << ended.toStdString();
+    EXPECT_TRUE(ended.contains("] Exit\n"));
+    // The engine's state was written on the way out, whole.
+    QJsonParseError error{};
+    QJsonDocument::fromJson(readAll(data + "/local/play_state.json"), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_TRUE(QDir(data + "/local").entryList({QStringLiteral("*.json.*")}, QDir::Files).isEmpty())
+        << "a write was cut short";
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST_F(Engine, LeavingASongBooksTheShareHeard) {
         const char* name;
         std::chrono::microseconds duration;
         std::chrono::seconds listened;
-        std::chrono::seconds openStretch;  // still running when the song is left
+        std::chrono::seconds openStretch;  // heard since, reported second by second
         int expectedPlays;
     };
     const Case cases[] = {
@@ -113,14 +113,51 @@ TEST_F(Engine, LeavingASongBooksTheShareHeard) {
         const SongList songs = playing(2);
         player->setTimes(0s, c.duration);
         engine->m_listened = c.listened;
-        engine->m_playStart = clock;
-        clock += c.openStretch;
+        for (std::chrono::seconds at = 1s; at <= c.openStretch; ++at)
+            player->setTimes(at, c.duration);
         run(engine->skipToNext());
         EXPECT_EQ(songs[0]->playCount, c.expectedPlays);
         EXPECT_EQ(history().recentlyList.contains(songs[0]), c.expectedPlays > 0);
         EXPECT_EQ(engine->m_listened, 0s);
-        EXPECT_EQ(engine->m_playStart, clock);  // the new song's clock runs
+        EXPECT_FALSE(engine->m_countedPosition);  // the new song counts from its own start
     }
+}
+
+TEST_F(Engine, OnlyAnAdvancingPositionCountsAsListening) {
+    using std::chrono::microseconds;
+    struct Case {
+        const char* name;
+        bool playing;
+        QList<microseconds> positions;  // reported one after another
+        microseconds expected;
+    };
+    const Case cases[] = {
+        {"steady play", true, {0s, 250ms, 500ms, 1500ms}, 1500ms},
+        {"a position that stands still (frozen at the end)", true, {200s, 200s, 200s, 200s}, 0s},
+        {"paused", false, {0s, 1s, 2s}, 0s},
+        {"a jump forward is no listening", true, {0s, 1s, 90s, 91s}, 2s},
+        {"a jump back is no listening", true, {50s, 51s, 10s, 11s}, 2s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useSource(SourceType::local);
+        const SongList songs = playing(2);
+        if (!c.playing)
+            run(engine->pause());
+        for (const microseconds position : c.positions)
+            player->setTimes(position, 200s);
+        EXPECT_EQ(engine->m_listened, c.expected);
+    }
+
+    // A seek the engine makes starts a new stretch: the landing is not heard.
+    useSource(SourceType::local);
+    playing(1);
+    player->setTimes(1s, 200s);
+    player->setTimes(2s, 200s);
+    run(engine->seek(3500ms));
+    player->setTimes(3500ms, 200s);
+    player->setTimes(4s, 200s);
+    EXPECT_EQ(engine->m_listened, 1500ms);
 }
 
 TEST_F(Engine, SkipsWrapAroundTheQueue) {
@@ -286,7 +323,8 @@ TEST_F(Engine, FailedSongsAreReportedOnceEachAndThreeInARowStopPlayback) {
     EXPECT_TRUE(waitUntil([&] { return !engine->isPlayingNotifier.value(); }));
     EXPECT_EQ(engine->currentIndex, 2);
     EXPECT_TRUE(player->opened.isEmpty());
-    EXPECT_EQ(messages.messages, (QStringList{"Cannot play gone1", "Cannot play gone2", "Cannot play gone3"}));
+    EXPECT_EQ(messages.messages, (QStringList{"Cannot play gone1: file not found", "Cannot play gone2: file not found",
+                                              "Cannot play gone3: file not found"}));
     const QString log = logSince(logStart);
     EXPECT_EQ(log.count("[gone2] File not found"), 1);
     EXPECT_EQ(log.count("File not found"), 3);
@@ -310,6 +348,38 @@ TEST_F(Engine, FailedSongsAreReportedOnceEachAndThreeInARowStopPlayback) {
     EXPECT_TRUE(waitUntil([&] { return !engine->isPlayingNotifier.value(); }));
     EXPECT_EQ(engine->currentIndex, 1);  // fine, gone1, gone2
     EXPECT_TRUE(logSince(logStart).contains("[fine] unrecognized file format"));
+}
+
+TEST(CannotPlay, TheMessageSaysWhyInTheUsersLanguage) {
+    struct Case {
+        const char* error;  // as the player or the engine's own checks report it
+        PlayFailure reason;
+        const char* english;
+        const char* chinese;
+    };
+    const Case cases[] = {
+        {"audio output initialization failed", PlayFailure::noAudioOutput, "Cannot play Song: no audio output",
+         "无法播放 Song：没有可用的音频输出"},
+        {"File not found", PlayFailure::fileNotFound, "Cannot play Song: file not found", "无法播放 Song：找不到文件"},
+        {"loading failed (Cannot open file '/m/a.mp3': No such file or directory)", PlayFailure::fileNotFound,
+         "Cannot play Song: file not found", "无法播放 Song：找不到文件"},
+        {"loading failed (http: HTTP error 403 Forbidden)", PlayFailure::serverRefused,
+         "Cannot play Song: the server refused it", "无法播放 Song：服务器拒绝了请求"},
+        {"loading failed (http: HTTP error 404 File not found)", PlayFailure::serverRefused,
+         "Cannot play Song: the server refused it", "无法播放 Song：服务器拒绝了请求"},
+        {"loading failed (tcp: Connection to tcp://127.0.0.1:1 failed: Connection refused)", PlayFailure::serverRefused,
+         "Cannot play Song: the server refused it", "无法播放 Song：服务器拒绝了请求"},
+        {"unrecognized file format", PlayFailure::unsupportedFormat, "Cannot play Song: format not supported",
+         "无法播放 Song：不支持此格式"},
+        {"No address to play", PlayFailure::unknown, "Cannot play Song", "无法播放 Song"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        const PlayFailure reason = playFailureOf(c.error);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(PlaybackEngine::cannotPlayMessage(AppLocalizations::english(), "Song", reason), c.english);
+        EXPECT_EQ(PlaybackEngine::cannotPlayMessage(AppLocalizations::chinese(), "Song", reason), c.chinese);
+    }
 }
 
 TEST_F(Engine, TheLyricLineFollowsThePositionAndReachesTheNowPlayingDisplay) {

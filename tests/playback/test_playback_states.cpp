@@ -83,6 +83,44 @@ TEST_F(States, ARestartRestoresQueueModeVolumeAndPosition) {
     EXPECT_EQ(lyricsPagesOpened, 0);
 }
 
+TEST_F(States, AModeChangeSavesTheQueueThatTheNextStartRestoresExactly) {
+    run(engine->loadStates());
+    const SongList songs = addSongs(12);
+    run(engine->setPlayQueue(songs, 0, 4));
+    run(engine->pause());
+    struct Step {
+        const char* name;
+        int mode;
+        bool shuffled;  // the queue differs from the library order and keeps it as backup
+    };
+    const Step steps[] = {
+        {"shuffle", 1, true},
+        {"repeat one over the shuffled queue", 2, true},
+        {"back in order", 0, false},
+        {"shuffled again", 1, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        run(engine->changePlayMode(step.mode));
+        const SongList queue = engine->playQueue;
+        const SongList backup = engine->playQueueTmp;
+        const SongPtr current = engine->currentSongNotifier.value();
+        ASSERT_EQ(current, songs[4]);
+        ASSERT_EQ(queue != songs, step.shuffled);
+        ASSERT_EQ(backup, step.shuffled ? songs : SongList{});
+
+        // Quit and start again.
+        engine->shutdown();
+        newEngine();
+        run(engine->loadStates());
+        EXPECT_EQ(engine->playQueue, queue);
+        EXPECT_EQ(engine->playQueueTmp, backup);
+        EXPECT_EQ(engine->currentSongNotifier.value(), current);
+        EXPECT_EQ(engine->currentIndex, queue.indexOf(current));
+        EXPECT_EQ(engine->playModeNotifier.value(), step.mode);
+    }
+}
+
 TEST_F(States, AutoPlayOnStartup) {
     autoPlayOnStartupNotifier().setValue(true);
     // An empty saved queue: the whole library, from its first song.

@@ -44,7 +44,7 @@ TEST(AppLocalizations, EveryEntryHasBothVersionsAndTheyDiffer) {
         EXPECT_FALSE(keys.contains(key));
         keys.append(key);
     }
-    EXPECT_EQ(keys.size(), 185);  // with the add-to-playlist confirmation
+    EXPECT_EQ(keys.size(), 190);
 }
 
 TEST(AppLocalizations, TextsAreExact) {

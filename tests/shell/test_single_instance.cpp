@@ -1,6 +1,6 @@
 // The single-instance guard: the first start takes the lock and serves a loopback port,
-// a later start hands over and ends, the server acts only on the exact message from a
-// well-behaved peer, and a lock left by a dead process is taken over.
+// a later start hands over and ends, the server acts on a bounded message that holds the
+// show-window text, and a lock left by a dead process is taken over.
 
 #include "scoped_value.h"
 #include "temp_app_dir.h"
@@ -113,11 +113,12 @@ TEST_F(SingleInstanceGuard, TheFirstStartHoldsTheLockAndPublishesALoopbackPortUn
     SingleInstance::end();  // without the lock: nothing happens
 }
 
-TEST_F(SingleInstanceGuard, OnlyTheExactMessageShowsTheWindow) {
+TEST_F(SingleInstanceGuard, AMessageHoldingTheTextWithinTheBoundShowsTheWindow) {
     ScopedValue shortRead(SingleInstance::readTimeout, std::chrono::milliseconds(300));
     ASSERT_EQ(SingleInstance::start(), SingleInstance::Outcome::firstInstance);
     QSignalSpy shown(SingleInstance::server(), &SingleInstance::showWindowRequested);
     const QByteArray message = SingleInstance::kShowWindowMessage;
+    const qsizetype bound = SingleInstance::kMaxMessageBytes;
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -125,12 +126,15 @@ TEST_F(SingleInstanceGuard, OnlyTheExactMessageShowsTheWindow) {
     };
     const Case cases[] = {
         {"the message", message, 1},
-        {"the message inside a longer text", "hello " + message + " world", 0},
-        {"the message with a newline", message + "\n", 0},
+        {"the message with a newline (echo | nc)", message + "\n", 1},
+        {"the message inside a longer text", "hello " + message + " world", 1},
+        {"the message ending right at the bound", QByteArray(bound - message.size(), ' ') + message, 1},
+        {"the message followed by a megabyte", message + QByteArray(1 << 20, 'x'), 1},
+        {"the message beyond the bound", QByteArray(bound, ' ') + message, 0},
+        {"the message cut by the bound", QByteArray(bound - 5, ' ') + message, 0},
+        {"oversized garbage", QByteArray(1 << 20, 'x'), 0},
         {"a prefix of it", message.left(10), 0},
         {"nothing", QByteArray(), 0},
-        {"64 bytes of garbage", QByteArray(64, 'x'), 0},
-        {"the message followed by a megabyte", message + QByteArray(1 << 20, 'x'), 0},
         {"binary noise", QByteArray("\x00\xff\xfe\x01", 4), 0},
     };
     for (const Case& c : cases) {
@@ -139,16 +143,28 @@ TEST_F(SingleInstanceGuard, OnlyTheExactMessageShowsTheWindow) {
         send(c.bytes);
         EXPECT_EQ(host.reopened - before, c.shows);
     }
-    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.count(), 5);
 
-    // A peer that never closes is dropped after the read time-out, without effect.
+    const auto keepOpen = [](QTcpSocket& peer, const QByteArray& bytes) {
+        peer.connectToHost(QHostAddress(QHostAddress::LocalHost), SingleInstance::server()->port());
+        ASSERT_TRUE(peer.waitForConnected(2000));
+        peer.write(bytes);
+        peer.flush();
+    };
+    // A peer that keeps its side open after the message is served at once, long before the
+    // read time-out.
+    ScopedValue longRead(SingleInstance::readTimeout, std::chrono::milliseconds(60000));
+    QTcpSocket waiting;
+    keepOpen(waiting, message + "\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.count() == 6; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waiting.state() == QAbstractSocket::UnconnectedState; }, 5000));
+
+    // One that never sends the message is dropped after the read time-out, without effect.
+    SingleInstance::readTimeout = std::chrono::milliseconds(300);
     QTcpSocket idle;
-    idle.connectToHost(QHostAddress(QHostAddress::LocalHost), SingleInstance::server()->port());
-    ASSERT_TRUE(idle.waitForConnected(2000));
-    idle.write(message);
-    idle.flush();
+    keepOpen(idle, "hello");
     EXPECT_TRUE(QTest::qWaitFor([&] { return idle.state() == QAbstractSocket::UnconnectedState; }, 5000));
-    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(shown.count(), 6);
 }
 
 TEST_F(SingleInstanceGuard, ConnectionsBeyondTheCapAreClosedAtOnce) {

@@ -3,6 +3,7 @@
 // aside and gives the defaults; a remembered place that no screen shows any more is moved
 // onto one. Closing the window follows the user's close action.
 
+#include "await_task.h"
 #include "core/app_globals.h"
 #include "core/logger.h"
 #include "scoped_value.h"
@@ -13,6 +14,7 @@
 #include "shell/window_values.h"
 #include "temp_app_dir.h"
 #include "unreadable_file.h"
+#include "views/view_mode_switch.h"
 
 #include <gtest/gtest.h>
 #include <QGuiApplication>
@@ -211,6 +213,50 @@ TEST_F(WindowConfigTest, AMoveOrResizeIsWrittenOnceAfterTheLastChange) {
     ASSERT_TRUE(saved.wait(1000));
     EXPECT_EQ(miniPosition(), QPointF(300, 40));
     EXPECT_EQ(mainPosition(), QPointF(100, 26));
+}
+
+TEST_F(WindowConfigTest, EachFormsGeometryIsWrittenWhenTheWindowLeavesItAndComesBackAtTheNextStart) {
+    ScopedValue fastSettle(ViewModeSwitch::miniSettleDelay, 10ms);
+    auto listener = listenerOver(std::nullopt);
+    WindowGeometryStore* previous = windowGeometryStore();
+    setWindowGeometryStore(nullptr);
+    setWindowGeometryStore(listener.get());
+    // Placed before the store follows it, as the window system places a new window: the
+    // store has recorded nothing yet.
+    QQuickView window;
+    window.setGeometry(QRect(120, 90, 900, 600));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    listener->attach(&window);
+    ASSERT_EQ(test::readAll(file), "{}");
+
+    test::awaitTask(switchToMiniMode(&window));
+    const QByteArray afterLeavingDesktop = test::readAll(file);
+    EXPECT_TRUE(afterLeavingDesktop.contains(R"("mainPosition":{"dx":120.0,"dy":90.0})")) << afterLeavingDesktop.data();
+    EXPECT_TRUE(afterLeavingDesktop.contains(R"("mainSize":{"width":900.0,"height":600.0})"));
+
+    // The mini window is placed by the user; leaving the mini form keeps it too.
+    QTest::qWait(100);
+    window.setGeometry(QRect(700, 60, 330, 325));
+    QTest::qWait(100);
+    test::awaitTask(backToNormalMode(&window));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !isSwitchingViewMode(); }, 2000));
+    EXPECT_EQ(window.geometry(), QRect(120, 90, 900, 600));
+    const QByteArray afterLeavingMini = test::readAll(file);
+    EXPECT_TRUE(afterLeavingMini.contains(R"("miniPosition":{"dx":700.0,"dy":60.0})")) << afterLeavingMini.data();
+    EXPECT_TRUE(afterLeavingMini.contains(R"("mainSize":{"width":900.0,"height":600.0})"));
+
+    // The next start reads both forms back.
+    mainPosition().reset();
+    miniPosition().reset();
+    mainSize() = QSizeF();
+    const auto restarted = listenerOver(std::nullopt);
+    EXPECT_EQ(mainPosition(), QPointF(120, 90));
+    EXPECT_EQ(mainSize(), QSizeF(900, 600));
+    EXPECT_EQ(miniPosition(), QPointF(700, 60));
+
+    setWindowGeometryStore(nullptr);
+    setWindowGeometryStore(previous);
 }
 
 TEST_F(WindowConfigTest, AMiniWindowALittleTallerThanItsMainAreaSnapsBack) {

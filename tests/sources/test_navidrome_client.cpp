@@ -140,7 +140,7 @@ TEST_F(NavidromeClientTest, FailuresLogTheirRequestAndShowTheirMessage) {
     EXPECT_FALSE(QCoro::waitFor(client->getPlaylists()).has_value());
     const RecordedRequest echoed = server.http.requests().last();
     const QString data = newLog().section("\n[data]", -1).section('\n', 0, 0).chopped(1);  // without ")"
-    EXPECT_TRUE(data.startsWith("<h1>Error</h1> <pre>GET /navidrome/rest/getPlaylists.view?u=bob&t=***&s=***&v=1.16.1"))
+    EXPECT_TRUE(data.startsWith("<h1>Error</h1> <pre>GET /navidrome/rest/getPlaylists.view?u=***&t=***&s=***&v=1.16.1"))
         << data.toStdString();
     EXPECT_TRUE(data.contains("Authorization: *** {\"t\": \"***\"}</pre> ---")) << data.toStdString();
     EXPECT_EQ(data.size(), 200);

@@ -46,7 +46,6 @@ void PlaybackFixture::newEngine() {
     auto fake = std::make_unique<FakeMediaPlayer>();
     player = fake.get();
     engine = std::make_unique<PlaybackEngine>(std::move(fake));
-    engine->now = [this] { return clock; };
 }
 
 SongPtr PlaybackFixture::addSong(const QString& name, bool withFile) {

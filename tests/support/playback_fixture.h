@@ -36,7 +36,6 @@ protected:
     std::shared_ptr<Library> library;
     std::unique_ptr<PlaybackEngine> engine;
     FakeMediaPlayer* player = nullptr;
-    PlaybackEngine::Clock::time_point clock{};
     SourceType source = SourceType::local;
 };
 

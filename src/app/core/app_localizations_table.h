@@ -176,6 +176,11 @@
     X(showApp, "Show App", "显示应用") \
     X(skipToPrevious, "Skip to Previous", "上一首") \
     X(playPause, "Play/Pause", "播放/暂停") \
+    X(cannotPlay, "Cannot play", "无法播放") \
+    X(noAudioOutput, "no audio output", "没有可用的音频输出") \
+    X(fileNotFound, "file not found", "找不到文件") \
+    X(serverRefused, "the server refused it", "服务器拒绝了请求") \
+    X(formatNotSupported, "format not supported", "不支持此格式") \
     X(skipToNext, "Skip to Next", "下一首") \
     X(noSongsYet, "No songs yet", "还没有歌曲") \
     X(noSongsYetHint, "Add a music folder or connect a server, and its songs appear here.", "添加音乐文件夹或连接服务器，歌曲就会出现在这里。") \

@@ -6,8 +6,63 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
 
 namespace vestrel {
+
+namespace {
+
+// The names whose values are secrets: stream clients' tokens and keys, the Subsonic
+// login (user, password, token, salt) and the usual spellings elsewhere.
+constexpr const char* kSecretNames =
+    "token|t|s|p|u|api_key|apikey|api-key|access_token|accesstoken|auth|authorization|password|passwd|pwd|"
+    "secret|key|sig|signature|x-emby-token|x-emby-authorization|x-mediabrowser-token|x-plex-token";
+
+const QRegularExpression& queryValue() {
+    // A name after "?", "&" or ";" (or standing alone after a space or quote), then "=".
+    static const QRegularExpression expression(
+        QStringLiteral("((?:^|[?&;\\s\"'(\\[<,])(?:%1)=)[^&#\\s\"'<>)\\],;]*").arg(QLatin1String(kSecretNames)),
+        QRegularExpression::CaseInsensitiveOption);
+    return expression;
+}
+
+const QRegularExpression& headerValue() {
+    // "X-Emby-Token: value" and "Authorization: Basic value": the value's first word (after
+    // the scheme).
+    static const QRegularExpression expression(
+        QStringLiteral(
+            "((?:^|[\\s\"'{,])(?:x-emby-token|x-emby-authorization|x-mediabrowser-token|x-plex-token|"
+            "authorization|proxy-authorization)\"?\\s*[:=]\\s*\"?)(?:(?:Basic|Bearer|Digest)\\s+)?[^\\s\"',]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    return expression;
+}
+
+const QRegularExpression& userInfo() {
+    // "scheme://user:password@" up to the host.
+    static const QRegularExpression expression(QStringLiteral("([a-zA-Z][a-zA-Z0-9+.-]*://)[^/?#\\s@]+@"));
+    return expression;
+}
+
+}  // namespace
+
+QString maskSecrets(const QString& text) {
+    // Cheap checks first: most lines hold neither a URL nor an assignment.
+    const bool maybeQuery = text.contains(QLatin1Char('='));
+    const bool maybeHeader = text.contains(QLatin1Char(':'));
+    const bool maybeUserInfo = maybeHeader && text.contains(QLatin1Char('@'));
+    if (!maybeQuery && !maybeHeader)
+        return text;
+    QString masked = text;
+    if (maybeUserInfo)
+        masked.replace(userInfo(), QStringLiteral("\\1***@"));
+    if (maybeHeader)
+        masked.replace(headerValue(), QStringLiteral("\\1***"));
+    if (maybeQuery)
+        masked.replace(queryValue(), QStringLiteral("\\1***"));
+    return masked;
+}
 
 Logger& logger() {
     static Logger instance;
@@ -32,21 +87,36 @@ QCoro::Task<> Logger::init() {
 void Logger::initSync() {
     const QDateTime now = QDateTime::currentDateTime();
     m_file = appSupportDir() + QStringLiteral("/logs/") + fileNameFor(now);
+    m_toStderr = false;
     makeDirectories(QFileInfo(m_file).absolutePath());
     output(QStringLiteral("App init"));
 }
 
 void Logger::output(const QString& message) {
-    const QString line =
-        QLatin1Char('[') + timestamp(QDateTime::currentDateTime()) + QStringLiteral("] ") + message + QLatin1Char('\n');
+    const QString line = QLatin1Char('[') + timestamp(QDateTime::currentDateTime()) + QStringLiteral("] ") +
+                         maskSecrets(message) + QLatin1Char('\n');
     m_logText += line;
+    writeLine(line);
+}
+
+void Logger::writeLine(const QString& line) {
     if (m_file.isEmpty())
         return;
-    QFile file(m_file);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append, kPrivateFileMode)) {
-        file.write(line.toUtf8());
-        file.flush();
+    if (!m_toStderr) {
+        QFile file(m_file);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append, kPrivateFileMode) && file.write(line.toUtf8()) >= 0 &&
+            file.flush())
+            return;
+        // Said once; from here on every line goes to stderr.
+        m_toStderr = true;
+        const QString why = QLatin1Char('[') + timestamp(QDateTime::currentDateTime()) +
+                            QStringLiteral("] Cannot write the log file ") + m_file + QStringLiteral(": ") +
+                            file.errorString() + QStringLiteral("; logging to stderr\n");
+        m_logText += why;
+        std::fputs(why.toUtf8().constData(), stderr);
     }
+    std::fputs(line.toUtf8().constData(), stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace vestrel

@@ -8,8 +8,11 @@ namespace vestrel {
 
 // One log file per launch under "<appSupportDir>/logs", named by the start time
 // (2031_03_07_09_05_01.txt); each line is "[<local ISO time>] <message>". The whole text
-// of the launch is also kept in memory for the log viewer. Never log a password, token,
-// api key or a URL with its query.
+// of the launch is also kept in memory for the log viewer. Every line passes through
+// maskSecrets first, whoever wrote it (the program or libmpv).
+//
+// When the log file cannot be written (an unwritable "logs" folder, a full disk), the lines
+// go to stderr instead, after one line that says why.
 class Logger {
 public:
     // Opens (or appends to) this launch's log file and writes "App init".
@@ -23,14 +26,24 @@ public:
 
     const QString& logText() const { return m_logText; }
     const QString& filePath() const { return m_file; }
+    // Whether the lines go to stderr because the file could not be written.
+    bool writesToStderr() const { return m_toStderr; }
 
     static QString fileNameFor(const QDateTime& localStart);
     static QString timestamp(const QDateTime& localTime);
 
 private:
+    void writeLine(const QString& line);
+
     QString m_file;
     QString m_logText;
+    bool m_toStderr = false;
 };
+
+// `text` with its secrets replaced by "***": the values of query parameters and headers
+// with a secret's name (token, t, s, p, u, api_key, apiKey, password, X-Emby-Token, ...,
+// in any letter case) and the user info of URLs ("https://***@host/").
+QString maskSecrets(const QString& text);
 
 // The process-wide logger, created on first use.
 Logger& logger();

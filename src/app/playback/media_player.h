@@ -16,6 +16,13 @@
 
 namespace vestrel {
 
+// Why a song could not be played, as far as the user can act on it.
+enum class PlayFailure { unknown, noAudioOutput, fileNotFound, serverRefused, unsupportedFormat };
+
+// The reason behind an error text of the player (`openFailed`) or of the engine's own
+// checks ("File not found").
+PlayFailure playFailureOf(const QString& error);
+
 class MediaPlayer : public QObject {
     Q_OBJECT
 
@@ -29,7 +36,9 @@ public:
     // unplayable is reported later by `openFailed`.
     virtual QCoro::Task<bool> open(QString address, HttpHeaders headers, std::optional<std::chrono::milliseconds> start,
                                    bool play) = 0;
-    // Plays; after a reported end of the track it starts again from the beginning.
+    // Plays; after a reported end of the track it starts again from the beginning. A track
+    // that stands at its end without a report (paused there, or opened there) reports its
+    // end now (`completed`, after this returns), since nothing more of it can sound.
     virtual QCoro::Task<> play() = 0;
     virtual QCoro::Task<> pause() = 0;
     // Closes the address; position and duration read 0 afterwards.
@@ -54,7 +63,8 @@ signals:
     // Each differs from the one before.
     void positionChanged(std::chrono::microseconds position);
     void durationChanged(std::chrono::microseconds duration);
-    // The open track reached its end while the player was told to play.
+    // The open track reached its end while the player was told to play, or was told to
+    // play while standing at its end.
     void completed();
     // The open address was loaded and can play.
     void fileLoaded();

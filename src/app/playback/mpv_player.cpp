@@ -6,6 +6,8 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QSet>
+#include <QTimer>
 
 #include <clocale>
 
@@ -16,10 +18,24 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// Set before the engine starts; every one of them is also a property of the same name.
+// Set before the engine starts, because they decide what starts with it.
+constexpr std::pair<const char*, const char*> kStartOptions[] = {
+    {"idle", "yes"},
+    {"vo", "null"},
+    {"osc", "no"},
+    // mpv's own Lua scripts (on-screen controller, stats, console, youtube-dl hook, auto
+    // profiles) each run a Lua state on a thread of their own; nothing here shows or uses them.
+    {"load-scripts", "no"},
+    {"ytdl", "no"},
+    {"load-stats-overlay", "no"},
+    {"load-osd-console", "no"},
+    {"load-auto-profiles", "no"},
+};
+
+// Set once the engine runs, each only when the linked libmpv knows it (older versions lack
+// some); all of them take effect from the next file on.
 constexpr std::pair<const char*, const char*> kOptions[] = {
     {"vid", "no"},
-    {"idle", "yes"},
     {"pause", "yes"},
     {"keep-open", "yes"},
     {"audio-display", "no"},
@@ -30,15 +46,6 @@ constexpr std::pair<const char*, const char*> kOptions[] = {
     {"hr-seek-framedrop", "no"},
     {"demuxer-max-bytes", "33554432"},
     {"demuxer-max-back-bytes", "33554432"},
-    {"vo", "null"},
-    {"osc", "no"},
-    // mpv's own Lua scripts (on-screen controller, stats, console, youtube-dl hook, auto
-    // profiles) each run a Lua state on a thread of their own; nothing here shows or uses them.
-    {"load-scripts", "no"},
-    {"ytdl", "no"},
-    {"load-stats-overlay", "no"},
-    {"load-osd-console", "no"},
-    {"load-auto-profiles", "no"},
     {"osd-level", "0"},
     {"sub-ass", "no"},
     {"sub-visibility", "no"},
@@ -68,6 +75,23 @@ bool isSafeHeader(const QPair<QByteArray, QByteArray>& header) {
     return !header.first.isEmpty() && clean(header.first) && clean(header.second);
 }
 
+// The option names the running engine knows.
+QSet<QByteArray> knownOptions(mpv_handle* mpv) {
+    QSet<QByteArray> names;
+    mpv_node list;
+    if (mpv_get_property(mpv, "options", MPV_FORMAT_NODE, &list) < 0)
+        return names;
+    if (list.format == MPV_FORMAT_NODE_ARRAY) {
+        for (int i = 0; i < list.u.list->num; ++i) {
+            const mpv_node& item = list.u.list->values[i];
+            if (item.format == MPV_FORMAT_STRING)
+                names.insert(QByteArray(item.u.string));
+        }
+    }
+    mpv_free_node_contents(&list);
+    return names;
+}
+
 void wakeUp(void* context) {
     auto* player = static_cast<MpvPlayer*>(context);
     // Runs on one of libmpv's threads: the events are read on the player's own thread.
@@ -93,11 +117,13 @@ MpvPlayer::MpvPlayer(QObject* parent) : MediaPlayer(parent) {
         logger().output(QStringLiteral("player error: the media engine could not be created"));
         return;
     }
-    for (const auto& [name, value] : kOptions) {
+    const auto setOption = [this](const char* name, const char* value) {
         if (const int error = mpv_set_option_string(m_mpv, name, value); error < 0)
             logger().output(QStringLiteral("player error: option ") + QLatin1String(name) + QStringLiteral(": ") +
                             QLatin1String(mpv_error_string(error)));
-    }
+    };
+    for (const auto& [name, value] : kStartOptions)
+        setOption(name, value);
     for (const auto& [name, value] : extraOptions)
         mpv_set_option_string(m_mpv, name.constData(), value.constData());
     if (const int error = mpv_initialize(m_mpv); error < 0) {
@@ -107,7 +133,13 @@ MpvPlayer::MpvPlayer(QObject* parent) : MediaPlayer(parent) {
         m_mpv = nullptr;
         return;
     }
-    mpv_request_log_messages(m_mpv, "error");
+    const QSet<QByteArray> known = knownOptions(m_mpv);
+    for (const auto& [name, value] : kOptions) {
+        if (known.contains(QByteArray(name)))
+            setOption(name, value);
+    }
+    // Warnings too: the HTTP status of a refused stream comes as one.
+    mpv_request_log_messages(m_mpv, "warn");
     mpv_observe_property(m_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
     mpv_observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
@@ -131,6 +163,10 @@ bool MpvPlayer::isPlaybackError(const QString& prefix, const QString& text) {
     static const QStringList prefixes{QStringLiteral("file"), QStringLiteral("vd"), QStringLiteral("ad"),
                                       QStringLiteral("cplayer"), QStringLiteral("stream")};
     return prefixes.contains(prefix) || (prefix == QLatin1String("ffmpeg") && text.startsWith(QLatin1String("tcp:")));
+}
+
+bool MpvPlayer::isRefusedStream(const QString& prefix, const QString& text) {
+    return prefix == QLatin1String("ffmpeg") && text.startsWith(QLatin1String("http: HTTP error"));
 }
 
 MpvPlayer::Sent MpvPlayer::sendCommand(const char* name, const char* arg1, const char* arg2) {
@@ -157,6 +193,8 @@ QCoro::Task<bool> MpvPlayer::open(QString address, HttpHeaders headers, std::opt
     m_pending = PendingFile{address, std::move(headers), start};
     m_isOpen = true;
     m_completed = false;
+    // Whatever the track before reported; the new one reports its own.
+    m_eofReached = false;
     m_toldToPlay = play;
     const QByteArray target = address.toUtf8();
     const Sent stopped = sendCommand("stop");
@@ -192,7 +230,23 @@ QCoro::Task<> MpvPlayer::play() {
         co_return;
     }
     const Sent resumed = sendString("pause", "no");
+    if (standsAtEnd()) {
+        // Told to play while the track already stands at its end (paused there, or opened
+        // there): libmpv plays nothing more and reports no end, so the track ends now as if
+        // it had just played out. Reported once the caller has finished with this request.
+        m_completed = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_completed && m_toldToPlay && m_isOpen)
+                emit completed();
+        });
+    }
     co_await reply(resumed);
+}
+
+bool MpvPlayer::standsAtEnd() const {
+    // Paused at the end libmpv leaves "eof-reached" false and the position at (or just
+    // past) the duration.
+    return m_isOpen && (m_eofReached || (m_duration > microseconds(0) && m_position >= m_duration - kEndTolerance));
 }
 
 QCoro::Task<> MpvPlayer::pause() {
@@ -206,6 +260,7 @@ QCoro::Task<> MpvPlayer::stop() {
     m_completed = false;
     m_pending.reset();
     m_isOpen = false;
+    m_eofReached = false;
     setPosition(microseconds(0));
     setDuration(microseconds(0));
     const Sent stopped = sendCommand("stop");
@@ -218,6 +273,8 @@ QCoro::Task<> MpvPlayer::stop() {
 
 QCoro::Task<> MpvPlayer::seek(milliseconds position) {
     m_completed = false;
+    // A seek leaves the end; libmpv reports it again when the seek lands there.
+    m_eofReached = false;
     const QByteArray seconds = QByteArray::number(double(position.count()) / 1000.0, 'f', 4);
     const Sent sought = sendCommand("seek", seconds.constData(), "absolute");
     if (co_await reply(sought) >= 0)
@@ -306,17 +363,28 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
             const auto* message = static_cast<const mpv_event_log_message*>(event.data);
             const QString prefix = QString::fromUtf8(message->prefix);
             const QString text = QString::fromUtf8(message->text).trimmed();
-            if (isPlaybackError(prefix, text))
+            const bool error = message->log_level <= MPV_LOG_LEVEL_ERROR;
+            if ((error && isPlaybackError(prefix, text)) || isRefusedStream(prefix, text)) {
+                if (m_failureCause.isEmpty())
+                    m_failureCause = text;
                 emit errorMessage(text);
+            }
             break;
         }
+        case MPV_EVENT_START_FILE:
+            m_failureCause.clear();
+            break;
         case MPV_EVENT_FILE_LOADED:
             emit fileLoaded();
             break;
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<const mpv_event_end_file*>(event.data);
-            if (end->reason == MPV_END_FILE_REASON_ERROR)
-                emit openFailed(QString::fromUtf8(mpv_error_string(end->error)));
+            if (end->reason == MPV_END_FILE_REASON_ERROR) {
+                QString error = QString::fromUtf8(mpv_error_string(end->error));
+                if (!m_failureCause.isEmpty())
+                    error += QStringLiteral(" (") + m_failureCause + QLatin1Char(')');
+                emit openFailed(error);
+            }
             break;
         }
         case MPV_EVENT_HOOK: {

@@ -23,9 +23,11 @@ class MpvPlayer final : public MediaPlayer {
     Q_OBJECT
 
 public:
-    // Options set before the engine starts, after the program's own ones, as name and
-    // value. Empty for the program; tests set "ao" to "null" here.
+    // Options set before the engine starts, after the program's own start options, as name
+    // and value. Empty for the program; tests set "ao" to "null" here.
     static inline QList<QPair<QByteArray, QByteArray>> extraOptions;
+    // A position this close to the duration counts as the end of the track.
+    static constexpr std::chrono::milliseconds kEndTolerance{50};
 
     // Creates and starts the engine. Sets LC_NUMERIC to "C" first, as libmpv requires.
     // When libmpv cannot be started the player stays usable and does nothing; `isValid`
@@ -50,6 +52,9 @@ public:
 
     // Which engine log messages of level "error" count as errors of playback.
     static bool isPlaybackError(const QString& prefix, const QString& text);
+    // Whether a log message of any level tells that a server answered a stream request
+    // with an error status; it counts as an error of playback too.
+    static bool isRefusedStream(const QString& prefix, const QString& text);
 
 private:
     struct Reply;
@@ -77,6 +82,8 @@ private:
     Q_INVOKABLE void drainEvents();
     void handleEvent(const mpv_event& event);
     void handleHook(const QByteArray& name, quint64 id);
+    // Whether the open track stands at its end, reported or not.
+    bool standsAtEnd() const;
     void setPosition(std::chrono::microseconds position);
     void setDuration(std::chrono::microseconds duration);
 
@@ -92,6 +99,8 @@ private:
     bool m_toldToPlay = false;
     bool m_completed = false;
     bool m_eofReached = false;
+    // The first error of playback since the current file started: why it failed.
+    QString m_failureCause;
 };
 
 }  // namespace vestrel

@@ -3,6 +3,7 @@
 #include "collections/history.h"
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
+#include "core/app_localizations.h"
 #include "core/center_message.h"
 #include "core/logger.h"
 #include "library/library.h"
@@ -107,7 +108,9 @@ QCoro::Task<> PlaybackEngine::stop() {
 QCoro::Task<> PlaybackEngine::seek(milliseconds position) {
     updatePlaybackState(position);
     emit seekPublished(position);
+    m_countedPosition.reset();
     co_await m_player->seek(position);
+    m_countedPosition.reset();
     co_await QCoro::sleepFor(lyricRefreshDelay);
     updateLyricsNotifier.setValue(updateLyricsNotifier.value() + 1);
     writePosition(getPosition());
@@ -131,12 +134,6 @@ milliseconds PlaybackEngine::getPosition() const { return duration_cast<millisec
 milliseconds PlaybackEngine::getCurrentDuration() const { return duration_cast<milliseconds>(m_player->duration()); }
 
 void PlaybackEngine::updateIsPlaying(bool value) {
-    if (value) {
-        m_playStart = now();
-    } else if (m_playStart) {
-        m_listened += now() - *m_playStart;
-        m_playStart.reset();
-    }
     pauseAfterCurrentPending = false;
     isPlayingNotifier.setValue(value);
 }
@@ -147,6 +144,12 @@ void PlaybackEngine::startPositionTimer() {
 }
 
 void PlaybackEngine::onPosition(microseconds position) {
+    if (m_countedPosition && isPlayingNotifier.value() && !isTrackLoading) {
+        const microseconds step = position - *m_countedPosition;
+        if (step > microseconds(0) && step <= maxListeningStep)
+            m_listened += step;
+    }
+    m_countedPosition = position;
     emit positionChanged();
     if (!m_lyrics.updateCurrentLyricIndex(currentSongNotifier.value().get(), isTrackLoading, position))
         return;
@@ -187,8 +190,6 @@ QCoro::Task<> PlaybackEngine::load(std::optional<milliseconds> start) {
 
     // Book the song being left.
     if (const SongPtr left = currentSongNotifier.value()) {
-        if (m_playStart)
-            m_listened += now() - *m_playStart;
         const qint64 durationSeconds = duration_cast<seconds>(m_player->duration()).count();
         if (durationSeconds > 0) {
             const double share = double(duration_cast<seconds>(m_listened).count()) / double(durationSeconds);
@@ -199,8 +200,8 @@ QCoro::Task<> PlaybackEngine::load(std::optional<milliseconds> start) {
             }
         }
     }
-    m_playStart.reset();
-    m_listened = Clock::duration::zero();
+    m_listened = microseconds(0);
+    m_countedPosition.reset();
 
     savePlayState();
     const SongPtr song = playQueue[currentIndex];
@@ -218,8 +219,6 @@ QCoro::Task<> PlaybackEngine::load(std::optional<milliseconds> start) {
     const bool opened = co_await openSong(song, start, &error);
     if (generation != m_loadGeneration)
         co_return;
-    if (opened && isPlayingNotifier.value())
-        m_playStart = now();
 
     updateServiceMediaItem(song);
     updatePlaybackState(milliseconds(0));
@@ -278,8 +277,8 @@ QCoro::Task<bool> PlaybackEngine::openSong(SongPtr song, std::optional<milliseco
 }
 
 void PlaybackEngine::reportFailure(const SongPtr& song, const QString& error) {
-    logger().output(QStringLiteral("[") + song->tags.title.value_or(QString()) + QStringLiteral("] ") + error);
-    showCenterMessage(QStringLiteral("Cannot play ") + getTitle(song));
+    logger().output(QStringLiteral("[") + getTitle(song) + QStringLiteral("] ") + error);
+    showCenterMessage(cannotPlayMessage(getAppLocalizations(), getTitle(song), playFailureOf(error)));
     ++m_failuresInRow;
     // Decided once the caller is through: a load is often followed at once by `play`.
     // A newer load in the meantime makes the decision moot.
@@ -294,6 +293,30 @@ void PlaybackEngine::reportFailure(const SongPtr& song, const QString& error) {
         m_failuresInRow = 0;
         stop();
     });
+}
+
+QString PlaybackEngine::cannotPlayMessage(const AppLocalizations& l, const QString& title, PlayFailure reason) {
+    QString because;
+    switch (reason) {
+        case PlayFailure::noAudioOutput:
+            because = l.noAudioOutput();
+            break;
+        case PlayFailure::fileNotFound:
+            because = l.fileNotFound();
+            break;
+        case PlayFailure::serverRefused:
+            because = l.serverRefused();
+            break;
+        case PlayFailure::unsupportedFormat:
+            because = l.formatNotSupported();
+            break;
+        case PlayFailure::unknown:
+            break;
+    }
+    QString message = l.cannotPlay() + QLatin1Char(' ') + title;
+    if (!because.isEmpty())
+        message += (l.isChinese() ? QStringLiteral("：") : QStringLiteral(": ")) + because;
+    return message;
 }
 
 QCoro::Task<> PlaybackEngine::skipToNext() {

@@ -9,6 +9,7 @@
 // playback_engine_queue.cpp (queue and modes) and playback_engine_states.cpp (state
 // files and equalizer).
 
+#include "core/app_localizations.h"
 #include "core/value_notifier.h"
 #include "library/song_list_model.h"
 #include "lyrics/lyric_index_tracker.h"
@@ -52,7 +53,6 @@ class PlaybackEngine : public QObject {
     Q_PROPERTY(vestrel::Equalizer* equalizer READ equalizerObject CONSTANT)
 
 public:
-    using Clock = std::chrono::steady_clock;
     using milliseconds = std::chrono::milliseconds;
 
     // How often the position is written while playing.
@@ -98,10 +98,13 @@ public:
     LyricIndexTracker m_lyrics;
     Equalizer equalizer;
 
-    // Listening clock: when the current stretch began, and what was heard before it.
-    std::optional<Clock::time_point> m_playStart;
-    Clock::duration m_listened{0};
-    std::function<Clock::time_point()> now = &Clock::now;
+    // What was heard of the current song: the position's advance between two reports while
+    // playing. A position that stands still (a stalled stream, a track at its end) or jumps
+    // (a seek, more than maxListeningStep at once) adds nothing.
+    std::chrono::microseconds m_listened{0};
+    // The position the next advance counts from; none after a load or a seek.
+    std::optional<std::chrono::microseconds> m_countedPosition;
+    static inline milliseconds maxListeningStep{3000};
 
     // Paths of the state files, set by loadStates; nothing is written before.
     QString m_playQueueState;
@@ -125,7 +128,7 @@ public:
     static double playerVolume(double v);
     milliseconds getPosition() const;
     milliseconds getCurrentDuration() const;
-    // Sets the playing flag and runs the listening clock.
+    // Sets the playing flag.
     void updateIsPlaying(bool value);
 
     // ----- Loading -----
@@ -190,6 +193,9 @@ public:
     // ----- Now-playing display (the system integration listens to the signals) -----
     void updatePlaybackState(std::optional<milliseconds> position = std::nullopt, bool stop = false);
     void updateServiceMediaItem(const SongPtr& song, std::optional<QString> lyric = std::nullopt);
+
+    // What the user reads when a song cannot be played: its title and, when known, why.
+    static QString cannotPlayMessage(const AppLocalizations& l, const QString& title, PlayFailure reason);
 
     // ----- Exit -----
     // Writes the position and the play state, waits for the queue file writer and ends

@@ -162,13 +162,17 @@ void SingleInstance::acceptPending() {
     }
 }
 
+bool SingleInstance::holdsShowWindowMessage(const QByteArray& received) {
+    return received.left(kMaxMessageBytes).contains(kShowWindowMessage);
+}
+
 void SingleInstance::serve(QTcpSocket* socket) {
     ++m_open;
     // The socket takes no more from the system than one byte beyond the bound.
     socket->setReadBufferSize(kMaxMessageBytes + 1);
     auto received = std::make_shared<QByteArray>();
     auto finished = std::make_shared<bool>(false);
-    auto finish = [this, socket, received, finished](bool complete) {
+    auto finish = [this, socket, finished](bool show) {
         if (*finished)
             return;
         *finished = true;
@@ -176,27 +180,35 @@ void SingleInstance::serve(QTcpSocket* socket) {
         ++m_finished;
         socket->abort();
         socket->deleteLater();
-        if (complete && *received == kShowWindowMessage) {
+        if (show) {
             showMainWindow(true);
             emit showWindowRequested();
         }
     };
-    auto take = [socket, received] {
+    // Reads what arrived, within the bound, and ends the connection once the message is
+    // there (a peer that keeps its side open, as `echo ... | nc` does, needs no time-out)
+    // or once the bound is passed without it.
+    auto take = [socket, received, finish] {
         if (socket->isReadable())
             received->append(socket->read(kMaxMessageBytes + 1 - received->size()));
-        return received->size() <= kMaxMessageBytes;
-    };
-    connect(socket, &QTcpSocket::readyRead, socket, [take, finish] {
-        if (!take())
+        if (holdsShowWindowMessage(*received))
+            finish(true);
+        else if (received->size() > kMaxMessageBytes)
             finish(false);
+    };
+    connect(socket, &QTcpSocket::readyRead, socket, take);
+    connect(socket, &QTcpSocket::disconnected, socket, [take, finish] {
+        take();
+        finish(false);
     });
-    connect(socket, &QTcpSocket::disconnected, socket, [take, finish] { finish(take()); });
     QTimer::singleShot(readTimeout, socket, [finish] { finish(false); });
     // The peer may have sent everything, or even closed, before this connection was taken.
-    if (socket->state() != QAbstractSocket::ConnectedState)
-        finish(take());
-    else if (socket->bytesAvailable() > 0 && !take())
+    if (socket->bytesAvailable() > 0)
+        take();
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        take();
         finish(false);
+    }
 }
 
 }  // namespace vestrel

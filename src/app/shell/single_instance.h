@@ -6,8 +6,9 @@
 // its process, so the next start takes over.
 //
 // The server is careful with what reaches it: it listens on 127.0.0.1 only, reads at most
-// kMaxMessageBytes per connection for at most `readTimeout`, acts only on the exact
-// message and handles at most kMaxConnections connections at once.
+// kMaxMessageBytes per connection for at most `readTimeout`, acts on a message that holds
+// the show-window text within those bytes (a trailing newline or other text around it
+// does not matter) and handles at most kMaxConnections connections at once.
 
 #include <QByteArray>
 #include <QObject>
@@ -28,8 +29,9 @@ public:
     static inline const QString kPortFileName = QStringLiteral("vestrel.port");
     // What a second instance sends: the first instance then shows and focuses its window.
     static inline const QByteArray kShowWindowMessage = QByteArrayLiteral("dgtbycp_inxob_espz_lygrvr");
-    // A connection that sends more than this is dropped unread.
-    static constexpr qsizetype kMaxMessageBytes = 64;
+    // The bytes of a connection searched for the message; one that sends more without it
+    // is dropped unread.
+    static constexpr qsizetype kMaxMessageBytes = 1024;
     // Connections handled at the same time; further ones are closed at once.
     static constexpr int kMaxConnections = 8;
     // How long a connection may stay open before it is dropped, and how long a second
@@ -65,8 +67,12 @@ public:
     int openConnections() const { return m_open; }
     int finishedConnections() const { return m_finished; }
 
+    // Whether what a connection sent asks to show the window: the message within the first
+    // kMaxMessageBytes bytes.
+    static bool holdsShowWindowMessage(const QByteArray& received);
+
 signals:
-    // The exact message arrived; the main window was shown and focused.
+    // The message arrived; the main window was shown and focused.
     void showWindowRequested();
 
 private:

@@ -210,6 +210,24 @@ void WindowGeometryStore::onWindowStateChanged() {
         onWindowUnmaximize();
 }
 
+void WindowGeometryStore::keepFormGeometry(const QWindow* window) {
+    if (!window || !window->isVisible())
+        return;
+    const Qt::WindowStates states = window->windowStates();
+    if (states.testFlag(Qt::WindowMinimized))
+        return;
+    const bool whole = !states.testFlag(Qt::WindowMaximized) && !states.testFlag(Qt::WindowFullScreen);
+    if (isMiniForm()) {
+        miniPosition() = QPointF(window->position());
+        miniSize() = QSizeF(window->size());
+    } else if (whole) {
+        mainPosition() = QPointF(window->position());
+        mainSize() = QSizeF(window->size());
+    }
+    m_saveTimer.stop();
+    writeNow();
+}
+
 void WindowGeometryStore::onWindowMoved(QPoint position) {
     if (isSwitchingViewMode())
         return;

@@ -64,6 +64,12 @@ public:
     // and its close requests, which no longer close it but arrive at onWindowClose.
     void attach(QWindow* window);
 
+    // Before the window leaves its current form (desktop or mini): records that form's
+    // position and size from `window` as they are now (the size not while maximised or in
+    // full screen) and writes the file at once, so the geometry is back when the form
+    // returns and at the next start even when no move or resize preceded the switch.
+    void keepFormGeometry(const QWindow* window);
+
     void onWindowMoved(QPoint position);
     void onWindowResized(QSize size);
     void onWindowMaximize();

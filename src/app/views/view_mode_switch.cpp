@@ -6,6 +6,7 @@
 #include "shell/layers_manager.h"
 #include "shell/main_window.h"
 #include "shell/page_routes.h"
+#include "shell/window_geometry_store.h"
 #include "shell/window_values.h"
 #include "views/view_hooks.h"
 
@@ -54,6 +55,12 @@ private:
     const quint64 m_switch;
 };
 
+// The geometry of the form the window is leaving, kept by the window's store.
+void keepFormGeometry(const QWindow* window) {
+    if (WindowGeometryStore* store = windowGeometryStore())
+        store->keepFormGeometry(window);
+}
+
 void setOnTop(QWindow* window, bool onTop) {
     if (window->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
         window->setFlag(Qt::WindowStaysOnTopHint, onTop);
@@ -63,6 +70,7 @@ void setOnTop(QWindow* window, bool onTop) {
 
 QCoro::Task<> switchToMiniMode(QWindow* given) {
     QPointer<QWindow> window = windowOr(given);
+    keepFormGeometry(window);
     {
         SwitchingGuard guard(window);
         if (window)
@@ -97,6 +105,7 @@ QCoro::Task<> switchToMiniMode(QWindow* given) {
 
 QCoro::Task<> backToNormalMode(QWindow* given) {
     QPointer<QWindow> window = windowOr(given);
+    keepFormGeometry(window);
     SwitchingGuard guard(window);
     if (window) {
         window->hide();
