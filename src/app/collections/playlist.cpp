@@ -1,6 +1,7 @@
 #include "collections/playlist.h"
 
 #include "core/app_globals.h"
+#include "core/app_localizations.h"
 #include "core/center_message.h"
 #include "core/logger.h"
 #include "core/path_utils.h"
@@ -17,8 +18,6 @@
 namespace vestrel {
 
 namespace {
-
-const QString kNotReadyMessage = QStringLiteral("Can not modify, it's updating");
 
 // The longest file name the file systems here take, in bytes.
 constexpr qsizetype kMaxFileNameBytes = 255;
@@ -138,7 +137,7 @@ void Playlist::forgetUnresolved(const SongList& records) {
 
 QCoro::Task<> Playlist::add(SongList records) {
     if (!isReady) {
-        showCenterMessage(kNotReadyMessage);
+        showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         co_return;
     }
     forgetUnresolved(records);  // a record for an id the library did not hold
@@ -153,7 +152,7 @@ QCoro::Task<> Playlist::add(SongList records) {
 
 QCoro::Task<> Playlist::remove(SongList records) {
     if (!isReady) {
-        showCenterMessage(kNotReadyMessage);
+        showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         co_return;
     }
     forgetUnresolved(records);
@@ -166,7 +165,7 @@ QCoro::Task<> Playlist::remove(SongList records) {
 
 QCoro::Task<> Playlist::update() {
     if (!isReady) {
-        showCenterMessage(kNotReadyMessage);
+        showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         co_return;
     }
     const auto self = weak_from_this().lock();
@@ -188,7 +187,7 @@ QCoro::Task<> Playlist::update() {
             accepted = co_await client->updatePlaylistSongs(*id, ids);
     }
     if (!accepted)
-        showCenterMessage(QStringLiteral("Update playlist failed"));
+        showCenterMessage(getAppLocalizations().updatePlaylistFailed());
 }
 
 QCoro::Task<> Playlist::loadFromFile(const SongMap& songMap, bool dropUnknown) {
@@ -277,7 +276,7 @@ void PlaylistManager::addPlaylist(const PlaylistPtr& playlist) {
 
 void PlaylistManager::update() {
     if (!isReady) {
-        showCenterMessage(kNotReadyMessage);
+        showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         return;
     }
     savePlaylists();
@@ -309,11 +308,11 @@ void PlaylistManager::savePlaylists() {
 
 QCoro::Task<> PlaylistManager::createPlaylist(QString name) {
     if (!isReady) {
-        showCenterMessage(kNotReadyMessage);
+        showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         co_return;
     }
     if (playlistMap.contains(name)) {
-        showCenterMessage(QStringLiteral("Playlist exists"));
+        showCenterMessage(getAppLocalizations().playlistExists());
         co_return;
     }
     auto playlist = std::make_shared<Playlist>(name);
@@ -322,12 +321,12 @@ QCoro::Task<> PlaylistManager::createPlaylist(QString name) {
         if (const auto client = streamClient())
             id = co_await client->createPlaylist(name);
         if (!id) {
-            showCenterMessage(QStringLiteral("Create playlist failed"));
+            showCenterMessage(getAppLocalizations().createPlaylistFailed());
             co_return;
         }
         playlist->id = id;
         if (playlistMap.contains(name)) {  // created twice while the server answered
-            showCenterMessage(QStringLiteral("Playlist exists"));
+            showCenterMessage(getAppLocalizations().playlistExists());
             co_return;
         }
     }
@@ -337,7 +336,7 @@ QCoro::Task<> PlaylistManager::createPlaylist(QString name) {
 
 QCoro::Task<> PlaylistManager::deletePlaylist(PlaylistPtr playlist) {
     if (!isReady) {
-        showCenterMessage(kNotReadyMessage);
+        showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         co_return;
     }
     if (!playlist || playlist->isFavorite || !playlists.contains(playlist))
@@ -346,7 +345,7 @@ QCoro::Task<> PlaylistManager::deletePlaylist(PlaylistPtr playlist) {
         if (const auto client = streamClient()) {
             // The server first: a refused delete leaves the playlist and its files as they were.
             if (!co_await client->deletePlaylist(*playlist->id)) {
-                showCenterMessage(QStringLiteral("Delete playlist failed"));
+                showCenterMessage(getAppLocalizations().deletePlaylistFailed());
                 co_return;
             }
         }

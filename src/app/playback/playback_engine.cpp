@@ -3,6 +3,7 @@
 #include "collections/history.h"
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
+#include "core/app_localizations.h"
 #include "core/center_message.h"
 #include "core/logger.h"
 #include "library/library.h"
@@ -285,7 +286,7 @@ QCoro::Task<bool> PlaybackEngine::openSong(SongPtr song, std::optional<milliseco
 
 void PlaybackEngine::reportFailure(const SongPtr& song, const QString& error) {
     logger().output(QStringLiteral("[") + song->tags.title.value_or(QString()) + QStringLiteral("] ") + error);
-    showCenterMessage(QStringLiteral("Cannot play ") + getTitle(song));
+    showCenterMessage(getAppLocalizations().cannotPlay() + getTitle(song));
     ++m_failuresInRow;
     // Decided once the caller is through: a load is often followed at once by `play`.
     // A newer load in the meantime makes the decision moot.

@@ -26,6 +26,8 @@
 #include <QPointer>
 #include <QQuickItem>
 
+class QKeyEvent;
+
 namespace vestrel {
 
 class GamepadSource;
@@ -65,6 +67,9 @@ protected:
 
 private:
     QQuickItem* focusedItem() const;
+    // Home, End, Page Up and Page Down that no control took move the list in view
+    // (SpatialFocus::listForKeys).
+    bool moveListByKey(const QKeyEvent& key);
     void onGamepadEvent(const GamepadEvent& event);
     bool carryOut(Gamepad::Intent intent, QQuickItem* focused);
     bool moveFocus(Gamepad::Intent intent, QQuickItem* focused);

@@ -9,6 +9,7 @@
 #include "library/library.h"
 #include "settings/client_factories.h"
 #include "settings/config.h"
+#include "shell/l10n.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 #include "views/view_hooks.h"
@@ -60,7 +61,11 @@ QCoro::Task<bool> connectStream(SourceType kind, ServerCredentials typed) {
 
 }  // namespace
 
-ConnectClientController::ConnectClientController(QObject* parent) : QObject(parent) { loadFields(); }
+ConnectClientController::ConnectClientController(QObject* parent) : QObject(parent) {
+    loadFields();
+    // The title is the source's name in the active language.
+    connect(&L10n::instance(), &L10n::languageChanged, this, &ConnectClientController::sourceChanged);
+}
 
 ConnectClientController::~ConnectClientController() { clearFields(); }
 
