@@ -194,7 +194,8 @@ bool GamepadInputLayer::deliver(Gamepad::Intent intent) {
     Gamepad::setAlwaysHighlightFocus(true);
 
     QQuickItem* focused = focusedItem();
-    if (!focused && !Gamepad::isFocusMove(intent))
+    // Back needs no focused control: it closes the page on top wherever the focus is.
+    if (!focused && !Gamepad::isFocusMove(intent) && intent != Gamepad::Dismiss)
         return false;
     if (intent == Gamepad::Dismiss && isTextField(focused)) {
         focused->setFocus(false);
