@@ -122,7 +122,7 @@ StartUpSteps startUpSteps(HostContext* context) {
     steps.setupWindow = [window] {
         // Title, geometry, limits and the close action; shows the window.
         setupWindow(window);
-        if (WindowGeometryStore* listener = myWindowListener()) {
+        if (WindowGeometryStore* listener = windowGeometryStore()) {
             listener->exitApp = [] { exitApp(); };
             // Without a tray to bring it back, a closed window is minimised instead of hidden.
             listener->canShowFromTray = [] { return TrayIcon::instance().canShowWindow(); };

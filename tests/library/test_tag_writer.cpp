@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QImage>
 
+#include <sys/stat.h>
+
 using namespace vestrel;
 using namespace vestrel::test;
 
@@ -122,4 +124,31 @@ TEST_F(TempAppDir, WritingOnAWorkerKeepsTheFilePermissions) {
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_EQ(readBack(file).title, tags.title);
     EXPECT_EQ(QFile::permissions(file), permissions);
+}
+
+// A write builds the new file beside the song and renames it over the song: the song's name
+// then leads to a new file, and a reader that had the old one open still reads it whole,
+// byte for byte, instead of a file changing under it.
+TEST_F(TempAppDir, AWriteReplacesTheFileInsteadOfEditingItInPlace) {
+    for (const char* format : {"mp3", "flac", "m4a", "ogg", "opus"}) {
+        SCOPED_TRACE(format);
+        const QString file = path(QStringLiteral("song.") + QLatin1String(format));
+        const QByteArray original = readAll(fixturePath(QStringLiteral("audio/tagged.") + QLatin1String(format)));
+        writeAll(file, original);
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+        QFile reader(file);
+        ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+
+        SongTags tags;
+        tags.title = QStringLiteral("Replaced");
+        const TagWriteResult result = TagWriter::writeLocalFile(file, tags);
+        ASSERT_TRUE(result.ok) << result.error.toStdString();
+
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino) << "the song was edited in place";
+        EXPECT_EQ(reader.readAll(), original) << "the file an open reader holds changed";
+        EXPECT_EQ(readBack(file).title, tags.title);
+    }
 }

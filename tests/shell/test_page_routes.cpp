@@ -350,4 +350,51 @@ Navigator {
     EXPECT_TRUE(QTest::qWaitFor([&] { return belowEffect->scale() == 1.0 && below->isVisible(); }, 3000));
 }
 
+// The callback runs once whether the window's next frame or the fallback comes first: a
+// shown window that draws its frame, one hidden before it could draw (it never draws, so
+// only the fallback runs the callback), and no window at all (the next turn of the loop).
+TEST(RunAfterNextFrame, RunsTheCallbackOnceWhetherTheFrameOrTheFallbackComesFirst) {
+    struct Case {
+        const char* name;
+        bool window;
+        bool hideBeforeTheFrame;
+        bool byFallback;  // ran only once the fallback delay had passed
+    };
+    const Case cases[] = {
+        {"shown window", true, false, false},
+        {"window hidden before it drew", true, true, true},
+        {"no window", false, false, false},
+    };
+    const auto saved = nextFrameFallbackDelay;
+    nextFrameFallbackDelay = 300ms;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<test::QmlTestView> view;
+        if (c.window) {
+            view = std::make_unique<test::QmlTestView>("import QtQuick\nRectangle { color: \"red\" }\n", 200, 100);
+            ASSERT_TRUE(view->ok());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view->window()));
+        }
+        QObject context;
+        int runs = 0;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 ranAfterMs = -1;
+        runAfterNextFrame(&context, [&] {
+            ++runs;
+            ranAfterMs = clock.elapsed();
+        });
+        if (c.hideBeforeTheFrame)
+            view->window().hide();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 3000)) << "the callback never ran";
+        QTest::qWait(int(nextFrameFallbackDelay.count()) + 100);
+        EXPECT_EQ(runs, 1) << "the frame and the fallback each ran it";
+        if (c.byFallback)
+            EXPECT_GE(ranAfterMs, nextFrameFallbackDelay.count() - 5);
+        else
+            EXPECT_LT(ranAfterMs, nextFrameFallbackDelay.count()) << "it waited for the fallback";
+    }
+    nextFrameFallbackDelay = saved;
+}
+
 }  // namespace

@@ -294,8 +294,8 @@ TEST_F(WindowConfigTest, SetupPutsALostWindowOnAScreenWithItsTitleAndMaximisesIt
     QQuickView window;
     setupWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    ASSERT_NE(myWindowListener(), nullptr);
-    EXPECT_EQ(myWindowListener()->windowConfigFile(), file);
+    ASSERT_NE(windowGeometryStore(), nullptr);
+    EXPECT_EQ(windowGeometryStore()->windowConfigFile(), file);
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(screen.contains(window.position())) << window.x() << "," << window.y();
@@ -315,7 +315,7 @@ TEST_F(WindowConfigTest, SetupPutsALostWindowOnAScreenWithItsTitleAndMaximisesIt
 
     // The close button asks; it does not close by itself.
     exitOnCloseNotifier().setValue(false);
-    myWindowListener()->canShowFromTray = [] { return true; };
+    windowGeometryStore()->canShowFromTray = [] { return true; };
     MainWindow::instance().close();
     EXPECT_FALSE(window.isVisible());
 }

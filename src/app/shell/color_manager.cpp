@@ -73,7 +73,8 @@ double linear(double channel) {
 }
 
 // A colour with a fixed vivid value, and one whose vivid value is computed at update time.
-ThemedColor::Options fixed(QRgb vivid, QRgb light, QRgb dark, int pageType = ThemedColor::kMainPage) {
+ThemedColor::Options fixed(QRgb vivid, QRgb light, QRgb dark,
+                           ThemedColor::PageType pageType = ThemedColor::PageType::mainPage) {
     return {.vividModeValue = argb(vivid),
             .lightModeValue = argb(light),
             .darkModeValue = argb(dark),
@@ -81,7 +82,7 @@ ThemedColor::Options fixed(QRgb vivid, QRgb light, QRgb dark, int pageType = The
 }
 
 ThemedColor::Options computed(std::function<QColor()> vivid, QRgb light, QRgb dark,
-                              int pageType = ThemedColor::kMainPage) {
+                              ThemedColor::PageType pageType = ThemedColor::PageType::mainPage) {
     return {.getVividValue = std::move(vivid),
             .lightModeValue = argb(light),
             .darkModeValue = argb(dark),
@@ -89,7 +90,7 @@ ThemedColor::Options computed(std::function<QColor()> vivid, QRgb light, QRgb da
 }
 
 ThemedColor::Options miniView(std::function<QColor()> vivid) {
-    return {.getVividValue = std::move(vivid), .pageType = ThemedColor::kMiniView};
+    return {.getVividValue = std::move(vivid), .pageType = ThemedColor::PageType::miniView};
 }
 
 bool isVivid(ThemeType theme) { return theme == ThemeType::vivid; }
@@ -136,25 +137,25 @@ ColorManager::ColorManager()
       m_seekBarColor(fixed(0xFF000000, 0xFF000000, 0xFFBDBDBD)),
       m_volumeBarColor(fixed(0xFF000000, 0xFF000000, 0xFFBDBDBD)),
       // Lyrics page.
-      m_lyricsPageBackgroundColor(fixed(0x00000000, 0xFFEEEEEE, 0xFF323232, ThemedColor::kLyricsPage)),
+      m_lyricsPageBackgroundColor(fixed(0x00000000, 0xFFEEEEEE, 0xFF323232, ThemedColor::PageType::lyricsPage)),
       m_lyricsPageForegroundColor(
-          computed([this] { return contrastForeground(); }, 0xFF212121, 0xFFE0E0E0, ThemedColor::kLyricsPage)),
+          computed([this] { return contrastForeground(); }, 0xFF212121, 0xFFE0E0E0, ThemedColor::PageType::lyricsPage)),
       m_lyricsPageHighlightTextColor(
-          computed([this] { return contrastHighlight(); }, 0xFF000000, 0xFFEEEEEE, ThemedColor::kLyricsPage)),
+          computed([this] { return contrastHighlight(); }, 0xFF000000, 0xFFEEEEEE, ThemedColor::PageType::lyricsPage)),
       m_lyricsPageDividerColor(
-          computed([this] { return contrastForeground(); }, 0xFF9E9E9E, 0xFF616161, ThemedColor::kLyricsPage)),
+          computed([this] { return contrastForeground(); }, 0xFF9E9E9E, 0xFF616161, ThemedColor::PageType::lyricsPage)),
       m_lyricsPageButtonColor(computed([this] { return withAlpha(contrastForeground(), 50); }, 0xB3FFFFFF,
-                                       0xFF616161, ThemedColor::kLyricsPage)),
+                                       0xFF616161, ThemedColor::PageType::lyricsPage)),
       m_lyricsPageSelectedItemColor(computed([this] { return withAlpha(contrastForeground(), 50); }, 0xFFFFFFFF,
-                                             0xFF616161, ThemedColor::kLyricsPage)),
-      m_lyricsPageMenuColor(fixed(0x1AFFFFFF, 0xFFFAFAFA, 0xFF424242, ThemedColor::kLyricsPage)),
+                                             0xFF616161, ThemedColor::PageType::lyricsPage)),
+      m_lyricsPageMenuColor(fixed(0x1AFFFFFF, 0xFFFAFAFA, 0xFF424242, ThemedColor::PageType::lyricsPage)),
       // Mini view: always vivid.
       m_miniViewForegroundColor(miniView([this] { return contrastForeground(); })),
       m_miniViewHighlightTextColor(miniView([this] { return contrastHighlight(); })),
       m_miniViewDividerColor(miniView([this] { return contrastForeground(); })),
       m_miniViewButtonColor(miniView([this] { return withAlpha(contrastForeground(), 50); })),
       m_miniViewSelectedItemColor(miniView([this] { return withAlpha(contrastForeground(), 50); })),
-      m_miniViewMenuColor({.vividModeValue = argb(0x1AFFFFFF), .pageType = ThemedColor::kMiniView}) {
+      m_miniViewMenuColor({.vividModeValue = argb(0x1AFFFFFF), .pageType = ThemedColor::PageType::miniView}) {
     // The pickers change with any colour and with the screen family showing.
     for (const QList<ThemedColor*>* group : {&myMainPageColors, &myLyricsPageColors, &myMiniViewColors}) {
         for (ThemedColor* color : *group)

@@ -21,10 +21,10 @@ QColor ThemedColor::themedValue() const {
             return *vividModeValue;
         return getVividValue ? getVividValue() : QColor(Qt::transparent);
     };
-    if (pageType == kMiniView)
+    if (pageType == PageType::miniView)
         return vivid();
     const ThemeType theme =
-        pageType == kLyricsPage ? lyricsPageThemeNotifier().value() : mainPageThemeNotifier().value();
+        pageType == PageType::lyricsPage ? lyricsPageThemeNotifier().value() : mainPageThemeNotifier().value();
     switch (theme) {
         case ThemeType::vivid:
             return vivid();

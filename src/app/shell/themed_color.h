@@ -23,16 +23,14 @@ class ThemedColor : public QObject {
 
 public:
     // The screen family a colour belongs to, which decides the theme it follows.
-    static constexpr int kMainPage = 0;
-    static constexpr int kLyricsPage = 1;
-    static constexpr int kMiniView = 2;
+    enum class PageType { mainPage, lyricsPage, miniView };
 
     struct Options {
         std::optional<QColor> vividModeValue = std::nullopt;
         std::function<QColor()> getVividValue = {};
         QColor lightModeValue = QColor(Qt::transparent);
         QColor darkModeValue = QColor(Qt::transparent);
-        int pageType = kMainPage;
+        PageType pageType = PageType::mainPage;
     };
 
     explicit ThemedColor(Options options, QObject* parent = nullptr);
@@ -41,7 +39,7 @@ public:
     const std::function<QColor()> getVividValue;
     const QColor lightModeValue;
     const QColor darkModeValue;
-    const int pageType;
+    const PageType pageType;
     // The current value; #00000000 until the first update.
     Notifier<QColor> valueNotifier{QColor(Qt::transparent)};
 

@@ -266,10 +266,10 @@ void WindowGeometryStore::onWindowClose() {
         m_window->showMinimized();
 }
 
-WindowGeometryStore* myWindowListener() { return g_listener; }
+WindowGeometryStore* windowGeometryStore() { return g_listener; }
 
 void setWindowGeometryStore(WindowGeometryStore* listener) {
-    Q_ASSERT_X(!g_listener || !listener, "setWindowGeometryStore", "the window listener is created once");
+    Q_ASSERT_X(!g_listener || !listener, "setWindowGeometryStore", "the window geometry store is created once");
     g_listener = listener;
 }
 

@@ -97,8 +97,8 @@ private:
     bool m_wasMaximized = false;
 };
 
-// The listener of the main window, set once by setupWindow; null before.
-WindowGeometryStore* myWindowListener();
+// The geometry store of the main window, set once by setupWindow; null before.
+WindowGeometryStore* windowGeometryStore();
 void setWindowGeometryStore(WindowGeometryStore* listener);
 
 // Where a window of `wanted` geometry should go given the available areas of the screens

@@ -18,7 +18,7 @@ namespace vestrel {
 namespace {
 
 void saveWindowConfig() {
-    if (WindowGeometryStore* listener = myWindowListener())
+    if (WindowGeometryStore* listener = windowGeometryStore())
         listener->saveConfig();
 }
 
