@@ -28,19 +28,6 @@ using namespace vestrel;
 
 namespace {
 
-// The first item of that objectName at or below `item`, shown or not.
-QQuickItem* findItem(QQuickItem* item, const QString& name) {
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 QRectF sceneRectOf(const QQuickItem* item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); }
 
 std::string text(QSizeF size) { return std::to_string(size.width()) + "x" + std::to_string(size.height()); }
@@ -108,7 +95,7 @@ void expectLaidOut(QQuickView* window, const FormCheck& check, int round) {
     const auto outside = [&] {
         QStringList names;
         for (const QString& name : check.inside) {
-            QQuickItem* item = findItem(form, name);
+            QQuickItem* item = test::findItem(form, name);
             if (!item || !isInside(sceneRectOf(item), windowRect))
                 names.append(name + QStringLiteral(" at ") +
                              QString::fromStdString(item ? text(sceneRectOf(item)) : std::string("nowhere")));
@@ -187,7 +174,7 @@ TEST(WindowForms, DesktopAndMiniPlayerAreEachLaidOutAtTheirWindowSizeAfterEveryS
         ASSERT_TRUE(QTest::qWaitFor([] { return viewModeNotifier().value() == ViewMode::mini; }, 5000));
         // The pointer over the cover shows the controls.
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == miniFormSize; }, 5000));
-        QQuickItem* controls = findItem(window->contentItem(), QStringLiteral("miniTopControls"));
+        QQuickItem* controls = test::findItem(window->contentItem(), QStringLiteral("miniTopControls"));
         ASSERT_NE(controls, nullptr);
         int step = 0;
         EXPECT_TRUE(QTest::qWaitFor(
@@ -198,7 +185,7 @@ TEST(WindowForms, DesktopAndMiniPlayerAreEachLaidOutAtTheirWindowSizeAfterEveryS
             5000));
         expectLaidOut(window, mini, round);
         EXPECT_TRUE(window->flags().testFlag(Qt::WindowStaysOnTopHint));
-        QQuickItem* back = findItem(window->contentItem(), QStringLiteral("miniBackToNormal"));
+        QQuickItem* back = test::findItem(window->contentItem(), QStringLiteral("miniBackToNormal"));
         ASSERT_NE(back, nullptr);
         if (round == 1)
             save(window, QStringLiteral("window_forms_mini"));
