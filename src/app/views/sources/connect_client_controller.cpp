@@ -9,6 +9,7 @@
 #include "library/library.h"
 #include "settings/client_factories.h"
 #include "settings/config.h"
+#include "shell/dialogs.h"
 #include "shell/l10n.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QVariantMap>
 
 #include <exception>
 #include <stdexcept>
@@ -177,8 +179,13 @@ QCoro::Task<> ConnectClientController::onSave() {
     }
     if (!firstLaunch && self)
         self->close();
-    showCenterMessage(getAppLocalizations().savedSuccessfully());
     co_await config().save();
+    // Without a keyring the password holds for this run only: the user hears so now, and
+    // is asked for it at the next start.
+    if (config().passwordNotKept(kind))
+        showCenterMessage(getAppLocalizations().passwordNotKept(), kErrorMessageMs);
+    else
+        showCenterMessage(getAppLocalizations().savedSuccessfully());
     if (!firstLaunch && kind != SourceType::webdav && kind == sourceType())
         co_await LibraryLoader::sync();
 }
@@ -215,6 +222,20 @@ QCoro::Task<> ConnectClientController::onDelete() {
     } else if (QDir data(getDirPathFrom(kind)); data.exists()) {
         data.removeRecursively();
     }
+}
+
+QCoro::Task<> askForPasswordNotKept() {
+    const std::set<SourceType> missing = config().passwordsToAsk();
+    const SourceType kind = sourceType();
+    if (!missing.contains(kind))
+        co_return;
+    logger().output(QStringLiteral("[ConnectClient] The ") + sourceTypeName(kind) +
+                    QStringLiteral(" password could not be read; asking for it"));
+    showCenterMessage(getAppLocalizations().enterPasswordAgain(), ConnectClientController::kErrorMessageMs);
+    QVariantMap properties;
+    properties.insert(QStringLiteral("source"), sourceTypeName(kind));
+    const QUrl form = ConnectClientController::kFormUrl;
+    co_await showAnimationDialog(form, properties);
 }
 
 void ConnectClientController::save() { onSave(); }
