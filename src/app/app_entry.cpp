@@ -12,6 +12,7 @@
 #include "playback/playback_engine.h"
 #include "playback/playback_hooks.h"
 #include "service_wiring.h"
+#include "shell/app_font.h"
 #include "shell/cover_image_provider.h"
 #include "shell/display_loss.h"
 #include "shell/gamepad_input_layer.h"
@@ -146,7 +147,11 @@ StartUpSteps startUpSteps(HostContext* context) {
     steps.registerLicenses = [] { LicenseRegistry::registerLicenses(); };
     // The engine and its place in the desktop's media controls.
     steps.initAudioService = [] { initAudioService(); };
-    steps.loaderInit = [] { return LibraryLoader::init(); };
+    steps.loaderInit = []() -> QCoro::Task<> {
+        co_await LibraryLoader::init();
+        // The settings and the imported fonts are read: the texts take the chosen font.
+        followFontFamily();
+    };
     // No glass effects to compile ahead on this platform.
     steps.switchRootLayer = [] { layersManager().switchRootLayer(sidebarDefaultItemNotifier().value()); };
     steps.startRootView = [window] { return startRootView(window); };

@@ -1,5 +1,6 @@
 // The program-wide keys in a real Qt Quick window: Space plays or pauses once per press
-// whatever the focused control does with it, types in text fields, ignores auto-repeat;
+// wherever the focus is (a clicked button, a text field the user has left), types in text
+// fields, ignores auto-repeat;
 // F11 and Escape change full screen only on the lyrics page; Shift and Control are kept.
 
 #include "playback_fixture.h"
@@ -8,9 +9,12 @@
 #include "playback/keyboard_handler.h"
 #include "playback/playback_hooks.h"
 #include "settings/view_state.h"
+#include "views/text_field_focus.h"
 
 #include <QKeyEvent>
 #include <QTest>
+
+#include <functional>
 
 using namespace vestrel;
 using namespace vestrel::test;
@@ -31,6 +35,24 @@ Item {
     }
     Button { objectName: "button"; y: 50; text: "B"; property int presses: 0; onClicked: presses++ }
     TextField { objectName: "field"; y: 150; width: 200 }
+}
+)";
+
+// As the program's pages: a search field that reports its focus, a play button, and an
+// empty area of the page.
+const QByteArray kPage = R"(
+import QtQuick
+import QtQuick.Controls
+import Vestrel
+Item {
+    TextField {
+        id: search
+        objectName: "search"
+        width: 200
+        onActiveFocusChanged: TextFieldFocus.refresh(search)
+    }
+    Button { objectName: "play"; y: 60; text: "Play"; property int presses: 0; onClicked: presses++ }
+    Rectangle { objectName: "empty"; y: 200; width: 400; height: 200; color: "grey" }
 }
 )";
 
@@ -79,12 +101,12 @@ TEST_F(Keyboard, OneSpacePressTogglesOnceAndTextFieldsAndRepeatsDoNothing) {
     EXPECT_TRUE(engine->isPlayingNotifier.value());
     EXPECT_EQ(toggles(), 1);
 
-    // A focused button also takes the press, and is pressed once.
+    // A focused button is not pressed by it: one press, one toggle.
     focus(view, "button");
     QTest::keyClick(&view.window(), Qt::Key_Space);
     EXPECT_FALSE(engine->isPlayingNotifier.value());
     EXPECT_EQ(toggles(), 2);
-    EXPECT_EQ(view.find("button")->property("presses").toInt(), 1);
+    EXPECT_EQ(view.find("button")->property("presses").toInt(), 0);
 
     // Holding Space: the repeats do nothing.
     focus(view, "plain");
@@ -105,6 +127,50 @@ TEST_F(Keyboard, OneSpacePressTogglesOnceAndTextFieldsAndRepeatsDoNothing) {
     KeyboardHandler::instance().setTextFieldFocused(true);
     QTest::keyClick(&view.window(), Qt::Key_Space);
     EXPECT_EQ(toggles(), 3);
+}
+
+TEST_F(Keyboard, SpaceTogglesOnceAfterAClickOnAButtonAndAfterLeavingASearchField) {
+    QmlTestView view(kPage);
+    ASSERT_TRUE(view.ok());
+    const SongList songs = addSongs(1);
+    engine->playQueue = songs;
+    engine->currentIndex = 0;
+    run(engine->load());
+    QQuickItem* search = view.find(QStringLiteral("search"));
+    QQuickItem* play = view.find(QStringLiteral("play"));
+    ASSERT_TRUE(search && play);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        qsizetype toggles;  // after the step and one Space
+        QString searchText;
+        int buttonPresses;  // the clicks only: Space never presses the button as well
+    };
+    const Step steps[] = {
+        {"a click on the play button", [&] { view.click(play); }, 1, QString(), 1},
+        {"typing in the search field",
+         [&] {
+             view.click(search);
+             QTest::keyClick(&view.window(), Qt::Key_A);
+             QTest::keyClick(&view.window(), Qt::Key_B);
+         },
+         1, QStringLiteral("ab "), 1},
+        {"a click on an empty part of the page", [&] { view.click(view.find(QStringLiteral("empty"))); }, 2,
+         QStringLiteral("ab "), 1},
+        {"back in the field", [&] { view.click(search); }, 2, QStringLiteral("ab  "), 1},
+        {"a click on the play button from the field", [&] { view.click(play); }, 3, QStringLiteral("ab  "), 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QCoreApplication::processEvents();  // a user's next key comes later
+        QTest::keyClick(&view.window(), Qt::Key_Space);
+        EXPECT_EQ(toggles(), step.toggles);
+        EXPECT_EQ(search->property("text").toString(), step.searchText);
+        EXPECT_EQ(TextFieldFocus::instance().focused(), search->hasActiveFocus());
+        EXPECT_EQ(play->property("presses").toInt(), step.buttonPresses);
+    }
 }
 
 TEST_F(Keyboard, FullScreenKeysOnlyOnTheLyricsPage) {

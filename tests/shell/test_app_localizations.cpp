@@ -44,7 +44,7 @@ TEST(AppLocalizations, EveryEntryHasBothVersionsAndTheyDiffer) {
         EXPECT_FALSE(keys.contains(key));
         keys.append(key);
     }
-    EXPECT_EQ(keys.size(), 190);
+    EXPECT_EQ(keys.size(), 201);
 }
 
 TEST(AppLocalizations, TextsAreExact) {
@@ -65,6 +65,9 @@ TEST(AppLocalizations, TextsAreExact) {
         {"Delete", "删除", en.deleteText(), zh.deleteText()},
         {"Vestrel", "岚汀", en.vestrel(), zh.vestrel()},
         {"Play/Pause", "播放/暂停", en.playPause(), zh.playPause()},
+        {"Added to Play Queue", "已添加到播放列表", en.addedToPlayQueue(), zh.addedToPlayQueue()},
+        {"Can not modify, it's updating", "正在更新，无法修改", en.canNotModifyItsUpdating(),
+         zh.canNotModifyItsUpdating()},
         {"Unable to connect to Feiniu Music. Check the server URL and your music app username and "
          "password.",
          "无法连接飞牛音乐，请检查服务器地址及音乐应用账号密码", en.unableToConnectToFeiniuMusic(),

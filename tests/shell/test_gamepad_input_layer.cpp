@@ -298,14 +298,16 @@ TEST_F(GamepadInputLayerTest, InterceptorsDecideBeforeTheGlobalRule) {
     EXPECT_EQ(seen[2].toInt(), Gamepad::FocusLeft);
 }
 
-TEST_F(GamepadInputLayerTest, NothingFocusedDropsAllButFocusMoves) {
+TEST_F(GamepadInputLayerTest, NothingFocusedDropsAllButFocusMovesAndBack) {
     layer->forceActiveFocus();
     QSignalSpy clicked(item("b0"), SIGNAL(clicked()));
     press(B::A);
-    press(B::B);
     emit source.eventReceived(E::axisMoved(GamepadAxis::RightY, -0.5));
     EXPECT_EQ(clicked.count(), 0);
     EXPECT_EQ(pops, 0);
+    // Back closes the page on top without a focused control.
+    press(B::B);
+    EXPECT_EQ(pops, 1);
     press(B::DpadRight);
     EXPECT_EQ(focusedName(), "b0");
 }

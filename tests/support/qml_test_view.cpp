@@ -13,17 +13,25 @@
 
 namespace vestrel::test {
 
-QQuickItem* findVisible(QQuickItem* item, const QString& objectName) {
-    if (!item || !item->isVisible())
+namespace {
+
+QQuickItem* findIn(QQuickItem* item, const QString& objectName, bool visibleOnly) {
+    if (!item || (visibleOnly && !item->isVisible()))
         return nullptr;
     if (item->objectName() == objectName)
         return item;
     for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findVisible(child, objectName))
+        if (QQuickItem* found = findIn(child, objectName, visibleOnly))
             return found;
     }
     return nullptr;
 }
+
+}  // namespace
+
+QQuickItem* findVisible(QQuickItem* item, const QString& objectName) { return findIn(item, objectName, true); }
+
+QQuickItem* findItem(QQuickItem* item, const QString& objectName) { return findIn(item, objectName, false); }
 
 QmlTestView::QmlTestView(const QByteArray& qml, int width, int height) {
     m_view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -14,6 +14,8 @@ namespace vestrel::test {
 
 // The first visible item of that objectName at or below `item`, or null.
 QQuickItem* findVisible(QQuickItem* item, const QString& objectName);
+// The first item of that objectName at or below `item`, shown or not, or null.
+QQuickItem* findItem(QQuickItem* item, const QString& objectName);
 
 class QmlTestView {
 public:

@@ -22,8 +22,6 @@ namespace vestrel {
 
 namespace {
 
-const QString kNotReadyMessage = QStringLiteral("Can not modify, it's updating");
-
 // How long a message about files that could not be read stays on screen.
 constexpr int kProblemMessageMs = 4000;
 
@@ -155,7 +153,7 @@ void Playlist::forgetUnresolved(const SongList& records) {
 
 QCoro::Task<> Playlist::add(SongList records) {
     if (!isReady) {
-        showCenterMessage(kNotReadyMessage);
+        showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         co_return;
     }
     forgetUnresolved(records);  // a record for an id the library did not hold
@@ -171,7 +169,7 @@ QCoro::Task<> Playlist::add(SongList records) {
 
 QCoro::Task<> Playlist::remove(SongList records) {
     if (!isReady) {
-        showCenterMessage(kNotReadyMessage);
+        showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         co_return;
     }
     forgetUnresolved(records);
@@ -185,7 +183,7 @@ QCoro::Task<> Playlist::remove(SongList records) {
 
 QCoro::Task<> Playlist::update() {
     if (!isReady) {
-        showCenterMessage(kNotReadyMessage);
+        showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         co_return;
     }
     const auto self = weak_from_this().lock();
@@ -244,7 +242,7 @@ QCoro::Task<> Playlist::save() {
             accepted = co_await client->updatePlaylistSongs(*id, ids);
     }
     if (!accepted)
-        showCenterMessage(QStringLiteral("Update playlist failed"));
+        showCenterMessage(getAppLocalizations().updatePlaylistFailed());
 }
 
 QCoro::Task<> Playlist::loadFromFile(const SongMap& songMap) {
@@ -333,7 +331,7 @@ void PlaylistManager::addPlaylist(const PlaylistPtr& playlist) {
 
 void PlaylistManager::update() {
     if (!isReady) {
-        showCenterMessage(kNotReadyMessage);
+        showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         return;
     }
     savePlaylists();
@@ -365,11 +363,11 @@ void PlaylistManager::savePlaylists() {
 
 QCoro::Task<> PlaylistManager::createPlaylist(QString name) {
     if (!isReady) {
-        showCenterMessage(kNotReadyMessage);
+        showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         co_return;
     }
     if (playlistMap.contains(name)) {
-        showCenterMessage(QStringLiteral("Playlist exists"));
+        showCenterMessage(getAppLocalizations().playlistExists());
         co_return;
     }
     auto playlist = std::make_shared<Playlist>(name);
@@ -378,12 +376,12 @@ QCoro::Task<> PlaylistManager::createPlaylist(QString name) {
         if (const auto client = streamClient())
             id = co_await client->createPlaylist(name);
         if (!id) {
-            showCenterMessage(QStringLiteral("Create playlist failed"));
+            showCenterMessage(getAppLocalizations().createPlaylistFailed());
             co_return;
         }
         playlist->id = id;
         if (playlistMap.contains(name)) {  // created twice while the server answered
-            showCenterMessage(QStringLiteral("Playlist exists"));
+            showCenterMessage(getAppLocalizations().playlistExists());
             co_return;
         }
     }
@@ -393,7 +391,7 @@ QCoro::Task<> PlaylistManager::createPlaylist(QString name) {
 
 QCoro::Task<> PlaylistManager::deletePlaylist(PlaylistPtr playlist) {
     if (!isReady) {
-        showCenterMessage(kNotReadyMessage);
+        showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         co_return;
     }
     if (!playlist || playlist->isFavorite || !playlists.contains(playlist))
@@ -402,7 +400,7 @@ QCoro::Task<> PlaylistManager::deletePlaylist(PlaylistPtr playlist) {
         if (const auto client = streamClient()) {
             // The server first: a refused delete leaves the playlist and its files as they were.
             if (!co_await client->deletePlaylist(*playlist->id)) {
-                showCenterMessage(QStringLiteral("Delete playlist failed"));
+                showCenterMessage(getAppLocalizations().deletePlaylistFailed());
                 co_return;
             }
         }

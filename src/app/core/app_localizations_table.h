@@ -182,6 +182,17 @@
     X(serverRefused, "the server refused it", "服务器拒绝了请求") \
     X(formatNotSupported, "format not supported", "不支持此格式") \
     X(skipToNext, "Skip to Next", "下一首") \
+    X(addedToPlayQueue, "Added to Play Queue", "已添加到播放列表") \
+    X(currentSongNotFound, "Current song not found", "未找到当前歌曲") \
+    X(getAlbumFailed, "Get album failed", "获取专辑失败") \
+    X(conflictNameWithSystemFont, "Conflict name with system font", "与系统字体重名") \
+    X(desktopLyricsHasBeenRemoved, "Desktop lyrics has been removed", "桌面歌词已移除") \
+    X(cannotPlay, "Cannot play ", "无法播放 ") \
+    X(updatePlaylistFailed, "Update playlist failed", "更新歌单失败") \
+    X(playlistExists, "Playlist exists", "歌单已存在") \
+    X(createPlaylistFailed, "Create playlist failed", "创建歌单失败") \
+    X(deletePlaylistFailed, "Delete playlist failed", "删除歌单失败") \
+    X(canNotModifyItsUpdating, "Can not modify, it's updating", "正在更新，无法修改") \
     X(noSongsYet, "No songs yet", "还没有歌曲") \
     X(noSongsYetHint, "Add a music folder or connect a server, and its songs appear here.", "添加音乐文件夹或连接服务器，歌曲就会出现在这里。") \
     X(connectAServer, "Connect a Server", "连接服务器") \

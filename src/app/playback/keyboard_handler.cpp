@@ -58,6 +58,8 @@ void KeyboardHandler::setTextFieldFocused(bool focused) {
 }
 
 KeyboardHandler::Action KeyboardHandler::handleKey(int key, bool pressed, bool autoRepeat, bool textFocus) {
+    if (key == Qt::Key_Space && (autoRepeat || !pressed))
+        return isTextFieldFocused() || textFocus ? Action::none : Action::swallowed;
     if (autoRepeat)
         return Action::none;
     if (key == Qt::Key_Shift || key == Qt::Key_Control) {
@@ -103,7 +105,11 @@ bool KeyboardHandler::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const auto* window = qobject_cast<QQuickWindow*>(watched);
     const bool textFocus = window && isTextControl(window->activeFocusItem());
-    handleKey(key->key(), type == QEvent::KeyPress, key->isAutoRepeat(), textFocus);
+    const Action action = handleKey(key->key(), type == QEvent::KeyPress, key->isAutoRepeat(), textFocus);
+    if (action == Action::togglePlay || action == Action::swallowed) {
+        event->accept();
+        return true;
+    }
     return false;
 }
 

@@ -5,9 +5,11 @@
 //
 // The handler watches the application's events and acts on a key event only where it
 // enters a window, before any control sees it, so a key that Qt Quick hands along a chain
-// of items (or that a control ignores) still acts once. It never takes an event: every key
-// also reaches the focused control. Auto-repeated presses do nothing. Controller input
-// arrives as intents, never as keys, so it never reaches this handler.
+// of items (or that a control ignores) still acts once. Space that plays or pauses (and its
+// auto-repeats) is taken there: a focused button is not pressed by it as well, so one press
+// is one toggle wherever the focus is. Every other key also reaches the focused control.
+// Auto-repeated presses do nothing. Controller input arrives as intents, never as keys, so
+// it never reaches this handler.
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -36,7 +38,9 @@ class KeyboardHandler : public QObject {
     Q_PROPERTY(bool textFieldFocused READ textFieldFocused WRITE setTextFieldFocused NOTIFY textFieldFocusedChanged)
 
 public:
-    enum class Action { none, togglePlay, enterFullScreen, leaveFullScreen };
+    // `swallowed`: Space outside a text field, taken whether or not it toggled (a repeat,
+    // an empty queue), so that no focused control acts on it.
+    enum class Action { none, togglePlay, enterFullScreen, leaveFullScreen, swallowed };
 
     static KeyboardHandler& instance();
     static KeyboardHandler* create(QQmlEngine* engine, QJSEngine* scriptEngine);

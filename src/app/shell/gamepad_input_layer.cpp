@@ -4,6 +4,7 @@
 #include "shell/spatial_focus.h"
 
 #include <QtQml/qqml.h>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QQuickWindow>
 
@@ -144,12 +145,30 @@ bool GamepadInputLayer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_keyRoot || event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (moveListByKey(*key)) {
+        key->accept();
+        return true;
+    }
     const auto intent = intentOfKey(*key);
     if (!intent)
         return false;
     key->accept();
     deliver(*intent);
     return true;
+}
+
+bool GamepadInputLayer::moveListByKey(const QKeyEvent& key) {
+    const int code = key.key();
+    if (code != Qt::Key_Home && code != Qt::Key_End && code != Qt::Key_PageUp && code != Qt::Key_PageDown)
+        return false;
+    if ((key.modifiers() & ~Qt::KeypadModifier) || !window())
+        return false;
+    QQuickItem* focused = focusedItem();
+    if (isTextField(focused))
+        return false;
+    const QPointF pointer = window()->mapFromGlobal(QCursor::pos());
+    QQuickItem* list = SpatialFocus::listForKeys(window()->contentItem(), focused, &pointer);
+    return SpatialFocus::moveListByKey(list, code, kScrollLine);
 }
 
 QQuickItem* GamepadInputLayer::focusedItem() const {
@@ -163,7 +182,8 @@ bool GamepadInputLayer::deliver(Gamepad::Intent intent) {
     Gamepad::setAlwaysHighlightFocus(true);
 
     QQuickItem* focused = focusedItem();
-    if (!focused && !Gamepad::isFocusMove(intent))
+    // Back needs no focused control: it closes the page on top wherever the focus is.
+    if (!focused && !Gamepad::isFocusMove(intent) && intent != Gamepad::Dismiss)
         return false;
     if (intent == Gamepad::Dismiss && isTextField(focused)) {
         focused->setFocus(false);

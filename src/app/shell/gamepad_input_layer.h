@@ -4,7 +4,8 @@
 // took (dialogs and popups included) into intents, and carries each out on the control that has the keyboard focus:
 //
 //   1. Resolve the target: the focused control. When nothing has focus, focus moves start
-//      from the layer itself (so that they can enter the screen) and other intents drop.
+//      from the layer itself (so that they can enter the screen), dismiss goes on from the
+//      layer (so that Escape and Back always close the page on top) and other intents drop.
 //   2. Dismiss while a text field has focus takes the focus from the field and ends there,
 //      so that a controller alone can always leave a field.
 //   3. Interceptors: every item from the target up that has a `Gamepad.onIntentReceived`
@@ -25,6 +26,8 @@
 
 #include <QPointer>
 #include <QQuickItem>
+
+class QKeyEvent;
 
 namespace vestrel {
 
@@ -64,6 +67,9 @@ protected:
 
 private:
     QQuickItem* focusedItem() const;
+    // Home, End, Page Up and Page Down that no control took move the list in view
+    // (SpatialFocus::listForKeys).
+    bool moveListByKey(const QKeyEvent& key);
     void onGamepadEvent(const GamepadEvent& event);
     bool carryOut(Gamepad::Intent intent, QQuickItem* focused);
     bool moveFocus(Gamepad::Intent intent, QQuickItem* focused);

@@ -1,5 +1,6 @@
 #include "shell/song_options.h"
 
+#include "core/app_localizations.h"
 #include "core/center_message.h"
 #include "core/logger.h"
 #include "settings/setting.h"
@@ -209,7 +210,7 @@ QCoro::Task<> goToAlbum(SongPtr song) {
     co_await QCoro::sleepFor(delay);
     const AlbumPtr album = artistAlbumManager().albumByTitle(getAlbum(song));
     if (!album) {
-        showCenterMessage(QStringLiteral("Get album failed"));
+        showCenterMessage(getAppLocalizations().getAlbumFailed());
         co_return;
     }
     if (isBigPicture()) {

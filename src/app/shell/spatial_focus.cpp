@@ -175,4 +175,78 @@ void SpatialFocus::scrollBy(QQuickItem* flickable, bool isVertical, double delta
     flickable->setProperty(name, target);
 }
 
+namespace {
+
+bool scrollsVertically(QQuickItem* item) {
+    if (!item->inherits("QQuickFlickable") || !item->isVisible() || item->opacity() <= 0 || item->height() <= 0)
+        return false;
+    const Extent extent = extentOf(item, true);
+    return extent.max > extent.min;
+}
+
+// Every vertically scrollable flickable under `item`, in drawing order.
+void collectScrollables(QQuickItem* item, QList<QQuickItem*>& found) {
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    if (scrollsVertically(item))
+        found.append(item);
+    for (QQuickItem* child : item->childItems())
+        collectScrollables(child, found);
+}
+
+}  // namespace
+
+QQuickItem* SpatialFocus::listForKeys(QQuickItem* root, QQuickItem* focused, const QPointF* pointer) {
+    if (QQuickItem* holding = focused ? scrollableAncestor(focused, true) : nullptr;
+        holding && scrollsVertically(holding))
+        return holding;
+    if (!root)
+        return nullptr;
+    QList<QQuickItem*> lists;
+    collectScrollables(root, lists);
+    const QRectF window = sceneRect(root);
+    QQuickItem* best = nullptr;
+    double bestArea = 0;
+    for (QQuickItem* list : lists) {
+        const QRectF shown = sceneRect(list).intersected(window);
+        if (pointer && shown.contains(*pointer)) {
+            // Later in drawing order is on top or inside the one found before.
+            best = list;
+            bestArea = -1;
+            continue;
+        }
+        const double area = shown.width() * shown.height();
+        if (bestArea >= 0 && area > 0 && area >= bestArea) {
+            best = list;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+bool SpatialFocus::moveListByKey(QQuickItem* flickable, int key, double lineStep) {
+    if (!flickable)
+        return false;
+    const Extent extent = extentOf(flickable, true);
+    const double page = std::max(lineStep, flickable->height() - lineStep);
+    switch (key) {
+        case Qt::Key_Home:
+            flickable->setProperty("contentY", extent.min);
+            return true;
+        case Qt::Key_End:
+            // A list view knows its true end; its content height is an estimate.
+            if (flickable->metaObject()->indexOfMethod("positionViewAtEnd()") >= 0)
+                QMetaObject::invokeMethod(flickable, "positionViewAtEnd");
+            else
+                flickable->setProperty("contentY", extent.max);
+            return true;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            scrollBy(flickable, true, key == Qt::Key_PageUp ? -page : page);
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace vestrel

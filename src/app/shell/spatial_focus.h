@@ -35,6 +35,14 @@ public:
     static QQuickItem* scrollableAncestor(QQuickItem* item, bool vertical);
     // Moves `flickable`'s content by `delta` pixels, kept within its extent.
     static void scrollBy(QQuickItem* flickable, bool vertical, double delta);
+
+    // The list that Home, End, Page Up and Page Down move: the vertically scrollable
+    // flickable holding `focused`; else the innermost one under `pointer` (scene
+    // coordinates); else the one drawn largest in the window, the top-most on a tie.
+    static QQuickItem* listForKeys(QQuickItem* root, QQuickItem* focused, const QPointF* pointer);
+    // Home and End go to the list's start and end, Page Up and Page Down move it by its
+    // height less one scroll line. False for other keys.
+    static bool moveListByKey(QQuickItem* flickable, int key, double lineStep);
 };
 
 }  // namespace vestrel

@@ -3,6 +3,10 @@
 // instead of playing or pausing). The fields do not report their own gain and loss, which
 // can arrive out of order when focus passes from one field to another; each focus change
 // asks the window which item has the focus now, so the flag always matches the real focus.
+// Once a field has reported to it, every later focus change of that window is read too (a
+// field that is hidden or destroyed while focused reports nothing itself), and a press
+// outside the focused field takes the focus from it: a user who clicks elsewhere has left
+// the field, and Space plays or pauses again.
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
@@ -36,8 +40,12 @@ public:
 signals:
     void focusedChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TextFieldFocus() = default;
+    void watch(QQuickWindow* window);
     void setFocused(bool focused);
     bool m_focused = false;
 };

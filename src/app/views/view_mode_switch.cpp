@@ -10,8 +10,12 @@
 #include "shell/window_values.h"
 #include "views/view_hooks.h"
 
+#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -61,6 +65,35 @@ void keepFormGeometry(const QWindow* window) {
         store->keepFormGeometry(window);
 }
 
+// The page content takes the window's size, should a change of the window have left it
+// at the size of the form before.
+void layOutAtWindowSize(QWindow* window) {
+    auto* quick = qobject_cast<QQuickWindow*>(window);
+    if (!quick || quick->contentItem()->size() == QSizeF(quick->size()))
+        return;
+    QResizeEvent event(quick->size(), quick->contentItem()->size().toSize());
+    QCoreApplication::sendEvent(quick, &event);
+}
+
+// Qt makes a new native window in show() after an "on top" change (it is set once the
+// window shows, so that is the next switch), and the window system places that window
+// anew. Once the window has drawn, the form's geometry is applied again if it was lost,
+// and the page content takes the window's size. A later switch cancels this.
+void settleAfterShow(QWindow* window, QRect wanted, ViewMode mode) {
+    layOutAtWindowSize(window);
+    const auto settle = [guarded = QPointer<QWindow>(window), wanted, mode] {
+        if (!guarded || !guarded->isVisible() || viewModeNotifier().value() != mode)
+            return;
+        if (guarded->geometry() != wanted)
+            guarded->setGeometry(wanted);
+        layOutAtWindowSize(guarded);
+    };
+    runAfterNextFrame(window, settle);
+    QTimer::singleShot(nextFrameFallbackDelay, window, settle);
+}
+
+// "On top" changes once the window shows: set on the hidden window, Qt makes a new native
+// window in show() whose size never reaches the page content.
 void setOnTop(QWindow* window, bool onTop) {
     if (window->flags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
         window->setFlag(Qt::WindowStaysOnTopHint, onTop);
@@ -82,8 +115,10 @@ QCoro::Task<> switchToMiniMode(QWindow* given) {
             window->resize(miniSize().toSize());
             if (miniPosition())
                 window->setPosition(miniPosition()->toPoint());
-            setOnTop(window, true);
+            const QRect wanted(window->position(), window->size());
             window->show();
+            setOnTop(window, true);
+            settleAfterShow(window, wanted, ViewMode::mini);
             if (!miniPosition()) {
                 // The window stays where it stands; that place is the mini position.
                 runAfterNextFrame(window, [window] {
@@ -116,8 +151,10 @@ QCoro::Task<> backToNormalMode(QWindow* given) {
     if (window) {
         if (mainPosition())
             window->setPosition(mainPosition()->toPoint());
-        setOnTop(window, false);
+        const QRect wanted(window->position(), window->size());
         window->show();
+        setOnTop(window, false);
+        settleAfterShow(window, wanted, ViewMode::normal);
     }
     co_return;
 }

@@ -234,6 +234,25 @@ const QByteArray kHostWindow = R"(
         OptionSheetLayer { anchors.fill: parent }
     })";
 
+// As in the program's window: Escape (and a controller's Back) that no control took asks
+// the input layer around the pages to close the lyrics page.
+const QByteArray kKeyedHostWindow = R"(
+    import QtQuick
+    import Vestrel
+    Rectangle {
+        color: "#FF202124"
+        GamepadInputLayer {
+            anchors.fill: parent
+            focus: true
+            onPopRouteRequested: if (host.lyricsLayer) host.lyricsLayer.close()
+            LyricsPageHost {
+                id: host
+                objectName: "host"
+                anchors.fill: parent
+            }
+        }
+    })";
+
 class LyricsPageWindow : public test::PlaybackFixture {
 protected:
     void SetUp() override {
@@ -377,6 +396,28 @@ TEST_F(LyricsPageWindow, PhonePageIsPulledDownToClose) {
         EXPECT_FALSE(isLyricsPageOpen().value());
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return depth(host) == 1 && !view.find(QStringLiteral("lyricsPageLayer")); }, 2000));
+    }
+}
+
+TEST_F(LyricsPageWindow, PhonePageClosesWithItsDownArrowAndWithEscape) {
+    test::QmlTestView view(kKeyedHostWindow, 420, 900);
+    ASSERT_TRUE(view.ok());
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "down arrow");
+        QQuickItem* host = open(view);
+        ASSERT_NE(host, nullptr);
+        QQuickItem* arrow = view.find(QStringLiteral("lyricsPageClose"));
+        ASSERT_NE(arrow, nullptr);
+        // In the window's top left corner, clear of the title.
+        const QRectF at = arrow->mapRectToScene(QRectF(0, 0, arrow->width(), arrow->height()));
+        EXPECT_TRUE(QRectF(0, 0, 60, 80).contains(at)) << at.x() << "," << at.y();
+        if (escape)
+            QTest::keyClick(&view.window(), Qt::Key_Escape);
+        else
+            view.click(arrow);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return depth(host) == 1 && !view.find(QStringLiteral("lyricsPageLayer")); }, 2000));
+        EXPECT_FALSE(isLyricsPageOpen().value());
     }
 }
 

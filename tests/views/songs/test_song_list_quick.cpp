@@ -1,6 +1,8 @@
 // The song pages' QML checked by Qt Quick Test (tests/views/quick/tst_*.qml): header sizes,
-// the sort button where a list sorts, and rows that cannot be dragged where the list is
-// not reorderable. The library holds a few songs; the layers come from the layers manager.
+// the sort button where a list sorts, rows that cannot be dragged where the list is not
+// reorderable, the keys that move through a long list, a new search shown from the top and
+// the header following a language switch. The library holds 1,000 songs; the layers come
+// from the layers manager.
 
 #include "await_task.h"
 #include "temp_app_dir.h"
@@ -22,6 +24,14 @@ using namespace vestrel;
 
 namespace {
 
+// The language choice, as the settings page makes it.
+class Languages : public QObject {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void choose(const QString& code) { localeNotifier().setValue(code); }
+};
+
 class QuickSetup : public QObject {
     Q_OBJECT
 
@@ -29,6 +39,7 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlContext* context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("languages"), &m_languages);
         context->setContextProperty(QStringLiteral("songsLayer"),
                                     layersManager().getRootLayer(QStringLiteral("songs")).get());
         context->setContextProperty(QStringLiteral("frequentlyLayer"),
@@ -36,6 +47,9 @@ public slots:
         context->setContextProperty(QStringLiteral("playlistLayer"),
                                     layersManager().getRootLayer(QStringLiteral("_Mix")).get());
     }
+
+private:
+    Languages m_languages;
 };
 
 class SongListQuick : public test::TempAppDir {};
@@ -45,7 +59,7 @@ TEST_F(SongListQuick, QmlTestCasesPass) {
     localeNotifier().setValue(QStringLiteral("en"));
     setLibrary(std::make_shared<Library>());
     SongList songs;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         SongTags tags;
         tags.title = QStringLiteral("Song %1").arg(i);
         tags.artist = QStringLiteral("Artist");

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Vestrel
 
 // The phone form of a collection page: an app bar with the title, the collapsible search
@@ -62,6 +63,11 @@ NarrowPageFrame {
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: page.listState
+            ScrollIndicator.vertical: ListScrollIndicator {}
+            Connections {
+                target: page.listState
+                function onNewFilterShown() { gridView.positionViewAtBeginning() }
+            }
             cellWidth: Math.max(1, Math.floor(width / layout.crossAxisCount))
             cellHeight: layout.mainAxisStride
             cacheBuffer: 400
@@ -107,11 +113,17 @@ NarrowPageFrame {
     Component {
         id: list
         ListView {
+            id: rowsView
             objectName: "collectionRows"
             anchors.fill: parent
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             model: page.listState
+            ScrollIndicator.vertical: ListScrollIndicator {}
+            Connections {
+                target: page.listState
+                function onNewFilterShown() { rowsView.positionViewAtBeginning() }
+            }
             delegate: CollectionListTile {
                 width: ListView.view.width
                 onTapped: page.listState.activate(index)

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Vestrel
 
 // The desktop form of a collection page: the title bar with the search, then one scrolling
@@ -61,6 +62,12 @@ Item {
         cellWidth: Math.max(1, Math.floor(width / layout.crossAxisCount))
         cellHeight: layout.mainAxisStride
         cacheBuffer: 400
+        ScrollBar.vertical: ListScrollBar {}
+        // A new search starts at the top, so the first matches are in view.
+        Connections {
+            target: panel.listState
+            function onNewFilterShown() { grid.positionViewAtBeginning() }
+        }
 
         header: Column {
             width: grid.width

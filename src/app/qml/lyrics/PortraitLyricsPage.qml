@@ -7,7 +7,7 @@ import Vestrel
 // form), then two swiped pages: the controls page (large cover unless compact, the faded
 // lyrics, the favourite, sleep timer, font size and more buttons, the seek bar and the
 // transport row) and the large lyrics with one play/pause button. It is pulled down to
-// close.
+// close, or closed with the down arrow before the title (Escape and Back close it too).
 Item {
     id: page
     objectName: "portraitLyricsPage"
@@ -29,7 +29,12 @@ Item {
         id: drag
         onRevealRoutesBelow: if (page.route && page.route.revealRoutesBelow) page.route.revealRoutesBelow()
         onConcealRoutesBelow: if (page.route && page.route.concealRoutesBelow) page.route.concealRoutesBelow()
-        onCloseRequested: if (page.route && page.route.navigator) page.route.navigator.pop()
+        onCloseRequested: page.close()
+    }
+
+    function close() {
+        if (page.route && page.route.navigator)
+            page.route.navigator.pop()
     }
     Component.onCompleted: drag.pageBuilt()
 
@@ -72,7 +77,7 @@ Item {
                     CoverArt {
                         id: smallCover
                         objectName: "lyricsPageSmallCover"
-                        x: 20
+                        x: 44
                         size: 80
                         radius: 8
                         picture: pageActions.picture
@@ -120,6 +125,19 @@ Item {
                     text: pageActions.artistLine
                     color: page.foreground
                 }
+            }
+
+            // The way back, in the header's left margin.
+            IconToolButton {
+                objectName: "lyricsPageClose"
+                x: page.compact ? 6 : 0
+                y: header.y + (page.compact ? 40 - height / 2 : 0)
+                width: page.compact ? 34 : 30
+                height: 36
+                iconName: "keyboard_arrow_down"
+                iconSize: 26
+                iconColor: page.foreground
+                onClicked: page.close()
             }
 
             SwipeView {

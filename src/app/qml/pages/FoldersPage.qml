@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Vestrel
 
 // The phone folders page: the app bar titled "Folders" above one row per music folder.
@@ -14,6 +15,7 @@ NarrowPageFrame {
             boundsBehavior: Flickable.StopAtBounds
             // The arrow keys move the focus between items (as the gamepad does), not the list.
             keyNavigationEnabled: false
+            ScrollIndicator.vertical: ListScrollIndicator {}
             model: folders.entries
             delegate: FolderRow {
                 width: ListView.view.width

@@ -27,7 +27,7 @@ Item {
         contentWidth: width
         contentHeight: column.height
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ListScrollBar {}
 
         Column {
             id: column

@@ -69,6 +69,7 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: page.controller && !page.controller.isFirstFillPending ? page.controller.rows : null
+        ScrollIndicator.vertical: ListScrollIndicator {}
 
         onMovingChanged: {
             if (moving) {
@@ -174,6 +175,15 @@ Item {
         allowed: page.floatingVisible
         currentIndex: page.controller ? page.controller.currentSongIndex : -1
         offset: 300 - Window.height / 2
+    }
+
+    // A new search starts at the top, so the first matches are in view.
+    Connections {
+        target: page.controller
+        function onNewFilterShown() {
+            scrollAnimation.stop()
+            list.positionViewAtBeginning()
+        }
     }
 
     NumberAnimation {

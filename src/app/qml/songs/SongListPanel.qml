@@ -25,6 +25,15 @@ Item {
         scrollAnimation.restart()
     }
 
+    // A new search starts at the top, so the first matches are in view.
+    Connections {
+        target: panel.controller
+        function onNewFilterShown() {
+            scrollAnimation.stop()
+            list.positionViewAtBeginning()
+        }
+    }
+
     NumberAnimation {
         id: scrollAnimation
         target: list
@@ -61,7 +70,7 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: panel.controller && !panel.controller.isFirstFillPending ? panel.controller.rows : null
         cacheBuffer: 600
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ListScrollBar {}
 
         header: Column {
             width: list.width

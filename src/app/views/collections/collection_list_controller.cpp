@@ -79,6 +79,8 @@ void CollectionListController::setSearchText(const QString& text) {
     m_searchText = text;
     emit searchTextChanged();
     onSearch();
+    if (!m_isLoading)
+        emit newFilterShown();
 }
 
 void CollectionListController::onSearch() {

@@ -101,6 +101,8 @@ public:
 
 signals:
     void searchTextChanged();
+    // The entries now show another search text: the list starts at the top.
+    void newFilterShown();
     void updated();
     void textsChanged();
     void countTextChanged();

@@ -97,7 +97,7 @@ QCoro::Task<bool> FontPickerController::addFonts(QStringList paths) {
     if (!self || family.isEmpty())
         co_return false;
     if (systemFamilies().contains(family)) {
-        message(QStringLiteral("Conflict name with system font"));
+        message(getAppLocalizations().conflictNameWithSystemFont());
         co_return false;
     }
     const std::optional<QString> error = co_await fontManager().addFonts(family, paths);

@@ -79,6 +79,11 @@ SongListController::SongListController(QObject* parent)
     connect(&m_doubleTapTimer, &QTimer::timeout, this, [this] { m_tappedOnce = false; });
     m_searchTimer.setSingleShot(true);
     connect(&m_searchTimer, &QTimer::timeout, this, &SongListController::resetSelectedAndUpdateSongList);
+    // The title, the count line and the back label are texts of the active language.
+    connect(&L10n::instance(), &L10n::languageChanged, this, [this] {
+        emit boundChanged();
+        emit stateChanged();
+    });
     // An empty library or folder says so only once no load or sync runs.
     connect(&LibraryLoader::stateNotifier(), &ValueNotifier::changed, this, &SongListController::stateChanged);
 }
@@ -253,6 +258,7 @@ void SongListController::updateSongList() {
     if (!m_bound)
         return;
     m_isFirstFillPending = false;
+    const bool newFilter = m_appliedSearch != m_searchText;
     m_appliedSearch = m_searchText;
     const SongList& source = sourceSongs();
     SongList list = m_appliedSearch.isEmpty() ? source : filterSongList(source, m_appliedSearch);
@@ -269,6 +275,8 @@ void SongListController::updateSongList() {
     emit stateChanged();
     emit selectionChanged();
     emit currentSongIndexChanged();
+    if (newFilter)
+        emit newFilterShown();
 }
 
 void SongListController::resetSelectedAndUpdateSongList() {
@@ -404,7 +412,7 @@ double SongListController::locateOffset(double windowHeight) const {
         return -1;
     const int index = currentSongIndex();
     if (index < 0) {
-        showCenterMessage(QStringLiteral("Current song not found"));
+        showCenterMessage(texts().currentSongNotFound());
         return -1;
     }
     return std::max(0.0, index * 60.0 + 355 - windowHeight / 2);
@@ -541,7 +549,7 @@ void SongListController::runSelectionAction(const QString& key) {
     if (selected.isEmpty())
         return;
     if (key == QLatin1String("playNext") || key == QLatin1String("addToQueue")) {
-        showCenterMessage(QStringLiteral("Added to Play Queue"));
+        showCenterMessage(texts().addedToPlayQueue());
         if (key == QLatin1String("playNext"))
             playNext(engine(), selected);
         else

@@ -197,6 +197,9 @@ public:
 signals:
     void boundChanged();
     void searchTextChanged();
+    // The rows now show the songs of another search text: the list starts at the top, so
+    // the first matches are in view.
+    void newFilterShown();
     void sortTypeChanged();
     void stateChanged();
     void selectionChanged();

@@ -10,6 +10,7 @@
 #include "settings/client_factories.h"
 #include "settings/config.h"
 #include "shell/dialogs.h"
+#include "shell/l10n.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 #include "views/view_hooks.h"
@@ -62,7 +63,11 @@ QCoro::Task<bool> connectStream(SourceType kind, ServerCredentials typed) {
 
 }  // namespace
 
-ConnectClientController::ConnectClientController(QObject* parent) : QObject(parent) { loadFields(); }
+ConnectClientController::ConnectClientController(QObject* parent) : QObject(parent) {
+    loadFields();
+    // The title is the source's name in the active language.
+    connect(&L10n::instance(), &L10n::languageChanged, this, &ConnectClientController::sourceChanged);
+}
 
 ConnectClientController::~ConnectClientController() { clearFields(); }
 

@@ -1,6 +1,7 @@
 #include "views/transport/transport_controller.h"
 
 #include "collections/playlist.h"
+#include "core/app_localizations.h"
 #include "core/center_message.h"
 #include "settings/view_state.h"
 #include "shell/dialogs.h"
@@ -91,7 +92,7 @@ bool TransportController::openLyricsPage() {
 }
 
 void TransportController::showDesktopLyricsRemoved() {
-    showCenterMessage(QStringLiteral("Desktop lyrics has been removed"));
+    showCenterMessage(getAppLocalizations().desktopLyricsHasBeenRemoved());
 }
 
 double TransportController::queuePanelWidth(double windowWidth) {

@@ -18,6 +18,21 @@ TestCase {
         }
     }
 
+    // As in the window: keys that no control takes reach the input layer around the pages.
+    Component {
+        id: keyedPage
+        GamepadInputLayer {
+            width: 1280
+            height: 800
+            property alias list: songList
+            SongList {
+                id: songList
+                anchors.fill: parent
+                shownLayer: songsLayer
+            }
+        }
+    }
+
     function open(layer) {
         // The test case itself is never visible: the page goes on the window's content.
         const list = createTemporaryObject(page, testCase.Window.contentItem, { shownLayer: layer })
@@ -59,5 +74,67 @@ TestCase {
         list.controller.searchText = "Song 1"
         tryCompare(list.controller.rows, "count", 1)
         compare(dragTarget(list), null, "no dragging while a search is active")
+    }
+
+    function test_headerFollowsALanguageSwitchAtOnce() {
+        const list = open(songsLayer)
+        const title = findChild(list, "songListTitle")
+        const count = findChild(list, "songListCount")
+        compare(title.text, "Songs")
+        compare(count.text, "Local: 1000 songs")
+        languages.choose("zh")
+        compare(title.text, "所有歌曲")
+        compare(count.text, "本地: 1000 首")
+        languages.choose("en")
+        compare(title.text, "Songs")
+        compare(count.text, "Local: 1000 songs")
+    }
+
+    function test_homeEndAndPageKeysMoveThroughAThousandSongs() {
+        const page = createTemporaryObject(keyedPage, testCase.Window.contentItem)
+        verify(page !== null)
+        const rows = findChild(page.list, "songRows")
+        tryCompare(rows, "count", 1000)
+        verify(rows.atYBeginning)
+
+        keyClick(Qt.Key_End)
+        tryVerify(() => rows.atYEnd, 3000, "End shows the last song")
+        verify(rows.itemAtIndex(999) !== null)
+        keyClick(Qt.Key_Home)
+        tryVerify(() => rows.atYBeginning, 3000, "Home shows the header and the first song")
+        verify(rows.itemAtIndex(0) !== null)
+
+        // A page is the list's height less one line, so the last rows stay in view.
+        keyClick(Qt.Key_PageDown)
+        const down = rows.contentY - rows.originY
+        fuzzyCompare(down, rows.height - 50, 1)
+        keyClick(Qt.Key_PageDown)
+        fuzzyCompare(rows.contentY - rows.originY, 2 * down, 1)
+        keyClick(Qt.Key_PageUp)
+        fuzzyCompare(rows.contentY - rows.originY, down, 1)
+        keyClick(Qt.Key_PageUp)
+        keyClick(Qt.Key_PageUp)
+        verify(rows.atYBeginning, "Page Up stops at the start")
+    }
+
+    function test_aNewSearchShowsItsFirstMatchesFromTheTop() {
+        const list = open(songsLayer)
+        const rows = findChild(list, "songRows")
+        rows.positionViewAtIndex(600, ListView.Beginning)
+        verify(!rows.atYBeginning)
+        list.controller.searchText = "Song 9"  // Song 9, 90 to 99 and 900 to 999
+        tryCompare(list.controller.rows, "count", 111)
+        tryVerify(() => rows.atYBeginning, 3000, "the first matches are in view")
+        list.controller.searchText = ""
+        tryCompare(list.controller.rows, "count", 1000)
+    }
+
+    function test_scrollBarHandleStaysLargeEnoughToSeeAndGrab() {
+        const list = open(songsLayer)
+        const bar = findChild(list, "listScrollBar")
+        verify(bar !== null)
+        const handle = findChild(list, "listScrollBarHandle")
+        verify(handle.height >= 48, "handle " + handle.height)
+        verify(handle.width >= 8, "handle " + handle.width)
     }
 }
