@@ -44,7 +44,7 @@ TEST(AppLocalizations, EveryEntryHasBothVersionsAndTheyDiffer) {
         EXPECT_FALSE(keys.contains(key));
         keys.append(key);
     }
-    EXPECT_EQ(keys.size(), 201);
+    EXPECT_EQ(keys.size(), 200);
 }
 
 TEST(AppLocalizations, TextsAreExact) {

@@ -187,7 +187,6 @@
     X(getAlbumFailed, "Get album failed", "获取专辑失败") \
     X(conflictNameWithSystemFont, "Conflict name with system font", "与系统字体重名") \
     X(desktopLyricsHasBeenRemoved, "Desktop lyrics has been removed", "桌面歌词已移除") \
-    X(cannotPlay, "Cannot play ", "无法播放 ") \
     X(updatePlaylistFailed, "Update playlist failed", "更新歌单失败") \
     X(playlistExists, "Playlist exists", "歌单已存在") \
     X(createPlaylistFailed, "Create playlist failed", "创建歌单失败") \
