@@ -14,7 +14,7 @@ PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev
   libmpv-dev libjack-jackd2-dev libtag1-dev libsdl2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  sox ffmpeg rclone xvfb xauth dbus dbus-x11 gnome-keyring libsecret-tools
+  sox ffmpeg rclone xvfb xauth xdotool imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   fonts-wqy-microhei fonts-dejavu-core fonts-material-design-icons-iconfont unicode-data
 )
 

@@ -25,6 +25,7 @@
 #include "shell/start_up.h"
 #include "shell/tray_icon.h"
 #include "shell/window_geometry_store.h"
+#include "views/sources/connect_client_controller.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,6 +89,7 @@ QCoro::Task<> loadLibrary() {
         });
     }
     co_await LibraryLoader::load();
+    askForPasswordNotKept();  // started without waiting: the dialog stays until answered
     // Loading builds and drops many short-lived rows and strings on two threads; the freed
     // memory goes back to the system instead of staying with the process.
     malloc_trim(0);
@@ -109,7 +111,12 @@ StartUpSteps startUpSteps(HostContext* context) {
         // Desktops match the window and the media controls to "vestrel.desktop" by this name.
         QGuiApplication::setDesktopFileName(QStringLiteral("vestrel"));
     };
-    steps.singleInstance = [] { return SingleInstance::start() != SingleInstance::Outcome::anotherInstanceRuns; };
+    steps.singleInstance = [] {
+        if (SingleInstance::start() == SingleInstance::Outcome::anotherInstanceRuns)
+            return false;
+        removeStaleTemporaries();  // alone now: no other process is writing them
+        return true;
+    };
     steps.connectServices = [context] {
         connectServices();
         PlaybackHooks& playback = playbackHooks();

@@ -39,18 +39,19 @@ QCoro::Task<bool> downloadWithCurrentClient(QString targetPath, QString remotePa
     co_return co_await client->download(std::move(targetPath), std::move(remotePath));
 }
 
-QCoro::Task<std::optional<QList<WebDavFile>>> listWithCurrentClient(QString path, bool recursive) {
+QCoro::Task<std::optional<WebDavListing>> listWithCurrentClient(QString path, bool recursive) {
     const std::shared_ptr<WebDavClient> client = webDavClient();
     if (!client)
         co_return std::nullopt;
     bool failed = false;
-    QList<WebDavFile> entries;
-    auto stream = client->listStream(std::move(path), recursive, &failed);
+    WebDavListFailure why;
+    WebDavListing listing;
+    auto stream = client->listStream(std::move(path), recursive, &failed, &why);
     for (auto it = co_await stream.begin(); it != stream.end(); co_await ++it)
-        entries.append(*it);
+        listing.entries.append(*it);
     if (failed)
-        co_return std::nullopt;
-    co_return entries;
+        listing.failure = why;
+    co_return listing;
 }
 
 QCoro::Task<QString> lyricsOfCurrentClient(QString songId) {

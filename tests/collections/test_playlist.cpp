@@ -7,6 +7,7 @@
 
 #include "collections/playlist.h"
 #include "core/app_globals.h"
+#include "core/logger.h"
 #include "core/path_utils.h"
 #include "settings/client_factories.h"
 
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <optional>
 
 using namespace vestrel;
 
@@ -214,7 +217,7 @@ TEST_F(Playlists, APlaylistNamedLikeThePlaylistsFileKeepsItsOwnFile) {
     EXPECT_EQ(playlistManager().getPlaylistByName(QStringLiteral("vestrel_playlists"))->songs, SongList{a});
 }
 
-TEST_F(Playlists, LoadKeepsRepeatsAndTheIdsTheLibraryDoesNotHoldUntilASyncDropsThem) {
+TEST_F(Playlists, LoadAndSyncKeepRepeatsAndTheIdsTheLibraryDoesNotHold) {
     const QString dir = getPlaylistConfigPath(SourceType::local);
     const SongPtr a = song("/m/a.mp3"), b = song("/m/b.mp3");
     test::writeAll(dir + "/vestrel_playlists.json", R"(["One", "One", 7, "Two"])");
@@ -238,11 +241,12 @@ TEST_F(Playlists, LoadKeepsRepeatsAndTheIdsTheLibraryDoesNotHoldUntilASyncDropsT
     toggleFavoriteState(a);  // the star goes, the unknown id stays
     EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList{"/m/gone.mp3"});
 
-    // A sync after a library sync has shown those songs are gone.
+    // A sync after a library sync that did not find them keeps them too: their drive may
+    // be back next time.
     playlistManager().reset();
     QCoro::waitFor(playlistManager().sync(songMap));
-    EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList{"/m/b.mp3"});
-    EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList());
+    EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList({"/m/b.mp3", "/m/gone.mp3", "/m/lost.mp3"}));
+    EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList{"/m/gone.mp3"});
 }
 
 TEST_F(Playlists, UnreadableFilesAreLeftAloneAndTheirListsRefuseChanges) {
@@ -294,6 +298,86 @@ TEST_F(Playlists, UnreadableFilesAreLeftAloneAndTheirListsRefuseChanges) {
     QCoro::waitFor(playlistManager().load(songMap));
     EXPECT_EQ(names(), QStringList({"Favorite", "Road"}));
     EXPECT_EQ(playlistManager().favorite()->songs, SongList{a});
+}
+
+TEST_F(Playlists, ADamagedListIsRebuiltFromThePlaylistFilesAndSaidOnce) {
+    const QString dir = getPlaylistConfigPath(SourceType::local);
+    const SongPtr a = song("/m/a.mp3"), b = song("/m/b.mp3");
+    const QByteArray damaged = R"(["One", "Tw)";
+    test::writeAll(dir + "/vestrel_playlists.json", damaged);
+    test::writeAll(dir + "/One.json", R"(["/m/a.mp3"])");
+    test::writeAll(dir + "/Two.json", R"(["/m/b.mp3", "/m/a.mp3"])");
+    test::writeAll(dir + "/Favorite.json", R"(["/m/b.mp3"])");
+    playlistManager().reset();
+    messages.clear();
+    QCoro::waitFor(playlistManager().load(songMap));
+    EXPECT_EQ(names(), QStringList({"Favorite", "One", "Two"}));
+    EXPECT_EQ(playlistManager().getPlaylistByName("Two")->songs, (SongList{b, a}));
+    EXPECT_EQ(playlistManager().favorite()->songs, SongList{b});
+    EXPECT_EQ(idsInFile(dir + "/vestrel_playlists.json"), QStringList({"One", "Two"}));
+    EXPECT_EQ(test::readAll(dir + "/vestrel_playlists.json.corrupt"), damaged);
+    EXPECT_EQ(messages, QStringList{"The playlist list was damaged and has been rebuilt from the playlist files"});
+    EXPECT_TRUE(playlistManager().isReady);
+
+    // A new playlist of a found name is refused, so its file is not overwritten.
+    QCoro::waitFor(playlistManager().createPlaylist("Two"));
+    EXPECT_EQ(messages.last(), "Playlist exists");
+    EXPECT_EQ(idsInFile(dir + "/Two.json"), QStringList({"/m/b.mp3", "/m/a.mp3"}));
+
+    // Said once: the next load reads the rebuilt list.
+    messages.clear();
+    playlistManager().reset();
+    QCoro::waitFor(playlistManager().load(songMap));
+    EXPECT_EQ(names(), QStringList({"Favorite", "One", "Two"}));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Playlists, PlaylistFilesThatCannotBeLookedAtAreLeftAloneAndTheUserIsTold) {
+    const QString dir = getPlaylistConfigPath(SourceType::local);
+    song("/m/a.mp3");
+    const QByteArray index = R"(["One"])", one = R"(["/m/a.mp3"])";
+    const struct {
+        const char* name;
+        const char* why;  // in the log
+    } cases[] = {{"a folder that may not be read", "Permission denied"},
+                 {"a file in place of the folder", "Not a directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool asFile = QByteArray(c.why) == "Not a directory";
+        QFile::remove(dir);
+        QDir(dir).removeRecursively();
+        if (asFile) {
+            test::writeAll(dir, index);
+        } else {
+            test::writeAll(dir + "/vestrel_playlists.json", index);
+            test::writeAll(dir + "/One.json", one);
+        }
+        playlistManager().reset();
+        messages.clear();
+        const qsizetype logStart = logger().logText().size();
+        {
+            std::optional<test::UnreadableFile> locked;
+            if (!asFile) {
+                locked.emplace(dir);
+                if (QFile(dir + "/One.json").open(QIODevice::ReadOnly))
+                    GTEST_SKIP() << "folders cannot be made unreadable here";
+            }
+            QCoro::waitFor(playlistManager().load(songMap));
+        }
+        const QString log = logger().logText().mid(logStart);
+        EXPECT_TRUE(log.contains(c.why)) << log.toStdString();
+        EXPECT_FALSE(log.contains("Corrupted JSON file")) << log.toStdString();
+        EXPECT_EQ(messages, QStringList{"Your playlists could not be read; their files are left as they are"});
+        EXPECT_FALSE(playlistManager().isReady);
+        if (asFile) {
+            EXPECT_EQ(test::readAll(dir), index);
+        } else {
+            EXPECT_EQ(test::readAll(dir + "/vestrel_playlists.json"), index);
+            EXPECT_EQ(test::readAll(dir + "/One.json"), one);
+            EXPECT_FALSE(QFileInfo::exists(dir + "/vestrel_playlists.json.corrupt"));
+        }
+    }
+    QFile::remove(dir);
 }
 
 TEST_F(Playlists, ServerSyncMergesNamesHidesTheQueueAndTakesTheStarredSongs) {

@@ -252,6 +252,38 @@ TEST_F(LoggerFormat, SameSecondAppendsAndFailingWriteKeepsText) {
     EXPECT_TRUE(blocked.logText().endsWith("] still kept\n"));
 }
 
+// What writes cut short by a kill leave behind goes at the next start; the files they
+// were writing, and anything else that merely looks alike, stay.
+TEST_F(JsonFiles, StaleTemporariesOfOurWritersAreRemovedAtStartUp) {
+    const QString data = appSupportDir();
+    const QString digest = "0123456789abcdef0123456789abcdef";
+    const QStringList stale{"play_state.json.Ab12Cd",
+                            "local/playlist_config/Road.json.x9Y8z7",
+                            "webdav/caches/" + digest + ".part",
+                            "webdav/caches/" + digest + ".part.Q1w2E3",
+                            "local/lyrics/" + digest + ".abc123",
+                            "local/library_config/metadata.db.corrupt.Zz00Zz",
+                            "fonts/Nice.ttf.AbCdEf",
+                            "synced.keep.000000"};
+    const QStringList kept{"play_state.json",
+                           "local/playlist_config/Road.json",
+                           "local/playlist_config/Mix.abcdef.json",  // a playlist named "Mix.abcdef"
+                           "webdav/caches/" + digest,
+                           "local/library_config/metadata.db",
+                           "local/library_config/metadata.db-journal",
+                           "notes.abcdef",
+                           "play_state.json.toolong7",
+                           "play_state.json.sh0rt"};
+    for (const QString& name : stale + kept)
+        test::writeAll(data + "/" + name, "x");
+    EXPECT_EQ(removeStaleTemporaries(), stale.size());
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(data + "/" + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(data + "/" + name)) << name.toStdString();
+    EXPECT_EQ(removeStaleTemporaries(), 0);
+}
+
 TEST(GeneralHelpers, CompareVersion) {
     const struct {
         const char* a;

@@ -184,16 +184,17 @@ TEST_F(FolderTest, WebDavScanGoesThroughTheClient) {
     libraryServices().webDavCleanBaseUrl = [&] { return QStringLiteral("http://127.0.0.1:9"); };
     bool listable = true;
     bool askedRecursive = false;
-    libraryServices().webDavList = [&](QString path, bool recursive) -> QCoro::Task<std::optional<QList<WebDavFile>>> {
+    libraryServices().webDavList = [&](QString path, bool recursive) -> QCoro::Task<std::optional<WebDavListing>> {
         askedRecursive = recursive;
         if (!listable)
-            co_return std::nullopt;
-        co_return QList<WebDavFile>{
-            {path + "/sub", true, std::nullopt},
-            {path + "/sub/b.FLAC", false, QDateTime::fromMSecsSinceEpoch(5000)},
-            {path + "/a.mp3", false, std::nullopt},
-            {path + "/c.txt", false, std::nullopt},
-        };
+            co_return WebDavListing{{}, WebDavListFailure{WebDavListFailure::Kind::notFound, 404, "gone"}};
+        co_return WebDavListing{{
+                                    {path + "/sub", true, std::nullopt},
+                                    {path + "/sub/b.FLAC", false, QDateTime::fromMSecsSinceEpoch(5000)},
+                                    {path + "/a.mp3", false, std::nullopt},
+                                    {path + "/c.txt", false, std::nullopt},
+                                },
+                                std::nullopt};
     };
     auto library = std::make_shared<Library>();
     setLibrary(library);

@@ -10,8 +10,11 @@
 #include "temp_app_dir.h"
 #include "unreadable_file.h"
 
+#include "collections/history.h"
 #include "collections/library_loader.h"
+#include "collections/playlist.h"
 #include "core/app_globals.h"
+#include "core/app_localizations.h"
 #include "library/folder.h"
 #include "library/library.h"
 #include "library/library_services.h"
@@ -302,23 +305,83 @@ TEST_F(SyncTest, AFileThatCannotBeReadAgainKeepsItsRecordANewOneIsDropped) {
     EXPECT_EQ(library->songList.size(), 2);
 }
 
-TEST_F(SyncTest, AFolderThatCannotBeListedStopsTheSyncBeforeAnythingIsEmptied) {
+TEST_F(SyncTest, AFolderThatCannotBeListedIsNamedAndKeptWhileTheOthersAreScanned) {
+    // The second folder is gone, is a file now, or lists nothing (a drive not mounted).
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> spoil;
+        FolderProblem problem;
+    } cases[] = {
+        {"removed", [](const QString& dir) { QDir(dir).removeRecursively(); }, FolderProblem::missing},
+        {"a file now",
+         [](const QString& dir) {
+             QDir(dir).removeRecursively();
+             writeAll(dir, "x");
+         },
+         FolderProblem::missing},
+        {"emptied", [](const QString& dir) { QFile::remove(dir + "/o.mp3"); }, FolderProblem::empty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(music).removeRecursively();
+        QDir().mkpath(music);
+        touch("a.mp3");
+        const QString other = path("other");
+        QFile::remove(other);
+        QDir(other).removeRecursively();
+        QDir().mkpath(other);
+        writeAll(other + "/o.mp3", "x");
+        auto library = newLibrary({music, other});
+        awaitTask(library->sync());
+        ASSERT_EQ(library->songList.size(), 2);
+        const SongPtr kept = library->songMap.value(other + "/o.mp3");
+        ASSERT_TRUE(kept);
+        const QByteArray otherOrder = readAll(library->folderList[1]->m_songIdListFile);
+
+        c.spoil(other);
+        touch("b.mp3");
+        const LibrarySyncResult result = awaitTask(library->sync());
+        ASSERT_EQ(result.unavailableFolders.size(), 1);
+        EXPECT_EQ(result.unavailableFolders[0].path, other);
+        EXPECT_EQ(result.unavailableFolders[0].problem, c.problem);
+        // The readable folder was scanned; the other one's song stayed as it was.
+        EXPECT_EQ(names(library->songList), (QStringList{"a.mp3", "o.mp3", "b.mp3"}));
+        EXPECT_EQ(library->songMap.value(other + "/o.mp3"), kept);
+        EXPECT_EQ(names(library->folderList[0]->songs), (QStringList{"a.mp3", "b.mp3"}));
+        EXPECT_EQ(library->folderList[1]->songs, SongList{kept});
+        EXPECT_TRUE(library->folderList[1]->isReady);
+        EXPECT_EQ(readAll(library->folderList[1]->m_songIdListFile), otherOrder);
+        EXPECT_EQ(tableNames(*library), (QStringList{"a.mp3", "o.mp3", "b.mp3"}));
+        EXPECT_TRUE(library->isSynced);
+        setLibrary(nullptr);
+    }
+}
+
+TEST_F(SyncTest, TheUserIsToldWhichFoldersCouldNotBeUsedAndWhy) {
+    LibrarySyncResult result;
+    result.unavailableFolders = {{"/mnt/usb", FolderProblem::empty, "none"},
+                                 {"/srv/music", FolderProblem::permissionDenied, "EACCES"}};
+    EXPECT_EQ(result.message(AppLocalizations::english()),
+              "Not available, their songs were kept: /mnt/usb (lists no songs); /srv/music (permission denied)");
+    EXPECT_EQ(result.message(AppLocalizations::chinese()),
+              "无法访问，其中的歌曲已保留： /mnt/usb (没有任何歌曲); /srv/music (没有访问权限)");
+    EXPECT_TRUE(LibrarySyncResult().message(AppLocalizations::english()).isEmpty());
+
+    // Through the loader: one message, shown long enough to read, and kept for the screens.
     touch("a.mp3");
     const QString other = path("other");
     QDir().mkpath(other);
-    auto library = newLibrary({music, other});
-    awaitTask(library->sync());
-    const SongList before = library->songList;
-    ASSERT_EQ(before.size(), 1);
-
+    writeAll(other + "/o.mp3", "x");
+    newLibrary({music, other});
+    awaitTask(LibraryLoader::sync());
     QDir(other).removeRecursively();
-    touch("b.mp3");
-    EXPECT_THROW(awaitTask(library->sync()), LibrarySyncError);
-    EXPECT_EQ(library->songList, before);
-    EXPECT_EQ(library->folderList[0]->songs, before);
-    EXPECT_EQ(savedNames(*library->folderList[0]), (QStringList{"a.mp3"}));
-    EXPECT_EQ(tableNames(*library), (QStringList{"a.mp3"}));
-    EXPECT_TRUE(library->isSynced);
+    CenterMessageRecorder messages;
+    awaitTask(LibraryLoader::sync());
+    const QString expected = "Not available, their songs were kept: " + other + " (not found)";
+    EXPECT_EQ(messages.messages, QStringList{expected});
+    EXPECT_EQ(LibraryLoader::syncProblemNotifier().value(), expected);
+    ASSERT_EQ(LibraryLoader::lastSyncResult().unavailableFolders.size(), 1);
+    EXPECT_EQ(library().songList.size(), 2);
 }
 
 TEST_F(SyncTest, ALibraryReplacedDuringItsSyncKeepsItsFoldersSongLists) {
@@ -339,7 +402,7 @@ TEST_F(SyncTest, FoldersChangedDuringTheScanLeaveTheRunningSyncWhole) {
     writeAll(other + "/b.mp3", "x");
     auto library = newLibrary({music, other});
     // The sync waits in the first folder's scan; the folder list it walks is replaced.
-    QCoro::Task<> running = library->sync();
+    QCoro::Task<LibrarySyncResult> running = library->sync();
     EXPECT_TRUE(awaitTask(library->updateFolders({music})));
     awaitTask(std::move(running));
     QStringList songs = names(library->songList);
@@ -465,10 +528,11 @@ TEST_F(SyncTest, WebDavSongsAreCheckedAndReadAtTheirEscapedAddresses) {
     setSourceType(SourceType::webdav);
     webDavClient() = std::make_shared<WebDavClient>(share.url("/"), "u", "p");
     libraryServices().webDavCleanBaseUrl = [&] { return webDavClient()->cleanBaseUrl(); };
-    libraryServices().webDavList = [](QString, bool) -> QCoro::Task<std::optional<QList<WebDavFile>>> {
-        co_return QList<WebDavFile>{{"/share/a b #1.mp3", false, kBase},
-                                    {"/share/moved %41?.mp3", false, kBase},
-                                    {"/share/notes.txt", false, kBase}};
+    libraryServices().webDavList = [](QString, bool) -> QCoro::Task<std::optional<WebDavListing>> {
+        co_return WebDavListing{{{"/share/a b #1.mp3", false, kBase},
+                                 {"/share/moved %41?.mp3", false, kBase},
+                                 {"/share/notes.txt", false, kBase}},
+                                std::nullopt};
     };
     auto library = newLibrary({"/share"});
     awaitTask(library->sync());
@@ -609,7 +673,7 @@ TEST_F(SyncTest, AWebDavServerLostDuringTheReadsFailsTheSyncAndKeepsTheLibrary) 
         libraryServices().updateBackground = nullptr;
         ASSERT_TRUE(sinceLost.isValid());
         EXPECT_LT(sinceLost.elapsed(), (Library::serverSilenceLimit + 2s).count());
-        EXPECT_EQ(messages.messages, QStringList{"Library sync failed"});
+        EXPECT_EQ(messages.messages, QStringList{"Library sync failed: the server cannot be reached"});
         EXPECT_EQ(library->songList, before);
         EXPECT_TRUE(library->songMap == beforeMap);
         EXPECT_EQ(folder->songs, beforeFolder);
@@ -628,6 +692,140 @@ TEST_F(SyncTest, AWebDavServerLostDuringTheReadsFailsTheSyncAndKeepsTheLibrary) 
         EXPECT_TRUE(library->songMap == beforeMap);
     }
     Library::serverSilenceLimit = savedLimit;
+}
+
+// A music folder that empties (a drive not mounted, a share answering with an empty root)
+// keeps its songs, and with them every playlist entry, favourite and play count, through
+// the sync that found it empty and the one after it is back.
+TEST_F(SyncTest, AnEmptiedFolderKeepsEveryPlaylistFavouriteAndPlayUntilItIsBack) {
+    const QString share = path("share");
+    RcloneWebDavServer server(share);
+    const struct {
+        const char* name;
+        bool webdav;
+    } cases[] = {{"local folder", false}, {"WebDAV over rclone", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = c.webdav ? share + "/Music" : music;
+        QDir(dir).removeRecursively();
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+            writeAll(dir + "/" + name, "x");
+        QString origin;
+        if (c.webdav) {
+            QString error;
+            ASSERT_TRUE(server.start(&error)) << error.toStdString();
+            setSourceType(SourceType::webdav);
+            connectServices();
+            webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
+            origin = server.origin() + "/Music/";
+        } else {
+            setSourceType(SourceType::local);
+            origin = music + "/";
+        }
+        newLibrary({c.webdav ? QStringLiteral("/Music") : music});
+        awaitTask(LibraryLoader::sync());
+        ASSERT_EQ(library().songList.size(), 3);
+        const auto song = [&](const char* name) { return library().songMap.value(origin + name); };
+
+        // The user's own: a playlist, a favourite and plays.
+        awaitTask(playlistManager().createPlaylist("Road"));
+        awaitTask(playlistManager().getPlaylistByName("Road")->add({song("a.mp3"), song("c.mp3")}));
+        toggleFavoriteState(song("b.mp3"));
+        song("c.mp3")->playCount = 3;
+        song("c.mp3")->lastPlayed = kBase;
+        awaitTask(library().updatePlayCount(song("c.mp3")));
+        const QString roadFile = playlistManager().getPlaylistByName("Road")->songListFile;
+        const QString favoriteFile = playlistManager().favorite()->songListFile;
+        const QByteArray road = readAll(roadFile), favorite = readAll(favoriteFile);
+
+        const auto expectEverythingThere = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(library().songList.size(), 3);
+            ASSERT_TRUE(song("a.mp3") && song("b.mp3") && song("c.mp3"));
+            const PlaylistPtr playlist = playlistManager().getPlaylistByName("Road");
+            ASSERT_TRUE(playlist);
+            EXPECT_EQ(playlist->songs, (SongList{song("c.mp3"), song("a.mp3")}));
+            EXPECT_EQ(playlistManager().favorite()->songs, SongList{song("b.mp3")});
+            EXPECT_EQ(readAll(roadFile), road);
+            EXPECT_EQ(readAll(favoriteFile), favorite);
+            EXPECT_EQ(history().frequentlyList, SongList{song("c.mp3")});
+            EXPECT_EQ(song("c.mp3")->playCount, 3);
+        };
+
+        const QString away = dir + ".away";
+        ASSERT_TRUE(QDir().rename(dir, away));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        awaitTask(LibraryLoader::sync());
+        ASSERT_EQ(LibraryLoader::lastSyncResult().unavailableFolders.size(), 1);
+        EXPECT_EQ(LibraryLoader::lastSyncResult().unavailableFolders[0].problem, FolderProblem::empty);
+        expectEverythingThere("while the folder is empty");
+
+        ASSERT_TRUE(QDir(dir).removeRecursively());
+        ASSERT_TRUE(QDir().rename(away, dir));
+        awaitTask(LibraryLoader::sync());
+        EXPECT_TRUE(LibraryLoader::lastSyncResult().unavailableFolders.isEmpty());
+        expectEverythingThere("once the folder is back");
+
+        awaitTask(playlistManager().deletePlaylist(playlistManager().getPlaylistByName("Road")));
+        toggleFavoriteState(song("b.mp3"));
+        setLibrary(nullptr);
+        server.stop();
+    }
+}
+
+// A WebDAV server that is frozen before the sync (it accepts connections and never answers)
+// or refuses the sign-in: the walk ends at its first listing, the sync within the silence
+// bound, the library as it was, and the user hears why.
+TEST_F(SyncTest, AFrozenOrRefusingWebDavServerEndsTheSyncAtOnceAndSaysWhy) {
+    const QString share = path("share");
+    for (int i = 0; i < 12; ++i)
+        writeAll(share + QStringLiteral("/Music/dir %1/song.mp3").arg(i), "x");
+    RcloneWebDavServer server(share);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    setSourceType(SourceType::webdav);
+    connectServices();
+    recursiveScanNotifier().setValue(true);
+    const auto saved = std::tuple(WebDavClient::receiveTimeout, WebDavClient::connectTimeout, WebDavClient::sendTimeout,
+                                  Library::serverSilenceLimit);
+    WebDavClient::receiveTimeout = WebDavClient::connectTimeout = WebDavClient::sendTimeout = 1500ms;
+    Library::serverSilenceLimit = 4000ms;
+    webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
+    newLibrary({"/Music"});
+    awaitTask(LibraryLoader::sync());
+    ASSERT_EQ(library().songList.size(), 12);
+    const SongList before = library().songList;
+    const QStringList beforeTable = tableNames(library());
+
+    const struct {
+        const char* name;
+        bool freeze;
+        const char* message;
+    } cases[] = {
+        {"frozen", true, "Library sync failed: the server cannot be reached"},
+        {"wrong password", false,
+         "Library sync failed: the server refused the sign-in, check the username and password"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.freeze)
+            server.pause();
+        else
+            webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), "wrong");
+        CenterMessageRecorder messages;
+        QElapsedTimer clock;
+        clock.start();
+        awaitTask(LibraryLoader::sync());
+        EXPECT_LT(clock.elapsed(), (Library::serverSilenceLimit + 1s).count());
+        EXPECT_EQ(messages.messages, QStringList{c.message});
+        EXPECT_EQ(LibraryLoader::syncProblemNotifier().value(), c.message);
+        EXPECT_EQ(library().songList, before);
+        EXPECT_EQ(tableNames(library()), beforeTable);
+        EXPECT_EQ(library().folderList[0]->songs.size(), 12);
+        server.resume();
+    }
+    std::tie(WebDavClient::receiveTimeout, WebDavClient::connectTimeout, WebDavClient::sendTimeout,
+             Library::serverSilenceLimit) = saved;
 }
 
 // ---------------------------------------------------------------------------------------

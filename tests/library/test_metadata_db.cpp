@@ -3,9 +3,12 @@
 #include "temp_app_dir.h"
 
 #include "await_task.h"
+#include "core/logger.h"
 #include "damaged_database.h"
+#include "library/database_connection.h"
 #include "library/metadata_db.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
@@ -232,6 +235,36 @@ TEST_F(MetadataDb, ADamagedFileIsSetAsideWithItsJournalAndANewOneStarted) {
         EXPECT_EQ(test::readAll(file() + ".corrupt"), damaged);
         EXPECT_FALSE(QFileInfo::exists(file() + "-journal"));  // never played into the new file
     }
+}
+
+// Each damage keeps its copy: the first one may still hold the play counts.
+TEST_F(MetadataDb, EveryDamagedFileIsKeptAsideUpToAFew) {
+    QList<QByteArray> damaged;
+    for (int i = 0; i < DatabaseConnection::kKeptDamagedCopies + 1; ++i) {
+        damaged.append(QByteArray(8192, char('a' + i)));
+        test::writeAll(file(), damaged.last());
+        auto db = open();
+        EXPECT_TRUE(test::awaitTask(db->selectPage(10, 0)).isEmpty());
+    }
+    EXPECT_EQ(test::readAll(file() + ".corrupt"), damaged[0]);
+    for (int n = 2; n < DatabaseConnection::kKeptDamagedCopies; ++n)
+        EXPECT_EQ(test::readAll(file() + QStringLiteral(".corrupt.%1").arg(n)), damaged[n - 1]) << n;
+    // Beyond that the newest copy is replaced, the older ones stay.
+    EXPECT_EQ(test::readAll(file() + QStringLiteral(".corrupt.%1").arg(DatabaseConnection::kKeptDamagedCopies)),
+              damaged.last());
+    EXPECT_FALSE(
+        QFileInfo::exists(file() + QStringLiteral(".corrupt.%1").arg(DatabaseConnection::kKeptDamagedCopies + 1)));
+}
+
+TEST_F(MetadataDb, AFileWhoseModeIsChangedSaysSo) {
+    test::awaitTask(open()->insertBatch({song("a", "A")}));
+    ASSERT_TRUE(QFile::setPermissions(file(), QFileDevice::Permissions()));
+    const qsizetype logStart = logger().logText().size();
+    auto db = open();
+    EXPECT_EQ(test::awaitTask(db->countRows()), 1);
+    QCoreApplication::processEvents();
+    const QString log = logger().logText().mid(logStart);
+    EXPECT_TRUE(log.contains("had the mode 0000, set to 0600")) << log.toStdString();
 }
 
 TEST_F(MetadataDb, DuplicateIdRollsTheBatchBack) {

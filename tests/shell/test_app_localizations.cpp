@@ -44,7 +44,7 @@ TEST(AppLocalizations, EveryEntryHasBothVersionsAndTheyDiffer) {
         EXPECT_FALSE(keys.contains(key));
         keys.append(key);
     }
-    EXPECT_EQ(keys.size(), 158);
+    EXPECT_EQ(keys.size(), 184);
 }
 
 TEST(AppLocalizations, TextsAreExact) {
@@ -78,7 +78,10 @@ TEST(AppLocalizations, TextsAreExact) {
 
 TEST(AppLocalizations, CountFormsPutTheCountBeforeTheUnit) {
     EXPECT_EQ(en.songCount(0), "0 songs");
-    EXPECT_EQ(en.songCount(1), "1 songs");
+    EXPECT_EQ(en.songCount(1), "1 song");
+    EXPECT_EQ(en.songCount(2), "2 songs");
+    EXPECT_EQ(en.songCount(-1), "-1 songs");
+    EXPECT_EQ(en.artistCount(1), "1 in total");
     EXPECT_EQ(en.artistCount(12), "12 in total");
     EXPECT_EQ(en.albumCount(100000), "100000 in total");
     EXPECT_EQ(en.playlistCount(0), "0 in total");
@@ -90,6 +93,7 @@ TEST(AppLocalizations, CountFormsPutTheCountBeforeTheUnit) {
     EXPECT_EQ(zh.albumCount(12), "12 张");
     EXPECT_EQ(zh.playlistCount(12), "12 个");
     EXPECT_EQ(zh.songCount(0), "0 首");
+    EXPECT_EQ(zh.songCount(1), "1 首");
     EXPECT_EQ(zh.folderCount(1), "1 个");
     EXPECT_EQ(zh.fontCount(12), "12 种");
     EXPECT_EQ(zh.settingCount(12), "12 项");

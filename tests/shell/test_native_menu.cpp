@@ -76,7 +76,9 @@ TEST(NativeMenu, SendsEveryEntryAndRunsTheChosenOneBeforeCompleting) {
         EXPECT_EQ(entry.toMap().keys(), QStringList({"iconBytes", "isDivider", "text"}));
     EXPECT_EQ(sent[0].toMap()["text"], QStringLiteral("Play Now"));
     EXPECT_EQ(sent[0].toMap()["isDivider"], false);
-    EXPECT_TRUE(sent[0].toMap()["iconBytes"].isNull());  // its icon is not rendered
+    // Its icon as rendered so far: nothing until the icons are rendered (another test may
+    // have rendered them already: the icon map is the whole process's).
+    EXPECT_EQ(sent[0].toMap()["iconBytes"].toByteArray(), NativeMenu::iconMap().value(icons::playArrowRounded()));
     EXPECT_TRUE(sent[2].toMap()["text"].isNull());
     EXPECT_EQ(sent[2].toMap()["isDivider"], true);
     EXPECT_EQ(sent[4].toMap()["isDivider"], true);

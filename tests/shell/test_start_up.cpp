@@ -5,6 +5,7 @@
 #include "qt_printers.h"
 #include "temp_app_dir.h"
 
+#include "core/logger.h"
 #include "settings/view_state.h"
 #include "shell/start_up.h"
 
@@ -143,6 +144,17 @@ TEST_F(ViewModeFile, PicksTheFormByExactNameAndWritesEveryChange) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return test::readAll(file) == "bigPicture"; }));
     QTest::qWait(20);
     EXPECT_EQ(test::readAll(file), "bigPicture");
+}
+
+TEST_F(ViewModeFile, GarbageStartsInTheNormalFormAndIsLogged) {
+    test::writeAll(path(StartUp::kViewModeFileName), "\x01mini?");
+    viewModeNotifier().setValue(ViewMode::mini);
+    const qsizetype logStart = logger().logText().size();
+    StartUp::readViewMode(dir.path());
+    EXPECT_EQ(viewModeNotifier().value(), ViewMode::normal);
+    QTest::qWait(20);  // said once the log is open, the step after
+    const QString log = logger().logText().mid(logStart);
+    EXPECT_TRUE(log.contains("names no view mode")) << log.toStdString();
 }
 
 TEST_F(ViewModeFile, AMissingFileStartsInTheNormalFormAndIsNotCreated) {

@@ -251,6 +251,31 @@ TEST_F(NavidromeClientTest, LyricsFromTheServer) {
     EXPECT_EQ(server.http.requests().last().queryValue("enhanced"), "true");
 }
 
+TEST_F(NavidromeClientTest, AnOlderServerIsAskedInItsOwnVersionAndGivesLyricsByArtistAndTitle) {
+    // API 1.10, enforcing its version: the newer lyrics method is unknown to it.
+    server.api110 = true;
+    server.enforceVersion = true;
+    server.songs[0].insert("artist", "Ann");
+    server.plainLyrics["Ann|Song 1"] = "[00:01.00]old words";
+    QSignalSpy shown(&centerMessages(), &CenterMessages::shown);
+
+    EXPECT_TRUE(QCoro::waitFor(client->ping()));
+    EXPECT_EQ(client->apiVersion(), "1.10.2");
+    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("n1")), "[00:01.00]old words");
+    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("n2")), "");  // none for that song
+    EXPECT_EQ(shown.count(), 0);
+
+    QStringList methods;
+    for (const RecordedRequest& r : server.http.requests()) {
+        methods.append(r.path.section('/', -1));
+        if (methods.size() > 1) {
+            EXPECT_EQ(r.queryValue("v"), "1.10.2") << r.path.toStdString();
+        }
+    }
+    EXPECT_EQ(methods, (QStringList{"ping.view", "ping.view", "getLyricsBySongId.view", "getSong.view",
+                                    "getLyrics.view", "getSong.view", "getLyrics.view"}));
+}
+
 TEST(StructuredLyrics, ConvertsToLrc) {
     EXPECT_EQ(NavidromeClient::formatLrcTime(1000), "00:01.000");
     EXPECT_EQ(NavidromeClient::formatLrcTime(61500), "01:01.500");

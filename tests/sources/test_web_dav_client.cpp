@@ -458,6 +458,75 @@ TEST(WebDavClient, WalksEndOnLoopingListings) {
     EXPECT_EQ(server.requests().size(), 6);
 }
 
+// A server frozen in the middle of a walk (SIGSTOP: connections are accepted, nothing is
+// answered) ends the walk at the first listing that times out, instead of waiting that
+// long again for every directory left.
+TEST(WebDavClient, AWalkEndsAtTheFirstListingOfAFrozenServer) {
+    QTemporaryDir tree;
+    for (int i = 0; i < 8; ++i)
+        writeFile(tree.path() + QStringLiteral("/m/d%1/s.mp3").arg(i), "x");
+    RcloneWebDavServer server(tree.path());
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    const auto saved = WebDavClient::receiveTimeout;
+    WebDavClient::receiveTimeout = std::chrono::milliseconds(1000);
+    WebDavClient client(server.url("/"), server.user(), server.password());
+    WebDavClient::receiveTimeout = saved;
+
+    bool failed = false;
+    WebDavListFailure why;
+    QElapsedTimer sinceFrozen;
+    const QList<WebDavFile> seen =
+        QCoro::waitFor([&](QCoro::AsyncGenerator<WebDavFile> walk) -> QCoro::Task<QList<WebDavFile>> {
+            QList<WebDavFile> out;
+            for (auto it = co_await walk.begin(); it != walk.end(); co_await ++it) {
+                out.append(*it);
+                if (!sinceFrozen.isValid()) {
+                    server.pause();  // right after the first listing
+                    sinceFrozen.start();
+                }
+            }
+            co_return out;
+        }(client.listStream("/m/", true, &failed, &why)));
+    const qint64 elapsed = sinceFrozen.elapsed();
+    server.resume();
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(why.kind, WebDavListFailure::Kind::unreachable);
+    // One time-out, not one per directory left (eight of them).
+    EXPECT_LT(elapsed, 3000);
+    EXPECT_EQ(seen.size(), 1);  // the first directory, whose own listing timed out
+}
+
+// A server that answers but refuses the sign-in, or does not have the folder, says which.
+TEST(WebDavClient, AFailedWalkSaysWhy) {
+    FakeHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setHandler([](const RecordedRequest& r) {
+        if (r.path.startsWith("/locked/"))
+            return ScriptedResponse::text("no", 401);
+        if (r.path.startsWith("/forbidden/"))
+            return ScriptedResponse::text("no", 403);
+        return ScriptedResponse::text("none", 404);
+    });
+    WebDavClient client(server.url("/"), "u", "p");
+    const struct {
+        const char* path;
+        WebDavListFailure::Kind kind;
+        bool endsSync;
+    } cases[] = {{"/locked/", WebDavListFailure::Kind::signInRefused, true},
+                 {"/forbidden/", WebDavListFailure::Kind::forbidden, false},
+                 {"/gone/", WebDavListFailure::Kind::notFound, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        bool failed = false;
+        WebDavListFailure why;
+        EXPECT_TRUE(collect(client.listStream(c.path, true, &failed, &why)).isEmpty());
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(why.kind, c.kind);
+        EXPECT_EQ(why.endsSync(), c.endsSync);
+    }
+}
+
 TEST(WebDavClient, AWalkThatLosesADirectorySaysSo) {
     FakeHttpServer server;
     ASSERT_TRUE(server.start());

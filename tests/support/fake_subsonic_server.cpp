@@ -42,6 +42,13 @@ ScriptedResponse FakeSubsonicServer::failed(int code, const QString& message) {
                                                       {"error", QJsonObject{{"code", code}, {"message", message}}}}}});
 }
 
+ScriptedResponse FakeSubsonicServer::refuse(int code, const QString& message) const {
+    return ScriptedResponse::json(
+        QJsonObject{{"subsonic-response", QJsonObject{{"status", "failed"},
+                                                      {"version", api110 ? "1.10.2" : "1.16.1"},
+                                                      {"error", QJsonObject{{"code", code}, {"message", message}}}}}});
+}
+
 QJsonObject FakeSubsonicServer::songById(const QString& id) const {
     const auto found =
         std::find_if(songs.begin(), songs.end(), [&](const auto& s) { return s.value("id").toString() == id; });
@@ -64,6 +71,11 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
         return failed(40, "Wrong username or password");
     salts.append(salt);
     const QString id = request.queryValue("id");
+    if (api110 && enforceVersion) {
+        const QStringList sent = request.queryValue("v").split('.');
+        if (sent.size() < 2 || sent[0].toInt() > 1 || (sent[0].toInt() == 1 && sent[1].toInt() > 10))
+            return refuse(30, "Incompatible Subsonic REST protocol version. Server must upgrade.");
+    }
 
     if (method == "ping")
         return answer();
@@ -148,15 +160,24 @@ ScriptedResponse FakeSubsonicServer::handle(const RecordedRequest& request) {
             return failed(70, "Artwork not found");  // status 200, like the real thing
         return ScriptedResponse::text(QByteArray("\xff\xd8\xff") + id.toUtf8(), 200, "image/jpeg");
     }
-    if (method == "getLyricsBySongId")
+    if (method == "getLyricsBySongId" && !api110)
         return answer(lyrics.value(id, QJsonObject{{"lyricsList", QJsonObject{{"structuredLyrics", QJsonArray()}}}}));
+    if (method == "getSong")
+        return answer({{"song", songById(id)}});
+    if (method == "getLyrics") {
+        const QString artist = request.queryValue("artist"), title = request.queryValue("title");
+        const auto found = plainLyrics.constFind(artist + '|' + title);
+        if (found == plainLyrics.constEnd())
+            return answer({{"lyrics", QJsonObject()}});
+        return answer({{"lyrics", QJsonObject{{"artist", artist}, {"title", title}, {"value", *found}}}});
+    }
     if (method == "stream") {
         if (!songs.isEmpty() &&
             std::none_of(songs.begin(), songs.end(), [&](const auto& s) { return s.value("id").toString() == id; }))
             return failed(70, "Song not found");
         return ScriptedResponse::text(audio, 200, "audio/flac");
     }
-    return failed(0, "Unknown method");
+    return refuse(0, "Unknown method");
 }
 
 }  // namespace vestrel::test

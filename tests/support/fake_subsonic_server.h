@@ -36,6 +36,9 @@ public:
     FakeHttpServer http;
     QString prefix;  // the path the server is mounted below ("" or "/navidrome")
     bool api110 = false;
+    // In API 1.10 mode: a request of a newer protocol version is refused (code 30), as
+    // servers that enforce the version do.
+    bool enforceVersion = false;
     QString user = QStringLiteral("bob");
     QString password = QStringLiteral("s3cret+pw");
     QList<QJsonObject> songs;
@@ -43,6 +46,8 @@ public:
     QStringList starred;  // newest first
     QHash<QString, int> scrobbles;
     QHash<QString, QJsonObject> lyrics;  // song id to the fields of the lyric answer
+    // The older lyrics method: "<artist>|<title>" to the lyric text.
+    QHash<QString, QString> plainLyrics;
     QSet<QString> withCover;
     QByteArray audio = QByteArray("fLaC") + QByteArray(5000, '\x03');
     QStringList salts;  // the salt of every authenticated request
@@ -51,6 +56,8 @@ public:
 private:
     ScriptedResponse handle(const RecordedRequest& request);
     ScriptedResponse answer(const QJsonObject& fields = {}) const;
+    // The error form in this server's version.
+    ScriptedResponse refuse(int code, const QString& message) const;
     QJsonObject songById(const QString& id) const;
     int m_nextId = 1;
 };

@@ -4,6 +4,7 @@
 #include "collections/history.h"
 #include "collections/playlist.h"
 #include "core/app_globals.h"
+#include "core/app_localizations.h"
 #include "core/atomic_file.h"
 #include "core/center_message.h"
 #include "core/logger.h"
@@ -49,9 +50,10 @@ public:
     // Another run takes over and ends the busy state itself.
     void handOver() { m_handedOver = true; }
 
-    void fail(const QString& error) {
+    // `shown` replaces the plain "Library ... failed" on screen.
+    void fail(const QString& error, const QString& shown = {}) {
         logger().output(QStringLiteral("Library ") + m_what + QStringLiteral(" failed: ") + error);
-        showCenterMessage(QStringLiteral("Library ") + m_what + QStringLiteral(" failed"));
+        showCenterMessage(shown.isEmpty() ? QStringLiteral("Library ") + m_what + QStringLiteral(" failed") : shown);
     }
 
 private:
@@ -124,22 +126,96 @@ QCoro::Task<> restoreStores() {
     }
 }
 
+// How long the names of folders a sync could not use stay on screen: long enough to read
+// a few paths.
+constexpr int kSyncProblemMessageMs = 6000;
+
 // The common road of a first sync and a sync: `prepare` empties what the sync rebuilds;
 // then the library is synchronised, the playback engine restores or remaps its queue, and
 // the index, the history and the playlists are rebuilt from the new records. A failed run
 // is told to the user and the emptied stores are rebuilt from the kept library.
+LibraryLoader::SyncOutcome& syncOutcome() {
+    static LibraryLoader::SyncOutcome outcome;
+    return outcome;
+}
+
+bool& syncing() {
+    static bool running = false;
+    return running;
+}
+
+// Marks a sync as running for as long as it lives; at its end the outcome is recorded
+// (failed or not, with the songs of the library then) and the sync counter raised.
+class SyncRunMark {
+public:
+    SyncRunMark() {
+        const std::shared_ptr<Library> current = currentLibrary();
+        m_songsBefore = current ? current->songList.size() : 0;
+        syncing() = true;
+        raise();
+    }
+    ~SyncRunMark() {
+        const std::shared_ptr<Library> current = currentLibrary();
+        syncOutcome() = {m_error.has_value(), m_error.value_or(QString()), m_songsBefore,
+                         current ? current->songList.size() : 0};
+        logger().output(QStringLiteral("Library sync ended with %1 songs").arg(syncOutcome().songs));
+        syncing() = false;
+        raise();
+    }
+    SyncRunMark(const SyncRunMark&) = delete;
+    SyncRunMark& operator=(const SyncRunMark&) = delete;
+    void fail(const QString& error) { m_error = error; }
+
+private:
+    static void raise() {
+        Notifier<int>& state = LibraryLoader::syncNotifier();
+        state.setValue(state.value() + 1);
+    }
+    qsizetype m_songsBefore = 0;
+    std::optional<QString> m_error;
+};
+
 QCoro::Task<> syncRun(const std::function<void()>& prepare, const std::function<void()>& playQueueStep) {
+    SyncRunMark mark;
     LibraryRun run(QStringLiteral("sync"));
     bool failed = false;
+    LibraryLoader::lastSyncResult() = {};
+    LibraryLoader::syncProblemNotifier().setValue(QString());
+    const AppLocalizations& texts = getAppLocalizations();
     try {
         prepare();
-        co_await library().sync();
+        LibraryLoader::lastSyncResult() = co_await library().sync();
         callService(playQueueStep);
         startClassify();
         co_await rebuildHistoryAndPlaylists(true);
         updateSyncedMarker();
+        // Folders that could not be used are named, with why, once the stores are whole.
+        const QString problem = LibraryLoader::lastSyncResult().message(texts);
+        if (!problem.isEmpty()) {
+            showCenterMessage(problem, kSyncProblemMessageMs);
+            LibraryLoader::syncProblemNotifier().setValue(problem);
+        }
+    } catch (const LibrarySyncError& e) {
+        const QString shown = e.userMessage(texts);
+        run.fail(QString::fromStdString(e.what()), shown);
+        LibraryLoader::syncProblemNotifier().setValue(shown);
+        switch (e.cause) {
+            case LibrarySyncError::Cause::serverUnreachable:
+                mark.fail(texts.serverCannotBeReached());
+                break;
+            case LibrarySyncError::Cause::signInRefused:
+                mark.fail(texts.serverRefusedSignIn());
+                break;
+            case LibrarySyncError::Cause::other:
+                mark.fail(QString::fromStdString(e.what()));
+                break;
+        }
+        failed = true;
     } catch (...) {
-        run.fail(errorText(std::current_exception()));
+        const QString error = errorText(std::current_exception());
+        run.fail(error);
+        mark.fail(error);
+        LibraryLoader::syncProblemNotifier().setValue(texts.librarySyncFailed());
         failed = true;
     }
     if (failed)
@@ -186,6 +262,25 @@ bool& isLibraryBusy() {
 bool& isFirstLaunch() {
     static bool first = true;
     return first;
+}
+
+LibrarySyncResult& LibraryLoader::lastSyncResult() {
+    static LibrarySyncResult result;
+    return result;
+}
+
+Notifier<QString>& LibraryLoader::syncProblemNotifier() {
+    static auto* notifier = new Notifier<QString>(QString());
+    return *notifier;
+}
+
+const LibraryLoader::SyncOutcome& LibraryLoader::lastSyncOutcome() { return syncOutcome(); }
+
+bool LibraryLoader::isSyncing() { return syncing(); }
+
+Notifier<int>& LibraryLoader::syncNotifier() {
+    static auto* notifier = new Notifier<int>(0);
+    return *notifier;
 }
 
 Notifier<int>& LibraryLoader::stateNotifier() {

@@ -5,6 +5,7 @@
 // asks for it or changes the folders or a connection, `reload` on a source switch.
 
 #include "core/value_notifier.h"
+#include "library/library.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -27,6 +28,27 @@ public:
     // Raised by one when a load, first sync or sync starts and when it ends, also when the
     // run fails.
     static Notifier<int>& stateNotifier();
+
+    // What the last sync that ran to its end had to tell (the music folders it could not
+    // use); reset when a sync starts. Screens read it when `stateNotifier` moves.
+    static LibrarySyncResult& lastSyncResult();
+    // The text the user was shown about the last sync: why it failed, or which folders it
+    // could not use; empty when it went well or none ran.
+    static Notifier<QString>& syncProblemNotifier();
+    // How the last first sync or sync ended, for the screens that report it: the songs
+    // before and after (the kept library's after a failure) and, when it failed, why.
+    struct SyncOutcome {
+        bool failed = false;
+        QString error;
+        qsizetype songsBefore = 0;
+        qsizetype songs = 0;
+    };
+    static const SyncOutcome& lastSyncOutcome();
+    // True from the start to the end of a first sync or sync (loads do not count).
+    static bool isSyncing();
+    // Raised by one when a first sync or sync starts and when it ends, after
+    // `lastSyncOutcome` took its result.
+    static Notifier<int>& syncNotifier();
 
     static QCoro::Task<> init();
     static QCoro::Task<> load();

@@ -1,6 +1,7 @@
 #include "collections/playlist.h"
 
 #include "core/app_globals.h"
+#include "core/app_localizations.h"
 #include "core/center_message.h"
 #include "core/logger.h"
 #include "core/path_utils.h"
@@ -9,6 +10,7 @@
 #include "sources/stream_client.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,6 +21,9 @@ namespace vestrel {
 namespace {
 
 const QString kNotReadyMessage = QStringLiteral("Can not modify, it's updating");
+
+// How long a message about files that could not be read stays on screen.
+constexpr int kProblemMessageMs = 4000;
 
 // The longest file name the file systems here take, in bytes.
 constexpr qsizetype kMaxFileNameBytes = 255;
@@ -191,7 +196,7 @@ QCoro::Task<> Playlist::update() {
         showCenterMessage(QStringLiteral("Update playlist failed"));
 }
 
-QCoro::Task<> Playlist::loadFromFile(const SongMap& songMap, bool dropUnknown) {
+QCoro::Task<> Playlist::loadFromFile(const SongMap& songMap) {
     const std::optional<QJsonArray> ids = co_await readJsonListFileIfReadable(songListFile);
     songs.clear();
     m_unresolvedIds.clear();
@@ -213,16 +218,12 @@ QCoro::Task<> Playlist::loadFromFile(const SongMap& songMap, bool dropUnknown) {
     }
     for (const QString& id : std::as_const(unknown))
         m_unresolvedIds.append({id, QString()});
-    if (dropUnknown && !m_unresolvedIds.isEmpty()) {
-        m_unresolvedIds.clear();
-        writeSongIds();
-    }
 }
 
 QCoro::Task<> Playlist::load(const SongMap& songMap) {
     const auto self = weak_from_this().lock();
     NotReadyWhile notReady(*this, true);
-    co_await loadFromFile(songMap, false);
+    co_await loadFromFile(songMap);
     notReady.stayNotReady = m_fileUnreadable;
 }
 
@@ -231,8 +232,9 @@ QCoro::Task<> Playlist::sync(const SongMap& songMap) {
     songs.clear();
     NotReadyWhile notReady(*this, true);
     if (!isStreamSourceType(source)) {
-        // The library has just been synchronised: a song it did not find is gone.
-        co_await loadFromFile(songMap, true);
+        // Ids the library did not find stay in the file: their drive or server may be
+        // back at the next sync. Only the user removes songs from a playlist.
+        co_await loadFromFile(songMap);
         notReady.stayNotReady = m_fileUnreadable;
         co_return;
     }
@@ -247,7 +249,7 @@ QCoro::Task<> Playlist::sync(const SongMap& songMap) {
         // Keep what was there: an empty list here would reach the server with the next
         // change and wipe the server's playlist.
         logger().output(QStringLiteral("Sync playlist failed, keeping the local list: ") + name);
-        co_await loadFromFile(songMap, false);
+        co_await loadFromFile(songMap);
         notReady.stayNotReady = m_fileUnreadable;
         co_return;
     }
@@ -369,13 +371,40 @@ void PlaylistManager::reset() {
     holdAfterFailedLoad();
 }
 
+QStringList PlaylistManager::namesOfPlaylistFiles(SourceType source) {
+    const QDir dir(getPlaylistConfigPath(source));
+    QStringList names;
+    for (const QString& file : dir.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name)) {
+        if (file == kPlaylistsFileName)
+            continue;
+        const QString name = file.chopped(5);  // ".json"
+        if (name != Playlist::kFavoriteName)
+            names.append(name);
+    }
+    return names;
+}
+
 QCoro::Task<> PlaylistManager::addPlaylistsFromFile() {
     const SourceType source = favorite()->source;
     m_playlistsFile = playlistsFilePath(source);
     initFile(m_playlistsFile, true);
-    const std::optional<QJsonArray> entries = co_await readJsonListFileIfReadable(m_playlistsFile);
-    m_fileUnreadable = !entries;
-    for (const QJsonValue& entry : entries.value_or(QJsonArray())) {
+    JsonListRead read = readJsonListFileChecked(m_playlistsFile);
+    m_fileUnreadable = read.state == JsonListRead::State::unreadable;
+    if (read.state == JsonListRead::State::damaged) {
+        // Every playlist keeps a file of its own: the list of them is rebuilt from those
+        // (the damaged one was kept aside), so none vanishes and none is overwritten by a
+        // new playlist of the same name.
+        const QStringList names = namesOfPlaylistFiles(source);
+        for (const QString& name : names) {
+            read.list.append(isStreamSourceType(source)
+                                 ? QJsonValue(QJsonObject{{QStringLiteral("id"), QJsonValue(QJsonValue::Null)},
+                                                          {QStringLiteral("name"), name}})
+                                 : QJsonValue(name));
+        }
+        logger().output(QStringLiteral("The playlist list was rebuilt from %1 playlist files").arg(names.size()));
+        m_rebuiltIndex = true;
+    }
+    for (const QJsonValue& entry : std::as_const(read.list)) {
         QString name;
         std::optional<QString> id;
         if (isStreamSourceType(source)) {
@@ -396,6 +425,20 @@ QCoro::Task<> PlaylistManager::addPlaylistsFromFile() {
             continue;
         addPlaylist(std::make_shared<Playlist>(name, id));
     }
+    if (m_rebuiltIndex)
+        savePlaylists();
+    co_return;
+}
+
+void PlaylistManager::tellWhatWentWrong() {
+    const AppLocalizations& texts = getAppLocalizations();
+    bool unreadable = m_fileUnreadable;
+    for (const PlaylistPtr& playlist : std::as_const(playlists))
+        unreadable = unreadable || playlist->isUnreadable();
+    if (unreadable)
+        showCenterMessage(texts.playlistsCouldNotBeRead(), kProblemMessageMs);
+    else if (std::exchange(m_rebuiltIndex, false))
+        showCenterMessage(texts.playlistListRebuilt(), kProblemMessageMs);
 }
 
 QCoro::Task<> PlaylistManager::prepareForSync() {
@@ -439,6 +482,7 @@ QCoro::Task<> PlaylistManager::load(const SongMap& songMap) {
         co_await playlist->load(songMap);
     isReady = !m_fileUnreadable;
     raiseUpdate();
+    tellWhatWentWrong();
 }
 
 QCoro::Task<> PlaylistManager::sync(const SongMap& songMap) {
@@ -449,6 +493,7 @@ QCoro::Task<> PlaylistManager::sync(const SongMap& songMap) {
         co_await playlist->sync(songMap);
     isReady = !m_fileUnreadable;
     raiseUpdate();
+    tellWhatWentWrong();
 }
 
 void PlaylistManager::holdAfterFailedLoad() {

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -51,9 +52,9 @@ public:
     // song listed twice twice. Ids the map does not hold are not listed but stay in the
     // file, also through later changes: a missing or new database must not empty it.
     QCoro::Task<> load(const SongMap& songMap);
-    // Rebuilds the songs from their origin (the file, or the server) and saves them. After
-    // a successful library sync of a folder source, ids it did not find leave the file.
-    // When the server cannot be asked, the list and the file stay as the file has them.
+    // Rebuilds the songs from their origin (the file, or the server) and saves them. On a
+    // folder source ids the library did not find stay in the file, as with `load`. When
+    // the server cannot be asked, the list and the file stay as the file has them.
     QCoro::Task<> sync(const SongMap& songMap);
 
     QString name;
@@ -72,11 +73,13 @@ public:
     // The ids the file holds, in order: those of `songs` and those the library does not
     // hold.
     QStringList storedIds() const;
+    // Its file exists but could not be read at the last load or sync.
+    bool isUnreadable() const { return m_fileUnreadable; }
 
 private:
-    // Reads the song-list file into `songs`; `dropUnknown` drops the ids the library does
-    // not hold from the file.
-    QCoro::Task<> loadFromFile(const SongMap& songMap, bool dropUnknown);
+    // Reads the song-list file into `songs`; the ids the library does not hold are kept
+    // aside and written back with the list.
+    QCoro::Task<> loadFromFile(const SongMap& songMap);
     bool writeSongIds() const;
     void setFavoriteFlag(const SongPtr& song, bool value) const;
     void forgetUnresolved(const SongList& records);
@@ -129,7 +132,16 @@ public:
 
     void raiseUpdate() { updateNotifier.setValue(updateNotifier.value() + 1); }
 
+    // The names of the playlist files of `source` (the favourites' and the list's own
+    // left out), by name: what a damaged list is rebuilt from.
+    static QStringList namesOfPlaylistFiles(SourceType source);
+
 private:
+    // Tells the user, once per load or sync, that playlist files could not be read or
+    // that the list was rebuilt.
+    void tellWhatWentWrong();
+    // The list file was damaged and rebuilt at the last read; told once.
+    bool m_rebuiltIndex = false;
     // Writes the playlists file (unless it could not be read) and raises the counter, ready
     // or not.
     void savePlaylists();

@@ -64,9 +64,12 @@ QString AppLocalizations::text(Text entry) const {
 
 QString AppLocalizations::keyOf(Text entry) { return entries()[static_cast<std::size_t>(entry)].key; }
 
-#define VESTREL_L10N_COUNT_DEF(name, en, zh)                                                     \
-    QString AppLocalizations::name(qint64 count) const {                                         \
-        return QString::number(count) + (isChinese() ? QStringLiteral(zh) : QStringLiteral(en)); \
+#define VESTREL_L10N_COUNT_DEF(name, en, enOne, zh)               \
+    QString AppLocalizations::name(qint64 count) const {          \
+        const QString unit = isChinese()  ? QStringLiteral(zh)    \
+                             : count == 1 ? QStringLiteral(enOne) \
+                                          : QStringLiteral(en);   \
+        return QString::number(count) + unit;                     \
     }
 VESTREL_L10N_COUNTS(VESTREL_L10N_COUNT_DEF)
 #undef VESTREL_L10N_COUNT_DEF

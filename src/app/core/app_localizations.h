@@ -47,8 +47,9 @@ public:
     VESTREL_L10N_TEXTS(VESTREL_L10N_ACCESSOR)
 #undef VESTREL_L10N_ACCESSOR
 
-    // Count forms: the decimal count immediately followed by the unit text.
-#define VESTREL_L10N_COUNT_DECL(name, en, zh) QString name(qint64 count) const;
+    // Count forms: the decimal count immediately followed by the unit text (English has
+    // its own unit after a count of one: "1 song").
+#define VESTREL_L10N_COUNT_DECL(name, en, enOne, zh) QString name(qint64 count) const;
     VESTREL_L10N_COUNTS(VESTREL_L10N_COUNT_DECL)
 #undef VESTREL_L10N_COUNT_DECL
 

@@ -1,7 +1,8 @@
 #pragma once
 // The bilingual text table, one X(key, English, Chinese) line per entry, and the count
-// forms, one X(name, English unit, Chinese unit) line each. Texts are shown exactly as
-// written here; the count forms put the decimal count right before the unit text.
+// forms, one X(name, English unit, English unit after a count of one, Chinese unit) line
+// each. Texts are shown exactly as written here; the count forms put the decimal count
+// right before the unit text.
 
 // clang-format off
 #define VESTREL_L10N_TEXTS(X) \
@@ -159,18 +160,44 @@
     X(scanSubfolders, "Scan Subfolders", "扫描子目录") \
     X(theFolderAlreadyExist, "The folder already exist", "该文件夹已存在") \
     X(syncingLibraryTryAgainLater, "Syncing library, try again later", "正在同步，请稍后再试") \
+    X(librarySyncFailed, "Library sync failed", "资料库同步失败") \
+    X(serverCannotBeReached, "the server cannot be reached", "无法连接服务器") \
+    X(serverRefusedSignIn, "the server refused the sign-in, check the username and password", "服务器拒绝登录，请检查账号和密码") \
+    X(foldersUnavailableSongsKept, "Not available, their songs were kept:", "无法访问，其中的歌曲已保留：") \
+    X(folderListsNoSongs, "lists no songs", "没有任何歌曲") \
+    X(folderNotFound, "not found", "不存在") \
+    X(folderPermissionDenied, "permission denied", "没有访问权限") \
+    X(folderCannotBeRead, "cannot be read", "无法读取") \
+    X(passwordNotKept, "Saved, but without a keyring the password cannot be kept; it will be asked again at the next start", "已保存，但没有可用的钥匙环，密码无法保留，下次启动时将再次询问") \
+    X(enterPasswordAgain, "Enter the password again: without a keyring it could not be kept", "请重新输入密码：没有可用的钥匙环，密码未能保留") \
+    X(playlistsCouldNotBeRead, "Your playlists could not be read; their files are left as they are", "无法读取歌单，歌单文件保持原样") \
+    X(playlistListRebuilt, "The playlist list was damaged and has been rebuilt from the playlist files", "歌单列表已损坏，已根据歌单文件重建") \
     X(showApp, "Show App", "显示应用") \
     X(skipToPrevious, "Skip to Previous", "上一首") \
     X(playPause, "Play/Pause", "播放/暂停") \
     X(skipToNext, "Skip to Next", "下一首") \
+    X(noSongsYet, "No songs yet", "还没有歌曲") \
+    X(noSongsYetHint, "Add a music folder or connect a server, and its songs appear here.", "添加音乐文件夹或连接服务器，歌曲就会出现在这里。") \
+    X(connectAServer, "Connect a Server", "连接服务器") \
+    X(noSongsMatch, "No songs match your search", "没有与搜索匹配的歌曲") \
+    X(playlistIsEmpty, "This playlist is empty", "这个歌单还是空的") \
+    X(playlistIsEmptyHint, "Add songs from a song's menu with \"Add to Playlist\".", "在歌曲菜单中选择“添加到歌单”即可加入歌曲。") \
+    X(folderHasNoSongs, "No songs in this folder", "这个文件夹中没有歌曲") \
+    X(noMusicFoldersYet, "No music folders yet", "还没有音乐文件夹") \
+    X(nothingPlayedYet, "Nothing played yet", "还没有播放记录") \
+    X(syncReadingFolders, "Reading folders", "正在读取文件夹") \
+    X(syncReadingSongs, "Reading songs", "正在读取歌曲") \
+    X(syncFromServer, "Syncing with the server", "正在与服务器同步") \
+    X(librarySynced, "Library synced", "曲库已同步") \
+    X(syncFailed, "Sync failed", "同步失败") \
 
 #define VESTREL_L10N_COUNTS(X) \
-    X(artistCount, " in total", " 人") \
-    X(albumCount, " in total", " 张") \
-    X(playlistCount, " in total", " 个") \
-    X(songCount, " songs", " 首") \
-    X(folderCount, " in total", " 个") \
-    X(fontCount, " in total", " 种") \
-    X(settingCount, " in total", " 项")
+    X(artistCount, " in total", " in total", " 人") \
+    X(albumCount, " in total", " in total", " 张") \
+    X(playlistCount, " in total", " in total", " 个") \
+    X(songCount, " songs", " song", " 首") \
+    X(folderCount, " in total", " in total", " 个") \
+    X(fontCount, " in total", " in total", " 种") \
+    X(settingCount, " in total", " in total", " 项")
 
 // clang-format on

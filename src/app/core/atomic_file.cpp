@@ -1,11 +1,13 @@
 #include "core/atomic_file.h"
 
 #include "core/app_globals.h"
+#include "core/logger.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace vestrel {
@@ -71,6 +73,35 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
         return false;
     }
     return true;
+}
+
+bool isOwnTemporaryName(const QString& fileName) {
+    // The six characters an atomic write adds, after the name it writes.
+    static const QRegularExpression saved(
+        QStringLiteral("^(?:[0-9a-f]{32}|.+\\.(?:json|keep|part|corrupt|ttf|otf|ttc))\\.[A-Za-z0-9]{6}$"));
+    return fileName.endsWith(QLatin1String(".part")) || saved.match(fileName).hasMatch();
+}
+
+int removeStaleTemporaries() {
+    const QString root = appSupportDir();
+    int removed = 0;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink() || !isOwnTemporaryName(info.fileName()))
+            continue;
+        QFile file(info.filePath());
+        if (file.remove()) {
+            ++removed;
+            logger().output(QStringLiteral("Removed a temporary file left by an interrupted write: ") +
+                            info.filePath());
+        } else {
+            logger().output(QStringLiteral("Cannot remove the temporary file ") + info.filePath() +
+                            QStringLiteral(": ") + file.errorString());
+        }
+    }
+    return removed;
 }
 
 bool keepCorruptCopy(const QString& path) {

@@ -42,4 +42,14 @@ bool writeFileAtomically(const QString& path, const QByteArray& data, QString* e
 // copy), so that a reset never destroys the only copy of the user's data.
 bool keepCorruptCopy(const QString& path);
 
+// Whether `fileName` is a temporary of this program's writers: an atomic write's
+// "<name>.XXXXXX" (six letters or digits after a name this program writes: a JSON,
+// marker, font or download file, or a cache file named by its digest) or a download's
+// "<name>.part".
+bool isOwnTemporaryName(const QString& fileName);
+// Removes the temporaries that writes cut short (a kill, a crash, a power cut) left in
+// the application-support directory. Start-up calls it once this process is the only
+// one, before anything is written. Returns how many went; each is logged.
+int removeStaleTemporaries();
+
 }  // namespace vestrel

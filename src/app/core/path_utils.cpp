@@ -11,6 +11,11 @@
 #include <QJsonParseError>
 #include <QStringList>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+
 namespace vestrel {
 
 QString getDirPathFrom(SourceType source) { return appSupportDir() + QLatin1Char('/') + sourceTypeName(source); }
@@ -22,9 +27,23 @@ QString getLrcPath(SourceType source) { return getDirPathFrom(source) + QStringL
 QString getCachesPath(SourceType source) { return getDirPathFrom(source) + QStringLiteral("/caches"); }
 QString getPicturesPath(SourceType source) { return getDirPathFrom(source) + QStringLiteral("/pictures"); }
 
+namespace {
+
+// 0 when `path` exists, else the errno of looking it up (ENOENT: it does not exist).
+int lookUpError(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 void initFile(const QString& path, bool isList) {
-    if (QFileInfo::exists(path))
+    if (const int error = lookUpError(path); error != ENOENT) {
+        if (error != 0)
+            logger().output(QStringLiteral("Cannot look at ") + path + QStringLiteral(": ") +
+                            QString::fromLocal8Bit(std::strerror(error)) + QStringLiteral("; it is left as it is"));
         return;
+    }
     QString error;
     if (!writeFileAtomically(path, isList ? QByteArrayLiteral("[]") : QByteArrayLiteral("{}"), &error))
         logger().output(QStringLiteral("Cannot create ") + path + QStringLiteral(": ") + error);
@@ -32,25 +51,42 @@ void initFile(const QString& path, bool isList) {
 
 namespace {
 
+using JsonState = JsonListRead::State;
+
+struct JsonRead {
+    JsonState state = JsonState::ok;
+    std::optional<QJsonDocument> doc;  // none when unreadable
+    QString why;
+};
+
+JsonRead unreadable(const QString& path, const QString& why) {
+    logger().output(QStringLiteral("Cannot read JSON file ") + path + QStringLiteral(": ") + why +
+                    QStringLiteral("; it is left as it is"));
+    return {JsonState::unreadable, std::nullopt, why};
+}
+
 // Reads a JSON document of the wanted kind. On a parse failure the file is reset as
 // described in the header; on an I/O failure it is left alone and none is returned.
-std::optional<QJsonDocument> readJsonDocument(const QString& path, bool wantList) {
+JsonRead readJsonDocument(const QString& path, bool wantList) {
     const QByteArray empty = wantList ? QByteArrayLiteral("[]") : QByteArrayLiteral("{}");
     QString failure;
     bool hadContent = false;
+    bool missing = false;
     QFile file(path);
-    if (!file.exists()) {
+    if (const int error = lookUpError(path); error != 0 && error != ENOENT) {
+        // Permission denied on a folder of the path, or a part of it that is a file.
+        return unreadable(path, QString::fromLocal8Bit(std::strerror(error)));
+    } else if (error == ENOENT) {
+        missing = true;
         failure = QStringLiteral("file does not exist");
+    } else if (QFileInfo(path).isDir()) {
+        return unreadable(path, QString::fromLocal8Bit(std::strerror(EISDIR)));
     } else if (!file.open(QIODevice::ReadOnly)) {
-        logger().output(QStringLiteral("Cannot read JSON file ") + path + QStringLiteral(": ") + file.errorString());
-        return std::nullopt;
+        return unreadable(path, file.errorString());
     } else {
         const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            logger().output(QStringLiteral("Cannot read JSON file ") + path + QStringLiteral(": ") +
-                            file.errorString());
-            return std::nullopt;
-        }
+        if (file.error() != QFileDevice::NoError)
+            return unreadable(path, file.errorString());
         file.close();
         hadContent = !bytes.isEmpty();
         QJsonParseError error{};
@@ -62,7 +98,7 @@ std::optional<QJsonDocument> readJsonDocument(const QString& path, bool wantList
         else if (!wantList && !doc.isObject())
             failure = QStringLiteral("expected a JSON map");
         else
-            return doc;
+            return {JsonState::ok, doc, {}};
     }
     logger().output(QStringLiteral("Corrupted JSON file ") + path + QStringLiteral(", resetting: ") + failure);
     if (hadContent)
@@ -70,10 +106,21 @@ std::optional<QJsonDocument> readJsonDocument(const QString& path, bool wantList
     QString writeError;
     if (!writeFileAtomically(path, empty, &writeError))
         logger().output(QStringLiteral("Cannot reset ") + path + QStringLiteral(": ") + writeError);
-    return wantList ? QJsonDocument(QJsonArray()) : QJsonDocument(QJsonObject());
+    return {missing ? JsonState::missing : JsonState::damaged,
+            wantList ? QJsonDocument(QJsonArray()) : QJsonDocument(QJsonObject()), failure};
 }
 
 }  // namespace
+
+JsonListRead readJsonListFileChecked(const QString& path) {
+    JsonRead read = readJsonDocument(path, true);
+    JsonListRead result;
+    result.state = read.state;
+    result.why = read.why;
+    if (read.doc)
+        result.list = read.doc->array();
+    return result;
+}
 
 bool writeJsonText(const QString& path, const QByteArray& json) {
     QString error;
@@ -84,17 +131,17 @@ bool writeJsonText(const QString& path, const QByteArray& json) {
 }
 
 QJsonObject readJsonMapFileSync(const QString& path) {
-    return readJsonDocument(path, false).value_or(QJsonDocument()).object();
+    return readJsonDocument(path, false).doc.value_or(QJsonDocument()).object();
 }
 
 QCoro::Task<QJsonObject> readJsonMapFile(const QString& path) { co_return readJsonMapFileSync(path); }
 
 QCoro::Task<QJsonArray> readJsonListFile(const QString& path) {
-    co_return readJsonDocument(path, true).value_or(QJsonDocument()).array();
+    co_return readJsonDocument(path, true).doc.value_or(QJsonDocument()).array();
 }
 
 QCoro::Task<std::optional<QJsonArray>> readJsonListFileIfReadable(const QString& path) {
-    const std::optional<QJsonDocument> doc = readJsonDocument(path, true);
+    const std::optional<QJsonDocument> doc = readJsonDocument(path, true).doc;
     if (!doc)
         co_return std::nullopt;
     co_return doc->array();

@@ -24,7 +24,8 @@ QString getCachesPath(SourceType source);
 QString getPicturesPath(SourceType source);
 
 // Creates a missing file (and its parent directories) holding "[]" or "{}". An existing
-// file is left as it is, whatever it holds.
+// file is left as it is, whatever it holds, and so is one that cannot be looked at
+// (a folder on its path that may not be read, or that is a file).
 void initFile(const QString& path, bool isList);
 
 // Read a JSON object or array. A file that is missing or does not hold JSON of the
@@ -38,6 +39,20 @@ QCoro::Task<QJsonArray> readJsonListFile(const QString& path);
 // The same, but none when the file exists and cannot be read, so that a caller can tell
 // that failure from an empty list and leave the file alone.
 QCoro::Task<std::optional<QJsonArray>> readJsonListFileIfReadable(const QString& path);
+
+// A list file read as above, with how the read went.
+struct JsonListRead {
+    enum class State {
+        ok,
+        missing,     // created empty
+        damaged,     // kept aside as "<path>.corrupt" and reset to "[]"
+        unreadable,  // left alone: permission denied, not a folder, an I/O error
+    };
+    State state = State::ok;
+    QJsonArray list;  // empty unless ok
+    QString why;      // for the log, when not ok
+};
+JsonListRead readJsonListFileChecked(const QString& path);
 
 // Writes JSON atomically; logs and returns false on failure.
 bool writeJsonFile(const QString& path, const QJsonObject& object);

@@ -1,7 +1,9 @@
 #include "library/database_connection.h"
 
 #include "core/atomic_file.h"
+#include "core/logger.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
@@ -111,7 +113,12 @@ private:
             QFile file(m_path);
             file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kPrivateFileMode);
         } else if (QFileInfo(m_path).isFile() && QFile::permissions(m_path) != kPrivateFileMode) {
-            QFile::setPermissions(m_path, kPrivateFileMode);
+            const QFileDevice::Permissions was = QFile::permissions(m_path);
+            const bool set = QFile::setPermissions(m_path, kPrivateFileMode);
+            report(QStringLiteral("%1 had the mode %2%3")
+                       .arg(m_path, modeText(was),
+                            set ? QStringLiteral(", set to 0600 (read and write for its owner only)")
+                                : QStringLiteral(", which could not be changed")));
         }
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         m_db.setDatabaseName(m_path);
@@ -125,11 +132,18 @@ private:
         }
     }
 
-    // Moves the damaged file and its journals to "<file>.corrupt...", replacing an older
-    // copy. False when the file could not be moved, so no new one can take its place.
+    // Moves the damaged file and its journals to "<file>.corrupt...": the first free of
+    // "<file>.corrupt", "<file>.corrupt.2" up to `kKeptDamagedCopies`, else over the
+    // newest of them, so the first copy (the one most likely to hold the play counts)
+    // stays. False when the file could not be moved, so no new one can take its place.
     bool setAside(const QString& reason) {
         close();
-        const QString target = m_path + QStringLiteral(".corrupt");
+        QString target;
+        for (int n = 1; n <= DatabaseConnection::kKeptDamagedCopies; ++n) {
+            target = m_path + QStringLiteral(".corrupt") + (n == 1 ? QString() : QStringLiteral(".%1").arg(n));
+            if (!QFileInfo::exists(target))
+                break;
+        }
         QFile::remove(target);
         if (!QFile::rename(m_path, target))
             return false;
@@ -145,6 +159,22 @@ private:
         ++m_report->count;
         m_report->reason = reason;
         return true;
+    }
+
+    // Logs on the UI thread, where the log lives.
+    static void report(const QString& line) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                app, [line] { logger().output(line); }, Qt::QueuedConnection);
+    }
+    static QString modeText(QFileDevice::Permissions mode) {
+        const int owner = (mode & QFileDevice::ReadOwner ? 4 : 0) | (mode & QFileDevice::WriteOwner ? 2 : 0) |
+                          (mode & QFileDevice::ExeOwner ? 1 : 0);
+        const int group = (mode & QFileDevice::ReadGroup ? 4 : 0) | (mode & QFileDevice::WriteGroup ? 2 : 0) |
+                          (mode & QFileDevice::ExeGroup ? 1 : 0);
+        const int other = (mode & QFileDevice::ReadOther ? 4 : 0) | (mode & QFileDevice::WriteOther ? 2 : 0) |
+                          (mode & QFileDevice::ExeOther ? 1 : 0);
+        return QStringLiteral("0%1%2%3").arg(owner).arg(group).arg(other);
     }
 
     QString m_path;

@@ -45,6 +45,8 @@ public:
     // Runs on the worker right after the file is opened and before any job; a throwing
     // setup closes the file again and fails the job (the next job tries to open again).
     using Setup = std::function<void(QSqlDatabase&)>;
+    // Damaged files kept aside at most: "<file>.corrupt", then "<file>.corrupt.2" and on.
+    static constexpr int kKeptDamagedCopies = 4;
 
     // `absolutePath` is the SQLite file; nothing happens until the first job.
     explicit DatabaseConnection(QString absolutePath);

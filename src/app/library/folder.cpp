@@ -151,8 +151,14 @@ public:
 
 private:
     [[noreturn]] static void fail(const QString& path, int error) {
-        throw FolderScanError(QStringLiteral("Cannot list ") + path + QStringLiteral(": ") +
-                              QString::fromLocal8Bit(std::strerror(error)));
+        FolderProblem problem = FolderProblem::unreadable;
+        if (error == ENOENT || error == ENOTDIR)
+            problem = FolderProblem::missing;
+        else if (error == EACCES || error == EPERM)
+            problem = FolderProblem::permissionDenied;
+        throw FolderScanError(
+            QStringLiteral("Cannot list ") + path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)),
+            problem);
     }
 
     bool m_recursive;
@@ -210,12 +216,21 @@ QCoro::Task<> Folder::setFileAndModified() {
         const auto& list = libraryServices().webDavList;
         if (!list)
             throw FolderScanError(QStringLiteral("No WebDAV client to list ") + path);
-        std::function<QCoro::Task<std::optional<QList<WebDavFile>>>(QString, bool)> listing = list;
-        const std::optional<QList<WebDavFile>> entries = co_await listing(path, recursive);
+        std::function<QCoro::Task<std::optional<WebDavListing>>(QString, bool)> listing = list;
+        const std::optional<WebDavListing> entries = co_await listing(path, recursive);
         if (!entries)
-            throw FolderScanError(QStringLiteral("Cannot list ") + path);
+            throw FolderScanError(QStringLiteral("No WebDAV client to list ") + path);
+        if (const std::optional<WebDavListFailure>& failure = entries->failure) {
+            using Kind = WebDavListFailure::Kind;
+            const QString why = QStringLiteral("Cannot list ") + path + QStringLiteral(": ") + failure->message;
+            if (failure->endsSync())
+                throw FolderServerError(why, failure->kind == Kind::signInRefused);
+            throw FolderScanError(why, failure->kind == Kind::notFound    ? FolderProblem::missing
+                                       : failure->kind == Kind::forbidden ? FolderProblem::permissionDenied
+                                                                          : FolderProblem::unreadable);
+        }
         FileAndModified scanned;
-        for (const WebDavFile& entry : *entries) {
+        for (const WebDavFile& entry : entries->entries) {
             if (entry.isDir || !supportedAudioExtensions().contains(lowerExtension(entry.path)))
                 continue;
             // A file without a usable time gets the epoch, the same on every scan, so an
@@ -228,19 +243,26 @@ QCoro::Task<> Folder::setFileAndModified() {
     // The walk runs on a pool thread; its error comes back as text and is thrown here.
     // The result is moved out of the future's keeping: a copy left there (until the event
     // loop drops it) would share the map, and the first change would copy it whole.
-    using Scan = std::pair<FileAndModified, QString>;
+    struct Scan {
+        FileAndModified files;
+        QString error;
+        FolderProblem problem = FolderProblem::unreadable;
+    };
     const QString root = path;
     QFuture<std::shared_ptr<Scan>> future = QtConcurrent::run([root, recursive] {
+        auto scan = std::make_shared<Scan>();
         try {
-            return std::make_shared<Scan>(scanLocalFolder(root, recursive), QString());
+            scan->files = scanLocalFolder(root, recursive);
         } catch (const FolderScanError& e) {
-            return std::make_shared<Scan>(FileAndModified(), QString::fromStdString(e.what()));
+            scan->error = QString::fromStdString(e.what());
+            scan->problem = e.problem;
         }
+        return scan;
     });
     const std::shared_ptr<Scan> scanned = co_await future;
-    if (!scanned->second.isEmpty())
-        throw FolderScanError(scanned->second);
-    fileAndModified = std::move(scanned->first);
+    if (!scanned->error.isEmpty())
+        throw FolderScanError(scanned->error, scanned->problem);
+    fileAndModified = std::move(scanned->files);
 }
 
 namespace {

@@ -69,10 +69,29 @@ private:
     QHash<QString, qsizetype> m_slot;  // a held path's position in m_entries, plus one
 };
 
+// Why a music folder could not be used by a sync.
+enum class FolderProblem {
+    empty,             // it had songs and now lists none (a drive not mounted, say)
+    missing,           // it, or a part of its path, does not exist
+    permissionDenied,  // it may not be read
+    unreadable,        // any other failure to list it
+};
+
 // A folder could not be listed; the scan changed nothing.
 class FolderScanError : public std::runtime_error {
 public:
-    explicit FolderScanError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit FolderScanError(const QString& message, FolderProblem problem = FolderProblem::unreadable)
+        : std::runtime_error(message.toStdString()), problem(problem) {}
+    FolderProblem problem;
+};
+
+// The server of a WebDAV folder cannot be used (it does not answer, or refuses the
+// sign-in): no other folder of it can be listed either.
+class FolderServerError : public std::runtime_error {
+public:
+    FolderServerError(const QString& message, bool signInRefused)
+        : std::runtime_error(message.toStdString()), signInRefused(signInRefused) {}
+    bool signInRefused;
 };
 
 // Lists `root` for files with a supported extension (links followed, each directory at
@@ -89,7 +108,8 @@ public:
     static QCoro::Task<std::shared_ptr<Folder>> from(QString path, bool isWebdav);
 
     // Fills `fileAndModified` from a scan; on a listing failure throws FolderScanError
-    // and leaves the previous scan in place.
+    // (FolderServerError when the WebDAV server itself cannot be used) and leaves the
+    // previous scan in place.
     QCoro::Task<> setFileAndModified();
     // Rebuilds `songs` from the saved order and the last scan, then saves the list.
     // `songMap` is the id map of the library that runs the sync (it may no longer be the

@@ -22,6 +22,26 @@
 namespace vestrel {
 
 struct TagReadResult;
+class AppLocalizations;
+
+// A music folder that a sync could not use. Its songs stayed in the library as they were,
+// and so did every playlist entry, favourite and play count that names them.
+struct UnavailableFolder {
+    QString path;  // as the user added it
+    FolderProblem problem = FolderProblem::unreadable;
+    QString detail;  // the system's or server's words, for the log
+
+    bool operator==(const UnavailableFolder&) const = default;
+};
+
+// What a sync that ran to its end has to tell.
+struct LibrarySyncResult {
+    QList<UnavailableFolder> unavailableFolders;
+
+    // The line the user is shown: every unavailable folder and why, in the language of
+    // `texts`; empty when every folder was used.
+    QString message(const AppLocalizations& texts) const;
+};
 
 class Library : public QObject, public std::enable_shared_from_this<Library> {
     Q_OBJECT
@@ -65,7 +85,7 @@ public:
     // Rebuilds the library from its folders (local, WebDAV) or its server (streaming
     // sources); see library_sync.cpp. Throws LibrarySyncError when the run was given up,
     // after putting the library back as it was.
-    QCoro::Task<> sync();
+    QCoro::Task<LibrarySyncResult> sync();
     // Songs found between two redraws during a folder sync, and the page size of a
     // server sync.
     static constexpr int localRefreshStep = 1000;
@@ -74,6 +94,16 @@ public:
     // A WebDAV sync during which no tag read ended for this long counts the server as
     // gone and is given up.
     static inline std::chrono::milliseconds serverSilenceLimit{30000};
+    // How far the running sync has come, for the screens that show it. A folder source
+    // walks its folders (`foldersWalked` of `folders`, `songsFound` audio files so far),
+    // then lists the songs (`songList` grows towards `songsFound`); a streaming source
+    // knows the server's count (`songsFound`, 0 when it has none) and walks no folders.
+    struct SyncProgress {
+        int folders = 0;
+        int foldersWalked = 0;
+        qsizetype songsFound = 0;
+    };
+    SyncProgress syncProgress;
     // The list changed (moved or reordered): redraw, and on a folder source store the
     // new order without waiting.
     void update();
@@ -126,7 +156,7 @@ signals:
     void foldersRead();
 
 private:
-    QCoro::Task<> syncFolders();
+    QCoro::Task<LibrarySyncResult> syncFolders();
     QCoro::Task<> syncStream();
     ValueNotifier* updateNotifierObject() { return &updateNotifier; }
     ValueNotifier* sortTypeNotifierObject() { return &sortTypeNotifier; }
@@ -157,7 +187,18 @@ private:
 // A synchronisation that was given up; the library and its table are as before it.
 class LibrarySyncError : public std::runtime_error {
 public:
-    explicit LibrarySyncError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    enum class Cause {
+        other,
+        serverUnreachable,  // the server did not answer, refused or closed the connection
+        signInRefused,      // the server did not accept the user name or password
+    };
+    explicit LibrarySyncError(const QString& message, Cause cause = Cause::other)
+        : std::runtime_error(message.toStdString()), cause(cause) {}
+    Cause cause;
+
+    // "Library sync failed", with the cause when it is one the user can act on, in the
+    // language of `texts`.
+    QString userMessage(const AppLocalizations& texts) const;
 };
 
 // The library of the active source, replaced as a whole on a source switch. Null before

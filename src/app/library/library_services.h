@@ -25,9 +25,9 @@ struct LibraryServices {
     // `targetPath`; true on success. Empty when no WebDAV server is configured.
     std::function<QCoro::Task<bool>(QString targetPath, QString remotePath)> webDavDownload;
     // WebDAV client: every entry below `path` (a folder path below the share path), the
-    // entries of a sub-folder right after the sub-folder itself when `recursive`. None
-    // when any folder of the walk could not be listed.
-    std::function<QCoro::Task<std::optional<QList<WebDavFile>>>(QString path, bool recursive)> webDavList;
+    // entries of a sub-folder right after the sub-folder itself when `recursive`, and the
+    // first failure when any folder of the walk could not be listed (none without a client).
+    std::function<QCoro::Task<std::optional<WebDavListing>>(QString path, bool recursive)> webDavList;
     // WebDAV client: its `m_cleanBaseUrl` (scheme, host and port of the share).
     std::function<QString()> webDavCleanBaseUrl;
 

@@ -1,7 +1,10 @@
 // Library::sync: rebuilds the library of the active source from its folders or its server.
 //
-// Folder sources (local, WebDAV): every folder is scanned first; a folder that cannot be
-// listed ends the run before anything was emptied. Songs whose file time moved by at
+// Folder sources (local, WebDAV): every folder is scanned first. A folder that cannot be
+// listed, or that had songs and now lists none (a drive not mounted, a share answering
+// with an empty root), is unavailable: its songs stay as they were and the result names
+// it. A WebDAV server that does not answer or refuses the sign-in ends the run before
+// anything was emptied. Songs whose file time moved by at
 // most one whole second keep their record; the others are read again (at most six reads
 // at once). A file whose tags cannot be read again keeps its old record, and a re-read
 // record keeps the play count, last-played time and lyric offset of the old one.
@@ -16,6 +19,7 @@
 // transaction; otherwise the library and its table stay as they were.
 
 #include "core/app_globals.h"
+#include "core/app_localizations.h"
 #include "core/logger.h"
 #include "core/task_pool.h"
 #include "library/library.h"
@@ -285,13 +289,52 @@ void Library::syncNotify() {
     callService(libraryServices().updateBackground);
 }
 
-QCoro::Task<> Library::sync() {
+QCoro::Task<LibrarySyncResult> Library::sync() {
     auto self = keepAlive();
+    LibrarySyncResult result;
     if (isStreamSourceType(m_source))
         co_await syncStream();
     else
-        co_await syncFolders();
+        result = co_await syncFolders();
     m_loadingRows = false;  // the list is whole again, also after a load that failed half way
+    co_return result;
+}
+
+QString LibrarySyncResult::message(const AppLocalizations& texts) const {
+    if (unavailableFolders.isEmpty())
+        return {};
+    QStringList parts;
+    for (const UnavailableFolder& folder : unavailableFolders) {
+        QString why;
+        switch (folder.problem) {
+            case FolderProblem::empty:
+                why = texts.folderListsNoSongs();
+                break;
+            case FolderProblem::missing:
+                why = texts.folderNotFound();
+                break;
+            case FolderProblem::permissionDenied:
+                why = texts.folderPermissionDenied();
+                break;
+            case FolderProblem::unreadable:
+                why = texts.folderCannotBeRead();
+                break;
+        }
+        parts.append(folder.path + QStringLiteral(" (") + why + QLatin1Char(')'));
+    }
+    return texts.foldersUnavailableSongsKept() + QLatin1Char(' ') + parts.join(QStringLiteral("; "));
+}
+
+QString LibrarySyncError::userMessage(const AppLocalizations& texts) const {
+    switch (cause) {
+        case Cause::serverUnreachable:
+            return texts.librarySyncFailed() + QStringLiteral(": ") + texts.serverCannotBeReached();
+        case Cause::signInRefused:
+            return texts.librarySyncFailed() + QStringLiteral(": ") + texts.serverRefusedSignIn();
+        case Cause::other:
+            break;
+    }
+    return texts.librarySyncFailed();
 }
 
 bool Library::isUnchanged(const SongPtr& old, const QDateTime& modified) {
@@ -335,7 +378,7 @@ QCoro::Task<TagReadResult> Library::readTags(QString path) {
     co_return result;
 }
 
-QCoro::Task<> Library::syncFolders() {
+QCoro::Task<LibrarySyncResult> Library::syncFolders() {
     auto self = keepAlive();
     if (m_folderListUnreadable) {
         const QString why = QStringLiteral("the music folder list could not be read");
@@ -346,31 +389,82 @@ QCoro::Task<> Library::syncFolders() {
     // The run works on the folders it started with: `updateFolders` may replace the list
     // while the run waits.
     const QList<FolderPtr> folders = folderList;
+    const bool webdav = m_source == SourceType::webdav;
 
-    // Scan every folder before anything changes: one that cannot be listed ends the run
-    // with the library as it was.
+    // Scan every folder before anything changes. One that cannot be listed, or that had
+    // songs and lists none, is left out with its songs kept; a server that cannot be used
+    // ends the run with the library as it was.
+    LibrarySyncResult result;
+    QList<bool> unavailable(folders.size(), false);
     FileAndModified scan;
-    try {
-        for (const FolderPtr& folder : folders) {
+    std::optional<LibrarySyncError> serverFailure;
+    syncProgress = {int(folders.size()), 0, 0};
+    for (qsizetype i = 0; i < folders.size() && !serverFailure; ++i) {
+        const FolderPtr& folder = folders[i];
+        std::optional<FolderProblem> problem;
+        QString detail;
+        try {
             co_await folder->setFileAndModified();
-            if (scan.isEmpty()) {
-                scan = folder->fileAndModified;  // shared until the run takes from it
-                continue;
-            }
+        } catch (const FolderScanError& e) {
+            problem = e.problem;
+            detail = QString::fromStdString(e.what());
+        } catch (const FolderServerError& e) {
+            serverFailure.emplace(QString::fromStdString(e.what()), e.signInRefused
+                                                                        ? LibrarySyncError::Cause::signInRefused
+                                                                        : LibrarySyncError::Cause::serverUnreachable);
+            break;
+        } catch (...) {
+            problem = FolderProblem::unreadable;
+            detail = errorText(std::current_exception());
+        }
+        if (!problem && folder->fileAndModified.isEmpty() && !folder->songs.isEmpty()) {
+            problem = FolderProblem::empty;
+            detail = QStringLiteral("it had %1 songs and now lists none").arg(folder->songs.size());
+        }
+        ++syncProgress.foldersWalked;
+        if (problem) {
+            unavailable[i] = true;
+            folder->fileAndModified.clear();
+            result.unavailableFolders.append({folder->path, *problem, detail});
+            logger().output(QStringLiteral("Music folder not available, its songs are kept: ") + folder->path +
+                            QStringLiteral(": ") + detail);
+            continue;
+        }
+        if (scan.isEmpty()) {
+            scan = folder->fileAndModified;  // shared until the run takes from it
+        } else {
             folder->fileAndModified.forEach(
                 [&scan](const QString& path, const QDateTime& time) { scan.insert(path, time); });
         }
-    } catch (...) {
-        const QString why = errorText(std::current_exception());
+        syncProgress.songsFound = scan.size();
+    }
+    if (serverFailure) {
         for (const FolderPtr& folder : folders)
             folder->fileAndModified.clear();
         isSynced = true;
-        logger().output(QStringLiteral("Library sync stopped, the library is kept: ") + why);
-        throw LibrarySyncError(why);
+        logger().output(QStringLiteral("Library sync stopped, the library is kept: ") +
+                        QString::fromStdString(serverFailure->what()));
+        throw *serverFailure;
+    }
+    // The songs of unavailable folders stay as they are: those their folder lists, and on
+    // a local source every song below the folder's path.
+    QSet<QString> keptIds;
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        if (!unavailable[i])
+            continue;
+        for (const SongPtr& song : std::as_const(folders[i]->songs))
+            keptIds.insert(song->id);
+        if (!webdav) {
+            const QString below =
+                folders[i]->path.endsWith(QLatin1Char('/')) ? folders[i]->path : folders[i]->path + QLatin1Char('/');
+            for (const SongPtr& song : std::as_const(songList)) {
+                if (song->id.startsWith(below))
+                    keptIds.insert(song->id);
+            }
+        }
     }
 
     auto run = std::make_shared<FolderRun>();
-    const bool webdav = m_source == SourceType::webdav;
     run->refreshStep = webdav ? webDavRefreshStep : localRefreshStep;
     std::optional<QString> cleanBaseUrl;
     if (webdav && libraryServices().webDavCleanBaseUrl) {
@@ -418,7 +512,10 @@ QCoro::Task<> Library::syncFolders() {
         else if (cleanBaseUrl)
             at = scan.positionOf(id.mid(cleanBaseUrl->size()));
         if (at < 0 || known[at]) {
-            changed = true;  // the file is gone
+            if (at < 0 && keptIds.contains(id))
+                accept(*this, *run, old);  // its folder could not be used this time
+            else
+                changed = true;  // the file is gone
             continue;
         }
         known[at] = true;
@@ -465,7 +562,7 @@ QCoro::Task<> Library::syncFolders() {
         isSynced = true;
         syncNotify();
         logger().output(QStringLiteral("Library sync stopped, the library is kept: ") + *run->stopped);
-        throw LibrarySyncError(*run->stopped);
+        throw LibrarySyncError(*run->stopped, LibrarySyncError::Cause::serverUnreachable);
     }
 
     // Records that were neither kept nor read go. Every listed record is in the map under
@@ -480,8 +577,18 @@ QCoro::Task<> Library::syncFolders() {
     // The folders' files and the table are written in an order that a kill cannot leave
     // disagreeing: first every file lists the songs of both the old and the new library,
     // then the table is rewritten, then the files keep only the new songs.
-    for (const FolderPtr& folder : folders) {
-        co_await folder->rebuildFromScan(songMap);
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const FolderPtr& folder = folders[i];
+        if (unavailable[i]) {
+            // As it was, its file untouched; a song another folder had read again is the
+            // new record.
+            for (const SongPtr& song : std::as_const(oldFolders[i].first)) {
+                if (const SongPtr now = songMap.value(song->id))
+                    folder->songs.append(now);
+            }
+        } else {
+            co_await folder->rebuildFromScan(songMap);
+        }
         folder->fileAndModified.clear();
     }
     // The rewrite stores the new list; when nothing changed the table already holds it.
@@ -493,17 +600,19 @@ QCoro::Task<> Library::syncFolders() {
         tableFailure = std::current_exception();
     }
     // The old table stays when its rewrite failed, and so do the files that match it.
-    for (const FolderPtr& folder : folders)
-        co_await folder->finishSync(!tableFailure);
+    for (qsizetype i = 0; i < folders.size(); ++i)
+        co_await folders[i]->finishSync(!tableFailure && !unavailable[i]);
     if (tableFailure)
         std::rethrow_exception(tableFailure);
     isSynced = true;
     syncNotify();
+    co_return result;
 }
 
 QCoro::Task<> Library::syncStream() {
     auto self = keepAlive();
     isSynced = false;
+    syncProgress = {};
     auto run = std::make_shared<StreamRun>();
     run->client = streamClient();
     run->isFeiniu = m_source == SourceType::feiniu;
@@ -520,6 +629,7 @@ QCoro::Task<> Library::syncStream() {
         // new and the library keeps its own until the run succeeded.
         SongMapForBuilders builders(&run->newMap);
         const int count = co_await run->client->getSongCount();
+        syncProgress.songsFound = qMax(count, 0);
         if (count <= 0) {
             // Clients answer 0 for a failed count, and servers of older API versions count
             // nothing: the pages are fetched one after another until one comes back short.

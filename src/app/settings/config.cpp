@@ -117,6 +117,8 @@ void Config::resetState() {
     m_connectedKinds.clear();
     m_plainTextPasswords.clear();
     m_unreadPasswords.clear();
+    m_passwordsNotKept.clear();
+    m_passwordsToAsk.clear();
     setSourceType(SourceType::local);
     streamClient().reset();
     webDavClient().reset();
@@ -160,6 +162,10 @@ QCoro::Task<QString> Config::loadPassword(SourceType kind, const QJsonObject& se
         m_plainTextPasswords[kind] = plain;
     else if (m_lastReadFailed)
         m_unreadPasswords[kind] = QString();
+    // Neither the store nor the file gave one: the keyring could not be reached, or had
+    // none to keep when the connection was saved.
+    if (!stored && !hasPassword(section))
+        m_passwordsToAsk.insert(kind);
     co_return stored.value_or(textOf(plain).value_or(QString()));
 }
 
@@ -171,8 +177,22 @@ QCoro::Task<> Config::storePassword(SourceType kind, const QString& password) {
             co_return;
         m_unreadPasswords.erase(unread);
     }
-    if (co_await trySecureWrite(secureKeyOf(kind), password))
+    if (co_await trySecureWrite(secureKeyOf(kind), password)) {
         m_plainTextPasswords.erase(kind);
+        m_passwordsNotKept.erase(kind);
+        m_passwordsToAsk.erase(kind);
+    } else {
+        m_passwordsNotKept.insert(kind);
+    }
+}
+
+std::set<SourceType> Config::passwordsToAsk() const {
+    std::set<SourceType> kinds;
+    for (SourceType kind : m_passwordsToAsk) {
+        if (m_connectedKinds.contains(kind))
+            kinds.insert(kind);
+    }
+    return kinds;
 }
 
 bool Config::hasPlainTextPassword(const QJsonObject& decoded) {
@@ -310,6 +330,7 @@ QCoro::Task<> Config::save() {
             continue;
         m_plainTextPasswords.erase(kind);
         m_unreadPasswords.erase(kind);
+        m_passwordsNotKept.erase(kind);
         if (co_await trySecureRemove(secureKeyOf(kind)))
             m_connectedKinds.erase(kind);
     }

@@ -47,6 +47,13 @@ public:
 
     static QString secureKeyOf(SourceType type);
 
+    // Kinds whose password the secure store refused at the last save (no keyring, say):
+    // it holds for this run only and is never written in plain text.
+    bool passwordNotKept(SourceType kind) const { return m_passwordsNotKept.contains(kind); }
+    // Kinds with a connection whose password neither the store nor the file gave at the
+    // last load: the user is asked for it again.
+    std::set<SourceType> passwordsToAsk() const;
+
     struct ConnectionFields {
         std::optional<QString>* baseUrl;
         std::optional<QString>* username;
@@ -72,6 +79,9 @@ private:
     std::map<SourceType, QJsonValue> m_plainTextPasswords;
     // Kinds whose stored password could not be read at load, with the text used instead.
     std::map<SourceType, QString> m_unreadPasswords;
+    std::set<SourceType> m_passwordsNotKept;
+    // Kinds for which neither the store nor the file held a password at the last load.
+    std::set<SourceType> m_passwordsToAsk;
     bool m_lastReadFailed = false;
     // The last load found the file but could not read it.
     bool m_fileUnreadable = false;

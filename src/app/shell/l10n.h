@@ -17,7 +17,7 @@ public:
     L10nCountForms() = default;
     explicit L10nCountForms(const AppLocalizations* table) : m_table(table) {}
 
-#define VESTREL_L10N_INVOKABLE(name, en, zh) \
+#define VESTREL_L10N_INVOKABLE(name, en, enOne, zh) \
     Q_INVOKABLE QString name(qint64 count) const { return m_table->name(count); }
     VESTREL_L10N_COUNTS(VESTREL_L10N_INVOKABLE)
 #undef VESTREL_L10N_INVOKABLE

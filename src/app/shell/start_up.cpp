@@ -108,8 +108,22 @@ QString StartUp::viewModeName(ViewMode mode) {
 void StartUp::readViewMode(const QString& dir) {
     const QString path = dir + QLatin1Char('/') + kViewModeFileName;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        viewModeNotifier().setValue(viewModeFromText(file.readAll()).value_or(ViewMode::normal));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray text = file.readAll();
+        const std::optional<ViewMode> mode = viewModeFromText(text);
+        if (!mode && !text.isEmpty()) {
+            // Said once the log file is open (the step after this one).
+            const QString line = path + QStringLiteral(" names no view mode (\"") +
+                                 QString::fromUtf8(text.left(32)).toHtmlEscaped() +
+                                 QStringLiteral("\"), starting in the normal view");
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [line] { logger().output(line); }, Qt::QueuedConnection);
+            else
+                logger().output(line);
+        }
+        viewModeNotifier().setValue(mode.value_or(ViewMode::normal));
+    }
     QObject::connect(&viewModeNotifier(), &ValueNotifier::changed, &viewModeNotifier(), [path] {
         const QByteArray name = viewModeName(viewModeNotifier().value()).toLatin1();
         viewModeWriter().start([path, name] {

@@ -2,6 +2,7 @@
 
 #include "core/center_message.h"
 #include "core/logger.h"
+#include "core/path_utils.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -59,7 +60,7 @@ HttpQuery NavidromeClient::buildParams() const {
     const QString salt = randomSalt();
     const QString token =
         QString::fromLatin1(QCryptographicHash::hash((password + salt).toUtf8(), QCryptographicHash::Md5).toHex());
-    return {{"u", username}, {"t", token}, {"s", salt}, {"v", kApiVersion}, {"c", kClientName}, {"f", "json"}};
+    return {{"u", username}, {"t", token}, {"s", salt}, {"v", m_apiVersion}, {"c", kClientName}, {"f", "json"}};
 }
 
 HttpQuery NavidromeClient::params(const HttpQuery& extra) const {
@@ -82,10 +83,23 @@ QString NavidromeClient::getStreamUrl(const QString& id) const {
 
 StreamAddress NavidromeClient::streamAddress(const QString& songId) const { return {getStreamUrl(songId), {}}; }
 
+void NavidromeClient::noteAnnouncedVersion(const QJsonObject& answer) {
+    const QString announced = answer.value("version").toString();
+    const std::optional<int> order = compareVersion(announced, m_apiVersion);
+    if (announced.isEmpty() || !order || *order >= 0)
+        return;
+    logger().output(QStringLiteral("[NavidromeClient] The server speaks API ") + announced +
+                    QStringLiteral(", requests use that version"));
+    m_apiVersion = announced;
+}
+
 QCoro::Task<std::optional<HttpResponse>> NavidromeClient::safeRequest(QString path, HttpQuery query,
                                                                       std::optional<Options> options,
-                                                                      QString errorMessage, bool showRealError) {
+                                                                      QString errorMessage, bool showRealError,
+                                                                      int* errorCode) {
     auto self = keepAlive();
+    if (errorCode)
+        *errorCode = -1;
     HttpRequest request = makeRequest("GET", path, params(query));
     const bool bytes = options && options->bytes;
     if (bytes)
@@ -115,14 +129,19 @@ QCoro::Task<std::optional<HttpResponse>> NavidromeClient::safeRequest(QString pa
         co_return std::nullopt;
     }
     const QJsonObject object = answer.toObject();
+    noteAnnouncedVersion(object);
     if (object.value("status").toString() == QLatin1String("ok")) {
         response.json = object;
         co_return response;
     }
     const QJsonValue message = object.value("error").toObject().value("message");
+    const QJsonValue code = object.value("error").toObject().value("code");
+    if (errorCode && code.isDouble())
+        *errorCode = code.toInt();
     logger().output(head + QStringLiteral("\n[error]") +
                     (message.isString() ? message.toString() : QStringLiteral("Unknown error")));
-    if (showRealError && message.isString())
+    // A refused version is asked again in the version the answer named.
+    if (showRealError && message.isString() && !(code.isDouble() && code.toInt() == kClientTooNewCode))
         showCenterMessage(message.toString(), kMessageMs);
     co_return std::nullopt;
 }
@@ -133,6 +152,15 @@ SongList NavidromeClient::songsOf(const QJsonObject& response, const QString& co
 
 QCoro::Task<bool> NavidromeClient::ping() {
     auto self = keepAlive();
+    // A server that refuses a newer client still announces its own version: the ping is
+    // asked once more in that version.
+    const QString sent = m_apiVersion;
+    int code = -1;
+    const auto first = co_await safeRequest(QStringLiteral("/rest/ping.view"), {}, std::nullopt, {}, true, &code);
+    if (first)
+        co_return true;
+    if (code != kClientTooNewCode || m_apiVersion == sent)
+        co_return false;
     co_return (co_await safeRequest(QStringLiteral("/rest/ping.view"), {}, std::nullopt, {}, true)).has_value();
 }
 
@@ -303,8 +331,21 @@ QCoro::Task<std::optional<QByteArray>> NavidromeClient::getPictureBytes(QString 
 
 QCoro::Task<QString> NavidromeClient::getLyricsById(QString id) {
     auto self = keepAlive();
+    if (m_noLyricsBySongId) {
+        QString plain = co_await getLyricsByArtistAndTitle(id);
+        co_return plain;
+    }
     const HttpQuery query{{"id", id}, {"enhanced", true}};
-    const auto response = co_await safeRequest(QStringLiteral("/rest/getLyricsBySongId.view"), query);
+    int code = -1;
+    const auto response =
+        co_await safeRequest(QStringLiteral("/rest/getLyricsBySongId.view"), query, std::nullopt, {}, false, &code);
+    if (!response && (code == kGenericErrorCode || code == kClientTooNewCode)) {
+        // Servers before the lyrics extension do not know the method: they are asked the
+        // older way from now on.
+        m_noLyricsBySongId = true;
+        QString plain = co_await getLyricsByArtistAndTitle(id);
+        co_return plain;
+    }
     if (!response)
         co_return QString();
     const QJsonObject object = response->object();
@@ -314,6 +355,23 @@ QCoro::Task<QString> NavidromeClient::getLyricsById(QString id) {
     if (object.contains("lyrics"))
         co_return object.value("lyrics").toObject().value("value").toString();
     co_return QString();
+}
+
+QCoro::Task<QString> NavidromeClient::getLyricsByArtistAndTitle(QString id) {
+    auto self = keepAlive();
+    const HttpQuery songQuery{{"id", id}};
+    const auto song = co_await safeRequest(QStringLiteral("/rest/getSong.view"), songQuery);
+    if (!song)
+        co_return QString();
+    const QJsonObject fields = song->object().value("song").toObject();
+    const QString title = fields.value("title").toString();
+    if (title.isEmpty())
+        co_return QString();
+    const HttpQuery query{{"artist", fields.value("artist").toString()}, {"title", title}};
+    const auto response = co_await safeRequest(QStringLiteral("/rest/getLyrics.view"), query);
+    if (!response)
+        co_return QString();
+    co_return response->object().value("lyrics").toObject().value("value").toString();
 }
 
 QCoro::Task<bool> NavidromeClient::downloadSong(QString id, QString savePath) {

@@ -18,8 +18,15 @@ public:
 
     NavidromeClient(QString baseUrl, QString username, QString password);
 
-    // The six authentication parameters u, t, s, v, c, f, with a new salt.
+    // The six authentication parameters u, t, s, v, c, f, with a new salt. "v" is
+    // `kApiVersion`, or the older version the server announced.
     HttpQuery buildParams() const;
+    // The protocol version sent: `kApiVersion` until a server answers with an older one.
+    const QString& apiVersion() const { return m_apiVersion; }
+    // Subsonic's error code of a client newer than its server.
+    static constexpr int kClientTooNewCode = 30;
+    // Subsonic's generic error code, with which servers answer a method they do not know.
+    static constexpr int kGenericErrorCode = 0;
     // The authentication parameters followed by `extra` (a key of `extra` replaces an
     // authentication entry in place).
     HttpQuery params(const HttpQuery& extra = {}) const;
@@ -33,9 +40,12 @@ public:
     };
     // The "subsonic-response" object (or, with bytes, the raw body) of one GET, or none
     // after a log entry.
+    // Every answer's "version" older than the one sent is taken as the version to send
+    // from then on. `errorCode`, when given, gets the code of a failed answer (-1: none).
     QCoro::Task<std::optional<HttpResponse>> safeRequest(QString path, HttpQuery query = {},
                                                          std::optional<Options> options = std::nullopt,
-                                                         QString errorMessage = {}, bool showRealError = false);
+                                                         QString errorMessage = {}, bool showRealError = false,
+                                                         int* errorCode = nullptr);
 
     QCoro::Task<bool> ping() override;
     QCoro::Task<std::optional<SongList>> getSongs(int limit, int offset) override;
@@ -65,6 +75,15 @@ private:
     // names no playlist (API versions before 1.14).
     QCoro::Task<std::optional<QString>> findCreatedPlaylist(QString name);
     QCoro::Task<bool> sendBatches(QString path, HttpQuery fixed, QString key, QStringList values);
+    // The plain lyrics of servers without lyrics by song id: found by the song's artist
+    // and title.
+    QCoro::Task<QString> getLyricsByArtistAndTitle(QString id);
+    // Takes an announced version older than the one sent.
+    void noteAnnouncedVersion(const QJsonObject& answer);
+
+    QString m_apiVersion = kApiVersion;
+    // The server answered that it does not know lyrics by song id.
+    bool m_noLyricsBySongId = false;
 };
 
 }  // namespace vestrel

@@ -240,11 +240,27 @@ QUrl WebDavClient::songAddress(const QString& songUrl) {
     return url;
 }
 
-QCoro::Task<std::optional<HttpResponse>> WebDavClient::safeRequest(QString label, QCoro::Task<HttpResponse> pending) {
+QCoro::Task<std::optional<HttpResponse>> WebDavClient::safeRequest(QString label, QCoro::Task<HttpResponse> pending,
+                                                                   WebDavListFailure* failure) {
     HttpResponse response = co_await std::move(pending);
     if (!response.error)
         co_return response;
     const HttpError& error = *response.error;
+    if (failure) {
+        using Kind = WebDavListFailure::Kind;
+        failure->status = error.status;
+        failure->message = error.kindName() + QStringLiteral(", ") + error.message;
+        if (error.isUnreachable())
+            failure->kind = Kind::unreachable;
+        else if (error.status == 401)
+            failure->kind = Kind::signInRefused;
+        else if (error.status == 404 || error.status == 410)
+            failure->kind = Kind::notFound;
+        else if (error.status == 403)
+            failure->kind = Kind::forbidden;
+        else
+            failure->kind = Kind::other;
+    }
     logger().output(kLogPrefix + label + QStringLiteral("] HttpError: ") + error.kindName() + QStringLiteral(", ") +
                     error.message + QStringLiteral(" (") + error.statusText() + QLatin1Char(')'));
     if (const QString body = error.hasResponse() ? error.bodyText() : QString(); !body.isEmpty())
@@ -266,7 +282,8 @@ QCoro::Task<bool> WebDavClient::ping() {
     co_return response && response->status >= 200 && response->status <= 399;
 }
 
-QCoro::Task<std::optional<QList<WebDavFile>>> WebDavClient::listEntries(QString relativePath) {
+QCoro::Task<std::optional<QList<WebDavFile>>> WebDavClient::listEntries(QString relativePath,
+                                                                        WebDavListFailure* failure) {
     const auto self = weak_from_this().lock();
     const QString serverPath = withSlash(m_initialPath + relativePath);
     const QString label = QStringLiteral("list ") + serverPath;
@@ -278,13 +295,16 @@ QCoro::Task<std::optional<QList<WebDavFile>>> WebDavClient::listEntries(QString 
     request.responseType = HttpResponseType::bytes;
     request.maxBytes = maxListingBytes;
     QCoro::Task<HttpResponse> pending = httpClient->send(std::move(request));
-    const auto response = co_await safeRequest(label, std::move(pending));
+    const auto response = co_await safeRequest(label, std::move(pending), failure);
     if (!response)
         co_return std::nullopt;
     QString error;
     auto entries = parseListing(response->bytes, serverPath, &error);
-    if (!entries)
+    if (!entries) {
         logger().output(kLogPrefix + label + QStringLiteral("] Unknown error: ") + error);
+        if (failure)
+            *failure = {WebDavListFailure::Kind::other, response->status, error};
+    }
     co_return entries;
 }
 
@@ -293,7 +313,8 @@ QCoro::Task<QList<WebDavFile>> WebDavClient::list(QString path) {
     co_return entries ? std::move(*entries) : QList<WebDavFile>();
 }
 
-QCoro::AsyncGenerator<WebDavFile> WebDavClient::listStream(QString path, bool recursive, bool* failed) {
+QCoro::AsyncGenerator<WebDavFile> WebDavClient::listStream(QString path, bool recursive, bool* failed,
+                                                           WebDavListFailure* why) {
     const auto self = weak_from_this().lock();
     // An explicit stack of directories being walked; a directory is listed at most once
     // and only when it lies below the one that named it, so every walk ends.
@@ -304,10 +325,20 @@ QCoro::AsyncGenerator<WebDavFile> WebDavClient::listStream(QString path, bool re
     };
     const QString top = withSlash(m_initialPath + path);
     QSet<QString> visited{top};
-    auto first = co_await listEntries(path);
-    if (!first) {
+    bool anyFailed = false;
+    // Notes a failed listing; true when the walk must end.
+    const auto noteFailure = [&](const WebDavListFailure& failure) {
+        if (!anyFailed && why)
+            *why = failure;
+        anyFailed = true;
         if (failed)
             *failed = true;
+        return failure.endsSync();
+    };
+    WebDavListFailure failure;
+    auto first = co_await listEntries(path, &failure);
+    if (!first) {
+        noteFailure(failure);
         co_return;
     }
     QList<Frame> stack{Frame{std::move(*first), 0, top}};
@@ -332,10 +363,13 @@ QCoro::AsyncGenerator<WebDavFile> WebDavClient::listStream(QString path, bool re
         }
         visited.insert(childDir);
         const QString childPath = entry.path.mid(m_initialPath.size());
-        auto children = co_await listEntries(childPath);
+        WebDavListFailure childFailure;
+        auto children = co_await listEntries(childPath, &childFailure);
         if (!children) {
-            if (failed)
-                *failed = true;
+            if (noteFailure(childFailure)) {
+                logger().output(QStringLiteral("[WebDavClient] Walk ended: the server cannot be used"));
+                co_return;
+            }
             continue;
         }
         stack.append(Frame{std::move(*children), 0, childDir});

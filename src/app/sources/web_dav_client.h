@@ -79,8 +79,11 @@ public:
     // depth first: each directory right before its contents. Directories are emitted
     // too. Dropping the generator stops the walk. A directory that cannot be listed adds
     // nothing; when `failed` is given it is set to true then, so that a caller can tell a
-    // failed walk from an empty one.
-    QCoro::AsyncGenerator<WebDavFile> listStream(QString path, bool recursive, bool* failed = nullptr);
+    // failed walk from an empty one, and `why` gets the first failure. A server that
+    // cannot be reached or refuses the sign-in ends the walk at once: every further
+    // listing would wait for the same time-out.
+    QCoro::AsyncGenerator<WebDavFile> listStream(QString path, bool recursive, bool* failed = nullptr,
+                                                 WebDavListFailure* why = nullptr);
     // The relative paths of all directories below `path` (not `path` itself), breadth first.
     QCoro::Task<QStringList> listSubDirectories(QString path);
     // Writes the file at `remotePath` (a path below cleanBaseUrl(), or a full URL such as
@@ -112,8 +115,11 @@ public:
 private:
     void applyAuth();
     // Awaits a request; on failure logs it under `label` and yields none.
-    QCoro::Task<std::optional<HttpResponse>> safeRequest(QString label, QCoro::Task<HttpResponse> pending);
-    QCoro::Task<std::optional<QList<WebDavFile>>> listEntries(QString relativePath);
+    // `failure`, when given, gets what went wrong.
+    QCoro::Task<std::optional<HttpResponse>> safeRequest(QString label, QCoro::Task<HttpResponse> pending,
+                                                         WebDavListFailure* failure = nullptr);
+    QCoro::Task<std::optional<QList<WebDavFile>>> listEntries(QString relativePath,
+                                                              WebDavListFailure* failure = nullptr);
 
     QString m_cleanBaseUrl;
     QString m_initialPath;

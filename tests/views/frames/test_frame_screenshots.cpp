@@ -7,10 +7,12 @@
 #include "await_task.h"
 #include "fake_media_player.h"
 #include "qml_test_view.h"
+#include "scoped_value.h"
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
 
 #include "collections/history.h"
+#include "collections/library_loader.h"
 #include "collections/playlist.h"
 #include "core/app_globals.h"
 #include "library/library.h"
@@ -26,6 +28,7 @@
 #include "shell/page_routes.h"
 #include "shell/song_options.h"
 #include "views/frames/frame_timings.h"
+#include "views/frames/sync_status_controller.h"
 #include "views/songs/song_list_controller.h"
 
 #include <QDir>
@@ -34,6 +37,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <tuple>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -161,7 +165,8 @@ TEST_P(FrameScreenshots, Desktop) {
 TEST_P(FrameScreenshots, Phone) {
     show("PortraitView", 400, 800);
     layersManager().switchRootLayer(QStringLiteral("songs"));
-    QTest::qWait(100);
+    // The page slides in from the drawer's side; it is checked once it is in place.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::textsOutside(view->root()).isEmpty(); }, 5000));
     ASSERT_NE(view->find(QStringLiteral("appBarMenu")), nullptr);
     EXPECT_EQ(view->find(QStringLiteral("titleBar")), nullptr) << "the phone pages have no desktop bar";
     test::expectInside(*view, view->root());
@@ -170,13 +175,97 @@ TEST_P(FrameScreenshots, Phone) {
     PageRoutes::instance().openDrawer();
     QQuickItem* sidebar = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (sidebar = view->find(QStringLiteral("drawerSidebar"))) != nullptr; }));
-    QTest::qWait(400);  // the drawer's own opening
+    // The drawer's own opening.
+    const auto drawerBox = [&] { return sidebar->mapRectToScene(QRectF(0, 0, sidebar->width(), sidebar->height())); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return drawerBox().left() >= -0.5; }, 3000));
     EXPECT_EQ(rows(sidebar), expectedRows(true)) << "the narrow window adds the settings row";
     expectUncut(sidebar);
-    const QRectF box = sidebar->mapRectToScene(QRectF(0, 0, sidebar->width(), sidebar->height()));
+    const QRectF box = drawerBox();
     EXPECT_GE(box.left(), -0.5);
     EXPECT_LE(box.right(), 400.5);
     save(QStringLiteral("phone_drawer"));
+}
+
+// A new user's empty library says so with the ways to fill it, in both forms; a sync of
+// the fixtures' folder then shows its line over the pages, inside the window and clear of
+// the play bars, and ends with its result.
+TEST_P(FrameScreenshots, EmptyLibraryThenASync) {
+    ScopedValue<std::chrono::milliseconds> showAtOnce{SyncStatusController::showDelay, 0ms};
+    ScopedValue<std::chrono::milliseconds> resultStays{SyncStatusController::resultDuration, 60000ms};
+    library().isSynced = true;
+    isLibraryBusy() = false;
+    for (const auto& [form, width, height] :
+         {std::tuple{"LandscapeView", 1280, 800}, std::tuple{"PortraitView", 400, 800}}) {
+        SCOPED_TRACE(form);
+        show(form, width, height);
+        layersManager().switchRootLayer(QStringLiteral("songs"));
+        QQuickItem* empty = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (empty = view->find(QStringLiteral("emptyState"))) != nullptr; }));
+        EXPECT_EQ(view->find(QStringLiteral("emptyStateTitle"))->property("text").toString(),
+                  tr("No songs yet", "还没有歌曲"));
+        for (const char* name : {"emptyStateAddFolder", "emptyStateConnectServer"}) {
+            QQuickItem* button = view->find(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            const QRectF box = button->mapRectToScene(button->boundingRect());
+            EXPECT_TRUE(QRectF(0, 0, width, height).contains(box)) << name;
+            EXPECT_GE(button->width(), 60) << name;
+        }
+        // Centred in the page, below its header.
+        const QRectF title = view->find(QStringLiteral("emptyStateTitle"))->mapRectToScene(QRectF(0, 0, 1, 1));
+        EXPECT_GT(title.top(), 150);
+        test::expectInside(*view, view->root());
+        save(QStringLiteral("%1_songs_empty").arg(width > 800 ? "desktop" : "phone"));
+    }
+
+    // A first sync of the fixtures' folder, seen in the phone form and in the desktop form.
+    for (const auto& [form, width, height] :
+         {std::tuple{"PortraitView", 400, 800}, std::tuple{"LandscapeView", 1280, 800}}) {
+        SCOPED_TRACE(form);
+        setLibrary(std::make_shared<Library>());
+        ASSERT_TRUE(test::awaitTask(library().updateFolders({test::fixturePath(QStringLiteral("audio"))})));
+        show(form, width, height);
+        layersManager().switchRootLayer(QStringLiteral("songs"));
+        QQuickItem* line = nullptr;
+        auto sync = LibraryLoader::sync();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (line = view->find(QStringLiteral("syncStatusBar"))) != nullptr; }));
+        const QRectF box = line->mapRectToScene(line->boundingRect());
+        EXPECT_TRUE(QRectF(0, 0, width, height).contains(box));
+        const char* barSlot = width > 800 ? "bottomControlSlot" : "playBarSlot";
+        if (QQuickItem* bar = view->find(QString::fromLatin1(barSlot))) {
+            const QRectF barBox = bar->mapRectToScene(bar->boundingRect());
+            EXPECT_LE(box.bottom(), barBox.top()) << "the line covers the play bar";
+        }
+        test::awaitTask(std::move(sync));
+        QQuickItem* text = view->find(QStringLiteral("syncStatusText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->property("text").toString(), tr("Library synced: 17 songs", "曲库已同步：17 首"));
+        EXPECT_FALSE(text->property("truncated").toBool());
+        EXPECT_EQ(view->find(QStringLiteral("emptyState")), nullptr) << "the songs are listed";
+        save(QStringLiteral("%1_sync_result").arg(width > 800 ? "desktop" : "phone"));
+    }
+
+    // Sorted by duration, the narrow header keeps its whole word beside the arrow.
+    QQuickItem* page = view->find(QStringLiteral("songList"));
+    ASSERT_NE(page, nullptr);
+    auto* controller = page->property("controller").value<SongListController*>();
+    ASSERT_NE(controller, nullptr);
+    controller->cycleColumnSort(2);
+    QQuickItem* cell = view->find(QStringLiteral("durationSortCell"));
+    ASSERT_NE(cell, nullptr);
+    QQuickItem* arrow = nullptr;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (arrow = test::findVisible(cell, QStringLiteral("sortArrow"))) != nullptr; }));
+    QQuickItem* word = test::findVisible(cell, QStringLiteral("sortCellText"));
+    ASSERT_NE(word, nullptr);
+    EXPECT_FALSE(word->property("truncated").toBool());
+    // Once the row has laid them out (the next frame), the word ends before the arrow,
+    // which ends inside the cell.
+    const auto wordEnd = [&] { return word->mapToScene(QPointF(word->property("contentWidth").toReal(), 0)).x(); };
+    const auto arrowBox = [&] { return arrow->mapRectToScene(arrow->boundingRect()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wordEnd() <= arrowBox().left() + 0.5; }, 2000))
+        << wordEnd() << " > " << arrowBox().left();
+    EXPECT_LE(arrowBox().right(), cell->mapRectToScene(cell->boundingRect()).right() + 0.5);
+    save(QStringLiteral("desktop_songs_by_duration"));
 }
 
 // The songs page holding the tagged fixtures, in both forms: the rows with their texts, a

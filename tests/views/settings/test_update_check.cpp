@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
+#include <QTcpServer>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -54,7 +55,7 @@ TEST_F(UpdateCheck, EachAnswerEndsInItsMessage) {
         QString message;  // a prefix; empty: no message
         int durationMs;
     };
-    const QString failed = QStringLiteral("Failed to fetch GitHub release:");
+    const QString failed = QStringLiteral("Failed to fetch GitHub release: ");
     test::ScriptedResponse silent;
     silent.never = true;
     const Case cases[] = {
@@ -69,7 +70,7 @@ TEST_F(UpdateCheck, EachAnswerEndsInItsMessage) {
         {"not JSON", test::ScriptedResponse::text("<html>rate limited</html>"), Outcome::failed, failed, 5000},
         {"403", test::ScriptedResponse::json(QJsonObject{{"message", "API rate limit"}}, 403), Outcome::httpStatus,
          failed + "403", 2000},
-        {"time-out", silent, Outcome::failed, failed, 5000},
+        {"time-out", silent, Outcome::failed, failed + "could not reach the server (no answer within 300 ms)", 5000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +96,20 @@ TEST_F(UpdateCheck, EachAnswerEndsInItsMessage) {
         }
         EXPECT_EQ(shown[0].durationMs, c.durationMs);
     }
+}
+
+TEST_F(UpdateCheck, AFeedThatCannotBeReachedIsSaidSo) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    UpdateChecker::feedUrl = QStringLiteral("http://127.0.0.1:%1/repos/vestrel/releases/latest").arg(port);
+    UpdateChecker checker;
+    EXPECT_EQ(test::awaitTask(checker.run()), UpdateChecker::Outcome::failed);
+    ASSERT_EQ(shown.size(), 1);
+    const QString text = shown[0].text;
+    EXPECT_TRUE(text.startsWith("Failed to fetch GitHub release: could not reach the server (")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(')') && text.size() > 62) << text.toStdString();
 }
 
 TEST_F(UpdateCheck, OneCheckAtATimeAndNothingShownOnceThePageIsGone) {

@@ -53,10 +53,15 @@ TEST_F(SongInfoFormatter, TechnicalLinesTable) {
         std::optional<std::chrono::milliseconds> duration;
         const char* text;
     };
-    const DurationCase durations[] = {{205120ms, "0:03:25.120000"},
-                                      {0ms, "0:00:00.000000"},
-                                      {3600000ms + 61001ms, "1:01:01.001000"},
-                                      {36000000ms * 3 + 999ms, "30:00:00.999000"},
+    const DurationCase durations[] = {{205120ms, "3:25"},
+                                      {326160ms, "5:26"},
+                                      {0ms, "0:00"},
+                                      {999ms, "0:00"},
+                                      {59999ms, "0:59"},
+                                      {3599999ms, "59:59"},
+                                      {3600000ms + 61001ms, "1:01:01"},
+                                      {36000000ms * 3 + 999ms, "30:00:00"},
+                                      {-61000ms, "-1:01"},
                                       {std::nullopt, ""}};
     for (const DurationCase& c : durations)
         EXPECT_EQ(formatInfoDuration(c.duration), QString::fromUtf8(c.text)) << c.text;
@@ -83,7 +88,7 @@ TEST_F(SongInfoFormatter, RowsOfATaggedSongAndOfOneWithoutTags) {
     EXPECT_EQ(full.sampleRate, "44.1 KHz");
     EXPECT_EQ(valuesOf(full),
               QStringList({QString::fromUtf8("title=晴天"), "artist=Jay", "album=Ye Hui Mei", "albumArtist=Jay Chou",
-                           "genre=Pop", "year=2003", "track=3", "disc=1", "duration=0:04:29.000000"}));
+                           "genre=Pop", "year=2003", "track=3", "disc=1", "duration=4:29"}));
     EXPECT_EQ(full.path, "/music/sunny.flac");
     EXPECT_EQ(full.lyrics, "[00:01.00]line");
 

@@ -20,6 +20,7 @@
 #include "views/songs/song_list_selection_controller.h"
 
 #include <gtest/gtest.h>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vestrel;
@@ -429,6 +430,64 @@ TEST_F(SongListsTest, SearchAppliesAfterThePauseAndClearsTheSelection) {
     EXPECT_FALSE(list.reorderable());
     list.setSearchText("");
     ASSERT_TRUE(waitUntil([&] { return list.displayedSongs().size() == 12; }));
+}
+
+TEST_F(SongListsTest, AnEmptyListSaysWhyAndOnlyTheEmptyLibraryOffersWaysToFillIt) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        int librarySongs;  // songs in the library before the list is bound
+        int listSongs;     // songs of the playlist, folder or history
+        bool busy;         // a load or sync runs
+        const char* search;
+        const char* title;
+        const char* hint;
+    };
+    const char* const fill = "Add a music folder or connect a server, and its songs appear here.";
+    const Case cases[] = {
+        {"empty library", "library", 0, 0, false, "", "No songs yet", fill},
+        {"library while it syncs", "library", 0, 0, true, "", "", ""},
+        {"empty folder", "folder", 0, 0, false, "", "No songs in this folder", ""},
+        {"folder while it syncs", "folder", 0, 0, true, "", "", ""},
+        {"empty playlist", "playlist", 0, 0, false, "", "This playlist is empty",
+         "Add songs from a song's menu with \"Add to Playlist\"."},
+        {"nothing played", "recently", 0, 0, false, "", "Nothing played yet", ""},
+        {"library with songs", "library", 3, 0, false, "", "", ""},
+        {"search without a match", "library", 3, 0, false, "zzz", "No songs match your search", ""},
+        {"search with a match", "library", 3, 0, false, "s1", "", ""},
+        {"playlist with songs", "playlist", 3, 2, false, "", "", ""},
+    };
+    // An empty library says so as soon as its load ends, without a refill, in the
+    // language of the moment.
+    {
+        isLibraryBusy() = true;
+        SongListController& empty = bound({});
+        EXPECT_EQ(empty.emptyTitle(), "");
+        QSignalSpy told(&empty, &SongListController::stateChanged);
+        isLibraryBusy() = false;
+        LibraryLoader::stateNotifier().setValue(LibraryLoader::stateNotifier().value() + 1);
+        EXPECT_GE(told.count(), 1);
+        EXPECT_EQ(empty.emptyTitle(), "No songs yet");
+        localeNotifier().setValue("zh");
+        EXPECT_EQ(empty.emptyTitle(), QString::fromUtf8("还没有歌曲"));
+        localeNotifier().setValue("en");
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (library->songList.size() < c.librarySongs)
+            addSongs(c.librarySongs);
+        isLibraryBusy() = c.busy;
+        SongListController& list = bound(sourceOf(c.kind, library->songList.mid(0, c.listSongs)));
+        if (*c.search) {
+            list.setSearchText(c.search);
+            ASSERT_TRUE(waitUntil([&] { return !list.displayedSongs().isEmpty() == (*c.title == 0); }));
+        }
+        EXPECT_EQ(list.emptyTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(list.emptyHint(), QString::fromUtf8(c.hint));
+        EXPECT_EQ(list.offersSourceActions(), QString::fromUtf8(c.title) == "No songs yet");
+    }
+
+    isLibraryBusy() = false;
 }
 
 TEST_F(SongListsTest, PermanentShuffleRefusedWhileTheSourceIsNotReady) {

@@ -41,6 +41,12 @@ Item {
             RootLayerStack {
                 anchors.fill: parent
             }
+
+            SyncStatusBar {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 16
+            }
         }
     }
 

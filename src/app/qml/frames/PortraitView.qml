@@ -37,7 +37,14 @@ Item {
         }
     }
 
+    SyncStatusBar {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: playBarSlot.top
+        anchors.bottomMargin: 12
+    }
+
     Loader {
+        id: playBarSlot
         objectName: "playBarSlot"
         anchors.left: parent.left
         anchors.right: parent.right

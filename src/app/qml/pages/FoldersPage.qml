@@ -9,6 +9,7 @@ NarrowPageFrame {
     title: L10n.text.folders
     body: Component {
         ListView {
+            id: folderList
             clip: true
             boundsBehavior: Flickable.StopAtBounds
             // The arrow keys move the focus between items (as the gamepad does), not the list.
@@ -19,7 +20,17 @@ NarrowPageFrame {
                 controller: folders
             }
             // Keeps the last row clear of the floating play bar.
-            footer: Item { width: 1; height: 60 }
+            footer: Column {
+                width: folderList.width
+                EmptyState {
+                    objectName: "noFoldersState"
+                    width: parent.width
+                    title: folders.noFolders ? L10n.text.noMusicFoldersYet : ""
+                    hint: L10n.text.noSongsYetHint
+                    offersSourceActions: true
+                }
+                Item { width: 1; height: 60 }
+            }
         }
     }
 

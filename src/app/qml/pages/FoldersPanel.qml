@@ -80,6 +80,13 @@ Item {
 
             Item { width: 1; height: 15 }
 
+            EmptyState {
+                objectName: "noFoldersState"
+                width: column.width
+                title: folders.noFolders ? L10n.text.noMusicFoldersYet : ""
+                hint: L10n.text.noSongsYetHint
+                offersSourceActions: true
+            }
             Repeater {
                 model: folders.entries
                 FolderRow {

@@ -115,7 +115,19 @@ Item {
             controller: page.controller
         }
 
-        footer: Item { width: 1; height: 90 }
+        footer: Column {
+            width: list.width
+            EmptyState {
+                width: parent.width
+                title: {
+                    L10n.text.local  // follows the language
+                    return page.controller ? page.controller.emptyTitle : ""
+                }
+                hint: { L10n.text.local; return page.controller ? page.controller.emptyHint : "" }
+                offersSourceActions: page.controller ? page.controller.offersSourceActions : false
+            }
+            Item { width: 1; height: 90 }
+        }
     }
 
     LoadingSpinner {

@@ -199,7 +199,19 @@ Item {
             view: list
         }
 
-        footer: Item { width: 1; height: 20 }
+        footer: Column {
+            width: list.width
+            EmptyState {
+                width: parent.width
+                title: {
+                    L10n.text.local  // follows the language
+                    return panel.controller ? panel.controller.emptyTitle : ""
+                }
+                hint: { L10n.text.local; return panel.controller ? panel.controller.emptyHint : "" }
+                offersSourceActions: panel.controller ? panel.controller.offersSourceActions : false
+            }
+            Item { width: 1; height: 20 }
+        }
     }
 
     readonly property bool showsPlayCount: controller ? controller.showsPlayCount : false

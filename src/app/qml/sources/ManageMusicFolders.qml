@@ -26,11 +26,16 @@ Item {
         onCloseRequested: if (root.dialog) root.dialog.close(true)
     }
 
-    FolderDialog {
-        id: folderDialog
-        objectName: "folderDialog"
-        property bool withSubfolders: false
-        onAccepted: withSubfolders ? folders.addFolders(selectedFolder) : folders.addFolder(selectedFolder)
+    // The folder dialog is made when first asked for, inside the window this form is
+    // shown in: a dialog made before its form has a window has nowhere to open.
+    property FolderDialog folderDialog: null
+    Component {
+        id: folderDialogComponent
+        FolderDialog {
+            objectName: "folderDialog"
+            property bool withSubfolders: false
+            onAccepted: withSubfolders ? folders.addFolders(selectedFolder) : folders.addFolder(selectedFolder)
+        }
     }
 
     function addFolder(withSubfolders) {
@@ -38,8 +43,12 @@ Item {
             withSubfolders ? folders.addWebdavFolders() : folders.addWebdavFolder()
             return
         }
-        folderDialog.withSubfolders = withSubfolders
-        folderDialog.open()
+        if (!root.folderDialog)
+            root.folderDialog = folderDialogComponent.createObject(root, { parentWindow: root.Window.window })
+        else
+            root.folderDialog.parentWindow = root.Window.window
+        root.folderDialog.withSubfolders = withSubfolders
+        root.folderDialog.open()
     }
 
     component OptionRow: ItemDelegate {

@@ -8,7 +8,12 @@ namespace vestrel {
 
 FoldersController::FoldersController(QObject* parent) : QObject(parent) {
     connect(&library().foldersNotifier, &ValueNotifier::changed, this, &FoldersController::rebuild);
+    connect(&library(), &Library::foldersRead, this, &FoldersController::rebuild);
     rebuild();
+}
+
+bool FoldersController::noFolders() const {
+    return m_entries.isEmpty() && library().m_foldersState == Library::FoldersState::read;
 }
 
 void FoldersController::rebuild() {

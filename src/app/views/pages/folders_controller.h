@@ -14,11 +14,14 @@ class FoldersController : public QObject {
     QML_ELEMENT
     // {path, picture, tag} per folder.
     Q_PROPERTY(QVariantList entries READ entries NOTIFY entriesChanged)
+    // The folder list has been read and holds no folder: the page says so.
+    Q_PROPERTY(bool noFolders READ noFolders NOTIFY entriesChanged)
 
 public:
     explicit FoldersController(QObject* parent = nullptr);
 
     QVariantList entries() const { return m_entries; }
+    bool noFolders() const;
 
     // Opens the folder at `index` (once its cover has loaded).
     Q_INVOKABLE void openFolder(int index);

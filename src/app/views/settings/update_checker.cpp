@@ -28,7 +28,14 @@ QString UpdateChecker::downloadPageUrl = QStringLiteral(VESTREL_RELEASE_PAGE_URL
 
 namespace {
 
-const QString kFailurePrefix = QStringLiteral("Failed to fetch GitHub release:");
+const QString kFailurePrefix = QStringLiteral("Failed to fetch GitHub release: ");
+const QString kUnreachable = QStringLiteral("could not reach the server");
+
+bool isUnreachable(HttpError::Kind kind) {
+    using Kind = HttpError::Kind;
+    return kind == Kind::connectionError || kind == Kind::connectionTimeout || kind == Kind::sendTimeout ||
+           kind == Kind::receiveTimeout;
+}
 constexpr qint64 kMaxFeedBytes = 1024 * 1024;
 
 // The answer of one request, kept alive by the request as well as by the one waiting for
@@ -91,11 +98,15 @@ QCoro::Task<UpdateChecker::Outcome> UpdateChecker::run() {
 
     const HttpResponse& response = pending->response;
     if (!pending->finished.value()) {
-        report(kFailurePrefix + QStringLiteral("no answer within %1 ms").arg(timeLimit.count()), kErrorMessageMs);
+        report(kFailurePrefix + kUnreachable + QStringLiteral(" (no answer within %1 ms)").arg(timeLimit.count()),
+               kErrorMessageMs);
         co_return Outcome::failed;
     }
     if (response.error) {
-        report(kFailurePrefix + response.error->message, kErrorMessageMs);
+        const QString why = isUnreachable(response.error->kind)
+                                ? kUnreachable + QStringLiteral(" (") + response.error->message + QLatin1Char(')')
+                                : response.error->message;
+        report(kFailurePrefix + why, kErrorMessageMs);
         co_return Outcome::failed;
     }
     if (response.status != 200) {

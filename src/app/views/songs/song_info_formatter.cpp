@@ -30,19 +30,15 @@ QString formatBitrate(std::optional<int> kbps) { return numberOrEmpty(kbps) + QS
 QString formatInfoDuration(std::optional<std::chrono::milliseconds> duration) {
     if (!duration)
         return {};
-    using namespace std::chrono;
-    const qint64 total = std::llabs(duration->count());
-    const qint64 hours = total / 3'600'000;
-    const qint64 minutes = total / 60'000 % 60;
-    const qint64 seconds = total / 1000 % 60;
-    const qint64 micros = total % 1000 * 1000;
+    const qint64 total = std::llabs(duration->count()) / 1000;  // whole seconds
+    const qint64 hours = total / 3600;
+    const qint64 minutes = total / 60 % 60;
+    const qint64 seconds = total % 60;
     const QLatin1Char zero('0');
-    return QStringLiteral("%1%2:%3:%4.%5")
-        .arg(duration->count() < 0 ? QStringLiteral("-") : QString())
-        .arg(hours)
-        .arg(minutes, 2, 10, zero)
-        .arg(seconds, 2, 10, zero)
-        .arg(micros, 6, 10, zero);
+    const QString sign = duration->count() <= -1000 ? QStringLiteral("-") : QString();
+    if (hours > 0)
+        return QStringLiteral("%1%2:%3:%4").arg(sign).arg(hours).arg(minutes, 2, 10, zero).arg(seconds, 2, 10, zero);
+    return QStringLiteral("%1%2:%3").arg(sign).arg(minutes).arg(seconds, 2, 10, zero);
 }
 
 SongInfoTexts songInfoTexts(const Song& song) {

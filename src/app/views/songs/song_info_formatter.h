@@ -34,8 +34,8 @@ struct SongInfoTexts {
 QString formatSampleRate(std::optional<int> hertz);
 // "320 Kbps"; none gives " Kbps".
 QString formatBitrate(std::optional<int> kbps);
-// Hours (not zero-filled), minutes, seconds and six digits of microseconds:
-// "0:03:25.120000"; none gives "".
+// Whole seconds as minutes and seconds ("5:26"), with the hours in front from one hour
+// on ("1:01:01"); none gives "".
 QString formatInfoDuration(std::optional<std::chrono::milliseconds> duration);
 
 SongInfoTexts songInfoTexts(const Song& song);

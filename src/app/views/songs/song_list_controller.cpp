@@ -79,6 +79,8 @@ SongListController::SongListController(QObject* parent)
     connect(&m_doubleTapTimer, &QTimer::timeout, this, [this] { m_tappedOnce = false; });
     m_searchTimer.setSingleShot(true);
     connect(&m_searchTimer, &QTimer::timeout, this, &SongListController::resetSelectedAndUpdateSongList);
+    // An empty library or folder says so only once no load or sync runs.
+    connect(&LibraryLoader::stateNotifier(), &ValueNotifier::changed, this, &SongListController::stateChanged);
 }
 
 SongListController::~SongListController() { unbind(); }
@@ -333,6 +335,38 @@ QString SongListController::listKind() const {
     if (m_source.fixedSongs)
         return QStringLiteral("songs");
     return QStringLiteral("library");
+}
+
+QString SongListController::emptyTitle() const {
+    if (!m_bound || m_isFirstFillPending || !m_displayed.isEmpty())
+        return {};
+    using T = AppLocalizations::Text;
+    if (!m_appliedSearch.trimmed().isEmpty() && !sourceSongs().isEmpty())
+        return texts().text(T::noSongsMatch);
+    const QString kind = listKind();
+    if (kind == QLatin1String("library"))
+        return isLibraryBusy() ? QString() : texts().text(T::noSongsYet);
+    if (kind == QLatin1String("playlist") || kind == QLatin1String("favorites"))
+        return texts().text(T::playlistIsEmpty);
+    if (kind == QLatin1String("folder"))
+        return isLibraryBusy() ? QString() : texts().text(T::folderHasNoSongs);
+    if (kind == QLatin1String("frequently") || kind == QLatin1String("recently"))
+        return texts().text(T::nothingPlayedYet);
+    return {};
+}
+
+QString SongListController::emptyHint() const {
+    using T = AppLocalizations::Text;
+    const QString title = emptyTitle();
+    if (title == texts().text(T::noSongsYet))
+        return texts().text(T::noSongsYetHint);
+    if (title == texts().text(T::playlistIsEmpty))
+        return texts().text(T::playlistIsEmptyHint);
+    return {};
+}
+
+bool SongListController::offersSourceActions() const {
+    return emptyTitle() == texts().text(AppLocalizations::Text::noSongsYet);
 }
 
 int SongListController::selectedCount() const {

@@ -70,6 +70,11 @@ class SongListController : public QObject {
     Q_PROPERTY(bool showsPlayCount READ showsPlayCount NOTIFY boundChanged)
     Q_PROPERTY(bool offersModifiedSorts READ offersModifiedSorts NOTIFY boundChanged)
     Q_PROPERTY(QString listKind READ listKind NOTIFY boundChanged)
+    // What an empty list says instead of its rows (empty: the list has rows, or is not
+    // settled yet), and whether it offers to add a folder or connect a server.
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY stateChanged)
+    Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY stateChanged)
+    Q_PROPERTY(bool offersSourceActions READ offersSourceActions NOTIFY stateChanged)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(bool allSelected READ allSelected NOTIFY selectionChanged)
     Q_PROPERTY(int currentSongIndex READ currentSongIndex NOTIFY currentSongIndexChanged)
@@ -113,6 +118,11 @@ public:
     bool offersModifiedSorts() const;
     // "library", "frequently", "recently", "playlist", "favorites", "artist", "album", "folder".
     QString listKind() const;
+    // An empty list's texts: nothing matched the search; the library has no songs (not
+    // while it loads or syncs); the playlist, folder or history has none.
+    QString emptyTitle() const;
+    QString emptyHint() const;
+    bool offersSourceActions() const;
     int selectedCount() const;
     // The displayed row of the current song; -1 without one.
     int currentSongIndex() const;

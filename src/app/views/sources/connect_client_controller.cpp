@@ -9,12 +9,14 @@
 #include "library/library.h"
 #include "settings/client_factories.h"
 #include "settings/config.h"
+#include "shell/dialogs.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
 #include "views/view_hooks.h"
 
 #include <QDir>
 #include <QPointer>
+#include <QVariantMap>
 
 #include <exception>
 #include <stdexcept>
@@ -172,8 +174,13 @@ QCoro::Task<> ConnectClientController::onSave() {
     }
     if (!firstLaunch && self)
         self->close();
-    showCenterMessage(getAppLocalizations().savedSuccessfully());
     co_await config().save();
+    // Without a keyring the password holds for this run only: the user hears so now, and
+    // is asked for it at the next start.
+    if (config().passwordNotKept(kind))
+        showCenterMessage(getAppLocalizations().passwordNotKept(), kErrorMessageMs);
+    else
+        showCenterMessage(getAppLocalizations().savedSuccessfully());
     if (!firstLaunch && kind != SourceType::webdav && kind == sourceType())
         co_await LibraryLoader::sync();
 }
@@ -210,6 +217,20 @@ QCoro::Task<> ConnectClientController::onDelete() {
     } else if (QDir data(getDirPathFrom(kind)); data.exists()) {
         data.removeRecursively();
     }
+}
+
+QCoro::Task<> askForPasswordNotKept() {
+    const std::set<SourceType> missing = config().passwordsToAsk();
+    const SourceType kind = sourceType();
+    if (!missing.contains(kind))
+        co_return;
+    logger().output(QStringLiteral("[ConnectClient] The ") + sourceTypeName(kind) +
+                    QStringLiteral(" password could not be read; asking for it"));
+    showCenterMessage(getAppLocalizations().enterPasswordAgain(), ConnectClientController::kErrorMessageMs);
+    QVariantMap properties;
+    properties.insert(QStringLiteral("source"), sourceTypeName(kind));
+    const QUrl form = ConnectClientController::kFormUrl;
+    co_await showAnimationDialog(form, properties);
 }
 
 void ConnectClientController::save() { onSave(); }

@@ -14,6 +14,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 namespace vestrel {
 
@@ -35,6 +36,8 @@ class ConnectClientController : public QObject {
 public:
     // How long the message of a thrown error stays.
     static constexpr int kErrorMessageMs = 5000;
+    // The form, shown as a dialog.
+    static inline const QUrl kFormUrl{QStringLiteral("qrc:/qt/qml/Vestrel/qml/sources/ConnectServerForm.qml")};
 
     explicit ConnectClientController(QObject* parent = nullptr);
     ~ConnectClientController() override;
@@ -87,5 +90,9 @@ private:
     QString m_username;
     QString m_password;
 };
+
+// At start-up: when the active server's password could not be read (no keyring when it
+// was saved, or none now), tells the user and opens its connection form to type it again.
+QCoro::Task<> askForPasswordNotKept();
 
 }  // namespace vestrel
