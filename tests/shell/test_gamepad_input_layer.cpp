@@ -239,6 +239,105 @@ TEST_F(GamepadInputLayerTest, ControllerAndKeysMoveFocusActivateAndDismiss) {
     QTest::keyClick(view.get(), Qt::Key_Escape);
     EXPECT_EQ(pops, 2);
     EXPECT_EQ(focusedName(), "check");
+    // Backspace and the Back key go back as Escape does.
+    QTest::keyClick(view.get(), Qt::Key_Backspace);
+    QTest::keyClick(view.get(), Qt::Key_Back);
+    EXPECT_EQ(pops, 4);
+}
+
+// A list and a grid that create their rows as they scroll, two rows high: focus moves step
+// their current row as their arrow keys do, so they reach rows not created yet, and leave
+// at either end.
+TEST(GamepadInputLayerViews, FocusMovesStepListsAndGridsThroughRowsNotCreatedYet) {
+    GamepadInputLayer::registerQmlTypes();
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(view.engine());
+    component.setData(R"(
+        import QtQuick
+        import Vestrel
+        Item {
+            width: 400; height: 300
+            GamepadInputLayer {
+                objectName: "layer"
+                anchors.fill: parent
+                Rectangle { objectName: "above"; x: 20; y: 0; width: 60; height: 20; activeFocusOnTab: true }
+                ListView {
+                    objectName: "list"
+                    x: 20; y: 30; width: 60; height: 80
+                    clip: true
+                    cacheBuffer: 0
+                    highlightFollowsCurrentItem: false
+                    model: 300
+                    delegate: Rectangle {
+                        objectName: "row" + index
+                        width: 60; height: 40
+                        activeFocusOnTab: true
+                        focus: ListView.isCurrentItem
+                    }
+                }
+                Rectangle { objectName: "below"; x: 20; y: 120; width: 60; height: 20; activeFocusOnTab: true }
+                GridView {
+                    objectName: "grid"
+                    x: 200; y: 30; width: 120; height: 80
+                    clip: true
+                    cacheBuffer: 0
+                    cellWidth: 40; cellHeight: 40
+                    model: 300
+                    delegate: FocusScope {
+                        width: 40; height: 40
+                        focus: GridView.isCurrentItem
+                        Rectangle { objectName: "cell" + index; anchors.fill: parent; focus: true; activeFocusOnTab: true }
+                    }
+                }
+            }
+        })",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto* rootItem = qobject_cast<QQuickItem*>(root.get());
+    rootItem->setParentItem(view.contentItem());
+    view.resize(400, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    auto* layer = qobject_cast<GamepadInputLayer*>(findItem(rootItem, QStringLiteral("layer")));
+    GamepadSource source;
+    layer->setSource(&source);
+    const auto press = [&](B button) {
+        emit source.eventReceived(E::down(button));
+        emit source.eventReceived(E::up(button));
+    };
+    const auto focusedName = [&] {
+        const QQuickItem* focused = view.activeFocusItem();
+        return focused ? focused->objectName() : QString();
+    };
+    QQuickItem* list = findItem(rootItem, QStringLiteral("list"));
+
+    findItem(rootItem, QStringLiteral("row0"))->forceActiveFocus();
+    for (int i = 0; i < 40; ++i)
+        press(B::DpadDown);
+    EXPECT_EQ(focusedName(), "row40");
+    EXPECT_EQ(list->property("currentIndex").toInt(), 40);
+    for (int i = 0; i < 40; ++i)
+        press(B::DpadUp);
+    EXPECT_EQ(focusedName(), "row0");
+    press(B::DpadUp);
+    EXPECT_EQ(focusedName(), "above");
+
+    findItem(rootItem, QStringLiteral("cell0"))->forceActiveFocus();
+    for (int i = 0; i < 30; ++i)
+        press(B::DpadDown);
+    press(B::DpadRight);
+    EXPECT_EQ(focusedName(), "cell91");
+    press(B::DpadLeft);
+    press(B::DpadLeft);
+    EXPECT_EQ(focusedName(), "cell89");
+    for (int i = 0; i < 29; ++i)
+        press(B::DpadUp);
+    EXPECT_EQ(focusedName(), "cell2");
+    // Above the first row the move leaves the grid.
+    press(B::DpadUp);
+    EXPECT_FALSE(focusedName().startsWith(QStringLiteral("cell")));
 }
 
 TEST_F(GamepadInputLayerTest, AfterAnyIntentFocusHighlightsShowAlsoForMouseFocus) {

@@ -570,7 +570,7 @@ void toggleFavoriteState(const SongPtr& song) {
         if (favorite->isSaving())
             favorite->queueToggle(song);
         else
-            showCenterMessage(kNotReadyMessage);
+            showCenterMessage(getAppLocalizations().canNotModifyItsUpdating());
         return;
     }
     if (song->favoriteNotifier().value())

@@ -54,11 +54,65 @@ std::optional<Gamepad::Intent> intentOfKey(const QKeyEvent& event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             return event.isAutoRepeat() ? std::nullopt : std::optional(Gamepad::Activate);
+        // Backspace and the Back key are the way back as Escape is (a text field keeps its
+        // Backspace: keys reach this layer only when no control took them).
         case Qt::Key_Escape:
+        case Qt::Key_Backspace:
+        case Qt::Key_Back:
             return event.isAutoRepeat() ? std::nullopt : std::optional(Gamepad::Dismiss);
         default:
             return std::nullopt;
     }
+}
+
+// The list or grid whose current item `focused` is (or lies in, the delegate being a focus
+// scope), when the view steps its current item with the arrow keys.
+QQuickItem* steppingView(QQuickItem* focused) {
+    for (QQuickItem* item = focused; item && item->parentItem(); item = item->parentItem()) {
+        QQuickItem* contentItem = item->parentItem();
+        QQuickItem* view = contentItem->parentItem();
+        if (!view || !view->inherits("QQuickItemView") ||
+            view->property("contentItem").value<QQuickItem*>() != contentItem)
+            continue;
+        const bool current = view->property("currentItem").value<QQuickItem*>() == item;
+        const bool holdsFocus = item == focused || item->isFocusScope();
+        return current && holdsFocus && view->property("keyNavigationEnabled").toBool() ? view : nullptr;
+    }
+    return nullptr;
+}
+
+// Moves a list's or grid's current item one step in `direction` the way its arrow keys do,
+// so that the move reaches delegates not created yet; the new current item gets the focus.
+// Null when the view has nothing that way (the move then leaves the view).
+QQuickItem* stepView(QQuickItem* view, FocusDirection direction) {
+    const char* method = nullptr;
+    if (view->inherits("QQuickGridView")) {
+        method = direction == FocusDirection::Up     ? "moveCurrentIndexUp"
+                 : direction == FocusDirection::Down ? "moveCurrentIndexDown"
+                 : direction == FocusDirection::Left ? "moveCurrentIndexLeft"
+                                                     : "moveCurrentIndexRight";
+    } else {
+        const bool horizontal = view->property("orientation").toInt() == Qt::Horizontal;
+        const bool along = horizontal ? direction == FocusDirection::Left || direction == FocusDirection::Right
+                                      : direction == FocusDirection::Up || direction == FocusDirection::Down;
+        if (!along)
+            return nullptr;
+        const bool forward = direction == FocusDirection::Down || direction == FocusDirection::Right;
+        method = forward ? "incrementCurrentIndex" : "decrementCurrentIndex";
+    }
+    const int before = view->property("currentIndex").toInt();
+    // Stepping past either end does not wrap round: the move leaves the view instead.
+    const bool wraps = view->property("keyNavigationWraps").toBool();
+    view->setProperty("keyNavigationWraps", false);
+    QMetaObject::invokeMethod(view, method);
+    view->setProperty("keyNavigationWraps", wraps);
+    if (before < 0 || view->property("currentIndex").toInt() == before)
+        return nullptr;
+    auto* current = view->property("currentItem").value<QQuickItem*>();
+    if (current && (current->activeFocusOnTab() || current->isFocusScope()))
+        return current;
+    view->setProperty("currentIndex", before);
+    return nullptr;
 }
 
 // Presses a button of Qt Quick Controls the way a click does: through its action when it has
@@ -228,6 +282,13 @@ bool GamepadInputLayer::moveFocus(Gamepad::Intent intent, QQuickItem* focused) {
         return false;
     QQuickItem* target = nullptr;
     if (const auto direction = directionOf(intent)) {
+        if (QQuickItem* view = steppingView(focused)) {
+            if (QQuickItem* current = stepView(view, *direction)) {
+                current->forceActiveFocus(Qt::TabFocusReason);
+                SpatialFocus::scrollIntoView(current);
+                return true;
+            }
+        }
         QQuickItem* scope = focused ? SpatialFocus::scopeOf(focused) : this;
         target = SpatialFocus::next(scope, focused == scope ? nullptr : focused, *direction);
     } else {

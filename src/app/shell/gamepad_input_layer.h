@@ -1,6 +1,6 @@
 #pragma once
 // The input layer around the first screen: it turns controller events (through
-// `GamepadIntentMapper`) and the arrow, Enter and Escape keys that no control of the window
+// `GamepadIntentMapper`) and the arrow, Enter, Escape, Backspace and Back keys that no control of the window
 // took (dialogs and popups included) into intents, and carries each out on the control that has the keyboard focus:
 //
 //   1. Resolve the target: the focused control. When nothing has focus, focus moves start

@@ -19,19 +19,27 @@
 #include "settings/theme_state.h"
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
+#include "shell/dialogs.h"
 #include "shell/gamepad_input_layer.h"
 #include "shell/gamepad_source.h"
 #include "shell/layers_manager.h"
+#include "shell/page_routes.h"
+#include "shell/sdl_gamepad_source.h"
 #include "shell/song_options.h"
 #include "shell/window_values.h"
+#include "views/bigpicture/big_picture_controller.h"
 #include "views/bigpicture/big_picture_rules.h"
 
+#include "scoped_value.h"
+
+#include <SDL.h>
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 using namespace vestrel;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -57,6 +65,62 @@ const QByteArray kWindow = R"(
 
 const char* const kArtists[] = {"Aurora Lane", "Brass & Bloom", "Cedar Hollow", "周杰伦"};
 const char* const kAlbums[] = {"Northern Lights", "Midnight Trains", "Paper Boats", "七里香", "Harbour Songs"};
+
+// One input of a journey, the same on the keyboard and on a pad: a key, or a pad button or
+// stick (SDL's own codes; a stick goes to the end of its travel and back).
+struct Input {
+    int key;
+    bool stick;
+    int padCode;
+    Sint16 travel = 0;
+};
+Input button(int key, SDL_GameControllerButton padButton) { return {key, false, padButton}; }
+Input stick(int key, SDL_GameControllerAxis axis, Sint16 travel) { return {key, true, axis, travel}; }
+
+// What a journey step leads to: the focused item (or its nearest named ancestor), the page
+// of the strip and how many routes the navigator holds.
+struct Step {
+    Input input;
+    const char* focus;
+    int page;
+    int depth;
+};
+
+// home -> albums -> an album -> play -> back -> artists -> an artist -> back -> leave.
+const Step kJourney[] = {
+    {stick(Qt::Key_Right, SDL_CONTROLLER_AXIS_LEFTX, SDL_JOYSTICK_AXIS_MAX), "bigTab_1", 0, 1},
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER), "bigTab_2", 0, 1},
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "bigTab_3", 0, 1},
+    {button(Qt::Key_Return, SDL_CONTROLLER_BUTTON_A), "bigTab_3", 3, 1},
+    // Down from the tabs enters the grid on a card; the grid steps card by card.
+    {stick(Qt::Key_Down, SDL_CONTROLLER_AXIS_LEFTY, SDL_JOYSTICK_AXIS_MAX), "bigCard_albums_0", 3, 1},
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "bigCard_albums_1", 3, 1},
+    {button(Qt::Key_Left, SDL_CONTROLLER_BUTTON_LEFTSHOULDER), "bigCard_albums_0", 3, 1},
+    {button(Qt::Key_Return, SDL_CONTROLLER_BUTTON_A), "bigBackButton", 3, 2},
+    {button(Qt::Key_Down, SDL_CONTROLLER_BUTTON_DPAD_DOWN), "bigPageRow_0", 3, 2},
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "bigShuffleButton", 3, 2},
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "bigPlayButton", 3, 2},
+    {button(Qt::Key_Return, SDL_CONTROLLER_BUTTON_A), "bigPlayButton", 3, 2},
+    // Back closes the page and the card has the focus again; back again reaches its tab.
+    {button(Qt::Key_Escape, SDL_CONTROLLER_BUTTON_B), "bigCard_albums_0", 3, 1},
+    {button(Qt::Key_Escape, SDL_CONTROLLER_BUTTON_B), "bigTab_3", 3, 1},
+    {button(Qt::Key_Left, SDL_CONTROLLER_BUTTON_DPAD_LEFT), "bigTab_2", 3, 1},
+    {button(Qt::Key_Return, SDL_CONTROLLER_BUTTON_A), "bigTab_2", 2, 1},
+    {button(Qt::Key_Down, SDL_CONTROLLER_BUTTON_DPAD_DOWN), "bigCard_artists_0", 2, 1},
+    {button(Qt::Key_Return, SDL_CONTROLLER_BUTTON_A), "bigBackButton", 2, 2},
+    {button(Qt::Key_Backspace, SDL_CONTROLLER_BUTTON_B), "bigCard_artists_0", 2, 1},
+    {button(Qt::Key_T, SDL_CONTROLLER_BUTTON_B), "bigTab_2", 2, 1},
+    // Leaving: along the tabs to the exit button, then Confirm in "Switch Mode".
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "bigTab_3", 2, 1},
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "bigTab_4", 2, 1},
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "bigTab_5", 2, 1},
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "bigTab_6", 2, 1},
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "bigTab_7", 2, 1},
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "bigTab_8", 2, 1},
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "bigExitButton", 2, 1},
+    {button(Qt::Key_Return, SDL_CONTROLLER_BUTTON_A), "cancelButton", 2, 1},
+    {button(Qt::Key_Right, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), "confirmButton", 2, 1},
+};
 
 class BigPictureScreens : public test::TempAppDir, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -180,6 +244,52 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return std::abs(strip->property("contentX").toReal() - page * strip->width()) < 0.5; }, 2000));
         QTest::qWait(50);
+    }
+
+    int depth() const { return view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(); }
+    // Runs the journey with `give` making each input; at each step the focus, the page and
+    // the routes are checked once the page in front has settled.
+    void walk(const std::function<void(const Input&)>& give) {
+        ScopedValue exit(BigPictureController::exitDelay, 10ms);
+        ASSERT_EQ(focusName(), "bigTab_0");
+        QObject* navigator = view->find(QStringLiteral("bigNavigator"));
+        // The strip stays hidden under a page.
+        QObject* strip = view->find(QStringLiteral("bigPanelStrip"));
+        const auto page = [&] { return strip->property("currentIndex").toInt(); };
+        const auto settled = [&] {
+            auto* route = navigator->property("currentRoute").value<QObject*>();
+            return (!route || route->property("isComplete").toBool()) && !view->find(QStringLiteral("heroFlyer"));
+        };
+        int n = 0;
+        const SongPtr before = engine.currentSongNotifier.value();
+        QString firstAlbum;
+        for (const Step& step : kJourney) {
+            SCOPED_TRACE(testing::Message() << "step " << n++ << " to " << step.focus);
+            give(step.input);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return settled() && focusName() == QString::fromLatin1(step.focus) && page() == step.page &&
+                           depth() == step.depth;
+                },
+                3000))
+                << focusName().toStdString() << " page " << page() << " depth " << depth();
+            if (QByteArray(step.focus) == "bigCard_albums_0" && firstAlbum.isEmpty())
+                firstAlbum = view->find(QStringLiteral("bigCard_albums_0"))->property("name").toString();
+            if (QByteArray(step.focus) == "bigPlayButton" && step.input.key == Qt::Key_Return) {
+                // Play starts the album of the first card.
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        const SongPtr song = engine.currentSongNotifier.value();
+                        return song && song != before && song->tags.album == firstAlbum;
+                    },
+                    2000));
+            }
+            if (HasFailure())
+                return;
+        }
+        // Confirm.
+        give(button(Qt::Key_Return, SDL_CONTROLLER_BUTTON_A));
+        EXPECT_TRUE(QTest::qWaitFor([] { return viewModeNotifier().value() == ViewMode::normal; }, 3000));
     }
 
     PlaybackEngine engine{std::make_unique<test::FakeMediaPlayer>()};
@@ -393,6 +503,83 @@ TEST_P(BigPictureScreens, GamepadRegions) {
     press(B::B);
     EXPECT_TRUE(QTest::qWaitFor([&] { return depth() == 1 && focused() == card; }, 5000))
         << depth() << " " << focusName().toStdString();
+}
+
+// A song's options dialog closed with Escape gives the focus back to the row that opened it,
+// so the next Enter opens it again.
+TEST_P(BigPictureScreens, OptionsDialogGivesFocusBackToItsRow) {
+    ScopedValue dialogs(Dialogs::transitionDuration, 60ms);
+    show();
+    showPanel(3);
+    view->find(QStringLiteral("bigCard_albums_0"))->forceActiveFocus();
+    key(Qt::Key_Return, 900);
+    ASSERT_EQ(depth(), 2);
+    QQuickItem* row = view->find(QStringLiteral("bigPageRow_1"));
+    ASSERT_TRUE(row);
+    row->forceActiveFocus();
+    for (int round = 0; round < 2; ++round) {
+        key(Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("animatedDialog")); }, 2000)) << round;
+        EXPECT_NE(focused(), row);
+        key(Qt::Key_Escape);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !view->find(QStringLiteral("animatedDialog")) && focused() == row; }, 2000))
+            << round << " " << focusName().toStdString();
+    }
+    EXPECT_EQ(depth(), 2);
+}
+
+// The journey with the keyboard alone: arrows, Enter, Escape, Backspace and T.
+TEST_P(BigPictureScreens, KeyboardJourney) {
+    ScopedValue zoom(PageRoutes::zoomRouteDuration, 150ms);
+    ScopedValue dialogs(Dialogs::transitionDuration, 60ms);
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view->window()));
+    walk([&](const Input& input) { QTest::keyClick(&view->window(), Qt::Key(input.key)); });
+}
+
+// The journey with a pad: a virtual controller that the program's own SDL input opens, its
+// buttons pressed and its left stick pushed.
+TEST_P(BigPictureScreens, PadJourney) {
+    ScopedValue zoom(PageRoutes::zoomRouteDuration, 150ms);
+    ScopedValue dialogs(Dialogs::transitionDuration, 60ms);
+    ScopedValue activePolling(SdlGamepadSource::activePollInterval, 5ms);
+    ScopedValue idlePolling(SdlGamepadSource::idlePollInterval, 10ms);
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view->window()));
+    SdlGamepadSource source;
+    ASSERT_TRUE(source.start());
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Journey pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.controllerCount() == 1; }, 3000));
+    SDL_Joystick* pad = SDL_JoystickOpen(device);
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    auto* layer = qobject_cast<GamepadInputLayer*>(view->find(QStringLiteral("inputLayer")));
+    ASSERT_TRUE(layer);
+    layer->setSource(&source);
+
+    walk([&](const Input& input) {
+        // Held for a few polls, then let go well before it would repeat.
+        if (input.stick)
+            SDL_JoystickSetVirtualAxis(pad, input.padCode, input.travel);
+        else
+            SDL_JoystickSetVirtualButton(pad, input.padCode, 1);
+        QTest::qWait(30);
+        if (input.stick)
+            SDL_JoystickSetVirtualAxis(pad, input.padCode, 0);
+        else
+            SDL_JoystickSetVirtualButton(pad, input.padCode, 0);
+        QTest::qWait(30);
+    });
+    layer->setSource(nullptr);
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(device);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, BigPictureScreens, ::testing::Values("en", "zh"));

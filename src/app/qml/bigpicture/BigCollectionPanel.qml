@@ -62,7 +62,8 @@ FocusScope {
             duration: 150
         }
 
-        delegate: Item {
+        // A focus scope, so that the focus it gets as the current cell passes to its card.
+        delegate: FocusScope {
             width: grid.cellWidth
             height: grid.cellHeight
             focus: GridView.isCurrentItem

@@ -32,7 +32,21 @@ FocusScope {
         }
     }
 
+    // The control that had the focus when the dialog opened; it has it back when the dialog
+    // closes, unless the focus went elsewhere meanwhile (a page the dialog opened).
+    property Item returnFocus: null
+    function giveFocusBack() {
+        // Focus on the dialog or on an item holding it (the dialog layer's scope) is still
+        // the dialog's.
+        let stillHere = dialog.activeFocus || !Window.activeFocusItem
+        for (let item = dialog.parent; item && !stillHere; item = item.parent)
+            stillHere = item === Window.activeFocusItem
+        if (stillHere && returnFocus && returnFocus.visible)
+            returnFocus.forceActiveFocus()
+    }
+
     Component.onCompleted: {
+        returnFocus = Window.activeFocusItem
         buildContent()
         forceActiveFocus()
         if (!request.closing)
@@ -89,7 +103,10 @@ FocusScope {
             target: dialog; property: "slideT"; to: 0; duration: dialog.closingMs
             easing.type: Easing.Bezier; easing.bezierCurve: [0.645, 0.045, 0.355, 1.0, 1.0, 1.0]
         }
-        onFinished: dialog.request.closed()
+        onFinished: {
+            dialog.giveFocusBack()
+            dialog.request.closed()
+        }
     }
 
     // Backdrop: the window behind, blurred, fading in with the transition, under black.
