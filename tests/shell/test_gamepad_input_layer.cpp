@@ -249,7 +249,6 @@ TEST_F(GamepadInputLayerTest, ControllerAndKeysMoveFocusActivateAndDismiss) {
 // their current row as their arrow keys do, so they reach rows not created yet, and leave
 // at either end.
 TEST(GamepadInputLayerViews, FocusMovesStepListsAndGridsThroughRowsNotCreatedYet) {
-    GamepadInputLayer::registerQmlTypes();
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(view.engine());
