@@ -89,7 +89,6 @@ void settleAfterShow(QWindow* window, QRect wanted, ViewMode mode) {
         layOutAtWindowSize(guarded);
     };
     runAfterNextFrame(window, settle);
-    QTimer::singleShot(nextFrameFallbackDelay, window, settle);
 }
 
 // "On top" changes once the window shows: set on the hidden window, Qt makes a new native
