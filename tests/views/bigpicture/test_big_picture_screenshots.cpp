@@ -258,7 +258,10 @@ protected:
         const auto page = [&] { return strip->property("currentIndex").toInt(); };
         const auto settled = [&] {
             auto* route = navigator->property("currentRoute").value<QObject*>();
-            return (!route || route->property("isComplete").toBool()) && !view->find(QStringLiteral("heroFlyer"));
+            // A dialog takes keys once it has opened.
+            QQuickItem* dialog = view->find(QStringLiteral("animatedDialog"));
+            return (!route || route->property("isComplete").toBool()) && !view->find(QStringLiteral("heroFlyer")) &&
+                   (!dialog || dialog->property("t").toDouble() == 1.0);
         };
         int n = 0;
         const SongPtr before = engine.currentSongNotifier.value();
