@@ -12,7 +12,7 @@ PACKAGES=(
   qml6-module-qt5compat-graphicaleffects qml6-module-qtquick-dialogs qml6-module-qttest
   qml6-module-qtqml qml6-module-qtquick-shapes qml6-module-qt-labs-folderlistmodel
   qcoro-qt6-dev qtkeychain-qt6-dev
-  libmpv-dev libjack-jackd2-dev libtag1-dev libsdl2-dev
+  libmpv-dev libjack-jackd2-dev libtag1-dev libsdl2-dev libx11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   sox ffmpeg rclone xvfb xauth xdotool imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
   fonts-wqy-microhei fonts-dejavu-core fonts-material-design-icons-iconfont unicode-data
