@@ -336,12 +336,23 @@ TEST_P(TransportScreenshots, PhonePlayBarAndSheet) {
         SCOPED_TRACE(int(theme));
         mainPageThemeNotifier().setValue(theme);
         colorManager().updateColors();
-        QTest::qWait(300);  // the tint's change
-        const QColor base = glass->property("color").value<QColor>();
-        EXPECT_DOUBLE_EQ(base.alphaF(), 1.0) << base.name(QColor::HexArgb).toStdString();
         const QColor tint = colorManager().glassColor()->value();
+        QColor base;
         const auto over = [&](int top, int below) { return qRound(top * tint.alphaF() + below * (1 - tint.alphaF())); };
-        const QColor drawn = test::colorAt(*view, glass, {glass->width() / 2, 6});
+        QColor drawn;
+        // The tint and the base change with an animation: wait until the drawn colour is
+        // the tint over the base; a bar that lets the rows through never gets there, and the
+        // checks below say how far it is.
+        (void)QTest::qWaitFor(
+            [&] {
+                base = glass->property("color").value<QColor>();
+                drawn = test::colorAt(*view, glass, {glass->width() / 2, 6});
+                return std::abs(drawn.red() - over(tint.red(), base.red())) <= 3 &&
+                       std::abs(drawn.green() - over(tint.green(), base.green())) <= 3 &&
+                       std::abs(drawn.blue() - over(tint.blue(), base.blue())) <= 3;
+            },
+            3000);
+        EXPECT_DOUBLE_EQ(base.alphaF(), 1.0) << base.name(QColor::HexArgb).toStdString();
         EXPECT_LE(std::abs(drawn.red() - over(tint.red(), base.red())), 3) << drawn.name().toStdString();
         EXPECT_LE(std::abs(drawn.green() - over(tint.green(), base.green())), 3) << drawn.name().toStdString();
         EXPECT_LE(std::abs(drawn.blue() - over(tint.blue(), base.blue())), 3) << drawn.name().toStdString();
