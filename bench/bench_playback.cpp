@@ -75,23 +75,23 @@ void BM_SetPlayQueueShuffled(benchmark::State& state) {
     const SongList songs = library().songList;
     for (auto _ : state)
         QCoro::waitFor(handler.setPlayQueue(songs, 1));
-    state.counters["queue"] = double(handler.playQueue.size());
-    state.counters["backup"] = double(handler.playQueueTmp.size());
+    state.counters["queue"] = double(handler.playQueue().size());
+    state.counters["backup"] = double(handler.playQueueTmp().size());
 }
 BENCHMARK(BM_SetPlayQueueShuffled)->Unit(benchmark::kMillisecond);
 
 void BM_RestoreSavedQueue(benchmark::State& state) {
     PlaybackEngine& handler = engine();
     QCoro::waitFor(handler.setPlayQueue(library().songList, 1));  // saves both lists
-    state.counters["file_MiB"] = double(QFile(handler.m_playQueueState).size()) / (1024.0 * 1024.0);
+    state.counters["file_MiB"] = double(QFile(handler.playQueueStatePath()).size()) / (1024.0 * 1024.0);
     for (auto _ : state) {
         state.PauseTiming();
         handler.justClear();
         state.ResumeTiming();
         QCoro::waitFor(handler.loadStates());
     }
-    state.counters["queue"] = double(handler.playQueue.size());
-    state.counters["backup"] = double(handler.playQueueTmp.size());
+    state.counters["queue"] = double(handler.playQueue().size());
+    state.counters["backup"] = double(handler.playQueueTmp().size());
 }
 BENCHMARK(BM_RestoreSavedQueue)->Unit(benchmark::kMillisecond);
 

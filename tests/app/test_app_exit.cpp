@@ -67,8 +67,8 @@ TEST_F(Exit, EverythingIsWrittenAndFinishedBeforeTheLockGoes) {
     };
     std::optional<AtRelease> seen;
     playbackHooks().releaseInstanceLock = [&] {
-        seen = AtRelease{jobDone, player->calls.contains(QStringLiteral("shutdown")), readAll(engine->m_positionState),
-                         readAll(engine->m_playQueueState)};
+        seen = AtRelease{jobDone, player->calls.contains(QStringLiteral("shutdown")),
+                         readAll(engine->positionStatePath()), readAll(engine->playQueueStatePath())};
     };
     finishRun(*engine);
 
@@ -77,7 +77,7 @@ TEST_F(Exit, EverythingIsWrittenAndFinishedBeforeTheLockGoes) {
     EXPECT_TRUE(seen->playerEnded);
     EXPECT_EQ(seen->position, "42000");
     EXPECT_TRUE(seen->queue.contains("added last"));
-    EXPECT_FALSE(engine->m_positionTimer.isActive());
+    EXPECT_FALSE(engine->isPositionTimerActive());
     run(std::move(job));
 }
 

@@ -92,9 +92,7 @@ TEST_F(Keyboard, OneSpacePressTogglesOnceAndTextFieldsAndRepeatsDoNothing) {
     EXPECT_EQ(toggles(), 0);  // an empty queue
 
     const SongList songs = addSongs(1);
-    engine->playQueue = songs;
-    engine->currentIndex = 0;
-    run(engine->load());
+    run(engine->replaceQueue(songs, 0));
 
     // The press climbs through three items that leave it alone.
     QTest::keyClick(&view.window(), Qt::Key_Space);
@@ -133,9 +131,7 @@ TEST_F(Keyboard, SpaceTogglesOnceAfterAClickOnAButtonAndAfterLeavingASearchField
     QmlTestView view(kPage);
     ASSERT_TRUE(view.ok());
     const SongList songs = addSongs(1);
-    engine->playQueue = songs;
-    engine->currentIndex = 0;
-    run(engine->load());
+    run(engine->replaceQueue(songs, 0));
     QQuickItem* search = view.find(QStringLiteral("search"));
     QQuickItem* play = view.find(QStringLiteral("play"));
     ASSERT_TRUE(search && play);

@@ -80,22 +80,18 @@ TEST_F(Mpv, ASongPlaysToItsEndAndTheNextStarts) {
 
 TEST_F(Mpv, ASeekLandsAndIsWritten) {
     run(engine->loadStates());
-    engine->playQueue = {fileSong("one")};
-    engine->currentIndex = 0;
-    run(engine->load());
+    run(engine->replaceQueue({fileSong("one")}, 0));
     ASSERT_TRUE(waitUntil([&] { return loaded == 1 && engine->getCurrentDuration() > 0ms; }));
     run(engine->seek(600ms));
     EXPECT_TRUE(waitUntil([&] { return std::chrono::abs(real->position() - 600ms) < 50ms; }));
     EXPECT_EQ(engine->updateLyricsNotifier.value(), 1);
-    EXPECT_EQ(readAll(engine->m_positionState), "600");
+    EXPECT_EQ(readAll(engine->positionStatePath()), "600");
 }
 
 TEST_F(Mpv, AFileThePlayerCannotReadIsReported) {
     CenterMessageRecorder messages;
     const qsizetype logStart = logger().logText().size();
-    engine->playQueue = {fileSong("noise", QByteArray(4096, 'x'))};
-    engine->currentIndex = 0;
-    run(engine->load());
+    run(engine->replaceQueue({fileSong("noise", QByteArray(4096, 'x'))}, 0));
     EXPECT_TRUE(waitUntil([&] { return !messages.messages.isEmpty(); }));
     EXPECT_EQ(messages.messages, QStringList{"Cannot play noise: format not supported"});
     EXPECT_TRUE(logger().logText().mid(logStart).contains("[noise] "));
@@ -103,8 +99,7 @@ TEST_F(Mpv, AFileThePlayerCannotReadIsReported) {
     // A song without a title tag is named as the user sees it: by its file name.
     const SongPtr untagged = fileSong("untagged", QByteArray(4096, 'x'));
     untagged->tags.title.reset();
-    engine->playQueue = {untagged};
-    run(engine->load());
+    run(engine->replaceQueue({untagged}, 0));
     EXPECT_TRUE(waitUntil([&] { return logger().logText().mid(logStart).contains("[untagged.mp3] "); }));
     EXPECT_FALSE(logger().logText().mid(logStart).contains("[] "));
 }
@@ -152,13 +147,11 @@ TEST_F(MpvAtTheEnd, PlayOnASongStandingAtItsEndFinishesItAsIfItHadJustEnded) {
         SCOPED_TRACE(c.name);
         useRealPlayer();
         const SongList songs{twoSeconds("first"), twoSeconds("second")};
-        engine->playQueue = songs;
-        engine->currentIndex = 0;
         run(engine->changePlayMode(c.mode));
         loaded = 0;
         const std::optional<std::chrono::milliseconds> start =
             c.how == Reached::savedPositionAtTheEnd ? std::optional(2000ms) : std::nullopt;
-        run(engine->load(start));
+        run(engine->replaceQueue(songs, 0, start));
         ASSERT_TRUE(waitUntil([&] { return loaded == 1 && engine->getCurrentDuration() > 1900ms; }));
         if (c.how != Reached::savedPositionAtTheEnd) {
             if (c.how == Reached::seekToTheEndTwice) {
@@ -173,7 +166,7 @@ TEST_F(MpvAtTheEnd, PlayOnASongStandingAtItsEndFinishesItAsIfItHadJustEnded) {
 
         run(engine->play());
         EXPECT_TRUE(waitUntil([&] { return loaded == 2; }, 5000)) << "playback froze at the end";
-        EXPECT_EQ(engine->currentIndex, c.expectedIndex);
+        EXPECT_EQ(engine->currentIndex(), c.expectedIndex);
         EXPECT_EQ(engine->currentSongNotifier.value(), songs[c.expectedIndex]);
         EXPECT_TRUE(engine->isPlayingNotifier.value());
         // It really plays: the position moves on from the start.
@@ -218,9 +211,7 @@ TEST_F(Mpv, StreamSecretsNeverReachTheLog) {
     const qsizetype logStart = logger().logText().size();
     for (const char* name : {"emby", "navidrome", "subsonic", "other"}) {
         SCOPED_TRACE(name);
-        engine->playQueue = {addSong(QString::fromLatin1(name))};
-        engine->currentIndex = 0;
-        run(engine->load());
+        run(engine->replaceQueue({addSong(QString::fromLatin1(name))}, 0));
         EXPECT_TRUE(
             waitUntil([&] { return logger().logText().mid(logStart).contains(QStringLiteral("[%1] ").arg(name)); }));
     }
@@ -269,10 +260,8 @@ TEST_F(Mpv, WebDavLoginGoesToTheShareButNotToARedirectTarget) {
         const QString id = dav.url(name);
         songs.append(std::make_shared<Song>(SongTags{}, id, Song::Options{.path = id}));
     }
-    engine->playQueue = songs;
     for (int i = 0; i < 2; ++i) {
-        engine->currentIndex = i;
-        run(engine->load());
+        run(engine->replaceQueue(songs, i));
         EXPECT_TRUE(waitUntil([&] { return loaded == i + 1; }));
     }
     const auto gets = [](const FakeHttpServer& server) {

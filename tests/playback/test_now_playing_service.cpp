@@ -131,11 +131,7 @@ protected:
         return sawChange(QStringLiteral("PlaybackStatus"), [&](const QVariant& value) { return value == status; });
     }
 
-    void loadFirst(const SongList& songs) {
-        engine->playQueue = songs;
-        engine->currentIndex = 0;
-        run(engine->load());
-    }
+    void loadFirst(const SongList& songs) { run(engine->replaceQueue(songs, 0)); }
 
     const QString name = NowPlayingService::kServiceName + QStringLiteral(".instance") +
                          QString::number(QCoreApplication::applicationPid());
@@ -233,7 +229,7 @@ TEST_F(NowPlaying, PlayPauseTogglesTheEngineAndNothingHappensOnAnEmptyQueue) {
 
     callPlayer(QStringLiteral("Next"));
     EXPECT_TRUE(sawTitle(QStringLiteral("s1")));
-    EXPECT_EQ(engine->currentIndex, 1);
+    EXPECT_EQ(engine->currentIndex(), 1);
 
     callPlayer(QStringLiteral("Stop"));
     EXPECT_TRUE(sawStatus(QStringLiteral("Stopped")));

@@ -64,6 +64,23 @@ TEST(PlayQueueLogic, InsertRules) {
     }
 }
 
+TEST(PlayQueueLogic, IndexAfterMove) {
+    struct Case {
+        int current, from, to, expected;
+    };
+    const Case cases[] = {
+        {0, 0, 3, 3},                // the current entry moves along
+        {2, 5, 0, 3},                // an entry moved in front of the current one
+        {2, 0, 5, 1},                // an entry taken from in front of it
+        {2, 0, 2, 1},                // ... and dropped on its place
+        {2, 3, 2, 3}, {2, 3, 4, 2},  // behind it: unchanged
+        {2, 0, 1, 2}, {-1, 0, 3, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlayQueueLogic::indexAfterMove(c.current, c.from, c.to), c.expected)
+            << c.current << " " << c.from << "->" << c.to;
+}
+
 class Queue : public PlaybackFixture {
 protected:
     // Ten songs queued in order with the fourth one current.
@@ -96,20 +113,20 @@ TEST_F(Queue, ModeTransitionsKeepTheBackupInStep) {
         const SongPtr current = songs[3];
         SongList before;
         for (const int mode : c.modes) {
-            before = engine->playQueue;
+            before = engine->playQueue();
             run(engine->changePlayMode(mode));
         }
         EXPECT_EQ(engine->playModeNotifier.value(), c.modes.last());
-        EXPECT_EQ(engine->playQueue.at(engine->currentIndex), current);
+        EXPECT_EQ(engine->playQueue().at(engine->currentIndex()), current);
         if (c.queue == original) {
-            EXPECT_EQ(engine->playQueue, songs);
+            EXPECT_EQ(engine->playQueue(), songs);
         } else if (c.queue == shuffled) {
-            EXPECT_EQ(engine->playQueue.first(), current);
-            EXPECT_TRUE(isPermutationOf(engine->playQueue, songs));
+            EXPECT_EQ(engine->playQueue().first(), current);
+            EXPECT_TRUE(isPermutationOf(engine->playQueue(), songs));
         } else {
-            EXPECT_EQ(engine->playQueue, before);
+            EXPECT_EQ(engine->playQueue(), before);
         }
-        EXPECT_EQ(engine->playQueueTmp, c.backupHoldsOriginal ? songs : SongList{});
+        EXPECT_EQ(engine->playQueueTmp(), c.backupHoldsOriginal ? songs : SongList{});
     }
 }
 
@@ -121,30 +138,30 @@ TEST_F(Queue, SongsAddedWhileShuffledSurviveLeavingShuffle) {
     const SongPtr added = addSong("added");
     EXPECT_TRUE(engine->add2Last(added));
     run(engine->changePlayMode(0));
-    EXPECT_EQ(engine->playQueue, songs + SongList{added});
+    EXPECT_EQ(engine->playQueue(), songs + SongList{added});
 
     // Shuffling without a current entry backs up the whole queue.
-    engine->currentIndex = -1;
+    run(engine->replaceQueue(engine->playQueue(), -1));
     run(engine->changePlayMode(1));
-    EXPECT_EQ(engine->currentIndex, -1);
+    EXPECT_EQ(engine->currentIndex(), -1);
     const SongPtr later = addSong("later");
     EXPECT_TRUE(engine->insert2Next(later));
     run(engine->changePlayMode(0));
-    EXPECT_EQ(engine->playQueue, (songs + SongList{added, later}));
+    EXPECT_EQ(engine->playQueue(), (songs + SongList{added, later}));
 }
 
 TEST_F(Queue, NewQueues) {
     const SongList first = addSongs(10);
     run(engine->setPlayQueue(first, 1));
     EXPECT_EQ(engine->playModeNotifier.value(), 1);
-    EXPECT_EQ(engine->currentIndex, 0);
-    EXPECT_EQ(engine->playQueue.first(), engine->currentSongNotifier.value());
-    EXPECT_EQ(engine->playQueueTmp, first);
+    EXPECT_EQ(engine->currentIndex(), 0);
+    EXPECT_EQ(engine->playQueue().first(), engine->currentSongNotifier.value());
+    EXPECT_EQ(engine->playQueueTmp(), first);
     EXPECT_TRUE(engine->isPlayingNotifier.value());
     const SongPtr playingSong = engine->currentSongNotifier.value();
     run(engine->changePlayMode(0));
-    EXPECT_EQ(engine->playQueue, first);
-    EXPECT_EQ(engine->playQueue.at(engine->currentIndex), playingSong);
+    EXPECT_EQ(engine->playQueue(), first);
+    EXPECT_EQ(engine->playQueue().at(engine->currentIndex()), playingSong);
 
     // A second list in order empties the backup: shuffle and loop then work on it alone.
     run(engine->changePlayMode(1));
@@ -153,18 +170,18 @@ TEST_F(Queue, NewQueues) {
         second.append(addSong("second" + QString::number(i)));
     run(engine->setPlayQueue(second, 0));
     EXPECT_EQ(engine->playModeNotifier.value(), 0);
-    EXPECT_TRUE(engine->playQueueTmp.isEmpty());
+    EXPECT_TRUE(engine->playQueueTmp().isEmpty());
     run(engine->changePlayMode(1));
     run(engine->changePlayMode(0));
-    EXPECT_EQ(engine->playQueue, second);
+    EXPECT_EQ(engine->playQueue(), second);
 
     // A tapped song keeps the mode.
     run(engine->changePlayMode(1));
     run(engine->setPlayQueue(first, 0, 6));
     EXPECT_EQ(engine->playModeNotifier.value(), 1);
     EXPECT_EQ(engine->currentSongNotifier.value(), first[6]);
-    EXPECT_EQ(engine->playQueue.first(), first[6]);
-    EXPECT_EQ(engine->playQueueTmp, first);
+    EXPECT_EQ(engine->playQueue().first(), first[6]);
+    EXPECT_EQ(engine->playQueueTmp(), first);
 
     const qsizetype opens = player->opened.size();
     run(engine->setPlayQueue({}, 0));
@@ -176,9 +193,9 @@ TEST_F(Queue, SinglePlay) {
     run(engine->changePlayMode(1));
     const SongPtr fresh = addSong("fresh");
     run(engine->singlePlay(fresh));
-    EXPECT_EQ(engine->currentIndex, 1);
+    EXPECT_EQ(engine->currentIndex(), 1);
     EXPECT_EQ(engine->currentSongNotifier.value(), fresh);
-    EXPECT_EQ(engine->playQueueTmp.last(), fresh);
+    EXPECT_EQ(engine->playQueueTmp().last(), fresh);
     EXPECT_TRUE(engine->isPlayingNotifier.value());
 
     // The current song itself only resumes.
@@ -195,17 +212,17 @@ TEST_F(Queue, ReverseDeleteAndClear) {
     const SongList songs = queued();
     run(engine->changePlayMode(1));
     engine->reversePlayQueue();
-    EXPECT_EQ(engine->playQueue.last(), songs[3]);
-    EXPECT_EQ(engine->currentIndex, 9);
+    EXPECT_EQ(engine->playQueue().last(), songs[3]);
+    EXPECT_EQ(engine->currentIndex(), 9);
     run(engine->changePlayMode(0));
-    EXPECT_EQ(engine->playQueue, songs);
+    EXPECT_EQ(engine->playQueue(), songs);
 
     run(engine->changePlayMode(1));
-    const SongPtr removed = engine->playQueue[5];
-    engine->deleteAt(5);
-    EXPECT_EQ(engine->currentIndex, 0);
-    EXPECT_FALSE(engine->playQueue.contains(removed));
-    EXPECT_FALSE(engine->playQueueTmp.contains(removed));
+    const SongPtr removed = engine->playQueue()[5];
+    run(engine->removeEntries({5}));
+    EXPECT_EQ(engine->currentIndex(), 0);
+    EXPECT_FALSE(engine->playQueue().contains(removed));
+    EXPECT_FALSE(engine->playQueueTmp().contains(removed));
 
     QList<SongPtr> colored;
     playbackHooks().updateSongColors = [&](SongPtr s) -> QCoro::Task<> {
@@ -217,25 +234,25 @@ TEST_F(Queue, ReverseDeleteAndClear) {
     EXPECT_EQ(colored, QList<SongPtr>{nullptr});
     EXPECT_EQ(player->calls.last(), "stop");
     EXPECT_EQ(engine->currentSongNotifier.value(), nullptr);
-    EXPECT_EQ(readAll(engine->m_playQueueState), R"({"playQueueTmp":[],"playQueue":[]})");
-    EXPECT_EQ(readAll(engine->m_playState), R"({"currentIndex":-1,"playMode":1,"tmpPlayMode":0,"volume":0.3})");
+    EXPECT_EQ(readAll(engine->playQueueStatePath()), R"({"playQueueTmp":[],"playQueue":[]})");
+    EXPECT_EQ(readAll(engine->playStatePath()), R"({"currentIndex":-1,"playMode":1,"tmpPlayMode":0,"volume":0.3})");
 
     // Clearing an empty queue still stops and writes; the unsaved clear writes nothing.
-    QFile::remove(engine->m_playQueueState);
+    QFile::remove(engine->playQueueStatePath());
     player->calls.clear();
     run(engine->clear());
     engine->flushStateFiles();
     EXPECT_EQ(player->calls, QStringList{"stop"});
-    EXPECT_TRUE(QFile::exists(engine->m_playQueueState));
+    EXPECT_TRUE(QFile::exists(engine->playQueueStatePath()));
     queued();
     engine->flushStateFiles();
-    QFile::remove(engine->m_playQueueState);
-    QFile::remove(engine->m_playState);
+    QFile::remove(engine->playQueueStatePath());
+    QFile::remove(engine->playStatePath());
     engine->justClear();
     engine->flushStateFiles();
-    EXPECT_TRUE(engine->playQueue.isEmpty());
+    EXPECT_TRUE(engine->playQueue().isEmpty());
     EXPECT_FALSE(engine->isPlayingNotifier.value());
-    EXPECT_FALSE(QFile::exists(engine->m_playQueueState) || QFile::exists(engine->m_playState));
+    EXPECT_FALSE(QFile::exists(engine->playQueueStatePath()) || QFile::exists(engine->playStatePath()));
 }
 
 TEST_F(Queue, SyncReattachesTheQueueToNewRecords) {
@@ -254,23 +271,23 @@ TEST_F(Queue, SyncReattachesTheQueueToNewRecords) {
     SongMap map = resync({5, 6});
     const qsizetype opens = player->opened.size();
     run(engine->sync());
-    EXPECT_EQ(engine->playQueue.size(), 8);
+    EXPECT_EQ(engine->playQueue().size(), 8);
     EXPECT_EQ(engine->currentSongNotifier.value(), map.value(songs[3]->id));
-    EXPECT_EQ(engine->playQueue[engine->currentIndex], map.value(songs[3]->id));
+    EXPECT_EQ(engine->playQueue()[engine->currentIndex()], map.value(songs[3]->id));
     EXPECT_EQ(player->opened.size(), opens);  // playback goes on undisturbed
 
     // The playing song is gone: the first entry loads.
     resync({3, 5, 6});
     map = library->songMap;
     run(engine->sync());
-    EXPECT_EQ(engine->currentIndex, 0);
+    EXPECT_EQ(engine->currentIndex(), 0);
     EXPECT_EQ(engine->currentSongNotifier.value(), map.value(songs[0]->id));
     EXPECT_EQ(player->opened.size(), opens + 1);
 
     // Every queued song is gone: playback stops.
     library->songMap.clear();
     run(engine->sync());
-    EXPECT_TRUE(engine->playQueue.isEmpty());
+    EXPECT_TRUE(engine->playQueue().isEmpty());
     EXPECT_EQ(engine->currentSongNotifier.value(), nullptr);
     EXPECT_EQ(player->calls.last(), "stop");
 }

@@ -4,11 +4,13 @@
 #include "center_message_recorder.h"
 #include "fake_http_server.h"
 #include "fake_stream_client.h"
+#include "gate.h"
 #include "playback_fixture.h"
 
 #include "collections/history.h"
 #include "collections/library_loader.h"
 #include "core/logger.h"
+#include "playback/playback_hooks.h"
 #include "settings/client_factories.h"
 #include "settings/playback_settings.h"
 #include "sources/web_dav_client.h"
@@ -36,13 +38,13 @@ protected:
 
 TEST_F(Engine, TransportWithAnEmptyQueueChangesNothingButPauseWritesThePosition) {
     run(engine->loadStates());
-    writeAll(engine->m_positionState, "1234");
+    writeAll(engine->positionStatePath(), "1234");
     run(engine->play());
     engine->togglePlay();
     EXPECT_FALSE(engine->isPlayingNotifier.value());
     EXPECT_TRUE(player->calls.filter("play").isEmpty());
     run(engine->pause());
-    EXPECT_EQ(readAll(engine->m_positionState), "0");
+    EXPECT_EQ(readAll(engine->positionStatePath()), "0");
 }
 
 TEST_F(Engine, EndOfTrack) {
@@ -70,16 +72,17 @@ TEST_F(Engine, EndOfTrack) {
         run(engine->changePlayMode(c.mode));
         player->setTimes(c.position, 200s);
         isLibraryBusy() = c.busy;
-        engine->pauseAfterCurrentPending = c.pauseAfterCurrent;
+        if (c.pauseAfterCurrent)
+            engine->pauseAfterCurrent();
         run(engine->onCompleted());
         isLibraryBusy() = false;
-        EXPECT_EQ(engine->currentIndex, c.expectedIndex);
+        EXPECT_EQ(engine->currentIndex(), c.expectedIndex);
         EXPECT_EQ(engine->isPlayingNotifier.value(), c.expectedPlaying);
         EXPECT_EQ(player->opened.size(), 1 + c.expectedOpens);
         if (c.expectedOpens > 0) {
             EXPECT_EQ(player->opened.last().play, c.expectedPlaying);
         }
-        EXPECT_FALSE(engine->pauseAfterCurrentPending);
+        EXPECT_FALSE(engine->pauseAfterCurrentPending());
     }
 }
 
@@ -89,15 +92,15 @@ TEST_F(Engine, VolumeCurve) {
     run(engine->loadStates());
     engine->changeVolume(0.3);
     EXPECT_EQ(player->calls.last(), "volume 56.8");
-    EXPECT_TRUE(readAll(engine->m_playState).contains("\"volume\":0.3"));
+    EXPECT_TRUE(readAll(engine->playStatePath()).contains("\"volume\":0.3"));
 }
 
 TEST_F(Engine, LeavingASongBooksTheShareHeard) {
     struct Case {
         const char* name;
         std::chrono::microseconds duration;
-        std::chrono::seconds listened;
-        std::chrono::seconds openStretch;  // heard since, reported second by second
+        std::chrono::seconds listened;     // heard before,
+        std::chrono::seconds openStretch;  // and since; reported second by second
         int expectedPlays;
     };
     const Case cases[] = {
@@ -112,14 +115,13 @@ TEST_F(Engine, LeavingASongBooksTheShareHeard) {
         useSource(SourceType::local);
         const SongList songs = playing(2);
         player->setTimes(0s, c.duration);
-        engine->m_listened = c.listened;
-        for (std::chrono::seconds at = 1s; at <= c.openStretch; ++at)
+        for (std::chrono::seconds at = 1s; at <= c.listened + c.openStretch; ++at)
             player->setTimes(at, c.duration);
         run(engine->skipToNext());
         EXPECT_EQ(songs[0]->playCount, c.expectedPlays);
         EXPECT_EQ(history().recentlyList.contains(songs[0]), c.expectedPlays > 0);
-        EXPECT_EQ(engine->m_listened, 0s);
-        EXPECT_FALSE(engine->m_countedPosition);  // the new song counts from its own start
+        EXPECT_EQ(engine->listened(), 0s);
+        EXPECT_FALSE(engine->hasCountedPosition());  // the new song counts from its own start
     }
 }
 
@@ -146,7 +148,7 @@ TEST_F(Engine, OnlyAnAdvancingPositionCountsAsListening) {
             run(engine->pause());
         for (const microseconds position : c.positions)
             player->setTimes(position, 200s);
-        EXPECT_EQ(engine->m_listened, c.expected);
+        EXPECT_EQ(engine->listened(), c.expected);
     }
 
     // A seek the engine makes starts a new stretch: the landing is not heard.
@@ -157,19 +159,18 @@ TEST_F(Engine, OnlyAnAdvancingPositionCountsAsListening) {
     run(engine->seek(3500ms));
     player->setTimes(3500ms, 200s);
     player->setTimes(4s, 200s);
-    EXPECT_EQ(engine->m_listened, 1500ms);
+    EXPECT_EQ(engine->listened(), 1500ms);
 }
 
 TEST_F(Engine, SkipsWrapAroundTheQueue) {
     const SongList songs = addSongs(5);
-    engine->playQueue = songs;
     for (const auto& [from, previous, next] : {std::tuple{0, 4, 1}, {4, 3, 0}, {-1, 3, 0}}) {
-        engine->currentIndex = from;
+        run(engine->replaceQueue(songs, from));
         run(engine->skipToPrevious());
-        EXPECT_EQ(engine->currentIndex, previous);
-        engine->currentIndex = from;
+        EXPECT_EQ(engine->currentIndex(), previous);
+        run(engine->replaceQueue(songs, from));
         run(engine->skipToNext());
-        EXPECT_EQ(engine->currentIndex, next);
+        EXPECT_EQ(engine->currentIndex(), next);
     }
     EXPECT_EQ(engine->currentSongNotifier.value(), songs[0]);
     EXPECT_FALSE(player->opened.last().play);  // paused stays paused
@@ -181,7 +182,7 @@ TEST_F(Engine, SeekWritesThePositionAndRefreshesTheLyricsOnce) {
     run(engine->seek(83000ms));
     EXPECT_EQ(player->calls.last(), "seek 83000");
     EXPECT_EQ(engine->updateLyricsNotifier.value(), 1);
-    EXPECT_EQ(readAll(engine->m_positionState), "83000");
+    EXPECT_EQ(readAll(engine->positionStatePath()), "83000");
 }
 
 TEST_F(Engine, PlayWritesThePositionEverySecondWhilePlaying) {
@@ -189,9 +190,9 @@ TEST_F(Engine, PlayWritesThePositionEverySecondWhilePlaying) {
     run(engine->loadStates());
     playing(1);
     player->setTimes(7000ms, 200s);
-    EXPECT_TRUE(waitUntil([&] { return readAll(engine->m_positionState) == "7000"; }));
+    EXPECT_TRUE(waitUntil([&] { return readAll(engine->positionStatePath()) == "7000"; }));
     run(engine->pause());
-    EXPECT_FALSE(engine->m_positionTimer.isActive());
+    EXPECT_FALSE(engine->isPositionTimerActive());
     PlaybackEngine::positionSaveInterval = 1000ms;
 }
 
@@ -222,9 +223,7 @@ TEST_F(Engine, MediaAddressOfStreamingSongsAsksTheClientAfterAPing) {
         client->log = &log;
         streamClient() = client;
         const SongPtr song = addSong("one");
-        engine->playQueue = {song};
-        engine->currentIndex = 0;
-        run(engine->load());
+        run(engine->replaceQueue({song}, 0));
         ASSERT_EQ(player->opened.size(), 1);
         EXPECT_EQ(player->opened[0].address, "http://stream.example/id-one");
         EXPECT_EQ(player->opened[0].headers, (HttpHeaders{{"cookie", "c=1"}}));
@@ -262,7 +261,6 @@ TEST_F(Engine, MediaAddressOfWebDavSongs) {
     const SongPtr cached = songAt("/dav/cached.mp3");
     writeAll(*cached->cachePath(), "audio");
     cached->isCached = true;
-    engine->playQueue = {plain, moved, cached};
 
     const struct {
         int index;
@@ -276,8 +274,7 @@ TEST_F(Engine, MediaAddressOfWebDavSongs) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.index);
-        engine->currentIndex = c.index;
-        run(engine->load());
+        run(engine->replaceQueue({plain, moved, cached}, c.index));
         EXPECT_EQ(player->opened.last().address, c.address);
         EXPECT_EQ(player->opened.last().headers, c.headers);
         EXPECT_EQ(dav.requests().size(), c.requests);
@@ -293,7 +290,6 @@ TEST_F(Engine, ALoadOvertakenByANewerOneNeitherOpensNorPublishes) {
     client->log = &log;
     streamClient() = client;
     const SongList songs{addSong("slow"), addSong("fast")};
-    engine->playQueue = songs;
     QList<SongPtr> published;
     QObject::connect(engine.get(), &PlaybackEngine::serviceMediaItemUpdated,
                      [&](SongPtr song, std::optional<QString>) { published.append(song); });
@@ -301,8 +297,7 @@ TEST_F(Engine, ALoadOvertakenByANewerOneNeitherOpensNorPublishes) {
     QTimer gate;
     gate.setSingleShot(true);
     client->gate = &gate;
-    engine->currentIndex = 0;
-    QCoro::Task<> slow = engine->load();
+    QCoro::Task<> slow = engine->replaceQueue(songs, 0);
     ASSERT_TRUE(waitUntil([&] { return log.size() == 1; }));  // waits in its ping
     run(engine->skipToNext());
     gate.start(0);
@@ -312,7 +307,7 @@ TEST_F(Engine, ALoadOvertakenByANewerOneNeitherOpensNorPublishes) {
     EXPECT_EQ(player->opened[0].address, "http://stream.example/id-fast");
     EXPECT_EQ(engine->currentSongNotifier.value(), songs[1]);
     EXPECT_EQ(published, QList<SongPtr>{songs[1]});
-    EXPECT_FALSE(engine->isTrackLoading);
+    EXPECT_FALSE(engine->isTrackLoading());
 }
 
 TEST_F(Engine, FailedSongsAreReportedOnceEachAndThreeInARowStopPlayback) {
@@ -321,7 +316,7 @@ TEST_F(Engine, FailedSongsAreReportedOnceEachAndThreeInARowStopPlayback) {
     const SongList songs{addSong("gone1", false), addSong("gone2", false), addSong("gone3", false), addSong("fine")};
     run(engine->setPlayQueue(songs, 0));
     EXPECT_TRUE(waitUntil([&] { return !engine->isPlayingNotifier.value(); }));
-    EXPECT_EQ(engine->currentIndex, 2);
+    EXPECT_EQ(engine->currentIndex(), 2);
     EXPECT_TRUE(player->opened.isEmpty());
     EXPECT_EQ(messages.messages, (QStringList{"Cannot play gone1: file not found", "Cannot play gone2: file not found",
                                               "Cannot play gone3: file not found"}));
@@ -331,22 +326,19 @@ TEST_F(Engine, FailedSongsAreReportedOnceEachAndThreeInARowStopPlayback) {
 
     // Paused: reported and stopped, the queue stays where it is.
     messages.messages.clear();
-    engine->currentIndex = 0;
     player->calls.clear();
-    run(engine->load());
+    run(engine->replaceQueue(songs, 0));
     EXPECT_TRUE(waitUntil([&] { return player->calls == QStringList{"stop"}; }));
-    EXPECT_EQ(engine->currentIndex, 0);
+    EXPECT_EQ(engine->currentIndex(), 0);
     EXPECT_EQ(messages.messages.size(), 1);
 
     // The player's own report of a song it cannot play counts the same; a song that
     // loaded ended the run of failures before it.
-    engine->currentIndex = 3;
-    run(engine->load());
-    run(engine->play());
+    run(engine->playAt(3));
     emit player->fileLoaded();
     emit player->openFailed("unrecognized file format");
     EXPECT_TRUE(waitUntil([&] { return !engine->isPlayingNotifier.value(); }));
-    EXPECT_EQ(engine->currentIndex, 1);  // fine, gone1, gone2
+    EXPECT_EQ(engine->currentIndex(), 1);  // fine, gone1, gone2
     EXPECT_TRUE(logSince(logStart).contains("[fine] unrecognized file format"));
 }
 
@@ -385,9 +377,7 @@ TEST(CannotPlay, TheMessageSaysWhyInTheUsersLanguage) {
 TEST_F(Engine, TheLyricLineFollowsThePositionAndReachesTheNowPlayingDisplay) {
     const SongPtr song = addSong("sung");
     song->tags.lyrics = "[00:01.00]one\n[00:02.00]two\n[00:03.00]three";
-    engine->playQueue = {song};
-    engine->currentIndex = 0;
-    run(engine->load());
+    run(engine->replaceQueue({song}, 0));
     QList<std::optional<QString>> titles;
     QObject::connect(engine.get(), &PlaybackEngine::serviceMediaItemUpdated,
                      [&](SongPtr, std::optional<QString> lyric) { titles.append(lyric); });
@@ -403,10 +393,16 @@ TEST_F(Engine, TheLyricLineFollowsThePositionAndReachesTheNowPlayingDisplay) {
     player->setTimes(300ms, 10s);  // before the first line: the title again
     EXPECT_EQ(titles, (QList<std::optional<QString>>{"two", std::nullopt}));
 
-    engine->isTrackLoading = true;  // the line stands still while a song loads
+    // The line stands still while a song loads (here held in its colours).
+    test::Gate colours;
+    playbackHooks().updateSongColors = [&colours](SongPtr) -> QCoro::Task<> { co_await colours.wait(); };
+    QCoro::Task<> loading = engine->load();
+    ASSERT_TRUE(engine->isTrackLoading());
     player->setTimes(2900ms, 10s);
     EXPECT_EQ(engine->currentLyricsIndexNotifier().value(), -1);
-    engine->isTrackLoading = false;
+    colours.open();
+    run(std::move(loading));
+    playbackHooks().updateSongColors = nullptr;
     player->setTimes(2900ms, 10s);
     EXPECT_EQ(engine->currentLyricsIndexNotifier().value(), 2);
     run(engine->load());

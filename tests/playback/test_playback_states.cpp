@@ -59,8 +59,8 @@ TEST_F(States, ARestartRestoresQueueModeVolumeAndPosition) {
     run(engine->applyEqualizer());
     player->setTimes(83000ms, 200s);
     run(engine->pause());
-    const SongList queue = engine->playQueue;
-    const int index = engine->currentIndex;
+    const SongList queue = engine->playQueue();
+    const int index = engine->currentIndex();
     // A song deleted from the library meanwhile leaves the restored queue.
     library->songMap.remove(queue[7]->id);
 
@@ -68,9 +68,9 @@ TEST_F(States, ARestartRestoresQueueModeVolumeAndPosition) {
     run(engine->loadStates());
     SongList expected = queue;
     expected.removeAt(7);
-    EXPECT_EQ(engine->playQueue, expected);
-    EXPECT_EQ(engine->playQueueTmp.size(), 9);
-    EXPECT_EQ(engine->currentIndex, index);
+    EXPECT_EQ(engine->playQueue(), expected);
+    EXPECT_EQ(engine->playQueueTmp().size(), 9);
+    EXPECT_EQ(engine->currentIndex(), index);
     EXPECT_EQ(engine->playModeNotifier.value(), 1);
     EXPECT_DOUBLE_EQ(engine->volumeNotifier.value(), 0.8);
     EXPECT_EQ(engine->equalizer.gains[9], -3.5);
@@ -102,8 +102,8 @@ TEST_F(States, AModeChangeSavesTheQueueThatTheNextStartRestoresExactly) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         run(engine->changePlayMode(step.mode));
-        const SongList queue = engine->playQueue;
-        const SongList backup = engine->playQueueTmp;
+        const SongList queue = engine->playQueue();
+        const SongList backup = engine->playQueueTmp();
         const SongPtr current = engine->currentSongNotifier.value();
         ASSERT_EQ(current, songs[4]);
         ASSERT_EQ(queue != songs, step.shuffled);
@@ -113,10 +113,10 @@ TEST_F(States, AModeChangeSavesTheQueueThatTheNextStartRestoresExactly) {
         engine->shutdown();
         newEngine();
         run(engine->loadStates());
-        EXPECT_EQ(engine->playQueue, queue);
-        EXPECT_EQ(engine->playQueueTmp, backup);
+        EXPECT_EQ(engine->playQueue(), queue);
+        EXPECT_EQ(engine->playQueueTmp(), backup);
         EXPECT_EQ(engine->currentSongNotifier.value(), current);
-        EXPECT_EQ(engine->currentIndex, queue.indexOf(current));
+        EXPECT_EQ(engine->currentIndex(), queue.indexOf(current));
         EXPECT_EQ(engine->playModeNotifier.value(), step.mode);
     }
 }
@@ -126,20 +126,20 @@ TEST_F(States, AutoPlayOnStartup) {
     // An empty saved queue: the whole library, from its first song.
     const SongList songs = addSongs(3);
     run(engine->loadStates());
-    EXPECT_EQ(engine->playQueue, songs);
+    EXPECT_EQ(engine->playQueue(), songs);
     ASSERT_EQ(player->opened.size(), 1);
     EXPECT_EQ(player->opened[0].address, *songs[0]->path);
     EXPECT_EQ(player->opened[0].start, 0ms);
     EXPECT_TRUE(player->opened[0].play);
     EXPECT_TRUE(engine->isPlayingNotifier.value());
-    EXPECT_TRUE(engine->m_positionTimer.isActive());
+    EXPECT_TRUE(engine->isPositionTimerActive());
     EXPECT_EQ(lyricsPagesOpened, 1);
 
     // A later restore in the same run (a source switch) neither plays nor opens the page:
     // the queue, never saved, stays empty.
     engine->justClear();
     run(engine->loadStates());
-    EXPECT_TRUE(engine->playQueue.isEmpty());
+    EXPECT_TRUE(engine->playQueue().isEmpty());
     EXPECT_EQ(player->opened.size(), 1);
     EXPECT_EQ(lyricsPagesOpened, 1);
 
@@ -199,7 +199,7 @@ TEST_F(States, EachBadFileFallsBackAloneAndIsKeptAside) {
         }
 
         run(engine->loadStates());
-        EXPECT_EQ(engine->playQueue, c.queueRestored ? (SongList{songs[3], songs[4]}) : SongList{});
+        EXPECT_EQ(engine->playQueue(), c.queueRestored ? (SongList{songs[3], songs[4]}) : SongList{});
         EXPECT_EQ(engine->playModeNotifier.value(), c.playStateRestored ? 2 : 0);
         EXPECT_DOUBLE_EQ(engine->volumeNotifier.value(), c.playStateRestored ? 0.8 : 0.3);
         // A play state at its defaults restores the first entry.
@@ -243,11 +243,10 @@ TEST_F(States, QueueWritesLandInOrderAndTheLastOneWins) {
     run(engine->loadStates());
     const SongList songs = addSongs(50);
     for (int n = 1; n <= songs.size(); ++n) {
-        engine->playQueue = songs.mid(0, n);
-        engine->savePlayQueueState();
+        run(engine->replaceQueue(songs.mid(0, n), -1));  // written as it changes
     }
     engine->flushStateFiles();
-    const auto read = decodePlayQueueState(readAll(engine->m_playQueueState));
+    const auto read = decodePlayQueueState(readAll(engine->playQueueStatePath()));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->playQueue.size(), 50);
 }

@@ -87,7 +87,7 @@ TEST_F(OptionMenuViewTest, DialogShowsTheSongAndItsRowsAndRunsTheRowClicked) {
     EXPECT_EQ(view.find("optionMenu")->width(), 300);
     test::tapOutsideDialogPanel(view, panel);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed.isReady(); }, 2000));
-    EXPECT_TRUE(engine->playQueue.isEmpty());
+    EXPECT_TRUE(engine->playQueue().isEmpty());
     EXPECT_TRUE(test::waitUntilDialogsGone(view));
 }
 
@@ -104,7 +104,7 @@ TEST_F(OptionMenuViewTest, SheetRunsTheRowClickedAndATapAboveItRunsNothing) {
     view.clickAt(QPointF(400, 20));
     ASSERT_TRUE(QTest::qWaitFor([&] { return dismissed.isReady(); }, 2000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.find("optionSheet") == nullptr; }, 2000));
-    EXPECT_TRUE(engine->playQueue.isEmpty());
+    EXPECT_TRUE(engine->playQueue().isEmpty());
 
     auto played = showOptionMenu(songOptions(request, {}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(); }, 2000));

@@ -149,7 +149,7 @@ TEST_F(OptionMenusTest, PlayNextAndAddToQueueStartTheSongOnAnEmptyQueue) {
         const OptionMenuPtr menu = songOptions({song}, {});
         run(menu->runChoice(int(menu->keys().indexOf(key))));
         ASSERT_TRUE(waitUntil([&] { return engine->currentSongNotifier.value() == song; }));
-        EXPECT_EQ(engine->playQueue, SongList{song});
+        EXPECT_EQ(engine->playQueue(), SongList{song});
     }
     // With a queue, Play Next goes behind the current song and Add to Queue to the end.
     const SongList queue = addSongs(3);
@@ -158,7 +158,7 @@ TEST_F(OptionMenusTest, PlayNextAndAddToQueueStartTheSongOnAnEmptyQueue) {
     const SongPtr last = addSong("last");
     run(songOptions({next}, {})->runChoice(1));
     run(songOptions({last}, {})->runChoice(2));
-    EXPECT_EQ(engine->playQueue, (SongList{queue[0], next, queue[1], queue[2], last}));
+    EXPECT_EQ(engine->playQueue(), (SongList{queue[0], next, queue[1], queue[2], last}));
     EXPECT_EQ(engine->currentSongNotifier.value(), queue[0]);
 }
 
@@ -170,8 +170,8 @@ TEST_F(OptionMenusTest, RowsActAfterTheClosingDelayWhileTheirElementExists) {
     ASSERT_NE(topDialog(), nullptr);
     topDialog()->close(0);
     spin(10);
-    EXPECT_TRUE(engine->playQueue.isEmpty());
-    ASSERT_TRUE(waitUntil([&] { return engine->playQueue == songs && engine->currentIndex == 0; }));
+    EXPECT_TRUE(engine->playQueue().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return engine->playQueue() == songs && engine->currentIndex() == 0; }));
 
     // Select opens the selection page only while the element that opened the menu exists.
     auto selectAlive = showOptionMenu(songListOptions(songs, ScreenElement(element.get())));
@@ -199,7 +199,7 @@ TEST_F(OptionMenusTest, RowsActAfterTheClosingDelayWhileTheirElementExists) {
 TEST_F(OptionMenusTest, QueuePlayNowActsOnTheEntryOnlyWhileItIsQueued) {
     const SongList songs = addSongs(3);
     run(engine->setPlayQueue(songs, 0));
-    ASSERT_EQ(engine->currentIndex, 0);
+    ASSERT_EQ(engine->currentIndex(), 0);
     const qsizetype opens = player->opened.size();
 
     // The current entry only resumes; it is not loaded again.
@@ -211,15 +211,15 @@ TEST_F(OptionMenusTest, QueuePlayNowActsOnTheEntryOnlyWhileItIsQueued) {
     // The song left the queue while the menu closed: nothing plays, nothing changes.
     auto running = showOptionMenu(playQueueItemOptions(songs[1], {}, {}, {}));
     topDialog()->close(0);
-    engine->deleteAt(1);
+    run(engine->removeEntries({1}));
     spin(int(OptionMenu::actAfterCloseDelay.count()) * 3);
-    EXPECT_EQ(engine->currentIndex, 0);
+    EXPECT_EQ(engine->currentIndex(), 0);
     EXPECT_EQ(engine->currentSongNotifier.value(), songs[0]);
     EXPECT_EQ(player->opened.size(), opens);
 
     // Another queued entry becomes current and plays.
     run(playQueueItemOptions(songs[2], {}, {}, {})->runChoice(0));
-    EXPECT_EQ(engine->currentIndex, 1);
+    EXPECT_EQ(engine->currentIndex(), 1);
     EXPECT_EQ(engine->currentSongNotifier.value(), songs[2]);
     EXPECT_TRUE(engine->isPlaying());
 }
@@ -241,7 +241,7 @@ TEST_F(OptionMenusTest, AChoiceRunsOnlyAnEntryOfItsOwnMenu) {
     ASSERT_TRUE(waitUntil([&] { return !opened.names.isEmpty(); }));
     spin(int(OptionMenu::actAfterCloseDelay.count()) * 2);
     EXPECT_EQ(opened.names, QStringList{"select"});
-    EXPECT_TRUE(engine->playQueue.isEmpty());
+    EXPECT_TRUE(engine->playQueue().isEmpty());
 
     // Positions outside the list, and answers that are no position, run nothing.
     newerRequest->close(7);
@@ -268,7 +268,7 @@ TEST_F(OptionMenusTest, SheetsShowOneAtATimeAndADismissalRunsNothing) {
     EXPECT_NE(OptionSheets::instance().current(), firstSheet);
     OptionSheets::instance().current()->dismiss();
     spin(1);
-    EXPECT_TRUE(engine->playQueue.isEmpty());
+    EXPECT_TRUE(engine->playQueue().isEmpty());
     EXPECT_TRUE(opened.names.isEmpty());
 }
 

@@ -227,7 +227,7 @@ double NowPlayingService::volume() const { return m_engine.volumeNotifier.value(
 
 void NowPlayingService::setVolume(double volume) { m_engine.changeVolume(volume); }
 
-bool NowPlayingService::canPlay() const { return !m_engine.playQueue.isEmpty(); }
+bool NowPlayingService::canPlay() const { return !m_engine.playQueue().isEmpty(); }
 
 bool NowPlayingService::canSeek() const { return m_song && !m_stopped; }
 

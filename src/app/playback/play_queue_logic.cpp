@@ -31,4 +31,14 @@ std::optional<QueueInsertResult> PlayQueueLogic::insert2Next(SongList& queue, in
     return QueueInsertResult{i < currentIndex ? currentIndex - 1 : currentIndex, false};
 }
 
+int PlayQueueLogic::indexAfterMove(int current, int from, int to) {
+    if (current == from)
+        return to;
+    if (from < current && to >= current)
+        return current - 1;
+    if (current < from && current >= to)
+        return current + 1;
+    return current;
+}
+
 }  // namespace vestrel

@@ -1,6 +1,7 @@
 #pragma once
-// The two rules that put a single song into the play queue: at its end, or right after the
-// current entry. Songs are compared by identity.
+// The rules that place songs in the play queue: a single song at its end or right after the
+// current entry, and where the current entry ends up when another one moves. Songs are
+// compared by identity.
 
 #include "songs/song.h"
 
@@ -23,6 +24,8 @@ public:
     // moving it there when it is queued already. None, and the queue unchanged, when the
     // song is the current entry.
     static std::optional<QueueInsertResult> insert2Next(SongList& queue, int currentIndex, const SongPtr& song);
+    // The current index after the entry at `from` moved to `to` (counted after the move).
+    static int indexAfterMove(int current, int from, int to);
 };
 
 }  // namespace vestrel

@@ -32,7 +32,7 @@ using std::chrono::seconds;
 
 PlaybackEngine::PlaybackEngine(std::unique_ptr<MediaPlayer> player, QObject* parent)
     : QObject(parent), m_player(std::move(player)) {
-    m_queueModel.setSource([this]() -> const SongList& { return playQueue; }, &playQueueNotifier);
+    m_queueModel.setSource([this]() -> const SongList& { return m_playQueue; }, &playQueueNotifier);
 
     connect(m_player.get(), &MediaPlayer::errorMessage, this,
             [](const QString& message) { logger().output(QStringLiteral("player error:") + message); });
@@ -42,12 +42,12 @@ PlaybackEngine::PlaybackEngine(std::unique_ptr<MediaPlayer> player, QObject* par
     connect(m_player.get(), &MediaPlayer::fileLoaded, this, [this] { m_failuresInRow = 0; });
     connect(m_player.get(), &MediaPlayer::openFailed, this, [this](const QString& error) {
         // A failure that arrives while another song loads belongs to the song left.
-        if (!isTrackLoading && currentSongNotifier.value())
+        if (!m_isTrackLoading && currentSongNotifier.value())
             reportFailure(currentSongNotifier.value(), error);
     });
 
     currentSongNotifier.listen(this, [this] {
-        pauseAfterCurrentPending = false;
+        m_pauseAfterCurrentPending = false;
         if (const auto& changed = playbackHooks().currentSongChanged)
             changed(currentSongNotifier.value());
         emit currentSongChanged();
@@ -79,7 +79,7 @@ PlaybackEngine* PlaybackEngine::create(QQmlEngine*, QJSEngine*) {
 // Transport
 
 QCoro::Task<> PlaybackEngine::play() {
-    if (playQueue.isEmpty())
+    if (m_playQueue.isEmpty())
         co_return;
     m_player->play();
     updateIsPlaying(true);
@@ -117,7 +117,7 @@ QCoro::Task<> PlaybackEngine::seek(milliseconds position) {
 }
 
 void PlaybackEngine::togglePlay() {
-    if (playQueue.isEmpty())
+    if (m_playQueue.isEmpty())
         return;
     if (isPlayingNotifier.value())
         pause();
@@ -134,7 +134,7 @@ milliseconds PlaybackEngine::getPosition() const { return duration_cast<millisec
 milliseconds PlaybackEngine::getCurrentDuration() const { return duration_cast<milliseconds>(m_player->duration()); }
 
 void PlaybackEngine::updateIsPlaying(bool value) {
-    pauseAfterCurrentPending = false;
+    m_pauseAfterCurrentPending = false;
     isPlayingNotifier.setValue(value);
 }
 
@@ -144,14 +144,14 @@ void PlaybackEngine::startPositionTimer() {
 }
 
 void PlaybackEngine::onPosition(microseconds position) {
-    if (m_countedPosition && isPlayingNotifier.value() && !isTrackLoading) {
+    if (m_countedPosition && isPlayingNotifier.value() && !m_isTrackLoading) {
         const microseconds step = position - *m_countedPosition;
         if (step > microseconds(0) && step <= maxListeningStep)
             m_listened += step;
     }
     m_countedPosition = position;
     emit positionChanged();
-    if (!m_lyrics.updateCurrentLyricIndex(currentSongNotifier.value().get(), isTrackLoading, position))
+    if (!m_lyrics.updateCurrentLyricIndex(currentSongNotifier.value().get(), m_isTrackLoading, position))
         return;
     if (!controlCenterLyricsNotifier().value())
         return;
@@ -172,7 +172,7 @@ QCoro::Task<> PlaybackEngine::onCompleted() {
         co_await pause();
         co_return;
     }
-    if (pauseAfterCurrentPending)
+    if (m_pauseAfterCurrentPending)
         co_await pause();
     if (playModeNotifier.value() == 2)
         co_await load();
@@ -184,7 +184,7 @@ QCoro::Task<> PlaybackEngine::onCompleted() {
 // Loading a song
 
 QCoro::Task<> PlaybackEngine::load(std::optional<milliseconds> start) {
-    if (currentIndex < 0 || currentIndex >= playQueue.size())
+    if (m_currentIndex < 0 || m_currentIndex >= m_playQueue.size())
         co_return;
     const quint64 generation = ++m_loadGeneration;
 
@@ -204,9 +204,9 @@ QCoro::Task<> PlaybackEngine::load(std::optional<milliseconds> start) {
     m_countedPosition.reset();
 
     savePlayState();
-    const SongPtr song = playQueue[currentIndex];
+    const SongPtr song = m_playQueue[m_currentIndex];
     emit currentIndexChanged();
-    isTrackLoading = true;
+    m_isTrackLoading = true;
 
     co_await setLyricsAndUpdateColors(song);
     if (generation != m_loadGeneration)
@@ -224,7 +224,7 @@ QCoro::Task<> PlaybackEngine::load(std::optional<milliseconds> start) {
     updatePlaybackState(milliseconds(0));
     if (!start)
         writePosition(milliseconds(0));
-    isTrackLoading = false;
+    m_isTrackLoading = false;
     if (!opened)
         reportFailure(song, error);
 }
@@ -286,7 +286,7 @@ void PlaybackEngine::reportFailure(const SongPtr& song, const QString& error) {
     QTimer::singleShot(0, this, [this, generation] {
         if (generation != m_loadGeneration)
             return;
-        if (isPlayingNotifier.value() && m_failuresInRow < kMaxFailuresInRow && !playQueue.isEmpty()) {
+        if (isPlayingNotifier.value() && m_failuresInRow < kMaxFailuresInRow && !m_playQueue.isEmpty()) {
             skipToNext();
             return;
         }
@@ -320,17 +320,17 @@ QString PlaybackEngine::cannotPlayMessage(const AppLocalizations& l, const QStri
 }
 
 QCoro::Task<> PlaybackEngine::skipToNext() {
-    if (playQueue.isEmpty())
+    if (m_playQueue.isEmpty())
         co_return;
-    currentIndex = (currentIndex + 1) % int(playQueue.size());
+    m_currentIndex = (m_currentIndex + 1) % int(m_playQueue.size());
     co_await load();
 }
 
 QCoro::Task<> PlaybackEngine::skipToPrevious() {
-    if (playQueue.isEmpty())
+    if (m_playQueue.isEmpty())
         co_return;
-    const int size = int(playQueue.size());
-    currentIndex = ((size + currentIndex - 1) % size + size) % size;
+    const int size = int(m_playQueue.size());
+    m_currentIndex = ((size + m_currentIndex - 1) % size + size) % size;
     co_await load();
 }
 
@@ -379,10 +379,14 @@ void PlaybackEngine::setPlayModeFromQml(int mode) {
 }
 
 void PlaybackEngine::changeVolume(double v) {
+    applyVolume(v);
+    savePlayState();
+}
+
+void PlaybackEngine::applyVolume(double v) {
     const double value = std::clamp(v, 0.0, 1.0);
     volumeNotifier.setValue(value);
     setVolume(value);
-    savePlayState();
 }
 
 void PlaybackEngine::skipNext() { skipToNext(); }
@@ -390,16 +394,6 @@ void PlaybackEngine::skipNext() { skipToNext(); }
 void PlaybackEngine::skipPrevious() { skipToPrevious(); }
 
 void PlaybackEngine::seekTo(qint64 positionMs) { seek(milliseconds(std::max<qint64>(0, positionMs))); }
-
-void PlaybackEngine::playIndex(int index) {
-    if (index < 0 || index >= playQueue.size())
-        return;
-    currentIndex = index;
-    [](PlaybackEngine* self) -> QCoro::Task<> {
-        co_await self->load();
-        co_await self->play();
-    }(this);
-}
 
 PlaybackEngine& audioHandler() {
     static auto* handler = new PlaybackEngine(std::make_unique<MpvPlayer>());

@@ -5,6 +5,10 @@
 // line. One process-wide instance (`audioHandler()`); its state is published through
 // observable values and, for QML, through the properties below.
 //
+// Callers read the queue and the current index and change them only through the queue
+// commands, which keep the index, the shuffle backup, the state files and the published
+// current song consistent with each other.
+//
 // Split over three files: this one's .cpp (transport, loading a song, the end of a track),
 // playback_engine_queue.cpp (queue and modes) and playback_engine_states.cpp (state
 // files and equalizer).
@@ -45,7 +49,7 @@ class PlaybackEngine : public QObject {
     Q_PROPERTY(qint64 position READ positionMs NOTIFY positionChanged)
     Q_PROPERTY(qint64 duration READ durationMs NOTIFY durationChanged)
     Q_PROPERTY(vestrel::SongListModel* playQueueModel READ playQueueModel CONSTANT)
-    Q_PROPERTY(int currentIndex READ currentIndexValue NOTIFY currentIndexChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentIndexChanged)
     // Writing switches the mode (changePlayMode).
     Q_PROPERTY(int playMode READ playMode WRITE setPlayModeFromQml NOTIFY playModeChanged)
     // The control value 0..1; writing applies and saves it.
@@ -70,19 +74,20 @@ public:
     // created when first used, never deleted by an engine.
     static PlaybackEngine* create(QQmlEngine*, QJSEngine*);
 
-    // ----- State (the queue views edit `playQueue` and `currentIndex` in place and then
-    // call notifyPlayQueueChanged and saveAllStates) -----
-    SongList playQueue;
-    int currentIndex = -1;
+    // ----- The queue (read here; changed only through the queue commands below) -----
+    const SongList& playQueue() const { return m_playQueue; }
+    // Position of the current entry in the queue; -1 for none.
+    int currentIndex() const { return m_currentIndex; }
     // The unshuffled order while the queue is shuffled; empty otherwise.
-    SongList playQueueTmp;
+    const SongList& playQueueTmp() const { return m_playQueueTmp; }
     // The saved mode of the play-state file; no operation changes it.
-    int tmpPlayMode = 0;
-    bool m_initialized = false;
+    int tmpPlayMode() const { return m_tmpPlayMode; }
     // Between choosing a song and opening it; the current lyric line stands still.
-    bool isTrackLoading = false;
-    // Pause when the current track completes (the sleep timer's request).
-    bool pauseAfterCurrentPending = false;
+    bool isTrackLoading() const { return m_isTrackLoading; }
+    // Pause when the current track completes (the sleep timer's request); cleared by any
+    // change of the playing flag or of the current song.
+    bool pauseAfterCurrentPending() const { return m_pauseAfterCurrentPending; }
+    void pauseAfterCurrent() { m_pauseAfterCurrentPending = true; }
 
     Notifier<SongPtr> currentSongNotifier;
     // The program's own playing flag; never read back from the player.
@@ -101,17 +106,19 @@ public:
     // What was heard of the current song: the position's advance between two reports while
     // playing. A position that stands still (a stalled stream, a track at its end) or jumps
     // (a seek, more than maxListeningStep at once) adds nothing.
-    std::chrono::microseconds m_listened{0};
-    // The position the next advance counts from; none after a load or a seek.
-    std::optional<std::chrono::microseconds> m_countedPosition;
+    std::chrono::microseconds listened() const { return m_listened; }
+    // Whether the next position report counts from a known position (none after a load or
+    // a seek).
+    bool hasCountedPosition() const { return m_countedPosition.has_value(); }
     static inline milliseconds maxListeningStep{3000};
 
     // Paths of the state files, set by loadStates; nothing is written before.
-    QString m_playQueueState;
-    QString m_playState;
-    QString m_equalizerState;
-    QString m_positionState;
-    QTimer m_positionTimer;
+    const QString& playQueueStatePath() const { return m_playQueueState; }
+    const QString& playStatePath() const { return m_playState; }
+    const QString& positionStatePath() const { return m_positionState; }
+    const QString& equalizerStatePath() const { return m_equalizerState; }
+    // Whether the position is being written every positionSaveInterval.
+    bool isPositionTimerActive() const { return m_positionTimer.isActive(); }
 
     MediaPlayer& player() { return *m_player; }
 
@@ -145,31 +152,56 @@ public:
     // is busy; otherwise the same song again (repeat one) or the next one.
     QCoro::Task<> onCompleted();
 
-    // ----- Queue and modes -----
+    // ----- Queue commands -----
+    // Each keeps the current index on the current entry, keeps the shuffle backup in step
+    // (a song that joins a shuffled queue joins the backup; one that leaves the queue
+    // leaves it), tells the queue's listeners and writes both state files.
+
     // A copy of `songs` becomes the queue and plays. Mode 0 plays in order from the
     // first song, 1 shuffled from a random one; with `targetIndex` that song plays and
     // the mode stays.
     QCoro::Task<> setPlayQueue(SongList songs, int mode, std::optional<int> targetIndex = std::nullopt);
+    // `songs` become the queue in their order (while shuffled, the backup's too); entry
+    // `index` becomes current and loads, playing or paused as the engine is (the mode
+    // stays).
+    // With an index outside the queue no entry is current and nothing loads. `start` as
+    // for load.
+    QCoro::Task<> replaceQueue(SongList songs, int index, std::optional<milliseconds> start = std::nullopt);
+    // Makes queue entry `index` current, loads it from its start (also when it is the
+    // current one) and plays. Nothing for an index outside the queue.
+    QCoro::Task<> playAt(int index);
+    // Appends the song, or moves it to the end. False, and nothing changes, when it is the
+    // current entry.
     bool add2Last(const SongPtr& song);
+    // Puts the song right after the current entry (first with none), moving it there when
+    // it is queued already. False, and nothing changes, when it is the current entry.
     bool insert2Next(const SongPtr& song);
-    QCoro::Task<> changePlayMode(int mode);
-    // The current entry first, the others in random order behind it.
-    void shuffle();
-    void reversePlayQueue();
-    // Removes one entry (and its song from the shuffle backup); the caller fixes
-    // `currentIndex` and saves.
-    void deleteAt(int index);
+    // add2Last for each song in order, written once; whether the queue changed.
+    bool appendSongs(const SongList& songs);
+    // The songs right after the current entry in the given order (the current song itself
+    // stays where it is), written once; whether the queue changed.
+    bool insertSongsNext(const SongList& songs);
+    // Moves the entry at `from` so that it ends up at `to` (QList::move). Nothing unless
+    // both are entries of the queue and differ.
+    void moveEntry(int from, int to);
+    // Removes the entries at `rows` (any order; rows outside the queue are ignored). When
+    // the current entry goes, the entry that followed it becomes current (the first one
+    // when none followed) and loads, playing or paused as before. Removing every entry
+    // clears the queue.
+    QCoro::Task<> removeEntries(QList<int> rows);
+    // Stops and empties the queue and the backup; no current song.
     QCoro::Task<> clear();
     // The same without saving anything, for a source switch.
     void justClear();
+    // Reverses the queue (the backup keeps its order).
+    void reversePlayQueue();
+    QCoro::Task<> changePlayMode(int mode);
     // `songs` mapped to the library's current records by id; unknown ids dropped.
     SongList getNewQueue(const SongList& songs) const;
     // Re-attaches queue and current song to the library after a re-synchronisation.
     QCoro::Task<> sync();
     // The queue counts as shuffled: shuffle mode, or repeat-one over a shuffled queue.
     bool isShuffled() const;
-    // Tells the queue's listeners that it changed in place.
-    void notifyPlayQueueChanged();
 
     // ----- State files -----
     void savePlayState();
@@ -208,18 +240,19 @@ public:
     qint64 positionMs() const { return getPosition().count(); }
     qint64 durationMs() const { return getCurrentDuration().count(); }
     SongListModel* playQueueModel() { return &m_queueModel; }
-    int currentIndexValue() const { return currentIndex; }
     int playMode() const { return playModeNotifier.value(); }
     double volume() const { return volumeNotifier.value(); }
     Equalizer* equalizerObject() { return &equalizer; }
     void setPlayModeFromQml(int mode);
     // Keeps, applies and saves a control value.
     void changeVolume(double v);
+    // Keeps and applies a control value without saving (while a slider moves).
+    void applyVolume(double v);
     Q_INVOKABLE void skipNext();
     Q_INVOKABLE void skipPrevious();
     Q_INVOKABLE void seekTo(qint64 positionMs);
-    // Makes queue entry `index` current, loads it and plays.
-    Q_INVOKABLE void playIndex(int index);
+    // playAt, not awaited.
+    Q_INVOKABLE void playIndex(int index) { playAt(index); }
 
 signals:
     void currentSongChanged();
@@ -237,6 +270,14 @@ signals:
     void seekPublished(std::chrono::milliseconds position);
 
 private:
+    // The current entry first, the others in random order behind it; the unshuffled
+    // order becomes the backup.
+    void shuffle();
+    // Removes one entry (and its song from the shuffle backup); the current index is the
+    // caller's.
+    void deleteAt(int index);
+    // Tells the queue's listeners that it changed.
+    void notifyPlayQueueChanged();
     void onPosition(std::chrono::microseconds position);
     // One report (log line and centred message) for a song that could not be played.
     // Then, unless another song is loading by then: while playing the queue moves on,
@@ -247,8 +288,27 @@ private:
     // No queue, no backup, no current song (grey cover colour); loads on their way stop.
     void emptyQueue();
     // After a queue rule ran: the new current index, and a new song joins the backup
-    // when the queue counts as shuffled.
+    // when the queue counts as shuffled. Whether the queue changed; nothing is published.
     bool applyInsert(const std::optional<QueueInsertResult>& result, const SongPtr& song);
+
+    // The queue changed: its listeners hear of it and both state files are written.
+    void commitQueueChange();
+
+    SongList m_playQueue;
+    int m_currentIndex = -1;
+    SongList m_playQueueTmp;
+    int m_tmpPlayMode = 0;
+    bool m_initialized = false;
+    bool m_isTrackLoading = false;
+    bool m_pauseAfterCurrentPending = false;
+    std::chrono::microseconds m_listened{0};
+    // The position the next advance counts from.
+    std::optional<std::chrono::microseconds> m_countedPosition;
+    QString m_playQueueState;
+    QString m_playState;
+    QString m_equalizerState;
+    QString m_positionState;
+    QTimer m_positionTimer;
 
     std::unique_ptr<MediaPlayer> m_player;
     SongListModel m_queueModel;

@@ -17,7 +17,7 @@ namespace vestrel {
 void PlaybackEngine::savePlayState() {
     if (m_playState.isEmpty())
         return;
-    const PlayState state{currentIndex, playModeNotifier.value(), tmpPlayMode, volumeNotifier.value()};
+    const PlayState state{m_currentIndex, playModeNotifier.value(), m_tmpPlayMode, volumeNotifier.value()};
     writeJsonText(m_playState, encodePlayState(state));
 }
 
@@ -27,7 +27,7 @@ void PlaybackEngine::savePlayQueueState() {
     // Copies of the lists (shared until the queue changes again); the writer only reads
     // them and the ids of their records.
     m_stateWriter.write(m_playQueueState,
-                        [tmp = playQueueTmp, queue = playQueue] { return encodePlayQueueState(tmp, queue); });
+                        [tmp = m_playQueueTmp, queue = m_playQueue] { return encodePlayQueueState(tmp, queue); });
 }
 
 void PlaybackEngine::flushStateFiles() { m_stateWriter.flush(); }
@@ -59,7 +59,7 @@ void PlaybackEngine::prepare() {
     m_equalizerState = appSupportDir() + QStringLiteral("/equalizer_state.json");
     // A source used for the first time starts from the values of the moment.
     if (!QFile::exists(m_playQueueState))
-        writeJsonText(m_playQueueState, encodePlayQueueState(playQueueTmp, playQueue));
+        writeJsonText(m_playQueueState, encodePlayQueueState(m_playQueueTmp, m_playQueue));
     if (!QFile::exists(m_playState))
         savePlayState();
     if (!QFile::exists(m_equalizerState))
@@ -77,9 +77,9 @@ void PlaybackEngine::loadPlayState() {
         else
             replaceCorruptStateFile(m_playState, error, encodePlayState(state));
     }
-    currentIndex = state.currentIndex;
+    m_currentIndex = state.currentIndex;
     playModeNotifier.setValue(state.playMode);
-    tmpPlayMode = state.tmpPlayMode;
+    m_tmpPlayMode = state.tmpPlayMode;
     volumeNotifier.setValue(state.volume);
     setVolume(state.volume);
     emit currentIndexChanged();
@@ -93,7 +93,7 @@ void PlaybackEngine::loadPlayQueueState() {
     QString error;
     const std::optional<PlayQueueState> read = decodePlayQueueState(*bytes, &error);
     if (!read) {
-        replaceCorruptStateFile(m_playQueueState, error, encodePlayQueueState(playQueueTmp, playQueue));
+        replaceCorruptStateFile(m_playQueueState, error, encodePlayQueueState(m_playQueueTmp, m_playQueue));
         return;
     }
     const std::shared_ptr<Library> library = currentLibrary();
@@ -106,8 +106,8 @@ void PlaybackEngine::loadPlayQueueState() {
                 target.append(std::move(song));
         }
     };
-    append(playQueueTmp, read->playQueueTmp);
-    append(playQueue, read->playQueue);
+    append(m_playQueueTmp, read->playQueueTmp);
+    append(m_playQueue, read->playQueue);
     notifyPlayQueueChanged();
 }
 
@@ -126,20 +126,20 @@ QCoro::Task<> PlaybackEngine::tryPlay() {
     const bool first = !m_initialized;
     const bool autoPlay = first && autoPlayOnStartupNotifier().value();
     if (autoPlay) {
-        if (playQueue.isEmpty()) {
-            currentIndex = 0;
+        if (m_playQueue.isEmpty()) {
+            m_currentIndex = 0;
             if (const std::shared_ptr<Library> library = currentLibrary())
-                playQueue = library->songList;
+                m_playQueue = library->songList;
             notifyPlayQueueChanged();
         }
-        if (!playQueue.isEmpty())
+        if (!m_playQueue.isEmpty())
             isPlayingNotifier.setValue(true);
         else
-            currentIndex = -1;
+            m_currentIndex = -1;
     }
-    if (!playQueue.isEmpty()) {
-        if (currentIndex < 0 || currentIndex >= playQueue.size())
-            currentIndex = 0;
+    if (!m_playQueue.isEmpty()) {
+        if (m_currentIndex < 0 || m_currentIndex >= m_playQueue.size())
+            m_currentIndex = 0;
         const std::optional<QByteArray> saved = readStateFile(m_positionState);
         const std::optional<milliseconds> start = decodePosition(saved.value_or(QByteArray("0")));
         co_await load(start);

@@ -52,13 +52,12 @@ OptionEntry taskEntry(AppLocalizations::Text text, const char* icon, std::functi
 // Play Next and Add to Queue start the song at once when the queue is empty.
 void queueOrPlay(const SongPtr& song, bool next) {
     PlaybackEngine& handler = engine();
-    if (handler.playQueue.isEmpty())
+    if (handler.playQueue().isEmpty())
         handler.singlePlay(song);
     else if (next)
         handler.insert2Next(song);
     else
         handler.add2Last(song);
-    handler.saveAllStates();
 }
 
 QCoro::Task<> deleteFromPlaylist(SongPtr song, PlaylistPtr playlist) {
@@ -74,16 +73,15 @@ QCoro::Task<> deleteFromPlaylist(SongPtr song, PlaylistPtr playlist) {
 // have left the queue while the menu closed: then nothing happens.
 QCoro::Task<> playQueueEntryNow(SongPtr song) {
     PlaybackEngine& handler = engine();
-    const qsizetype index = handler.playQueue.indexOf(song);
+    const qsizetype index = handler.playQueue().indexOf(song);
     if (index < 0) {
         logger().output(QStringLiteral("[OptionMenus] The song has left the play queue"));
         co_return;
     }
-    if (index != handler.currentIndex) {
-        handler.currentIndex = int(index);
-        co_await handler.load();
-    }
-    co_await handler.play();
+    if (index != handler.currentIndex())
+        co_await handler.playAt(int(index));
+    else
+        co_await handler.play();
 }
 
 QCoro::Task<> setQueueFrom(SongList songs, int mode) { co_await engine().setPlayQueue(std::move(songs), mode); }
@@ -115,10 +113,7 @@ OptionMenuPtr songOptions(const SongOptionsRequest& request, ScreenElement conte
     auto& entries = menu.entries;
     if (request.moveToTop)
         entries.append(entry(T::moveToTop, "vertical_align_top", request.moveToTop));
-    entries.append(entry(T::playNow, "play_arrow", [song] {
-        engine().singlePlay(song);
-        engine().saveAllStates();
-    }));
+    entries.append(entry(T::playNow, "play_arrow", [song] { engine().singlePlay(song); }));
     entries.append(entry(T::playNext, "navigate_next", [song] { queueOrPlay(song, true); }));
     entries.append(entry(T::addToQueue, "playlist_add", [song] { queueOrPlay(song, false); }));
     entries.append(entry(T::addToPlaylist, "add", [song, context] {

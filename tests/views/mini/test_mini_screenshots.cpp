@@ -62,10 +62,7 @@ protected:
     }
     void TearDown() override {
         view.reset();
-        audioHandler().currentSongNotifier.setValue(nullptr);
-        audioHandler().playQueue.clear();
-        audioHandler().currentIndex = -1;
-        audioHandler().playQueueNotifier.setValue(audioHandler().playQueueNotifier.value() + 1);
+        audioHandler().justClear();
         viewModeNotifier().setValue(ViewMode::normal);
         miniOverlayHideTimer().stop();
         miniModeDisplayOverlayNotifier().setValue(true);
@@ -139,10 +136,7 @@ protected:
             other.title = QString::fromUtf8(title);
             queue.append(std::make_shared<Song>(other, file + title, Song::Options{.path = file}));
         }
-        audioHandler().playQueue = queue;
-        audioHandler().currentIndex = 0;
-        audioHandler().playQueueNotifier.setValue(audioHandler().playQueueNotifier.value() + 1);
-        audioHandler().currentSongNotifier.setValue(song);
+        test::awaitTask(audioHandler().replaceQueue(queue, 0));  // opens paused
         colorManager().setCurrentCoverArtColor(QColor(0x4A, 0x5D, 0x6B));
     }
 

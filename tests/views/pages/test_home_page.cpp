@@ -193,8 +193,8 @@ TEST_F(HomePage, DoubleClickPlaysTheShownList) {
     ASSERT_GE(shown.size(), 5);
     ASSERT_LT(shown.size(), 8) << "the search must leave out some songs";
     home.playSong(1, 4);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.currentIndex == 4; }, 2000));
-    EXPECT_EQ(engine.playQueue, shown);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.currentIndex() == 4; }, 2000));
+    EXPECT_EQ(engine.playQueue(), shown);
     EXPECT_EQ(engine.playModeNotifier.value(), 2);
 
     // In the window: a single click plays nothing, a double click plays the row from there.
@@ -209,11 +209,11 @@ TEST_F(HomePage, DoubleClickPlaysTheShownList) {
     QTest::qWait(30);
     QTest::mouseRelease(&view->window(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::qWait(400);
-    EXPECT_EQ(engine.playQueue, shown) << "a single click plays nothing";
+    EXPECT_EQ(engine.playQueue(), shown) << "a single click plays nothing";
     QTest::mouseDClick(&view->window(), Qt::LeftButton, Qt::NoModifier, at);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.playQueue != shown; }, 2000));
-    EXPECT_EQ(engine.playQueue, history().frequentlyList);
-    EXPECT_EQ(engine.currentIndex, 0) << "the first song of Most Played";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.playQueue() != shown; }, 2000));
+    EXPECT_EQ(engine.playQueue(), history().frequentlyList);
+    EXPECT_EQ(engine.currentIndex(), 0) << "the first song of Most Played";
 }
 
 // A card whose cover has not loaded opens its page once it has; an empty playlist at once.

@@ -212,8 +212,8 @@ TEST_F(SongListsTest, SecondTapWithinTheWindowPlaysTheDisplayedListFromThatRow) 
     list.setSearchText("s");  // every song matches; the search applies after the debounce
     list.tapRow(2);
     list.tapRow(5);
-    ASSERT_TRUE(waitUntil([&] { return engine->currentIndex == 5; }));
-    EXPECT_EQ(engine->playQueue, songs);
+    ASSERT_TRUE(waitUntil([&] { return engine->currentIndex() == 5; }));
+    EXPECT_EQ(engine->playQueue(), songs);
     EXPECT_EQ(engine->playModeNotifier.value(), 2);
     EXPECT_EQ(selectedRows(), QList<int>{5});
 
@@ -223,7 +223,7 @@ TEST_F(SongListsTest, SecondTapWithinTheWindowPlaysTheDisplayedListFromThatRow) 
     QTest::qWait(int(SongListController::doubleTapWindow.count()) + 30);
     list.tapRow(1);
     QTest::qWait(20);
-    EXPECT_TRUE(engine->playQueue.isEmpty());
+    EXPECT_TRUE(engine->playQueue().isEmpty());
 }
 
 TEST_F(SongListsTest, RightClickEntriesPerListKindAndSource) {
@@ -357,18 +357,18 @@ TEST_F(SongListsTest, BatchQueueActionsKeepDisplayedOrder) {
     // Play Now: the selection right after the current entry, the first one plays.
     run(engine->setPlayQueue({a, b, c}, 0, 0));
     run(SongListController::playNow(*engine, {x, y}));
-    EXPECT_EQ(engine->playQueue, (SongList{a, x, y, b, c}));
+    EXPECT_EQ(engine->playQueue(), (SongList{a, x, y, b, c}));
     EXPECT_EQ(engine->currentSongNotifier.value(), x);
     EXPECT_TRUE(engine->isPlayingNotifier.value());
 
     // Play Now with the first selected song already playing keeps it and queues the rest.
     run(SongListController::playNow(*engine, {x, c}));
-    EXPECT_EQ(engine->playQueue, (SongList{a, x, c, y, b}));
+    EXPECT_EQ(engine->playQueue(), (SongList{a, x, c, y, b}));
     EXPECT_EQ(engine->currentSongNotifier.value(), x);
 
     // Play Next: right after the current entry, in displayed order.
     run(SongListController::playNext(*engine, {s[5], s[6]}));
-    EXPECT_EQ(engine->playQueue, (SongList{a, x, s[5], s[6], c, y, b}));
+    EXPECT_EQ(engine->playQueue(), (SongList{a, x, s[5], s[6], c, y, b}));
     EXPECT_EQ(engine->currentSongNotifier.value(), x);
 
     // On an empty queue both start the first added song.
@@ -376,12 +376,12 @@ TEST_F(SongListsTest, BatchQueueActionsKeepDisplayedOrder) {
         SCOPED_TRACE(next ? "play next" : "add to queue");
         engine->justClear();
         run(next ? SongListController::playNext(*engine, {b, c}) : SongListController::addToQueue(*engine, {b, c}));
-        EXPECT_EQ(engine->playQueue, (SongList{b, c}));
+        EXPECT_EQ(engine->playQueue(), (SongList{b, c}));
         EXPECT_EQ(engine->currentSongNotifier.value(), b);
         EXPECT_TRUE(engine->isPlayingNotifier.value());
     }
     run(SongListController::addToQueue(*engine, {x, y}));
-    EXPECT_EQ(engine->playQueue, (SongList{b, c, x, y}));
+    EXPECT_EQ(engine->playQueue(), (SongList{b, c, x, y}));
 }
 
 TEST_F(SongListsTest, MovesActOnTheCapturedSongAndSnapBackWhenRefused) {
@@ -542,7 +542,7 @@ TEST_F(SongListsTest, SelectionPageSelectsAllAndQueuesTheSelection) {
     SongListController& list = bound({});
     EXPECT_FALSE(list.allSelected());
     list.runSelectionAction("addToQueue");  // nothing selected: nothing happens
-    EXPECT_TRUE(engine->playQueue.isEmpty());
+    EXPECT_TRUE(engine->playQueue().isEmpty());
     for (int row = 0; row < 4; ++row)
         list.toggleRow(row);
     EXPECT_TRUE(list.allSelected());
@@ -556,7 +556,7 @@ TEST_F(SongListsTest, SelectionPageSelectsAllAndQueuesTheSelection) {
     list.toggleRow(1);
     list.runSelectionAction("addToQueue");
     ASSERT_TRUE(waitUntil([&] { return engine->isPlayingNotifier.value(); }));
-    EXPECT_EQ(engine->playQueue, (SongList{s[1], s[3]}));
+    EXPECT_EQ(engine->playQueue(), (SongList{s[1], s[3]}));
     EXPECT_EQ(recorder.messages.takeLast(), "Added to Play Queue");
     // An empty list never counts as all selected.
     SongListSource empty;
@@ -579,7 +579,7 @@ TEST_F(SongListsTest, HandedOverSongsOpenAFixedListWithNothingSelected) {
     opened->selectAll();
     opened->runSelectionAction("addToQueue");
     ASSERT_TRUE(waitUntil([&] { return engine->isPlayingNotifier.value(); }));
-    EXPECT_EQ(engine->playQueue, (SongList{s[2], s[0]}));
+    EXPECT_EQ(engine->playQueue(), (SongList{s[2], s[0]}));
 }
 
 // What the phone page's more sheet offers the controller: it can step aside and close.

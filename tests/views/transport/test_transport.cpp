@@ -58,7 +58,7 @@ protected:
     QStringList savedQueueIds() {
         engine->flushStateFiles();
         QStringList ids;
-        const QJsonArray list = QJsonDocument::fromJson(test::readAll(engine->m_playQueueState))
+        const QJsonArray list = QJsonDocument::fromJson(test::readAll(engine->playQueueStatePath()))
                                     .object()[QStringLiteral("playQueue")]
                                     .toArray();
         for (const auto& id : list)
@@ -73,23 +73,6 @@ protected:
     }
 };
 
-TEST(TransportRules, IndexAfterMove) {
-    struct Case {
-        int current, from, to, expected;
-    };
-    const Case cases[] = {
-        {0, 0, 3, 3},                // the current entry moves along
-        {2, 5, 0, 3},                // an entry moved in front of the current one
-        {2, 0, 5, 1},                // an entry taken from in front of it
-        {2, 0, 2, 1},                // ... and dropped on its place
-        {2, 3, 2, 3}, {2, 3, 4, 2},  // behind it: unchanged
-        {2, 0, 1, 2}, {-1, 0, 3, -1},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PlayQueueController::indexAfterMove(c.current, c.from, c.to), c.expected)
-            << c.current << " " << c.from << "->" << c.to;
-}
-
 TEST_F(TransportTest, MovingKeepsTheCurrentSongAndStoresTheQueue) {
     const SongList songs = queue(6, 2);
     PlayQueueController controller;
@@ -98,13 +81,13 @@ TEST_F(TransportTest, MovingKeepsTheCurrentSongAndStoresTheQueue) {
     isCtrlHeld() = false;
     QSignalSpy moved(controller.rows(), &QAbstractItemModel::rowsMoved);
     controller.moveEntry(5, 0);
-    EXPECT_EQ(engine->currentIndex, 3);
-    EXPECT_EQ(engine->playQueue[3], songs[2]);
-    EXPECT_EQ(engine->playQueue[0], songs[5]);
+    EXPECT_EQ(engine->currentIndex(), 3);
+    EXPECT_EQ(engine->playQueue()[3], songs[2]);
+    EXPECT_EQ(engine->playQueue()[0], songs[5]);
     EXPECT_EQ(moved.size(), 1);
     EXPECT_EQ(controller.selectedCount(), 0);
     EXPECT_EQ(controller.anchor(), 0);
-    EXPECT_EQ(savedQueueIds(), idsOf(engine->playQueue));
+    EXPECT_EQ(savedQueueIds(), idsOf(engine->playQueue()));
     // The rows show the new order.
     const QModelIndex first = controller.rows()->index(0);
     EXPECT_EQ(first.data(PlayQueueRowsModel::TitleRole).toString(), "s5");
@@ -138,11 +121,11 @@ TEST_F(TransportTest, RemovalTable) {
         PlayQueueController controller;
         const qsizetype opens = player->opened.size();
         run(controller.removeEntries(c.rows));
-        EXPECT_EQ(engine->currentIndex, c.expectedIndex);
+        EXPECT_EQ(engine->currentIndex(), c.expectedIndex);
         EXPECT_EQ(engine->currentSongNotifier.value(), songs[c.expectedSong]);
         EXPECT_EQ(player->opened.size() > opens, c.reopened);
-        EXPECT_EQ(controller.rows()->rowCount(), engine->playQueue.size());
-        EXPECT_EQ(savedQueueIds(), idsOf(engine->playQueue));
+        EXPECT_EQ(controller.rows()->rowCount(), engine->playQueue().size());
+        EXPECT_EQ(savedQueueIds(), idsOf(engine->playQueue()));
     }
 }
 
@@ -155,14 +138,14 @@ TEST_F(TransportTest, RemovingTheLastEntriesClosesTheViewsAndClears) {
     run(controller.removeEntries({0}));
     EXPECT_EQ(closing.size(), 1);
     EXPECT_EQ(layerClosing.size(), 1);  // every transport view closes, the queue panel too
-    EXPECT_TRUE(engine->playQueue.isEmpty());
+    EXPECT_TRUE(engine->playQueue().isEmpty());
     EXPECT_EQ(engine->currentSongNotifier.value(), nullptr);
     EXPECT_EQ(player->calls.last(), "stop");
     EXPECT_TRUE(savedQueueIds().isEmpty());
     // A song that left the queue in the meantime removes nothing.
     const SongList more = queue(3, 0);
     controller.removeSong(SongHandle(songs[0]));
-    EXPECT_EQ(engine->playQueue, more);
+    EXPECT_EQ(engine->playQueue(), more);
 }
 
 TEST_F(TransportTest, ClearingAsksFirst) {
@@ -176,11 +159,11 @@ TEST_F(TransportTest, ClearingAsksFirst) {
     PlayQueueController controller;
     QSignalSpy closing(&controller, &PlayQueueController::closeRequested);
     run(controller.clearQueue());
-    EXPECT_EQ(engine->playQueue, songs);
+    EXPECT_EQ(engine->playQueue(), songs);
     EXPECT_EQ(closing.size(), 0);
     answer = true;
     run(controller.clearQueue());
-    EXPECT_TRUE(engine->playQueue.isEmpty());
+    EXPECT_TRUE(engine->playQueue().isEmpty());
     EXPECT_EQ(closing.size(), 1);
     EXPECT_EQ(asked, (QStringList{"Clear", "Clear"}));
 }
@@ -191,12 +174,12 @@ TEST_F(TransportTest, PlayingAnEntryReloadsItFromTheStart) {
     for (const int row : {1, 3}) {
         const qsizetype opens = player->opened.size();
         run(controller.playEntry(row));
-        EXPECT_EQ(engine->currentIndex, row);
+        EXPECT_EQ(engine->currentIndex(), row);
         EXPECT_EQ(player->opened.size(), opens + 1);
         EXPECT_TRUE(engine->isPlayingNotifier.value());
     }
     run(controller.playEntry(4));  // no such entry
-    EXPECT_EQ(engine->currentIndex, 3);
+    EXPECT_EQ(engine->currentIndex(), 3);
 }
 
 TEST_F(TransportTest, SelectionClicks) {
@@ -262,18 +245,17 @@ TEST_F(TransportTest, RightClickMenu) {
     entries[0].item.onTap();
     EXPECT_EQ(handed, (SongList{songs[5], songs[2]}));
     entries[1].item.onTap();  // Play Next
-    EXPECT_EQ(engine->playQueue.mid(0, 3), (SongList{songs[0], songs[2], songs[5]}));
-    EXPECT_EQ(savedQueueIds(), idsOf(engine->playQueue));
+    EXPECT_EQ(engine->playQueue().mid(0, 3), (SongList{songs[0], songs[2], songs[5]}));
+    EXPECT_EQ(savedQueueIds(), idsOf(engine->playQueue()));
 
     // Remove acts on the songs, wherever they are by then.
     controller.secondaryClickRow(6);
     entries = controller.contextMenuEntries();
-    const SongPtr target = engine->playQueue[6];
-    engine->playQueue.move(6, 1);
-    engine->notifyPlayQueueChanged();
+    const SongPtr target = engine->playQueue()[6];
+    engine->moveEntry(6, 1);
     entries.last().item.onTap();
-    ASSERT_TRUE(waitUntil([&] { return !engine->playQueue.contains(target); }));
-    EXPECT_EQ(engine->playQueue.size(), 7);
+    ASSERT_TRUE(waitUntil([&] { return !engine->playQueue().contains(target); }));
+    EXPECT_EQ(engine->playQueue().size(), 7);
 }
 
 TEST(TransportRules, SeekPositionAt) {
@@ -376,7 +358,7 @@ TEST_F(TransportTest, MuteIsSharedBetweenSpeakers) {
     bottom.scroll(-1);
     EXPECT_EQ(engine->volumeNotifier.value(), 1);
     bottom.scroll(1);  // stored at once
-    EXPECT_TRUE(test::readAll(engine->m_playState).contains("\"volume\":0.98"));
+    EXPECT_TRUE(test::readAll(engine->playStatePath()).contains("\"volume\":0.98"));
 }
 
 TEST(TransportRules, RemainingTimeText) {
@@ -441,7 +423,7 @@ TEST_F(SleepTimerTest, PauseAfterTheCurrentTrack) {
     timer.setPauseAfterCompleted(true);
     timer.confirm(0, 0, 2);
     timer.sheetClosed();
-    ASSERT_TRUE(waitUntil([&] { return engine->pauseAfterCurrentPending; }));
+    ASSERT_TRUE(waitUntil([&] { return engine->pauseAfterCurrentPending(); }));
     EXPECT_TRUE(engine->isPlayingNotifier.value());
     // The track ends: the next one is loaded and paused.
     player->setTimes(10s, 10s);
@@ -452,7 +434,7 @@ TEST_F(SleepTimerTest, PauseAfterTheCurrentTrack) {
     // Pausing and resuming first drops the request.
     timer.confirm(0, 0, 1);
     timer.sheetClosed();
-    ASSERT_TRUE(waitUntil([&] { return engine->pauseAfterCurrentPending; }));
+    ASSERT_TRUE(waitUntil([&] { return engine->pauseAfterCurrentPending(); }));
     run(engine->pause());
     run(engine->play());
     player->setTimes(10s, 10s);

@@ -265,13 +265,13 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     QTest::mouseClick(&view->window(), Qt::LeftButton, Qt::NoModifier, rowCentre(7));
     EXPECT_EQ(controller->selectedRows(), QList<int>{7});
     const SongPtr current = engine->currentSongNotifier.value();
-    const SongPtr dragged = engine->playQueue[0];
+    const SongPtr dragged = engine->playQueue()[0];
     QTest::mousePress(&view->window(), Qt::LeftButton, Qt::NoModifier, rowCentre(0));
     for (int step = 1; step <= 12; ++step)
         QTest::mouseMove(&view->window(), rowCentre(0) + QPoint(0, step * 3 * 64 / 12));
     QTest::mouseRelease(&view->window(), Qt::LeftButton, Qt::NoModifier, rowCentre(3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->playQueue[3] == dragged; }, 2000));
-    EXPECT_EQ(engine->playQueue[engine->currentIndex], current);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->playQueue()[3] == dragged; }, 2000));
+    EXPECT_EQ(engine->playQueue()[engine->currentIndex()], current);
     EXPECT_EQ(controller->selectedCount(), 0);
 
     // The play button on a hovered cover plays that entry from its start.
@@ -279,7 +279,7 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     QQuickItem* hoverPlay = nullptr;
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return (hoverPlay = view->find(QStringLiteral("hoverPlay"))) != nullptr; }, 2000));
-    const SongPtr hovered = engine->playQueue[10];
+    const SongPtr hovered = engine->playQueue()[10];
     view->click(hoverPlay);
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->currentSongNotifier.value() == hovered; }, 3000));
     // The song becomes current before the engine has opened it and plays.
@@ -293,7 +293,7 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
         if (item->objectName() == QLatin1String("playQueueRow") && item->property("index").toInt() == 6)
             focusRow = item;
     ASSERT_NE(focusRow, nullptr);
-    const SongPtr removed = engine->playQueue[6];
+    const SongPtr removed = engine->playQueue()[6];
     focusRow->forceActiveFocus();
     QTest::keyClick(&view->window(), Qt::Key_Return);
     QQuickItem* removeEntry = nullptr;
@@ -303,8 +303,8 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     for (const char* key : {"option_playNow", "option_playNext", "option_addToPlaylist", "option_songInfo"})
         EXPECT_NE(view->find(QString::fromLatin1(key)), nullptr) << key;
     view->click(removeEntry);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->playQueue.contains(removed); }, 3000));
-    EXPECT_EQ(engine->playQueue.size(), 16);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine->playQueue().contains(removed); }, 3000));
+    EXPECT_EQ(engine->playQueue().size(), 16);
 }
 
 TEST_P(TransportScreenshots, PhonePlayBarAndSheet) {

@@ -41,7 +41,7 @@ void LyricsListViewController::setEngine(PlaybackEngine* engine) {
     m_engineConnections.clear();
     m_engine = engine;
     if (engine) {
-        setSources(&engine->currentLyricsIndexNotifier(), [this] { return m_engine && m_engine->isTrackLoading; });
+        setSources(&engine->currentLyricsIndexNotifier(), [this] { return m_engine && m_engine->isTrackLoading(); });
         auto& active = engine->lyricsActiveIndicesNotifier();
         m_engineConnections << active.listen(this, [this] {
             if (m_engine)

@@ -56,12 +56,12 @@ QCoro::Task<> removeFromPlaylist(PlaylistPtr playlist, SongList songs) {
         co_await playlist->remove(songs);
 }
 
-QCoro::Task<> finishQueueChange(PlaybackEngine& handler, bool startIfNothingCurrent) {
-    if (startIfNothingCurrent) {
-        co_await handler.skipToNext();
-        co_await handler.play();
-    }
-    handler.saveAllStates();
+// After songs joined the queue with nothing current: the first entry starts.
+QCoro::Task<> startIfNothingCurrent(PlaybackEngine& handler, const SongList& added) {
+    if (handler.currentIndex() != -1 || added.isEmpty())
+        co_return;
+    co_await handler.skipToNext();
+    co_await handler.play();
 }
 
 // The sort types and their texts, in type order.
@@ -808,24 +808,20 @@ void SongListController::moveSong(int from, int to) {
 QCoro::Task<> SongListController::playNow(PlaybackEngine& handler, SongList songs) {
     if (songs.isEmpty())
         co_return;
-    for (qsizetype k = songs.size() - 1; k >= 0; --k)
-        handler.insert2Next(songs.at(k));
+    handler.insertSongsNext(songs);
     if (handler.currentSongNotifier.value() != songs.first())
         co_await handler.skipToNext();
     co_await handler.play();
-    handler.saveAllStates();
 }
 
 QCoro::Task<> SongListController::playNext(PlaybackEngine& handler, SongList songs) {
-    for (qsizetype k = songs.size() - 1; k >= 0; --k)
-        handler.insert2Next(songs.at(k));
-    co_await finishQueueChange(handler, handler.currentIndex == -1 && !songs.isEmpty());
+    handler.insertSongsNext(songs);
+    co_await startIfNothingCurrent(handler, songs);
 }
 
 QCoro::Task<> SongListController::addToQueue(PlaybackEngine& handler, SongList songs) {
-    for (const SongPtr& song : songs)
-        handler.add2Last(song);
-    co_await finishQueueChange(handler, handler.currentIndex == -1 && !songs.isEmpty());
+    handler.appendSongs(songs);
+    co_await startIfNothingCurrent(handler, songs);
 }
 
 }  // namespace vestrel

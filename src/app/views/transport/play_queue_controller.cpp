@@ -31,24 +31,14 @@ PlayQueueController::PlayQueueController(QObject* parent)
     // A new play mode reorders the queue: redraw and show the current entry.
     m_engine.playModeNotifier.listen(this, [this] { emit jumpRequested(); });
     m_rows.setCurrentSong(m_engine.currentSongNotifier.value());
-    m_rows.resetTo(m_engine.playQueue);
-    m_selected = QList<bool>(m_engine.playQueue.size(), false);
-}
-
-int PlayQueueController::indexAfterMove(int current, int from, int to) {
-    if (current == from)
-        return to;
-    if (from < current && to >= current)
-        return current - 1;
-    if (current < from && current >= to)
-        return current + 1;
-    return current;
+    m_rows.resetTo(m_engine.playQueue());
+    m_selected = QList<bool>(m_engine.playQueue().size(), false);
 }
 
 void PlayQueueController::queueChanged() {
     if (!m_inOwnEdit)
-        m_rows.resetTo(m_engine.playQueue);
-    m_selected = QList<bool>(m_engine.playQueue.size(), false);
+        m_rows.resetTo(m_engine.playQueue());
+    m_selected = QList<bool>(m_engine.playQueue().size(), false);
     m_anchor = 0;
     emit selectionChanged();
 }
@@ -68,63 +58,39 @@ QList<int> PlayQueueController::selectedRows() const {
     return rows;
 }
 
-QCoro::Task<> PlayQueueController::playEntry(int row) {
-    if (row < 0 || row >= m_engine.playQueue.size())
-        co_return;
-    PlaybackEngine& engine = m_engine;
-    engine.currentIndex = row;
-    co_await engine.load();
-    co_await engine.play();
-}
+QCoro::Task<> PlayQueueController::playEntry(int row) { co_await m_engine.playAt(row); }
 
 void PlayQueueController::moveEntry(int from, int to) {
-    const int size = int(m_engine.playQueue.size());
+    const SongList& queue = m_engine.playQueue();
+    const int size = int(queue.size());
     if (from < 0 || to < 0 || from >= size || to >= size || from == to)
         return;
-    m_engine.currentIndex = indexAfterMove(m_engine.currentIndex, from, to);
-    ownEdit(
-        [&] {
-            m_engine.playQueue.move(from, to);
-            m_engine.notifyPlayQueueChanged();
-        },
-        [&] { m_rows.moveRow(from, to, m_engine.playQueue); });
-    m_engine.saveAllStates();
+    ownEdit([&] { m_engine.moveEntry(from, to); }, [&] { m_rows.moveRow(from, to, queue); });
 }
 
 QCoro::Task<> PlayQueueController::removeEntries(QList<int> rows) {
-    PlaybackEngine& engine = m_engine;
+    const SongList& queue = m_engine.playQueue();
+    const int size = int(queue.size());
+    rows.removeIf([size](int row) { return row < 0 || row >= size; });
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    bool removedCurrent = false;
-    bool removedAny = false;
-    for (const int row : rows) {
-        if (row < 0 || row >= engine.playQueue.size())
-            continue;
-        if (row < engine.currentIndex) {
-            --engine.currentIndex;
-        } else if (row == engine.currentIndex) {
-            if (row == engine.playQueue.size() - 1)
-                engine.currentIndex = 0;
-            removedCurrent = true;
-        }
-        ownEdit([&] { engine.deleteAt(row); }, [&] { m_rows.removeRow(row, engine.playQueue); });
-        removedAny = true;
-    }
-    if (!removedAny)
+    if (rows.isEmpty())
         co_return;
-    if (!engine.playQueue.isEmpty()) {
-        if (removedCurrent)
-            co_await engine.load();
-    } else {
+    if (rows.size() == size) {
+        // The views over the queue close before it is cleared.
         emit closeRequested();
         TransportLayer::instance().closeAll();
-        co_await engine.clear();
     }
-    engine.saveAllStates();
+    // The queue changes before the engine's first wait; the rows follow it one by one.
+    m_inOwnEdit = true;
+    QCoro::Task<> removal = m_engine.removeEntries(rows);
+    m_inOwnEdit = false;
+    m_rows.removeRows(rows, queue);
+    co_await std::move(removal);
 }
 
 void PlayQueueController::removeSong(const SongHandle& song) {
-    const qsizetype row = song.valid() ? m_engine.playQueue.indexOf(song.song()) : -1;
+    const qsizetype row = song.valid() ? m_engine.playQueue().indexOf(song.song()) : -1;
     if (row < 0) {
         logger().output(QStringLiteral("The queue no longer holds the song to remove"));
         return;
@@ -151,13 +117,11 @@ QCoro::Task<> PlayQueueController::clearQueue() {
 }
 
 void PlayQueueController::playNextSongs(const SongList& songs) {
-    for (const SongPtr& song : songs)
-        m_engine.insert2Next(song);
-    m_engine.saveAllStates();
+    m_engine.insertSongsNext(SongList(songs.crbegin(), songs.crend()));
 }
 
 void PlayQueueController::playNextSong(const SongHandle& song) {
-    if (!song.valid() || !m_engine.playQueue.contains(song.song())) {
+    if (!song.valid() || !m_engine.playQueue().contains(song.song())) {
         logger().output(QStringLiteral("The queue no longer holds the song to play next"));
         return;
     }
@@ -165,7 +129,7 @@ void PlayQueueController::playNextSong(const SongHandle& song) {
 }
 
 double PlayQueueController::locateOffset(double rowExtent) const {
-    return std::max(0, m_engine.currentIndex) * rowExtent;
+    return std::max(0, m_engine.currentIndex()) * rowExtent;
 }
 
 void PlayQueueController::clearSelection() { std::fill(m_selected.begin(), m_selected.end(), false); }
@@ -209,8 +173,8 @@ void PlayQueueController::secondaryClickRow(int row) {
 SongList PlayQueueController::selectedSongsLastFirst() const {
     SongList songs;
     for (int row = int(m_selected.size()) - 1; row >= 0; --row)
-        if (m_selected.at(row) && row < m_engine.playQueue.size())
-            songs.append(m_engine.playQueue.at(row));
+        if (m_selected.at(row) && row < m_engine.playQueue().size())
+            songs.append(m_engine.playQueue().at(row));
     return songs;
 }
 
@@ -238,7 +202,7 @@ QList<PlayQueueMenuEntry> PlayQueueController::contextMenuEntries() {
         // The rows of the songs as the queue holds them now.
         QList<int> now;
         for (const SongPtr& song : songs)
-            if (const qsizetype row = self->m_engine.playQueue.indexOf(song); row >= 0)
+            if (const qsizetype row = self->m_engine.playQueue().indexOf(song); row >= 0)
                 now.append(int(row));
         self->removeEntries(now);
     }));

@@ -2,7 +2,7 @@
 // The rules of the play-queue sheet and page: playing an entry, reordering and removing
 // entries with the current index fixed around them, reversing and clearing the queue,
 // the page's multi-selection (plain, Ctrl and Shift clicks) and its right-click menu.
-// The views edit the engine's queue in place and store it afterwards.
+// The views change the queue through the engine's queue commands.
 //
 // The selection is rebuilt (nothing selected, anchor 0) whenever the queue changes, by
 // whatever path, so it never refers to a position the queue no longer has; actions on
@@ -33,9 +33,6 @@ class PlayQueueController : public QObject {
 public:
     explicit PlayQueueController(QObject* parent = nullptr);
 
-    // The current index after the entry at `from` moved to `to` (counted after the move).
-    static int indexAfterMove(int current, int from, int to);
-
     PlaybackEngine& engine() const { return m_engine; }
     PlayQueueRowsModel* rows() { return &m_rows; }
     bool isSelected(int row) const { return row >= 0 && row < m_selected.size() && m_selected.at(row); }
@@ -47,8 +44,8 @@ public:
     QCoro::Task<> playEntry(int row);
     Q_INVOKABLE void playRow(int row) { playEntry(row); }
     Q_INVOKABLE void moveEntry(int from, int to);
-    // Removes the entries at `rows` (any order) and stores the queue; an emptied queue
-    // closes the views and is cleared.
+    // Removes the entries at `rows` (any order); removing them all closes the views
+    // first.
     QCoro::Task<> removeEntries(QList<int> rows);
     Q_INVOKABLE void removeSong(const vestrel::SongHandle& song);
     Q_INVOKABLE void removeSelected() { removeEntries(selectedRows()); }
@@ -56,7 +53,8 @@ public:
     // Asks first; only on yes the queue is cleared and the views close.
     QCoro::Task<> clearQueue();
     Q_INVOKABLE void askToClear() { clearQueue(); }
-    // The songs go right after the current entry, in the given order.
+    // Each song in turn goes right after the current entry, so they end up there in the
+    // reverse of the given order (the menu gives the selection last first).
     void playNextSongs(const SongList& songs);
     Q_INVOKABLE void playNextSong(const vestrel::SongHandle& song);
     // Where the list scrolls to show the current entry at its top (0 without one).

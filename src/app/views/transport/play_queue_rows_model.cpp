@@ -6,6 +6,8 @@
 #include "songs/metadata_utils.h"
 #include "songs/song_changes.h"
 
+#include <algorithm>
+
 namespace vestrel {
 
 PlayQueueRowsModel::PlayQueueRowsModel(SelectedTest isSelected, QObject* parent)
@@ -41,14 +43,20 @@ void PlayQueueRowsModel::moveRow(int from, int to, const SongList& songs) {
     endMoveRows();
 }
 
-void PlayQueueRowsModel::removeRow(int row, const SongList& songs) {
-    if (row < 0 || row >= m_songs.size() || songs.size() != m_songs.size() - 1) {
+void PlayQueueRowsModel::removeRows(const QList<int>& rows, const SongList& songs) {
+    const bool lastFirst = std::is_sorted(rows.begin(), rows.end(), std::greater_equal<int>());
+    if (!lastFirst || rows.isEmpty() || rows.first() >= m_songs.size() || rows.last() < 0 ||
+        songs.size() != m_songs.size() - rows.size()) {
         resetTo(songs);
         return;
     }
-    beginRemoveRows({}, row, row);
-    m_songs = songs;
-    endRemoveRows();
+    for (const int row : rows) {
+        beginRemoveRows({}, row, row);
+        m_songs.removeAt(row);
+        endRemoveRows();
+    }
+    if (m_songs != songs)
+        resetTo(songs);
     emit countChanged();
 }
 

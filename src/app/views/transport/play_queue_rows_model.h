@@ -34,7 +34,9 @@ public:
     // A new queue: all rows redrawn.
     void resetTo(const SongList& songs);
     void moveRow(int from, int to, const SongList& songs);
-    void removeRow(int row, const SongList& songs);
+    // The rows at `rows` (valid, unique, last first) left the queue, which is now `songs`;
+    // anything else redraws all rows.
+    void removeRows(const QList<int>& rows, const SongList& songs);
     void setCurrentSong(const SongPtr& song);
     void selectionChanged();
 

@@ -65,7 +65,7 @@ double SeekBarController::total() const {
 double SeekBarController::shown() const {
     if (m_dragValue)
         return *m_dragValue;
-    if (m_engine.playQueue.isEmpty())
+    if (m_engine.playQueue().isEmpty())
         return 0;
     return double(std::max<qint64>(0, m_engine.getPosition().count()));
 }

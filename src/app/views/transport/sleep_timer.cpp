@@ -58,7 +58,7 @@ void SleepTimer::tick() {
     stopTimer();
     PlaybackEngine& engine = songScreensEngine();
     if (pauseAfterCompleted())
-        engine.pauseAfterCurrentPending = true;
+        engine.pauseAfterCurrent();
     else
         engine.pause();
 }

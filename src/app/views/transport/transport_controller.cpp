@@ -25,7 +25,7 @@ QCoro::Task<> choosePlayMode(PlaybackEngine& engine) {
     const std::optional<QVariant> chosen = co_await showAnimationDialog(content, noProperties);
     bool isNumber = false;
     const int mode = chosen ? chosen->toInt(&isNumber) : -1;
-    if (isNumber && mode >= 0 && mode <= 2 && !engine.playQueue.isEmpty())
+    if (isNumber && mode >= 0 && mode <= 2 && !engine.playQueue().isEmpty())
         co_await engine.changePlayMode(mode);
 }
 }  // namespace
@@ -70,12 +70,12 @@ void TransportController::skipPrevious() { m_engine.skipToPrevious(); }
 void TransportController::skipNext() { m_engine.skipToNext(); }
 
 void TransportController::changePlayMode(int mode) {
-    if (!m_engine.playQueue.isEmpty())
+    if (!m_engine.playQueue().isEmpty())
         m_engine.changePlayMode(mode);
 }
 
 void TransportController::showPlayModeChooser() {
-    if (!m_engine.playQueue.isEmpty())
+    if (!m_engine.playQueue().isEmpty())
         choosePlayMode(m_engine);
 }
 
@@ -85,7 +85,7 @@ void TransportController::toggleFavorite() {
 }
 
 bool TransportController::openLyricsPage() {
-    if (m_engine.playQueue.isEmpty())
+    if (m_engine.playQueue().isEmpty())
         return false;
     PageRoutes::instance().openLyricsPage();
     return true;

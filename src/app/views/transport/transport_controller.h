@@ -56,7 +56,7 @@ public:
     qulonglong songKey() const { return qulonglong(quintptr(m_song.get())); }
     bool playing() const { return m_engine.isPlayingNotifier.value(); }
     int playMode() const { return m_engine.playModeNotifier.value(); }
-    bool queueEmpty() const { return m_engine.playQueue.isEmpty(); }
+    bool queueEmpty() const { return m_engine.playQueue().isEmpty(); }
     bool bigPicture() const;
     bool lyricsPageOpen() const;
 

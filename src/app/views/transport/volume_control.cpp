@@ -19,10 +19,7 @@ double VolumeControl::afterScroll(double volume, double deltaY) {
     return std::clamp(deltaY < 0 ? volume + kScrollStep : volume - kScrollStep, 0.0, 1.0);
 }
 
-void VolumeControl::apply(double value) {
-    m_engine.volumeNotifier.setValue(value);
-    m_engine.setVolume(value);
-}
+void VolumeControl::apply(double value) { m_engine.applyVolume(value); }
 
 void VolumeControl::dragTo(double value) { apply(std::clamp(value, 0.0, 1.0)); }
 
