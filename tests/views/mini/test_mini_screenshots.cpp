@@ -14,6 +14,7 @@
 #include "library/library.h"
 #include "library/tag_reader.h"
 #include "lyrics/lyrics_loader.h"
+#include "playback/mpv_player.h"
 #include "playback/playback_engine.h"
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
@@ -52,6 +53,8 @@ const QByteArray kWindow = R"(
 
 class MiniScreenshots : public test::TempAppDir, public ::testing::WithParamInterface<const char*> {
 protected:
+    // The song opens in the real engine, which has no sound card here.
+    static void SetUpTestSuite() { MpvPlayer::extraOptions = {{"ao", "null"}}; }
     void SetUp() override {
         TempAppDir::SetUp();
         setSourceType(SourceType::local);
