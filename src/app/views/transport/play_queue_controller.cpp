@@ -76,14 +76,21 @@ QCoro::Task<> PlayQueueController::removeEntries(QList<int> rows) {
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.isEmpty())
         co_return;
+    PlaybackEngine& engine = m_engine;
+    QPointer<PlayQueueController> self(this);
     if (rows.size() == size) {
-        // The views over the queue close before it is cleared.
+        // The views over the queue close before it is cleared; this controller may go
+        // with them.
         emit closeRequested();
         TransportLayer::instance().closeAll();
     }
+    if (!self) {
+        co_await engine.removeEntries(rows);
+        co_return;
+    }
     // The queue changes before the engine's first wait; the rows follow it one by one.
     m_inOwnEdit = true;
-    QCoro::Task<> removal = m_engine.removeEntries(rows);
+    QCoro::Task<> removal = engine.removeEntries(rows);
     m_inOwnEdit = false;
     m_rows.removeRows(rows, queue);
     co_await std::move(removal);
