@@ -16,8 +16,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Generous: a debug build on a busy machine; the benchmarks hold the real figures.
-constexpr qint64 kMaxMillis = 5000;
+// A bound against a parser that runs away on hostile input (work that grows with the square
+// of a 10 MB file takes hours), not a speed figure: the benchmarks hold those. Wide enough
+// for a busy machine running the whole suite at once.
+constexpr qint64 kMaxMillis = 60000;
 
 void expectSane(const ParsedLyrics& lyrics) {
     ASSERT_FALSE(lyrics.lines.empty());
