@@ -13,7 +13,7 @@ Item {
     id: flight
     objectName: "coverFlight"
 
-    property Item navigator: null
+    property Navigator navigator: null
     // Where the list covers live when they are not on the route below (the forms under the
     // lyrics page).
     property Item scope: null
@@ -21,16 +21,16 @@ Item {
     // The running flight: the route that drives it, the cover in the list (where the route's
     // animation value is 0) and the cover on the page (where it is 1). The destination is the
     // page's cover while the route opens and the list's while it closes.
-    property Item route: null
-    property Item listCover: null
-    property Item pageCover: null
+    property PageRoute route: null
+    property CoverArt listCover: null
+    property CoverArt pageCover: null
     property bool closing: false
     readonly property bool flying: route !== null && listCover !== null && pageCover !== null
-    readonly property Item destination: closing ? listCover : pageCover
+    readonly property CoverArt destination: closing ? listCover : pageCover
 
     // A route whose covers were not built or laid out yet when it moved: looked for again on
     // its next few frames.
-    property Item pendingRoute: null
+    property PageRoute pendingRoute: null
     property Item pendingBelow: null
     property bool pendingClosing: false
     property int pendingTries: 0

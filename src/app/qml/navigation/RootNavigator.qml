@@ -5,8 +5,7 @@ import Vestrel
 // a narrow window and the wide builder's otherwise; the wide view is drawn at full opacity
 // while the root's page-visible flag is true and invisibly (laid out and kept) while it is
 // false. It registers with its navigator key and, whenever the layers manager asks and when
-// it is built, brings its detail routes in line with the root's detail stack. The cover a
-// page was opened from flies into the page's header and back (CoverFlight).
+// it is built, brings its detail routes in line with the root's detail stack.
 Navigator {
     id: navigator
 
@@ -37,12 +36,6 @@ Navigator {
         for (let j = 0; j < missing; ++j)
             push(detailRoute, { layerRef: target[common + j], rootKey: rootLayer.rootKey },
                  immediate || j < missing - 1)
-    }
-
-    // A card's, row's or cell's cover flies into the opened page's header and back.
-    CoverFlight {
-        anchors.fill: parent
-        navigator: navigator
     }
 
     Component {
