@@ -164,7 +164,10 @@ TEST_F(Routes, InAWideWindowTheDetailShowsAtOnceOverAnInvisibleRootPage) {
     layersManager().openSettingsDetail(QStringLiteral("about"));
     ASSERT_TRUE(waitForDepth(nav, 2));
     QQuickItem* about = routes(nav).last();
-    EXPECT_EQ(progress(about), 1.0) << "no transition in a wide window";
+    // No transition in a wide window: the page is drawn in place at once (the route still
+    // takes its time, for the cover flight).
+    EXPECT_EQ(about->property("pageX").toReal(), 0.0);
+    EXPECT_EQ(about->property("pageOpacity").toReal(), 1.0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return rootContent->opacity() == 0; }));
 
     click(findIn(about, "licenseTile"));  // About opens the licences

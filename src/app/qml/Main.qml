@@ -31,6 +31,7 @@ Rectangle {
             }
 
             ViewEntry {
+                id: forms
                 anchors.fill: parent
                 visible: !lyricsPage.coversBelow
             }
@@ -40,6 +41,7 @@ Rectangle {
                 id: lyricsPage
                 anchors.fill: parent
                 engine: Playback
+                flightScope: forms
             }
 
             // Inside the pages, so the dialogs its views open blur it with them.

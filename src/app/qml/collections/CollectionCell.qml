@@ -10,6 +10,8 @@ Item {
 
     property string name
     property var picture
+    // The tag of the cover's flight into the page it opens.
+    property string flightTag
     signal tapped()
 
     CoverArt {
@@ -20,6 +22,7 @@ Item {
         size: cell.width
         radius: cell.width / 10
         picture: cell.picture
+        flightTag: cell.flightTag
         activeFocusOnTab: true
         Keys.onReturnPressed: cell.tapped()
         Gamepad.onActivated: cell.tapped()

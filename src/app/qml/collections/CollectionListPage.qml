@@ -86,6 +86,7 @@ NarrowPageFrame {
                 required property int index
                 required property string name
                 required property var picture
+                required property string flightTag
                 readonly property int column: index % layout.crossAxisCount
                 width: gridView.cellWidth
                 height: gridView.cellHeight
@@ -96,6 +97,7 @@ NarrowPageFrame {
                     height: layout.cellHeight
                     name: cell.name
                     picture: cell.picture
+                    flightTag: cell.flightTag
                     onTapped: page.listState.activate(cell.index)
                 }
             }

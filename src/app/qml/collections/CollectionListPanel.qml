@@ -87,6 +87,7 @@ Item {
             required property int index
             required property string name
             required property var picture
+            required property string flightTag
             readonly property int column: index % layout.crossAxisCount
             width: grid.cellWidth
             height: grid.cellHeight
@@ -97,6 +98,7 @@ Item {
                 height: layout.cellHeight
                 name: cell.name
                 picture: cell.picture
+                flightTag: cell.flightTag
                 onTapped: panel.listState.activate(cell.index)
             }
         }

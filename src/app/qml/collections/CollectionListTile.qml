@@ -11,6 +11,7 @@ Item {
     required property int index
     required property string name
     required property var picture
+    required property string flightTag
     required property string subtitle
     signal tapped()
 
@@ -28,6 +29,7 @@ Item {
         size: 50
         radius: 5
         picture: tile.picture
+        flightTag: tile.flightTag
     }
     Column {
         anchors.left: cover.right

@@ -22,6 +22,12 @@ Item {
     property bool resize: true
     // The music note's colour: the icon colour of the screen family showing.
     property color iconColor: ColorManager.specificIconColor
+    // Pairs this cover with the cover of the same tag on the page it opens or the list
+    // below it: the cover flies between the two as the page opens and closes
+    // (navigation/CoverFlight). Empty: the cover takes no part in flights.
+    property string flightTag: ""
+    // Set while a copy of the cover flies in its place.
+    property bool flightHidden: false
 
     // The note draws its own faint surface when the caller gave none.
     readonly property bool notesOwnSurface: color.a === 0
@@ -33,6 +39,7 @@ Item {
                                            || (coverSource.content === CoverArtSource.Image
                                                && image.status === Image.Error)
 
+    opacity: flightHidden ? 0 : 1
     implicitWidth: hasSize ? size : (parent ? parent.width : 0)
     implicitHeight: hasSize ? size : (parent ? parent.height : 0)
 

@@ -68,6 +68,8 @@ Item {
                     elevation: 15
                     picture: pageActions.picture
                     color: ColorManager.specificLyricsPageCoverArtBaseColor
+                    // The play bar's cover flies into this one as the page opens, and back.
+                    flightTag: "cover"
                 }
                 LyricsPageInfo {
                     visible: page.large

@@ -10,6 +10,9 @@ Navigator {
 
     // The playback engine the page shows.
     property var engine: null
+    // The forms under the page: the play bar's cover there flies into the page's cover as
+    // the page opens, and back as it closes.
+    property Item flightScope: null
     readonly property bool coversBelow: depth > 1 && currentRoute.opaque && currentRoute.isComplete
     readonly property Item lyricsLayer: (depth > 1 && currentRoute.lyricsLayer) || null
 
@@ -20,6 +23,12 @@ Navigator {
         if (depth > 1)
             return
         push(lyricsRoute, {})
+    }
+
+    CoverFlight {
+        anchors.fill: parent
+        navigator: host
+        scope: host.flightScope
     }
 
     Component {

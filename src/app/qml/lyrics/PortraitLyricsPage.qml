@@ -82,6 +82,7 @@ Item {
                         radius: 8
                         picture: pageActions.picture
                         color: ColorManager.specificLyricsPageCoverArtBaseColor
+                        flightTag: "cover"
                     }
                     Column {
                         anchors.left: smallCover.right
@@ -166,6 +167,7 @@ Item {
                                 elevation: 15
                                 picture: pageActions.picture
                                 color: ColorManager.specificLyricsPageCoverArtBaseColor
+                                flightTag: "cover"
                             }
                         }
 

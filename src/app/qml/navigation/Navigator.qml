@@ -13,6 +13,10 @@ Item {
     // True while a user gesture (the mouse's back button) closes the top route.
     property bool userGestureInProgress: false
 
+    // A route was pushed (open at once when `immediate`), or left the stack and closes.
+    signal routePushed(Item route, bool immediate)
+    signal routePopped(Item route, bool immediate)
+
     function canPop() {
         return routes.length > 1
     }
@@ -34,6 +38,7 @@ Item {
         routes = routes.concat([route])
         route.open(immediate === true)
         updateCovering()
+        routePushed(route, immediate === true)
         return route
     }
 
@@ -46,6 +51,7 @@ Item {
         route.popped(userGestureInProgress)
         route.close(immediate === true)
         updateCovering()
+        routePopped(route, immediate === true)
         return true
     }
 

@@ -91,6 +91,8 @@ Item {
 
         Item {
             id: page
+            // A closing page takes no more input: it is on its way out.
+            enabled: !route.closing
             width: route.width
             height: route.height
             x: route.pageX

@@ -2,7 +2,8 @@ import QtQuick
 import Vestrel
 
 // The page of a root layer. Roots with detail pages build it inside their nested
-// navigator; the page itself takes the form of the window.
+// navigator, under the layer their covers fly in; the page itself takes the form of the
+// window.
 Item {
     id: rootView
 
@@ -19,13 +20,22 @@ Item {
 
     Component {
         id: withNavigator
-        RootNavigator {
-            objectName: "navigator_" + rootView.shownLayer.rootKey
-            navigatorKey: rootView.navigatorKey
-            rootLayer: rootView.shownLayer
-            narrowBuilder: page
-            wideBuilder: page
-            pageVisibleFlag: LayersManager.visibleNotifier(rootView.shownLayer.rootKey)
+        Item {
+            RootNavigator {
+                id: navigator
+                objectName: "navigator_" + rootView.shownLayer.rootKey
+                anchors.fill: parent
+                navigatorKey: rootView.navigatorKey
+                rootLayer: rootView.shownLayer
+                narrowBuilder: page
+                wideBuilder: page
+                pageVisibleFlag: LayersManager.visibleNotifier(rootView.shownLayer.rootKey)
+            }
+            // The cover a detail page was opened from flies into its header and back.
+            CoverFlight {
+                anchors.fill: parent
+                navigator: navigator
+            }
         }
     }
 

@@ -32,6 +32,7 @@ Item {
         size: 50
         radius: 5
         picture: folderRow.modelData.picture
+        flightTag: folderRow.modelData.tag
     }
 
     Text {

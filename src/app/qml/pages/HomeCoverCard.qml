@@ -8,6 +8,8 @@ Item {
 
     required property string name
     required property var picture
+    // The tag of the cover's flight into the page the card opens.
+    required property string flightTag
     required property int index
     property real coverSize: 150
     property real captionWidth: 140
@@ -32,6 +34,7 @@ Item {
             color: Qt.rgba(ColorManager.textColor.value.r, ColorManager.textColor.value.g,
                            ColorManager.textColor.value.b, 0.06)
             picture: card.picture
+            flightTag: card.flightTag
         }
         Rectangle {
             anchors.fill: parent

@@ -5,7 +5,9 @@ import Vestrel
 // The desktop song page: the title bar with the search, a header with the cover, title,
 // count and the Play All / Shuffle / sort buttons, the sorting column header and the rows
 // (select by tap, Shift and Control, play on a double tap, right-click menu, hover play,
-// drag to reorder while the list allows it).
+// drag to reorder while the list allows it). While hide-others is on (the page closes and
+// the root page under it shows again) only the header cover is drawn: the title bar, the
+// texts and buttons, the column header and the rows keep their places but draw nothing.
 Item {
     id: panel
     objectName: "songListPanel"
@@ -15,6 +17,7 @@ Item {
     readonly property bool small: Math.min(Window.width, Window.height) < 600
     readonly property int sortType: controller ? controller.sortType : 0
     readonly property bool sortable: controller ? controller.isSortable : false
+    readonly property bool hideOthers: controller ? controller.hideOthers : false
 
     function scrollToTop() { scrollAnimation.to = 0; scrollAnimation.restart() }
     function locate() {
@@ -46,6 +49,7 @@ Item {
         id: titleBar
         objectName: "titleBar"
         width: parent.width
+        opacity: panel.hideOthers ? 0 : 1
         isMainPage: true
         hintText: L10n.text.searchSongs
         hasBack: panel.shownLayer !== null && !panel.shownLayer.isRootLayer
@@ -92,6 +96,7 @@ Item {
                 Column {
                     width: header.width - x
                     height: header.height
+                    visible: !panel.hideOthers
                     Item { width: 1; height: panel.small ? 15 : 30 }
                     Text {
                         objectName: "songListTitle"
@@ -143,6 +148,7 @@ Item {
                 objectName: "columnHeader"
                 width: parent.width
                 height: 50
+                opacity: panel.hideOthers ? 0 : 1
                 readonly property real flexWidth: width - 60 - 10 - 60 - 80
                                                   - (panel.showsPlayCount ? 50 : 0)
 
@@ -204,12 +210,14 @@ Item {
 
         delegate: SongListRow {
             width: list.width
+            opacity: panel.hideOthers ? 0 : 1
             controller: panel.controller
             view: list
         }
 
         footer: Column {
             width: list.width
+            opacity: panel.hideOthers ? 0 : 1
             EmptyState {
                 width: parent.width
                 title: {

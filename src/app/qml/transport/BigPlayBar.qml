@@ -52,6 +52,8 @@ Item {
             size: 40
             radius: 4
             picture: transport.picture
+            // Flies into the lyrics page's cover as the page opens, and back.
+            flightTag: "cover"
         }
         Column {
             anchors.left: cover.right

@@ -38,6 +38,8 @@ Rectangle {
                 size: 50
                 radius: 5
                 picture: transport.picture
+                // Flies into the lyrics page's cover as the page opens, and back.
+                flightTag: "cover"
             }
             Column {
                 anchors.left: cover.right

@@ -32,6 +32,8 @@ Item {
             size: 35
             radius: 3
             picture: transport.picture
+            // Flies into the lyrics page's cover as the page opens, and back.
+            flightTag: "cover"
         }
 
         MarqueeText {

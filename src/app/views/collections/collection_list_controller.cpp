@@ -2,6 +2,7 @@
 
 #include "core/app_localizations.h"
 #include "settings/setting.h"
+#include "shell/cover_flight_tag.h"
 #include "shell/l10n.h"
 #include "shell/layers_manager.h"
 #include "songs/cover_picture_handle.h"
@@ -153,13 +154,19 @@ QVariant CollectionListController::data(const QModelIndex& index, int role) cons
             return songCounts ? songCounts->value(row) : -1;
         case SubtitleRole:
             return songCounts ? texts().songCount(songCounts->value(row)) : QString();
+        case FlightTagRole:
+            return coverFlightTag(pictures.value(row), kindWord(), displayName(row));
         default:
             return {};
     }
 }
 
 QHash<int, QByteArray> CollectionListController::roleNames() const {
-    return {{NameRole, "name"}, {PictureRole, "picture"}, {SongCountRole, "songCount"}, {SubtitleRole, "subtitle"}};
+    return {{NameRole, "name"},
+            {PictureRole, "picture"},
+            {SongCountRole, "songCount"},
+            {SubtitleRole, "subtitle"},
+            {FlightTagRole, "flightTag"}};
 }
 
 template <typename Ptr>

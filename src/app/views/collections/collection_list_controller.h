@@ -45,7 +45,7 @@ class CollectionListController : public QAbstractListModel {
     Q_PROPERTY(bool showsList READ showsList NOTIFY switchesChanged)
 
 public:
-    enum Role { NameRole = Qt::UserRole + 1, PictureRole, SongCountRole, SubtitleRole };
+    enum Role { NameRole = Qt::UserRole + 1, PictureRole, SongCountRole, SubtitleRole, FlightTagRole };
 
     // Blank cells after the items of the phone grid, for large and for small pictures.
     static constexpr int kPhoneExtraCellsLarge = 2;

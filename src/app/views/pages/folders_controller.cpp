@@ -1,6 +1,7 @@
 #include "views/pages/folders_controller.h"
 
 #include "library/library.h"
+#include "shell/cover_flight_tag.h"
 #include "songs/cover_picture_handle.h"
 #include "views/open_detail.h"
 
@@ -29,7 +30,7 @@ void FoldersController::rebuild() {
         m_entries.append(QVariantMap{
             {QStringLiteral("path"), folder->path},
             {QStringLiteral("picture"), picture ? QVariant::fromValue(CoverPictureHandle(picture)) : QVariant()},
-            {QStringLiteral("tag"), (picture ? picture->key : QString()) + QStringLiteral("folders") + folder->path},
+            {QStringLiteral("tag"), coverFlightTag(picture, QStringLiteral("folders"), folder->path)},
         });
     }
     emit entriesChanged();

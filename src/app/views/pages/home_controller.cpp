@@ -3,6 +3,7 @@
 #include "collections/history.h"
 #include "core/app_localizations.h"
 #include "playback/playback_engine.h"
+#include "shell/cover_flight_tag.h"
 #include "shell/l10n.h"
 #include "shell/layer.h"
 #include "shell/layers_manager.h"
@@ -83,12 +84,16 @@ QVariant HomeCoverEntries::data(const QModelIndex& index, int role) const {
             return entry.name;
         case pictureRole:
             return handleOf(entry.picture);
+        case flightTagRole:
+            return coverFlightTag(entry.picture, kHome, entry.name);
         default:
             return {};
     }
 }
 
-QHash<int, QByteArray> HomeCoverEntries::roleNames() const { return {{nameRole, "name"}, {pictureRole, "picture"}}; }
+QHash<int, QByteArray> HomeCoverEntries::roleNames() const {
+    return {{nameRole, "name"}, {pictureRole, "picture"}, {flightTagRole, "flightTag"}};
+}
 
 HomeController::HomeController(QObject* parent) : QObject(parent) {
     m_searchTimer.setSingleShot(true);

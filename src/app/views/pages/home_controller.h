@@ -27,7 +27,8 @@ namespace vestrel {
 
 class Layer;
 
-// The cards of a cover row, a name and a picture each ("name" and "picture" roles). A row
+// The cards of a cover row, a name and a picture each ("name" and "picture" roles, and the
+// "flightTag" of the cover that flies to the page the card opens on home). A row
 // of ten thousand albums shows a dozen cards: only those are asked for their values.
 class HomeCoverEntries : public QAbstractListModel {
     Q_OBJECT
@@ -38,7 +39,7 @@ public:
         QString name;
         CoverPicturePtr picture;
     };
-    enum Role { nameRole = Qt::UserRole + 1, pictureRole };
+    enum Role { nameRole = Qt::UserRole + 1, pictureRole, flightTagRole };
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -7,6 +7,7 @@
 #include "core/logger.h"
 #include "library/library.h"
 #include "playback/keyboard_handler.h"
+#include "shell/cover_flight_tag.h"
 #include "shell/dialogs.h"
 #include "shell/l10n.h"
 #include "shell/layer.h"
@@ -158,6 +159,18 @@ void SongListController::bind(SongListSource source) {
         m_backLabel.clear();
     if (m_source.fromHome)
         m_backLabel = QStringLiteral("home");
+    // Hide-others follows the parent's page-visible flag from its next change on.
+    if (m_hideOthers) {
+        m_hideOthers = false;
+        emit hideOthersChanged();
+    }
+    if (Notifier<bool>* parentVisible = m_backLabel.isEmpty() ? nullptr : LayersManager::visibleNotifierOf(m_backLabel))
+        m_connections.append(connect(parentVisible, &ValueNotifier::changed, this, [this, parentVisible] {
+            if (m_hideOthers == parentVisible->value())
+                return;
+            m_hideOthers = parentVisible->value();
+            emit hideOthersChanged();
+        }));
 
     ValueNotifier* update = &m_ownUpdate;
     if (m_source.playlist)
@@ -310,6 +323,13 @@ QString SongListController::titleText() const {
     if (m_source.folder)
         return m_source.folder->path;
     return {};
+}
+
+QString SongListController::flightTag() const {
+    if (!m_bound || m_source.isRootLayer || m_backLabel.isEmpty())
+        return {};
+    const SongList& source = sourceSongs();
+    return coverFlightTag(source.isEmpty() ? nullptr : source.first()->picture, m_backLabel, titleText());
 }
 
 bool SongListController::showsPlayCount() const { return m_source.isFrequently && sourceType() != SourceType::emby; }

@@ -66,6 +66,11 @@ class SongListController : public QObject {
     Q_PROPERTY(QVariant mainPicture READ mainPicture NOTIFY stateChanged)
     Q_PROPERTY(QString backLabel READ backLabel NOTIFY boundChanged)
     Q_PROPERTY(bool isRootLayer READ isRootLayer NOTIFY boundChanged)
+    // The header cover's flight tag (empty for a root list, whose cover does not fly), and
+    // hide-others: the parent's root page shows again while this list closes, so the desktop
+    // panel draws only its header cover.
+    Q_PROPERTY(QString flightTag READ flightTag NOTIFY stateChanged)
+    Q_PROPERTY(bool hideOthers READ hideOthers NOTIFY hideOthersChanged)
     Q_PROPERTY(bool isSortable READ isSortable NOTIFY boundChanged)
     Q_PROPERTY(bool showsPlayCount READ showsPlayCount NOTIFY boundChanged)
     Q_PROPERTY(bool offersModifiedSorts READ offersModifiedSorts NOTIFY boundChanged)
@@ -112,6 +117,8 @@ public:
     QVariant mainPicture() const;
     QString backLabel() const { return m_backLabel; }
     bool isRootLayer() const { return m_source.isRootLayer; }
+    QString flightTag() const;
+    bool hideOthers() const { return m_hideOthers; }
     bool isSortable() const { return !m_source.isFrequently && !m_source.isRecently; }
     // Most Played shows each song's play count, except on an Emby source.
     bool showsPlayCount() const;
@@ -196,6 +203,7 @@ public:
 
 signals:
     void boundChanged();
+    void hideOthersChanged();
     void searchTextChanged();
     // The rows now show the songs of another search text: the list starts at the top, so
     // the first matches are in view.
@@ -228,6 +236,7 @@ private:
     QString m_searchText;
     QString m_appliedSearch;
     QString m_backLabel;
+    bool m_hideOthers = false;
     bool m_isFirstFillPending = true;
     bool m_sourceReady = false;
     bool m_bound = false;
