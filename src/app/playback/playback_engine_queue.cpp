@@ -50,8 +50,7 @@ QCoro::Task<> PlaybackEngine::setPlayQueue(SongList songs, int mode, std::option
     else
         playQueueTmp.clear();
     notifyPlayQueueChanged();
-    co_await load();
-    play();
+    co_await loadAndPlay();
     saveAllStates();
 }
 
