@@ -8,6 +8,7 @@
 #include "library/library.h"
 #include "playback/app_exit.h"
 #include "playback/keyboard_handler.h"
+#include "playback/mpv_player.h"
 #include "playback/now_playing_service.h"
 #include "playback/playback_engine.h"
 #include "playback/playback_hooks.h"
@@ -163,6 +164,8 @@ StartUpSteps startUpSteps(HostContext* context) {
                 return;
             const std::function<void()> run = std::exchange(*once, {});
             logger().output(QStringLiteral("First frame"));
+            // libmpv loads beside the library, ready for the first song.
+            preloadMediaEngine();
             NativeMenu::initIcons();
             run();
         };
