@@ -61,10 +61,9 @@ void fillTrayActions() {
 
 bool startRootView(QQuickView* window) {
     registerCoverImageProvider(window->engine());
-    // Without SDL or a controller the program runs on; the source logs why.
-    auto* gamepad = new SdlGamepadSource(window);
-    gamepad->start();
-    GamepadInputLayer::setDefaultSource(gamepad);
+    // Without SDL or a controller the program runs on; the source logs why. SDL's look for
+    // controllers takes longer than a frame: the source starts after the first frame.
+    GamepadInputLayer::setDefaultSource(new SdlGamepadSource(window));
     // Qt 6.4 does not look for modules in the resources by itself; the QML files of module
     // Vestrel in subfolders are found through it.
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -159,13 +158,15 @@ StartUpSteps startUpSteps(HostContext* context) {
     steps.log = [](const QString& line) { logger().output(line); };
     steps.afterFirstFrame = [window](std::function<void()> then) {
         auto once = std::make_shared<std::function<void()>>(std::move(then));
-        const auto fire = [once] {
+        const auto fire = [once, window] {
             if (!*once)
                 return;
             const std::function<void()> run = std::exchange(*once, {});
             logger().output(QStringLiteral("First frame"));
             // libmpv loads beside the library, ready for the first song.
             preloadMediaEngine();
+            if (auto* gamepad = window->findChild<SdlGamepadSource*>())
+                gamepad->start();
             NativeMenu::initIcons();
             run();
         };
