@@ -158,22 +158,26 @@ StartUpSteps startUpSteps(HostContext* context) {
     steps.log = [](const QString& line) { logger().output(line); };
     steps.afterFirstFrame = [window](std::function<void()> then) {
         auto once = std::make_shared<std::function<void()>>(std::move(then));
-        const auto fire = [once, window] {
+        const auto fire = [once] {
             if (!*once)
                 return;
             const std::function<void()> run = std::exchange(*once, {});
             logger().output(QStringLiteral("First frame"));
-            // libmpv loads beside the library, ready for the first song.
-            preloadMediaEngine();
-            if (auto* gamepad = window->findChild<SdlGamepadSource*>())
-                gamepad->start();
             NativeMenu::initIcons();
             run();
         };
         QObject::connect(window, &QQuickWindow::frameSwapped, window, fire, Qt::SingleShotConnection);
         QTimer::singleShot(kFirstFrameTimeout, window, fire);
     };
-    steps.loadLibrary = loadLibrary;
+    steps.loadLibrary = [window]() -> QCoro::Task<> {
+        co_await loadLibrary();
+        // libmpv loads on a worker once the library is read (its loading would hold up the
+        // database's own), ready for the first song. SDL's look for controllers holds the
+        // UI thread longer than a frame: it waits until the songs are listed too.
+        preloadMediaEngine();
+        if (auto* gamepad = window->findChild<SdlGamepadSource*>())
+            gamepad->start();
+    };
     steps.viewMode = [] { return viewModeNotifier().value(); };
     steps.isFirstLaunch = [] { return isFirstLaunch(); };
     return steps;
