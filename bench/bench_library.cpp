@@ -1,7 +1,8 @@
 // The library at 100,000 songs: loading metadata.db (rows read on the database worker,
 // records built, id map filled), rewriting the whole table in library order, the local
 // folder scan that a synchronisation starts with, and a launch of the real program on
-// that library (first frame, songs loaded, resident memory; needs a display).
+// that library and on an empty one (first frame, songs loaded, resident memory; needs a
+// display), each beside a bare Qt Quick window launched in the same iteration.
 
 #include "core/app_globals.h"
 #include "core/path_utils.h"
@@ -29,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
+
 using namespace vestrel;
 
 namespace {
@@ -36,13 +39,16 @@ namespace {
 constexpr int kSongs = 100000;
 
 // The word soup (every song on an album and by artists of its own, the index at its
-// largest) and the realistic library (about 10,000 albums by about 3,000 artists).
-enum Shape { soup, realistic };
+// largest), the realistic library (about 10,000 albums by about 3,000 artists) and no
+// songs at all.
+enum Shape { soup, realistic, empty };
 
 QTemporaryDir& appDir(Shape shape = soup) {
-    static QTemporaryDir dirs[2];
+    static QTemporaryDir dirs[3];
     return dirs[shape];
 }
+
+int songCount(Shape shape) { return shape == empty ? 0 : kSongs; }
 
 // Fills "<source>/metadata.db" once with 100,000 rows.
 void prepare(SourceType source, Shape shape = soup) {
@@ -58,8 +64,8 @@ void prepare(SourceType source, Shape shape = soup) {
     const std::vector<SongTags> realisticTags =
         shape == realistic ? bench::realisticTags(kSongs) : std::vector<SongTags>();
     QList<MetadataRowChanges> rows;
-    rows.reserve(kSongs);
-    for (int i = 0; i < kSongs; ++i) {
+    rows.reserve(songCount(shape));
+    for (int i = 0; i < songCount(shape); ++i) {
         QString id;
         if (isStreamSourceType(source))
             id = QStringLiteral("%1").arg(random.generate64(), 16, 16, QLatin1Char('0'));
@@ -211,13 +217,28 @@ qint64 residentKilobytes(qint64 pid, const QString& field = QStringLiteral("VmRS
     return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
-// Starts build/<type>/bin/vestrel on a local 100,000-song library of either shape (the data home's
-// "vestrel" is the benchmark's data directory) and reads the log: launch to first frame,
-// to the songs shown, to the whole load (index, history, playlists), and the resident
-// memory once loaded.
+// The local time stamp a bare Qt Quick window prints at its first frame, or none when
+// it did not show one within 30 s.
+std::optional<QDateTime> bareWindowFirstFrame() {
+    QProcess bare;
+    bare.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bare_quick_window"), {});
+    if (!bare.waitForFinished(30000))
+        return std::nullopt;
+    const QString out = QString::fromUtf8(bare.readAllStandardOutput()).trimmed();
+    const QString prefix = QStringLiteral("First frame ");
+    if (!out.startsWith(prefix))
+        return std::nullopt;
+    return QDateTime::fromString(out.mid(prefix.size()), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+// Starts build/<type>/bin/vestrel on a local library of 100,000 songs of either shape, or
+// an empty one (the data home's "vestrel" is the benchmark's data directory), and reads the
+// log: launch to first frame, to the songs shown, to the whole load (index, history,
+// playlists), and the resident memory once loaded. Each iteration also launches a bare Qt
+// Quick window and reports its first frame and the program's ratio to it.
 void BM_LaunchProgram(benchmark::State& state) {
     const auto shape = Shape(state.range(0));
-    state.SetLabel(shape == soup ? "word soup" : "realistic");
+    state.SetLabel(shape == soup ? "word soup" : shape == realistic ? "realistic" : "empty");
     prepare(SourceType::local, shape);
     QFile version(appDir(shape).filePath(QStringLiteral("version.json")));
     version.open(QIODevice::WriteOnly);
@@ -226,6 +247,8 @@ void BM_LaunchProgram(benchmark::State& state) {
     QTemporaryDir home;
     QFile::link(appDir(shape).path(), home.filePath(QStringLiteral("vestrel")));
     const QString logs = appDir(shape).filePath(QStringLiteral("logs"));
+    const QString count = QString::number(songCount(shape));
+    std::vector<double> frames, bareFrames, shownTimes;
     for (auto _ : state) {
         QDir(logs).removeRecursively();
         QProcess program;
@@ -238,18 +261,19 @@ void BM_LaunchProgram(benchmark::State& state) {
         waited.start();
         std::optional<QDateTime> frame, loaded;
         while (!(frame && loaded) && waited.elapsed() < 30000) {
-            QThread::msleep(20);
+            QThread::msleep(5);
             frame = loggedAt(logs, QStringLiteral("First frame"));
-            loaded = loggedAt(logs, QStringLiteral("Library loaded with 100000 songs"));
+            loaded = loggedAt(logs, QStringLiteral("Library loaded with ") + count + QStringLiteral(" songs"));
         }
-        const std::optional<QDateTime> shown = loggedAt(logs, QStringLiteral("Songs shown: 100000"));
+        const std::optional<QDateTime> shown = loggedAt(logs, QStringLiteral("Songs shown: ") + count);
         if (!frame || !loaded) {
             state.SkipWithError("the program did not log its first frame and the loaded library");
             break;
         }
         QThread::msleep(500);  // settled
-        state.counters["first_frame_ms"] = double(launched.msecsTo(*frame));
-        state.counters["songs_shown_ms"] = shown ? double(launched.msecsTo(*shown)) : -1.0;
+        frames.push_back(double(launched.msecsTo(*frame)));
+        if (shown)
+            shownTimes.push_back(double(launched.msecsTo(*shown)));
         state.counters["stores_loaded_ms"] = double(launched.msecsTo(*loaded));
         state.counters["rss_MB"] = double(residentKilobytes(program.processId())) / 1024.0;
         state.counters["rss_anon_MB"] =
@@ -258,8 +282,24 @@ void BM_LaunchProgram(benchmark::State& state) {
             double(residentKilobytes(program.processId(), QStringLiteral("RssFile"))) / 1024.0;
         program.terminate();
         program.waitForFinished();
+
+        const QDateTime bareLaunched = QDateTime::currentDateTime();
+        const std::optional<QDateTime> bareFrame = bareWindowFirstFrame();
+        if (!bareFrame) {
+            state.SkipWithError("the bare Qt Quick window showed no frame");
+            break;
+        }
+        bareFrames.push_back(double(bareLaunched.msecsTo(*bareFrame)));
     }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? -1.0 : values[values.size() / 2];
+    };
+    state.counters["first_frame_ms"] = median(frames);
+    state.counters["songs_shown_ms"] = median(shownTimes);
+    state.counters["bare_first_frame_ms"] = median(bareFrames);
+    state.counters["first_frame_ratio"] = median(bareFrames) > 0 ? median(frames) / median(bareFrames) : -1.0;
 }
-BENCHMARK(BM_LaunchProgram)->Arg(soup)->Arg(realistic)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LaunchProgram)->Arg(empty)->Arg(soup)->Arg(realistic)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 VESTREL_QT_BENCHMARK_MAIN()

@@ -8,6 +8,7 @@
 #include "library/library.h"
 #include "playback/app_exit.h"
 #include "playback/keyboard_handler.h"
+#include "playback/mpv_player.h"
 #include "playback/now_playing_service.h"
 #include "playback/playback_engine.h"
 #include "playback/playback_hooks.h"
@@ -60,10 +61,9 @@ void fillTrayActions() {
 
 bool startRootView(QQuickView* window) {
     registerCoverImageProvider(window->engine());
-    // Without SDL or a controller the program runs on; the source logs why.
-    auto* gamepad = new SdlGamepadSource(window);
-    gamepad->start();
-    GamepadInputLayer::setDefaultSource(gamepad);
+    // Without SDL or a controller the program runs on; the source logs why. SDL's look for
+    // controllers takes longer than a frame: the source starts after the first frame.
+    GamepadInputLayer::setDefaultSource(new SdlGamepadSource(window));
     // Qt 6.4 does not look for modules in the resources by itself; the QML files of module
     // Vestrel in subfolders are found through it.
     window->engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -169,7 +169,15 @@ StartUpSteps startUpSteps(HostContext* context) {
         QObject::connect(window, &QQuickWindow::frameSwapped, window, fire, Qt::SingleShotConnection);
         QTimer::singleShot(kFirstFrameTimeout, window, fire);
     };
-    steps.loadLibrary = loadLibrary;
+    steps.loadLibrary = [window]() -> QCoro::Task<> {
+        co_await loadLibrary();
+        // libmpv loads on a worker once the library is read (its loading would hold up the
+        // database's own), ready for the first song. SDL's look for controllers holds the
+        // UI thread longer than a frame: it waits until the songs are listed too.
+        preloadMediaEngine();
+        if (auto* gamepad = window->findChild<SdlGamepadSource*>())
+            gamepad->start();
+    };
     steps.viewMode = [] { return viewModeNotifier().value(); };
     steps.isFirstLaunch = [] { return isFirstLaunch(); };
     return steps;

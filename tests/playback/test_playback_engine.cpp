@@ -1,5 +1,6 @@
 // The playback engine over a fake player: transport, the end of a track, the volume curve,
-// what a load books and where it opens each source's songs, overtaken loads and failures.
+// what a load books and where it opens each source's songs, what it waits for before it
+// opens and publishes a song, overtaken loads and failures.
 
 #include "center_message_recorder.h"
 #include "fake_http_server.h"
@@ -10,12 +11,14 @@
 #include "collections/history.h"
 #include "collections/library_loader.h"
 #include "core/logger.h"
+#include "lyrics/lyrics_loader.h"
 #include "playback/playback_hooks.h"
 #include "settings/client_factories.h"
 #include "settings/playback_settings.h"
 #include "sources/web_dav_client.h"
 
 #include <QCoro/QCoroSignal>
+#include <QScopeGuard>
 #include <QTimer>
 
 using namespace vestrel;
@@ -308,6 +311,72 @@ TEST_F(Engine, ALoadOvertakenByANewerOneNeitherOpensNorPublishes) {
     EXPECT_EQ(engine->currentSongNotifier.value(), songs[1]);
     EXPECT_EQ(published, QList<SongPtr>{songs[1]});
     EXPECT_FALSE(engine->isTrackLoading());
+}
+
+// The player gets a local song at once and the load ends without waiting for the cover
+// colours; the lyrics (read from the song's tags) are there when the song turns current.
+TEST_F(Engine, ALoadOpensAndPublishesWithoutWaitingForTheColours) {
+    Gate colours;
+    QList<SongPtr> coloured;
+    playbackHooks().updateSongColors = [&](SongPtr song) -> QCoro::Task<> {
+        coloured.append(song);
+        co_await colours.wait();
+    };
+    const SongPtr song = addSong("sung");
+    song->tags.lyrics = "[00:01.00]one";
+    std::shared_ptr<ParsedLyrics> lyricsWhenCurrent;
+    engine->currentSongNotifier.listen(engine.get(),
+                                       [&] { lyricsWhenCurrent = engine->currentSongNotifier.value()->parsedLyrics; });
+    run(engine->replaceQueue({song}, 0));
+
+    ASSERT_EQ(player->opened.size(), 1);
+    EXPECT_EQ(player->opened[0].address, song->id);
+    EXPECT_EQ(engine->currentSongNotifier.value(), song);
+    ASSERT_TRUE(lyricsWhenCurrent);
+    EXPECT_EQ(lyricsWhenCurrent->lines.size(), 1u);
+    EXPECT_FALSE(engine->isTrackLoading());
+    EXPECT_EQ(coloured, SongList{song});
+    EXPECT_FALSE(colours.isOpen());
+    colours.open();
+}
+
+// Server lyrics arrive while the song opens: the player has the song before they do, the
+// song turns current with them, and a quick skip meanwhile leaves each song its own
+// lyrics and the player and the display with the later song.
+TEST_F(Engine, ServerLyricsAreFetchedWhileTheSongOpens) {
+    useSource(SourceType::navidrome);
+    QStringList log;
+    auto client = std::make_shared<AddressClient>(SourceType::navidrome);
+    client->log = &log;
+    streamClient() = client;
+    const auto clearHooks = qScopeGuard([] { lyricSourceHooks() = {}; });
+    QHash<QString, Gate*> lyricGates;
+    lyricSourceHooks().getLyricsById = [&](QString id) -> QCoro::Task<QString> {
+        if (Gate* gate = lyricGates.value(id))
+            co_await gate->wait();
+        co_return "[00:01.00]line of " + id;
+    };
+    const SongList songs{addSong("slow"), addSong("fast")};
+    Gate slowLyrics;
+    lyricGates.insert(songs[0]->id, &slowLyrics);
+    QCoro::Task<> slow = engine->replaceQueue(songs, 0);
+    ASSERT_TRUE(waitUntil([&] { return player->opened.size() == 1; }));
+    EXPECT_EQ(player->opened[0].address, "http://stream.example/id-slow");
+    EXPECT_EQ(engine->currentSongNotifier.value(), nullptr);
+    EXPECT_TRUE(engine->isTrackLoading());
+
+    run(engine->skipToNext());
+    slowLyrics.open();
+    run(std::move(slow));
+
+    EXPECT_EQ(player->opened.last().address, "http://stream.example/id-fast");
+    EXPECT_EQ(engine->currentSongNotifier.value(), songs[1]);
+    EXPECT_FALSE(engine->isTrackLoading());
+    for (const SongPtr& song : songs) {
+        ASSERT_TRUE(song->parsedLyrics);
+        ASSERT_EQ(song->parsedLyrics->lines.size(), 1u);
+        EXPECT_EQ(song->parsedLyrics->lines[0].text, "line of " + song->id);
+    }
 }
 
 TEST_F(Engine, FailedSongsAreReportedOnceEachAndThreeInARowStopPlayback) {

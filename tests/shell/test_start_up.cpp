@@ -1,4 +1,4 @@
-// Start-up: the steps run in their fixed order, the library loads only after the first
+// Start-up: the steps run in their fixed order, the tray and the library only after the first
 // frame, a second instance and a failed root view stop it, and "viewMode.json" picks and
 // keeps the window's form.
 
@@ -66,7 +66,7 @@ struct Recorder {
     }
 };
 
-const QStringList kUntilRootView{"viewMode", "log",   "singleInstance", "connectServices", "keyboard", "window", "tray",
+const QStringList kUntilRootView{"viewMode", "log",   "singleInstance", "connectServices", "keyboard", "window",
                                  "licenses", "audio", "loaderInit",     "loaderInit done", "glass"};
 
 TEST(StartUp, RunsTheStepsInOrderAndLoadsTheLibraryAfterTheFirstFrame) {
@@ -96,13 +96,14 @@ TEST(StartUp, RunsTheStepsInOrderAndLoadsTheLibraryAfterTheFirstFrame) {
                  << "log App start";
         EXPECT_EQ(recorder.trace, expected);
 
-        // Nothing loads before the first frame is drawn.
+        // Neither the tray nor the library comes before the first frame is drawn.
         QTest::qWait(20);
         EXPECT_FALSE(recorder.trace.contains("loadLibrary"));
+        EXPECT_FALSE(recorder.trace.contains("tray"));
         EXPECT_FALSE(run.isReady());
         recorder.frame();
         EXPECT_EQ(QCoro::waitFor(std::move(run)), StartUp::Outcome::started);
-        EXPECT_EQ(recorder.trace.last(), "loadLibrary");
+        EXPECT_EQ(recorder.trace.mid(expected.size()), (QStringList{"tray", "loadLibrary"}));
     }
 }
 

@@ -43,19 +43,23 @@ TEST(TrayMenu, EntriesInBothLanguages) {
 }
 
 TEST(Tray, FollowsTheLanguageAndRunsTheActionOfEachEntryAndTheIcon) {
-    localeNotifier().setValue(QString());
+    const QStringList english{"Show App", "-", "Skip to Previous", "Play/Pause", "Skip to Next", "-", "Exit"};
+    const QStringList chinese{"显示应用", "-", "上一首", "播放/暂停", "下一首", "-", "退出"};
+    QStringList system;
+    for (const TrayMenuEntry& entry : TrayIcon::menuEntries(TrayIcon::localizationsFor(QLocale::system().name())))
+        system << (entry.type == "separator" ? QStringLiteral("-") : entry.label);
+
+    // The settings are read before the tray is set up: it starts in the chosen language.
+    localeNotifier().setValue("zh");
     TrayIcon& tray = TrayIcon::instance();
     tray.setUpTray();
     ASSERT_NE(tray.trayIcon(), nullptr);
     EXPECT_EQ(tray.trayIcon()->toolTip(), "Vestrel");
     EXPECT_FALSE(tray.trayIcon()->icon().isNull());
     ASSERT_EQ(tray.trayIcon()->contextMenu(), tray.menu());
+    EXPECT_EQ(labelsOf(tray.menu()), chinese);
 
-    const QStringList english{"Show App", "-", "Skip to Previous", "Play/Pause", "Skip to Next", "-", "Exit"};
-    const QStringList chinese{"显示应用", "-", "上一首", "播放/暂停", "下一首", "-", "退出"};
-    QStringList system;
-    for (const TrayMenuEntry& entry : TrayIcon::menuEntries(TrayIcon::localizationsFor(QLocale::system().name())))
-        system << (entry.type == "separator" ? QStringLiteral("-") : entry.label);
+    localeNotifier().setValue(QString());
     EXPECT_EQ(labelsOf(tray.menu()), system);
     localeNotifier().setValue("zh");
     EXPECT_EQ(labelsOf(tray.menu()), chinese);

@@ -4,9 +4,11 @@
 
 #include <mpv/client.h>
 
+#include <QLibrary>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <clocale>
@@ -65,6 +67,53 @@ constexpr std::pair<const char*, const char*> kOptions[] = {
     {"sub-auto", "no"},
 };
 
+// libmpv is opened when the first player starts rather than linked: it brings about two
+// hundred libraries whose loading would otherwise hold up the program's first frame.
+// Every function the player calls is looked up once.
+// clang-format off
+#define VESTREL_MPV_FUNCTIONS(X)                                                                    \
+    X(create) X(initialize) X(set_option_string) X(error_string) X(terminate_destroy)              \
+    X(get_property) X(free_node_contents) X(request_log_messages) X(observe_property) X(hook_add)  \
+    X(set_wakeup_callback) X(command_async) X(set_property_async) X(wait_event)                    \
+    X(get_property_string) X(free) X(set_property) X(set_property_string) X(hook_continue)
+// clang-format on
+
+struct MpvApi {
+#define VESTREL_MPV_POINTER(name) decltype(&::mpv_##name) name = nullptr;
+    VESTREL_MPV_FUNCTIONS(VESTREL_MPV_POINTER)
+#undef VESTREL_MPV_POINTER
+    bool loaded = false;
+    QString error;
+};
+
+// Loaded on first use, from any thread (a second caller waits for the first).
+const MpvApi& libmpv() {
+    static const MpvApi api = [] {
+        MpvApi a;
+        auto* library = new QLibrary(QStringLiteral("mpv"), 2);  // kept loaded for the whole run
+        if (!library->load()) {
+            a.error = library->errorString();
+            return a;
+        }
+        bool complete = true;
+#define VESTREL_MPV_RESOLVE(name)                                                       \
+    a.name = reinterpret_cast<decltype(&::mpv_##name)>(library->resolve("mpv_" #name)); \
+    complete = complete && a.name;
+        VESTREL_MPV_FUNCTIONS(VESTREL_MPV_RESOLVE)
+#undef VESTREL_MPV_RESOLVE
+        a.loaded = complete;
+        if (!complete)
+            a.error = QStringLiteral("libmpv lacks functions the player needs");
+        return a;
+    }();
+    return api;
+}
+
+// A libmpv error code as text; also when libmpv could not be opened.
+const char* errorText(int error) {
+    return libmpv().loaded ? libmpv().error_string(error) : "the media engine library could not be loaded";
+}
+
 microseconds secondsToMicros(double seconds) {
     return microseconds(static_cast<qint64>(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5)));
 }
@@ -79,7 +128,7 @@ bool isSafeHeader(const QPair<QByteArray, QByteArray>& header) {
 QSet<QByteArray> knownOptions(mpv_handle* mpv) {
     QSet<QByteArray> names;
     mpv_node list;
-    if (mpv_get_property(mpv, "options", MPV_FORMAT_NODE, &list) < 0)
+    if (libmpv().get_property(mpv, "options", MPV_FORMAT_NODE, &list) < 0)
         return names;
     if (list.format == MPV_FORMAT_NODE_ARRAY) {
         for (int i = 0; i < list.u.list->num; ++i) {
@@ -88,7 +137,7 @@ QSet<QByteArray> knownOptions(mpv_handle* mpv) {
                 names.insert(QByteArray(item.u.string));
         }
     }
-    mpv_free_node_contents(&list);
+    libmpv().free_node_contents(&list);
     return names;
 }
 
@@ -110,26 +159,43 @@ struct MpvPlayer::ReplyAwaiter {
     int await_resume() { return id == 0 ? sendResult : player->m_results.take(id); }
 };
 
-MpvPlayer::MpvPlayer(QObject* parent) : MediaPlayer(parent) {
-    std::setlocale(LC_NUMERIC, "C");
-    m_mpv = mpv_create();
+MpvPlayer::MpvPlayer(QObject* parent) : MediaPlayer(parent) { std::setlocale(LC_NUMERIC, "C"); }
+
+void preloadMediaEngine() {
+    QThreadPool::globalInstance()->start([] { libmpv(); });
+}
+
+bool MpvPlayer::ensureStarted() {
+    if (!m_mpv && !m_startTried) {
+        m_startTried = true;
+        startEngine();
+    }
+    return m_mpv != nullptr;
+}
+
+void MpvPlayer::startEngine() {
+    if (!libmpv().loaded) {
+        logger().output(QStringLiteral("player error: the media engine could not be loaded: ") + libmpv().error);
+        return;
+    }
+    m_mpv = libmpv().create();
     if (!m_mpv) {
         logger().output(QStringLiteral("player error: the media engine could not be created"));
         return;
     }
     const auto setOption = [this](const char* name, const char* value) {
-        if (const int error = mpv_set_option_string(m_mpv, name, value); error < 0)
+        if (const int error = libmpv().set_option_string(m_mpv, name, value); error < 0)
             logger().output(QStringLiteral("player error: option ") + QLatin1String(name) + QStringLiteral(": ") +
-                            QLatin1String(mpv_error_string(error)));
+                            QLatin1String(errorText(error)));
     };
     for (const auto& [name, value] : kStartOptions)
         setOption(name, value);
     for (const auto& [name, value] : extraOptions)
-        mpv_set_option_string(m_mpv, name.constData(), value.constData());
-    if (const int error = mpv_initialize(m_mpv); error < 0) {
+        libmpv().set_option_string(m_mpv, name.constData(), value.constData());
+    if (const int error = libmpv().initialize(m_mpv); error < 0) {
         logger().output(QStringLiteral("player error: the media engine did not start: ") +
-                        QLatin1String(mpv_error_string(error)));
-        mpv_terminate_destroy(m_mpv);
+                        QLatin1String(errorText(error)));
+        libmpv().terminate_destroy(m_mpv);
         m_mpv = nullptr;
         return;
     }
@@ -139,23 +205,24 @@ MpvPlayer::MpvPlayer(QObject* parent) : MediaPlayer(parent) {
             setOption(name, value);
     }
     // Warnings too: the HTTP status of a refused stream comes as one.
-    mpv_request_log_messages(m_mpv, "warn");
-    mpv_observe_property(m_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_hook_add(m_mpv, 0, "on_load", 0);
-    mpv_hook_add(m_mpv, 0, "on_unload", 0);
-    mpv_set_wakeup_callback(m_mpv, wakeUp, this);
+    libmpv().request_log_messages(m_mpv, "warn");
+    libmpv().observe_property(m_mpv, 0, "time-pos", MPV_FORMAT_DOUBLE);
+    libmpv().observe_property(m_mpv, 0, "duration", MPV_FORMAT_DOUBLE);
+    libmpv().observe_property(m_mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
+    libmpv().hook_add(m_mpv, 0, "on_load", 0);
+    libmpv().hook_add(m_mpv, 0, "on_unload", 0);
+    libmpv().set_wakeup_callback(m_mpv, wakeUp, this);
 }
 
 MpvPlayer::~MpvPlayer() { shutdown(); }
 
 void MpvPlayer::shutdown() {
+    m_startTried = true;  // an ended player does not start again
     if (!m_mpv)
         return;
     // After this returns no wakeup runs any more; drains already queued find no engine.
-    mpv_set_wakeup_callback(m_mpv, nullptr, nullptr);
-    mpv_terminate_destroy(m_mpv);
+    libmpv().set_wakeup_callback(m_mpv, nullptr, nullptr);
+    libmpv().terminate_destroy(m_mpv);
     m_mpv = nullptr;
 }
 
@@ -170,19 +237,19 @@ bool MpvPlayer::isRefusedStream(const QString& prefix, const QString& text) {
 }
 
 MpvPlayer::Sent MpvPlayer::sendCommand(const char* name, const char* arg1, const char* arg2) {
-    if (!m_mpv)
+    if (!ensureStarted())
         return {MPV_ERROR_UNINITIALIZED, 0};
     const char* args[] = {name, arg1, arg2, nullptr};
     const quint64 id = m_nextReply++;
-    return {mpv_command_async(m_mpv, id, args), id};
+    return {libmpv().command_async(m_mpv, id, args), id};
 }
 
 MpvPlayer::Sent MpvPlayer::sendString(const char* name, const char* value) {
-    if (!m_mpv)
+    if (!ensureStarted())
         return {MPV_ERROR_UNINITIALIZED, 0};
     const quint64 id = m_nextReply++;
     const char* text = value;
-    return {mpv_set_property_async(m_mpv, id, name, MPV_FORMAT_STRING, &text), id};
+    return {libmpv().set_property_async(m_mpv, id, name, MPV_FORMAT_STRING, &text), id};
 }
 
 MpvPlayer::ReplyAwaiter MpvPlayer::reply(Sent sent) {
@@ -212,7 +279,7 @@ QCoro::Task<bool> MpvPlayer::open(QString address, HttpHeaders headers, std::opt
     co_await reply(resumed);
     const int selectResult = co_await reply(selected);
     if (loadResult < 0)
-        logger().output(QStringLiteral("player error: ") + QLatin1String(mpv_error_string(loadResult)));
+        logger().output(QStringLiteral("player error: ") + QLatin1String(errorText(loadResult)));
     co_return loadResult >= 0 && selectResult >= 0;
 }
 
@@ -292,8 +359,7 @@ QCoro::Task<bool> MpvPlayer::setAudioFilter(QString filter) {
     const Sent set = sendString("af", text.constData());
     const int result = co_await reply(set);
     if (result < 0)
-        logger().output(QStringLiteral("player error: audio filter rejected: ") +
-                        QLatin1String(mpv_error_string(result)));
+        logger().output(QStringLiteral("player error: audio filter rejected: ") + QLatin1String(errorText(result)));
     co_return result >= 0;
 }
 
@@ -318,7 +384,7 @@ void MpvPlayer::drainEvents() {
     QList<std::coroutine_handle<>> ready;
     // A listener may end the engine (shutdown) while an event is handled.
     while (self && m_mpv) {
-        const mpv_event* event = mpv_wait_event(m_mpv, 0);
+        const mpv_event* event = libmpv().wait_event(m_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         if (event->event_id == MPV_EVENT_COMMAND_REPLY || event->event_id == MPV_EVENT_SET_PROPERTY_REPLY) {
@@ -380,7 +446,7 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<const mpv_event_end_file*>(event.data);
             if (end->reason == MPV_END_FILE_REASON_ERROR) {
-                QString error = QString::fromUtf8(mpv_error_string(end->error));
+                QString error = QString::fromUtf8(errorText(end->error));
                 if (!m_failureCause.isEmpty())
                     error += QStringLiteral(" (") + m_failureCause + QLatin1Char(')');
                 emit openFailed(error);
@@ -400,9 +466,9 @@ void MpvPlayer::handleEvent(const mpv_event& event) {
 void MpvPlayer::handleHook(const QByteArray& name, quint64 id) {
     if (name == "on_load") {
         // Only the address this player opened gets its headers and start.
-        char* opening = mpv_get_property_string(m_mpv, "stream-open-filename");
+        char* opening = libmpv().get_property_string(m_mpv, "stream-open-filename");
         const QString address = opening ? QString::fromUtf8(opening) : QString();
-        mpv_free(opening);
+        libmpv().free(opening);
         if (m_pending && m_pending->address == address) {
             QList<QByteArray> lines;
             for (const auto& header : m_pending->headers) {
@@ -418,17 +484,17 @@ void MpvPlayer::handleHook(const QByteArray& name, quint64 id) {
             mpv_node node;
             node.format = MPV_FORMAT_NODE_ARRAY;
             node.u.list = &list;
-            mpv_set_property(m_mpv, "http-header-fields", MPV_FORMAT_NODE, &node);
+            libmpv().set_property(m_mpv, "http-header-fields", MPV_FORMAT_NODE, &node);
             if (m_pending->start) {
                 const QByteArray seconds = QByteArray::number(double(m_pending->start->count()) / 1000.0, 'f', 3);
-                mpv_set_property_string(m_mpv, "start", seconds.constData());
+                libmpv().set_property_string(m_mpv, "start", seconds.constData());
             }
         }
     } else if (name == "on_unload") {
-        mpv_set_property_string(m_mpv, "http-header-fields", "");
-        mpv_set_property_string(m_mpv, "start", "none");
+        libmpv().set_property_string(m_mpv, "http-header-fields", "");
+        libmpv().set_property_string(m_mpv, "start", "none");
     }
-    mpv_hook_continue(m_mpv, id);
+    libmpv().hook_continue(m_mpv, id);
 }
 
 }  // namespace vestrel

@@ -29,13 +29,13 @@ public:
     // A position this close to the duration counts as the end of the track.
     static constexpr std::chrono::milliseconds kEndTolerance{50};
 
-    // Creates and starts the engine. Sets LC_NUMERIC to "C" first, as libmpv requires.
-    // When libmpv cannot be started the player stays usable and does nothing; `isValid`
-    // tells.
+    // Sets LC_NUMERIC to "C", as libmpv requires. The engine itself starts with the first
+    // request (or `isValid`), loading libmpv then if `preloadMediaEngine` has not. When
+    // libmpv cannot be started the player stays usable and does nothing; `isValid` tells.
     explicit MpvPlayer(QObject* parent = nullptr);
     ~MpvPlayer() override;
 
-    bool isValid() const { return m_mpv != nullptr; }
+    bool isValid() { return ensureStarted(); }
 
     QCoro::Task<bool> open(QString address, HttpHeaders headers, std::optional<std::chrono::milliseconds> start,
                            bool play) override;
@@ -78,6 +78,10 @@ private:
     Sent sendString(const char* name, const char* value);
     ReplyAwaiter reply(Sent sent);
 
+    // Starts the engine unless it runs or already failed (or was shut down); whether it runs.
+    bool ensureStarted();
+    void startEngine();
+
     // Reads every pending event of libmpv; queued by the wakeup callback.
     Q_INVOKABLE void drainEvents();
     void handleEvent(const mpv_event& event);
@@ -88,6 +92,7 @@ private:
     void setDuration(std::chrono::microseconds duration);
 
     mpv_handle* m_mpv = nullptr;
+    bool m_startTried = false;
     quint64 m_nextReply = 1;
     QHash<quint64, std::coroutine_handle<>> m_waiting;
     QHash<quint64, int> m_results;
@@ -102,5 +107,8 @@ private:
     // The first error of playback since the current file started: why it failed.
     QString m_failureCause;
 };
+
+// Loads libmpv on a worker thread, so that the first player to start finds it loaded.
+void preloadMediaEngine();
 
 }  // namespace vestrel

@@ -208,15 +208,22 @@ QCoro::Task<> PlaybackEngine::load(std::optional<milliseconds> start) {
     emit currentIndexChanged();
     m_isTrackLoading = true;
 
-    co_await setLyricsAndUpdateColors(song);
+    // The player gets the file first; the lyrics are read meanwhile (a local song's at
+    // once, a server's over the network while the file opens).
+    QCoro::Task<> lyrics = setParsedLyrics(song);
+    QCoro::Task<Opening> opening = openSong(song, start);
+    co_await lyrics;
     if (generation != m_loadGeneration)
         co_return;
 
     currentSongNotifier.setValue(song);
     m_lyrics.reset();
+    // Started without waiting: a colour that arrives after a newer song's is dropped by
+    // the colour manager.
+    if (const auto& colors = playbackHooks().updateSongColors)
+        colors(song);
 
-    QString error;
-    const bool opened = co_await openSong(song, start, &error);
+    const Opening result = co_await opening;
     if (generation != m_loadGeneration)
         co_return;
 
@@ -225,11 +232,19 @@ QCoro::Task<> PlaybackEngine::load(std::optional<milliseconds> start) {
     if (!start)
         writePosition(milliseconds(0));
     m_isTrackLoading = false;
-    if (!opened)
-        reportFailure(song, error);
+    if (!result.opened)
+        reportFailure(song, result.error);
 }
 
-QCoro::Task<bool> PlaybackEngine::openSong(SongPtr song, std::optional<milliseconds> start, QString* error) {
+QCoro::Task<> PlaybackEngine::loadAndPlay() {
+    if (m_currentIndex < 0 || m_currentIndex >= m_playQueue.size())
+        co_return;
+    updateIsPlaying(true);
+    co_await load();
+    co_await play();
+}
+
+QCoro::Task<PlaybackEngine::Opening> PlaybackEngine::openSong(SongPtr song, std::optional<milliseconds> start) {
     const quint64 generation = m_loadGeneration;
     QString address;
     HttpHeaders headers;
@@ -239,8 +254,7 @@ QCoro::Task<bool> PlaybackEngine::openSong(SongPtr song, std::optional<milliseco
     } else if (source == SourceType::local) {
         address = song->path.value_or(song->id);
         if (!QFile::exists(address)) {
-            *error = QStringLiteral("File not found");
-            co_return false;
+            co_return Opening{false, QStringLiteral("File not found")};
         }
     } else if (source == SourceType::webdav) {
         // The redirect target without the login, else the song's own escaped address with
@@ -248,7 +262,7 @@ QCoro::Task<bool> PlaybackEngine::openSong(SongPtr song, std::optional<milliseco
         const QString songUrl = song->path.value_or(song->id);
         const SongSource resolved = co_await resolveWebDavSong(songUrl);
         if (generation != m_loadGeneration)
-            co_return false;
+            co_return Opening{};
         address = resolved.request.url;
         headers = resolved.request.headers;
     } else {
@@ -257,7 +271,7 @@ QCoro::Task<bool> PlaybackEngine::openSong(SongPtr song, std::optional<milliseco
             // Signs in when needed; the stream request itself tells whether it works.
             co_await client->ping();
             if (generation != m_loadGeneration)
-                co_return false;
+                co_return Opening{};
             const StreamAddress stream = client->streamAddress(song->id);
             address = stream.url;
             headers = stream.headers;
@@ -266,14 +280,12 @@ QCoro::Task<bool> PlaybackEngine::openSong(SongPtr song, std::optional<milliseco
         }
     }
     if (address.isEmpty()) {
-        *error = QStringLiteral("No address to play");
-        co_return false;
+        co_return Opening{false, QStringLiteral("No address to play")};
     }
     const bool play = isPlayingNotifier.value();
-    const bool opened = co_await m_player->open(address, headers, start, play);
-    if (!opened)
-        *error = QStringLiteral("The player could not open the song");
-    co_return opened;
+    if (co_await m_player->open(address, headers, start, play))
+        co_return Opening{true, QString()};
+    co_return Opening{false, QStringLiteral("The player could not open the song")};
 }
 
 void PlaybackEngine::reportFailure(const SongPtr& song, const QString& error) {
@@ -335,9 +347,12 @@ QCoro::Task<> PlaybackEngine::skipToPrevious() {
 }
 
 QCoro::Task<> PlaybackEngine::singlePlay(SongPtr song) {
-    if (insert2Next(song))
-        co_await skipToNext();
-    co_await play();
+    if (insert2Next(song)) {
+        m_currentIndex = (m_currentIndex + 1) % int(m_playQueue.size());
+        co_await loadAndPlay();
+    } else {
+        co_await play();
+    }
 }
 
 QCoro::Task<> PlaybackEngine::setLyricsAndUpdateColors(SongPtr song) {

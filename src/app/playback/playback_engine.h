@@ -139,10 +139,15 @@ public:
     void updateIsPlaying(bool value);
 
     // ----- Loading -----
-    // Books the song being left, then prepares, publishes and opens the entry at
-    // `currentIndex`. Nothing when that is no entry of the queue. A load overtaken by a
-    // newer one stops at its next wait and neither opens nor publishes its song.
+    // Books the song being left, then opens the entry at `currentIndex` in the player at
+    // once and publishes it once its lyrics are read; its cover colours follow without
+    // holding it up. Nothing when that is no entry of the queue. A load overtaken by a
+    // newer one stops at its next wait and publishes nothing; the newer one opens after it,
+    // so it wins the player.
     QCoro::Task<> load(std::optional<milliseconds> start = std::nullopt);
+    // `load`, then `play`; the song opens playing, so the player starts it as soon as it
+    // has read it instead of opening it paused and being told to play afterwards.
+    QCoro::Task<> loadAndPlay();
     QCoro::Task<> skipToNext();
     QCoro::Task<> skipToPrevious();
     // Plays `song` now: it goes right after the current entry and becomes current.
@@ -283,7 +288,13 @@ private:
     // Then, unless another song is loading by then: while playing the queue moves on,
     // until kMaxFailuresInRow failed in a row; otherwise playback stops.
     void reportFailure(const SongPtr& song, const QString& error);
-    QCoro::Task<bool> openSong(SongPtr song, std::optional<milliseconds> start, QString* error);
+    // Whether the player opened the song, else why not. Returned by value: a load overtaken
+    // by a newer one leaves its opening to finish on its own.
+    struct Opening {
+        bool opened = false;
+        QString error;
+    };
+    QCoro::Task<Opening> openSong(SongPtr song, std::optional<milliseconds> start);
     void startPositionTimer();
     // No queue, no backup, no current song (grey cover colour); loads on their way stop.
     void emptyQueue();

@@ -50,8 +50,7 @@ QCoro::Task<> PlaybackEngine::setPlayQueue(SongList songs, int mode, std::option
     else
         m_playQueueTmp.clear();
     notifyPlayQueueChanged();
-    co_await load();
-    play();
+    co_await loadAndPlay();
     saveAllStates();
 }
 
@@ -70,8 +69,7 @@ QCoro::Task<> PlaybackEngine::playAt(int index) {
     if (index < 0 || index >= m_playQueue.size())
         co_return;
     m_currentIndex = index;
-    co_await load();
-    co_await play();
+    co_await loadAndPlay();
 }
 
 bool PlaybackEngine::add2Last(const SongPtr& song) { return appendSongs({song}); }

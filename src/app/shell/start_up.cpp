@@ -55,7 +55,6 @@ QCoro::Task<StartUp::Outcome> StartUp::run(StartUpSteps steps) {
     call(steps.connectServices);
     call(steps.keyboardInit);
     call(steps.setupWindow);
-    call(steps.setupTray);
     call(steps.registerLicenses);
     call(steps.initAudioService);
     if (steps.loaderInit)
@@ -80,6 +79,8 @@ QCoro::Task<StartUp::Outcome> StartUp::run(StartUpSteps steps) {
         if (!gate->isOpen)
             co_await qCoro(gate.get(), &FrameGate::opened);
     }
+    // The tray icon waits for the first frame too: the window does not need it to show.
+    call(steps.setupTray);
     if (steps.loadLibrary)
         co_await steps.loadLibrary();
     co_return Outcome::started;

@@ -2,9 +2,9 @@
 // The start-up sequence of the program and the "viewMode.json" file. The steps are slots
 // that the entry point fills with the real parts (and tests with recorders), so the order
 // and the conditions live here in one place:
-//   view mode, log, single instance, keyboard, window, tray, licences, engine, stores,
-//   glass effects, default root layer, root view, "App start", then, once the first frame
-//   is on screen, the library load.
+//   view mode, log, single instance, keyboard, window, licences, engine, stores, glass
+//   effects, default root layer, root view, "App start", then, once the first frame is on
+//   screen, the tray and the library load.
 
 #include "settings/view_state.h"
 

@@ -96,8 +96,8 @@ void TrayIcon::setUpTray() {
     m_icon = new QSystemTrayIcon(this);
     m_icon->setIcon(trayIconImage());
     m_icon->setToolTip(kTooltip);
-    // The user's language is not loaded yet at this point of start-up.
-    setTrayMenu(QLocale::system().name());
+    // Set up once the first frame is drawn: the settings are read, the chosen language known.
+    followLocale();
     connect(&localeNotifier(), &ValueNotifier::changed, this, &TrayIcon::followLocale);
     m_listener = std::make_unique<TrayEventHandler>();
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
