@@ -8,16 +8,33 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
+
+#include <ctime>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
 
 namespace {
 
-// Generous: a debug build on a busy machine; the benchmarks hold the real figures.
+// Generous: a debug build; the benchmarks hold the real figures. The bound is on the
+// processor time of this thread, which a busy machine (other test programs beside this
+// one) does not stretch as it stretches the time on the clock.
 constexpr qint64 kMaxMillis = 5000;
+
+class ThreadTimer {
+public:
+    ThreadTimer() : m_start(now()) {}
+    qint64 elapsed() const { return (now() - m_start) / 1000000; }
+
+private:
+    static qint64 now() {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+    }
+    qint64 m_start;
+};
 
 void expectSane(const ParsedLyrics& lyrics) {
     ASSERT_FALSE(lyrics.lines.empty());
@@ -33,8 +50,7 @@ void expectSane(const ParsedLyrics& lyrics) {
 }
 
 void checkLrc(const QString& text) {
-    QElapsedTimer timer;
-    timer.start();
+    const ThreadTimer timer;
     ParsedLyrics lyrics;
     applyLrcParsing(lyrics, splitLyricLines(text), QStringLiteral("none"), QStringLiteral("failed"), 240s);
     expectSane(lyrics);
@@ -62,8 +78,7 @@ bool directAgreesWithStreamReader(const QString& text) {
 void checkTtml(const QString& text) {
     if (text.size() < 100000)
         directAgreesWithStreamReader(text);
-    QElapsedTimer timer;
-    timer.start();
+    const ThreadTimer timer;
     ParsedLyrics lyrics;
     (void)looksLikeTtml(text);
     applyTtmlParsing(lyrics, text, QStringLiteral("none"), QStringLiteral("failed"), 240s);
