@@ -567,13 +567,18 @@ TEST_P(BigPictureScreens, PadJourney) {
     ASSERT_TRUE(layer);
     layer->setSource(&source);
 
+    int delivered = 0;
+    QObject counting;
+    QObject::connect(layer, &GamepadInputLayer::intentDelivered, &counting, [&] { ++delivered; });
     walk([&](const Input& input) {
-        // Held for a few polls, then let go well before it would repeat.
+        // Held until the layer has it (a busy machine may poll late, above all while the
+        // first frames draw), then let go well before it would repeat.
+        const int before = delivered;
         if (input.stick)
             SDL_JoystickSetVirtualAxis(pad, input.padCode, input.travel);
         else
             SDL_JoystickSetVirtualButton(pad, input.padCode, 1);
-        QTest::qWait(30);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return delivered > before; }, 2000)) << "the layer never had the input";
         if (input.stick)
             SDL_JoystickSetVirtualAxis(pad, input.padCode, 0);
         else
