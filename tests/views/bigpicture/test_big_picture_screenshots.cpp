@@ -571,18 +571,20 @@ TEST_P(BigPictureScreens, PadJourney) {
     QObject counting;
     QObject::connect(layer, &GamepadInputLayer::intentDelivered, &counting, [&] { ++delivered; });
     walk([&](const Input& input) {
-        // Held until the layer has it (a busy machine may poll late, above all while the
-        // first frames draw), then let go well before it would repeat.
+        // SDL sees a virtual pad's state only when it is read: each press and each release is
+        // read at once, so that none falls between two polls of a busy machine.
         const int before = delivered;
         if (input.stick)
             SDL_JoystickSetVirtualAxis(pad, input.padCode, input.travel);
         else
             SDL_JoystickSetVirtualButton(pad, input.padCode, 1);
+        source.poll();
         EXPECT_TRUE(QTest::qWaitFor([&] { return delivered > before; }, 2000)) << "the layer never had the input";
         if (input.stick)
             SDL_JoystickSetVirtualAxis(pad, input.padCode, 0);
         else
             SDL_JoystickSetVirtualButton(pad, input.padCode, 0);
+        source.poll();
         QTest::qWait(30);
     });
     layer->setSource(nullptr);
