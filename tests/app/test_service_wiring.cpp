@@ -1,6 +1,7 @@
 // Start-up connects the configuration, the library and lyric loading to whichever
 // streaming or WebDAV client is current, and the pictures and colours to their owners.
 
+#include "await_task.h"
 #include "fake_subsonic_server.h"
 #include "temp_app_dir.h"
 
@@ -43,16 +44,16 @@ TEST_F(ServiceWiring, HooksFollowTheCurrentClients) {
                                       {"lyrics", QJsonObject{{"value", "plain words"}}}};
 
     // No client yet: every hook answers empty.
-    EXPECT_EQ(QCoro::waitFor(lyricSourceHooks().getLyricsById("n1")), "");
-    EXPECT_FALSE(QCoro::waitFor(libraryServices().streamDownloadSong("n1", path("song"))));
-    EXPECT_FALSE(QCoro::waitFor(lyricSourceHooks().webDavDownload(path("x.lrc"), "/x.lrc")));
+    EXPECT_EQ(test::awaitTask(lyricSourceHooks().getLyricsById("n1")), "");
+    EXPECT_FALSE(test::awaitTask(libraryServices().streamDownloadSong("n1", path("song"))));
+    EXPECT_FALSE(test::awaitTask(lyricSourceHooks().webDavDownload(path("x.lrc"), "/x.lrc")));
 
     const ServerCredentials credentials{server.url(), server.user, server.password};
     streamClient() = clientFactories().createStreamClient(SourceType::navidrome, credentials);
     ASSERT_TRUE(streamClient());
     EXPECT_EQ(streamClient()->sourceType(), SourceType::navidrome);
-    EXPECT_EQ(QCoro::waitFor(lyricSourceHooks().getLyricsById("n1")), "plain words");
-    EXPECT_TRUE(QCoro::waitFor(libraryServices().streamDownloadSong("n1", path("caches/n1"))));
+    EXPECT_EQ(test::awaitTask(lyricSourceHooks().getLyricsById("n1")), "plain words");
+    EXPECT_TRUE(test::awaitTask(libraryServices().streamDownloadSong("n1", path("caches/n1"))));
     EXPECT_EQ(QFileInfo(path("caches/n1")).size(), server.audio.size());
 
     const ServerCredentials dav{"http://127.0.0.1:1/dav", "u", "p"};
@@ -83,7 +84,7 @@ TEST_F(ServiceWiring, PicturesAndColoursReachTheirOwners) {
     // The settings load sets the hover colour from the theme it read; the loader's colour
     // update gives every themed colour its value.
     test::writeAll(path("setting.json"), R"({"mainPageTheme": "dark"})");
-    QCoro::waitFor(setting().load());
+    test::awaitTask(setting().load());
     EXPECT_TRUE(colorManager().lightHoverFocusColorNotifier.value());
     libraryHooks().updateColors();
     EXPECT_EQ(colorManager().textColor()->value(), QColor::fromRgba(0xFFBDBDBD));

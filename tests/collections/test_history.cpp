@@ -1,5 +1,6 @@
 // Placement in the most and recently played lists, per source.
 
+#include "await_task.h"
 #include "fake_stream_client.h"
 #include "temp_app_dir.h"
 
@@ -87,7 +88,7 @@ TEST_F(PlayHistory, LoadFromLibraryRecords) {
     const SongList library{never, noTime, new3, one, old3};
 
     setSourceType(SourceType::local);
-    QCoro::waitFor(history.load(library));
+    test::awaitTask(history.load(library));
     EXPECT_EQ(history.frequentlyList, (SongList{old3, new3, one}));
     EXPECT_EQ(history.recentlyList, (SongList{one, new3, old3}));
     EXPECT_EQ(history.frequentlyNotifier.value(), 1);
@@ -128,9 +129,9 @@ TEST_F(PlayHistory, BookingAPlayUpdatesListsRecordRowAndServer) {
 
         History h;
         const SongPtr s = song("s", 1, 0);
-        QCoro::waitFor(library().saveBatchMetadata({s}));
+        test::awaitTask(library().saveBatchMetadata({s}));
         const QDateTime before = QDateTime::currentDateTime();
-        QCoro::waitFor(h.addSongTimes(s, 2));
+        test::awaitTask(h.addSongTimes(s, 2));
         EXPECT_EQ(h.recentlyList, SongList{s});
         EXPECT_EQ(s->playCount, c.expectedPlayCount);
         const bool local = c.source != SourceType::emby;
@@ -143,7 +144,7 @@ TEST_F(PlayHistory, BookingAPlayUpdatesListsRecordRowAndServer) {
 
         // The row holds the booked count after a reload.
         setLibrary(std::make_shared<Library>());
-        QCoro::waitFor(library().load());
+        test::awaitTask(library().load());
         ASSERT_EQ(library().songList.size(), 1);
         EXPECT_EQ(library().songList.first()->playCount, c.expectedPlayCount);
     }

@@ -1,6 +1,7 @@
 // The LibraryLoader's runs (busy flag, counter, first sync and its marker) and the migration of
 // older versions' files.
 
+#include "await_task.h"
 #include "center_message_recorder.h"
 #include "damaged_database.h"
 #include "fake_stream_client.h"
@@ -74,7 +75,7 @@ TEST_F(LoaderRuns, LoadRaisesTheCounterTwiceAndReleasesTheFlag) {
     const int before = counter();
     bool busyInside = false;
     libraryHooks().loadPlaybackStates = [&] { busyInside = isLibraryBusy(); };
-    QCoro::waitFor(LibraryLoader::load());
+    test::awaitTask(LibraryLoader::load());
     EXPECT_TRUE(busyInside);
     EXPECT_FALSE(isLibraryBusy());
     EXPECT_EQ(counter(), before + 2);
@@ -83,9 +84,9 @@ TEST_F(LoaderRuns, LoadRaisesTheCounterTwiceAndReleasesTheFlag) {
 
 TEST_F(LoaderRuns, AFailingStepStillReleasesTheFlagAndTellsTheUser) {
     const QList<std::pair<const char*, std::function<void()>>> failures{
-        {"load", [] { QCoro::waitFor(LibraryLoader::load()); }},
-        {"sync", [] { QCoro::waitFor(LibraryLoader::sync()); }},
-        {"firstSync", [] { QCoro::waitFor(LibraryLoader::firstSync()); }},
+        {"load", [] { test::awaitTask(LibraryLoader::load()); }},
+        {"sync", [] { test::awaitTask(LibraryLoader::sync()); }},
+        {"firstSync", [] { test::awaitTask(LibraryLoader::firstSync()); }},
     };
     libraryHooks().loadPlaybackStates = [] { throw std::runtime_error("queue file unreadable"); };
     libraryHooks().syncPlayQueue = [] { throw std::runtime_error("queue cannot be remapped"); };
@@ -113,7 +114,7 @@ TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) 
     ASSERT_TRUE(QDir().mkpath(getDirPathFrom(SourceType::local) + "/metadata.db"));
     playlistManager().reset();
     setLibrary(std::make_shared<Library>());
-    QCoro::waitFor(LibraryLoader::load());
+    test::awaitTask(LibraryLoader::load());
     ASSERT_EQ(messages, QStringList{"Library load failed"});
     messages.clear();
 
@@ -122,8 +123,8 @@ TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) 
     const auto song = std::make_shared<Song>(SongTags{}, "c", Song::Options{.path = "c"});
     EXPECT_FALSE(playlistManager().favorite()->isReady);
     toggleFavoriteState(song);
-    QCoro::waitFor(playlistManager().favorite()->add({song}));
-    QCoro::waitFor(playlistManager().createPlaylist("New"));
+    test::awaitTask(playlistManager().favorite()->add({song}));
+    test::awaitTask(playlistManager().createPlaylist("New"));
     playlistManager().update();
     EXPECT_EQ(messages, QStringList(4, "Can not modify, it's updating"));  // the star says so too
     EXPECT_FALSE(song->favoriteNotifier().value());
@@ -132,11 +133,11 @@ TEST_F(LoaderRuns, AFailedLoadKeepsThePlaylistsNotReadyAndTheirFilesAsTheyWere) 
 
     // A load that succeeds makes them ready again.
     QDir(getDirPathFrom(SourceType::local) + "/metadata.db").removeRecursively();
-    QCoro::waitFor(LibraryLoader::reload());
+    test::awaitTask(LibraryLoader::reload());
     EXPECT_TRUE(playlistManager().favorite()->isReady);
     ASSERT_TRUE(playlistManager().getPlaylistByName("Road"));
     messages.clear();
-    QCoro::waitFor(playlistManager().createPlaylist("New"));
+    test::awaitTask(playlistManager().createPlaylist("New"));
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(playlistManager().getPlaylistByName("New"));
 }
@@ -159,8 +160,8 @@ TEST_F(LoaderRuns, AMissingEmptyOrDamagedDatabaseKeepsEveryPlaylistIdAndTheNextS
             ASSERT_TRUE(QFile::copy(test::fixturePath(QStringLiteral("audio/") + file), music + "/" + file));
         // A library of three songs, two starred, one playlist holding the third twice.
         setLibrary(std::make_shared<Library>());
-        ASSERT_TRUE(QCoro::waitFor(library().updateFolders({music})));
-        QCoro::waitFor(LibraryLoader::sync());
+        ASSERT_TRUE(test::awaitTask(library().updateFolders({music})));
+        test::awaitTask(LibraryLoader::sync());
         ASSERT_EQ(library().songList.size(), 3);
         const QString mp3 = music + "/tagged.mp3", flac = music + "/tagged.flac", ogg = music + "/tagged.ogg";
         const QString dir = getPlaylistConfigPath(SourceType::local);
@@ -193,7 +194,7 @@ TEST_F(LoaderRuns, AMissingEmptyOrDamagedDatabaseKeepsEveryPlaylistIdAndTheNextS
         messages.clear();
         const qsizetype logBefore = logger().logText().size();
 
-        QCoro::waitFor(LibraryLoader::reload());
+        test::awaitTask(LibraryLoader::reload());
         EXPECT_TRUE(library().songList.isEmpty());
         for (qsizetype i = 0; i < files.size(); ++i)
             EXPECT_EQ(test::readAll(dir + files[i]), stored[i]) << files[i].toStdString();
@@ -210,9 +211,9 @@ TEST_F(LoaderRuns, AMissingEmptyOrDamagedDatabaseKeepsEveryPlaylistIdAndTheNextS
 
         // The next sync fills the new file, and every playlist finds its songs again.
         messages.clear();
-        QCoro::waitFor(LibraryLoader::sync());
+        test::awaitTask(LibraryLoader::sync());
         EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-        EXPECT_EQ(QCoro::waitFor(library().db.countRows()), 3);
+        EXPECT_EQ(test::awaitTask(library().db.countRows()), 3);
         EXPECT_EQ(playlistManager().favorite()->songs.size(), 2);
         EXPECT_EQ(playlistManager().getPlaylistByName("Road")->songs, SongList(2, library().songMap.value(ogg)));
         for (qsizetype i = 0; i < files.size(); ++i)
@@ -227,12 +228,12 @@ TEST_F(LoaderRuns, ChangesBeforeTheRunHasReadThePlaylistsAreRefused) {
     ASSERT_TRUE(QDir().mkpath(music));
     for (const char* name : {"tagged.mp3", "tagged.flac", "tagged.ogg"})
         ASSERT_TRUE(QFile::copy(test::fixturePath(QStringLiteral("audio/") + name), music + "/" + name));
-    ASSERT_TRUE(QCoro::waitFor(library().updateFolders({music})));
-    QCoro::waitFor(LibraryLoader::sync());
+    ASSERT_TRUE(test::awaitTask(library().updateFolders({music})));
+    test::awaitTask(LibraryLoader::sync());
     ASSERT_EQ(library().songList.size(), 3);
     const QString starredId = library().songList[0]->id, otherId = library().songList[1]->id;
-    QCoro::waitFor(playlistManager().favorite()->add({library().songList[0]}));
-    QCoro::waitFor(playlistManager().createPlaylist("Road"));
+    test::awaitTask(playlistManager().favorite()->add({library().songList[0]}));
+    test::awaitTask(playlistManager().createPlaylist("Road"));
     const QByteArrayList stored = playlistFiles();
 
     // A star and a new playlist after the library is read, before the playlists are.
@@ -244,8 +245,8 @@ TEST_F(LoaderRuns, ChangesBeforeTheRunHasReadThePlaylistsAreRefused) {
     libraryHooks().loadPlaybackStates = changeBeforeThePlaylistsAreRead;
     libraryHooks().syncPlayQueue = changeBeforeThePlaylistsAreRead;
     const QList<std::pair<const char*, std::function<void()>>> runs{
-        {"reload", [] { QCoro::waitFor(LibraryLoader::reload()); }},
-        {"sync", [] { QCoro::waitFor(LibraryLoader::sync()); }},
+        {"reload", [] { test::awaitTask(LibraryLoader::reload()); }},
+        {"sync", [] { test::awaitTask(LibraryLoader::sync()); }},
     };
     for (const auto& [name, run] : runs) {
         SCOPED_TRACE(name);
@@ -269,7 +270,7 @@ TEST_F(LoaderRuns, AFailedRebuildAfterAFailedSyncKeepsThePlaylistsNotReady) {
     auto failingView = std::make_unique<QObject>();
     history().recentlyNotifier.listen(failingView.get(), [] { throw std::runtime_error("view failed"); });
     const qsizetype logBefore = logger().logText().size();
-    QCoro::waitFor(LibraryLoader::sync());
+    test::awaitTask(LibraryLoader::sync());
     failingView.reset();
     ASSERT_EQ(messages, QStringList{"Library sync failed"});
     ASSERT_TRUE(logger().logText().mid(logBefore).contains("Library stores could not be rebuilt"));
@@ -278,7 +279,7 @@ TEST_F(LoaderRuns, AFailedRebuildAfterAFailedSyncKeepsThePlaylistsNotReady) {
     const auto song = std::make_shared<Song>(SongTags{}, "c", Song::Options{.path = "c"});
     EXPECT_FALSE(playlistManager().favorite()->isReady);
     toggleFavoriteState(song);
-    QCoro::waitFor(playlistManager().createPlaylist("New"));
+    test::awaitTask(playlistManager().createPlaylist("New"));
     EXPECT_EQ(messages, QStringList(2, "Can not modify, it's updating"));
     EXPECT_FALSE(song->favoriteNotifier().value());
     EXPECT_EQ(playlistFiles(), stored);
@@ -297,7 +298,7 @@ TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection
     test::writeAll(getPlaylistConfigPath(SourceType::emby) + "/vestrel_playlists.json",
                    R"([{"id":"p1","name":"Kept"}])");
     client->songs.reset();
-    QCoro::waitFor(LibraryLoader::load());
+    test::awaitTask(LibraryLoader::load());
     EXPECT_FALSE(isLibraryBusy());
     EXPECT_FALSE(QFileInfo::exists(marker));
     EXPECT_EQ(messages, QStringList{"Library sync failed"});
@@ -310,7 +311,7 @@ TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection
 
     int before = counter();
     const qsizetype logBefore = logger().logText().size();
-    QCoro::waitFor(LibraryLoader::load());
+    test::awaitTask(LibraryLoader::load());
     EXPECT_EQ(counter(), before + 3);  // load's start, the first sync's start and end
     EXPECT_FALSE(isLibraryBusy());
     EXPECT_TRUE(logger().logText().mid(logBefore).contains("] emby first sync"));
@@ -319,26 +320,26 @@ TEST_F(LoaderRuns, StreamingSourceSyncsFirstOnceAndTheMarkerFollowsTheConnection
 
     trace.clear();
     before = counter();
-    QCoro::waitFor(LibraryLoader::load());
+    test::awaitTask(LibraryLoader::load());
     EXPECT_EQ(counter(), before + 2);
     EXPECT_EQ(trace, QStringList({"loadPlaybackStates"}));
 
     // The connection was deleted: a sync removes the marker, so a new connection syncs first.
     streamClient() = nullptr;
     trace.clear();
-    QCoro::waitFor(LibraryLoader::sync());
+    test::awaitTask(LibraryLoader::sync());
     EXPECT_EQ(trace, QStringList({"clearDataLayers", "syncPlayQueue"}));
     EXPECT_FALSE(QFileInfo::exists(marker));
 }
 
 TEST_F(LoaderRuns, SyncInTheMiniViewLeavesTheLayersAndReloadLoadsTheNewLibrary) {
     normalView = false;
-    QCoro::waitFor(LibraryLoader::sync());
+    test::awaitTask(LibraryLoader::sync());
     EXPECT_EQ(trace, QStringList({"syncPlayQueue"}));
     trace.clear();
     normalView = true;
     const std::shared_ptr<Library> old = currentLibrary();
-    QCoro::waitFor(LibraryLoader::reload());
+    test::awaitTask(LibraryLoader::reload());
     EXPECT_EQ(trace, QStringList({"clearDataLayers", "loadPlaybackStates"}));
     EXPECT_NE(currentLibrary(), old);
     EXPECT_TRUE(library().isSynced);
@@ -349,7 +350,7 @@ TEST_F(LoaderRuns, InitOnAFirstStartMakesAnEmptyLibraryOfTheConfiguredSource) {
     isFirstLaunch() = true;
     int colorUpdates = 0;
     libraryHooks().updateColors = [&] { ++colorUpdates; };
-    QCoro::waitFor(LibraryLoader::init());
+    test::awaitTask(LibraryLoader::init());
     EXPECT_TRUE(isFirstLaunch());
     // Written only once the first screen's choice is made.
     EXPECT_FALSE(QFileInfo::exists(path("version.json")));

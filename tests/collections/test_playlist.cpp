@@ -1,5 +1,6 @@
 // Playlists and favourites on a folder source and, against a fake client, on a server.
 
+#include "await_task.h"
 #include "center_message_recorder.h"
 #include "fake_stream_client.h"
 #include "gate.h"
@@ -47,7 +48,7 @@ protected:
             streamClient() = nullptr;
         }
         playlistManager().reset();
-        QCoro::waitFor(playlistManager().load(songMap));
+        test::awaitTask(playlistManager().load(songMap));
     }
 
     SongPtr song(const QString& id) {
@@ -87,25 +88,25 @@ protected:
 
 TEST_F(Playlists, AddAndRemoveKeepOrderAndFavouriteFlags) {
     PlaylistManager& manager = playlistManager();
-    QCoro::waitFor(manager.createPlaylist(QStringLiteral("Mix")));
+    test::awaitTask(manager.createPlaylist(QStringLiteral("Mix")));
     const PlaylistPtr mix = manager.getPlaylistByName(QStringLiteral("Mix"));
     ASSERT_TRUE(mix);
     const SongPtr a = song("/m/a.mp3"), b = song("/m/b.mp3"), x = song("/m/x.mp3");
 
-    QCoro::waitFor(mix->add({x}));
-    QCoro::waitFor(mix->add({a, b}));
+    test::awaitTask(mix->add({x}));
+    test::awaitTask(mix->add({a, b}));
     EXPECT_EQ(ids(mix->songs), QStringList({"/m/b.mp3", "/m/a.mp3", "/m/x.mp3"}));
     test::writeAll(mix->songListFile, "[]");
-    QCoro::waitFor(mix->add({x}));  // nothing new, still saved
+    test::awaitTask(mix->add({x}));  // nothing new, still saved
     EXPECT_EQ(idsInFile(mix->songListFile), ids(mix->songs));
     EXPECT_EQ(mix->picture(), b->picture);
     EXPECT_FALSE(b->favoriteNotifier().value());  // only the favourites set stars
 
     const PlaylistPtr favorite = manager.favorite();
-    QCoro::waitFor(favorite->add({a}));
+    test::awaitTask(favorite->add({a}));
     EXPECT_TRUE(a->favoriteNotifier().value());
     b->favoriteNotifier().setValue(true);  // starred but not in the list
-    QCoro::waitFor(favorite->remove({b, a}));
+    test::awaitTask(favorite->remove({b, a}));
     EXPECT_FALSE(a->favoriteNotifier().value());
     EXPECT_FALSE(b->favoriteNotifier().value());
     EXPECT_TRUE(favorite->songs.isEmpty());
@@ -121,16 +122,16 @@ TEST_F(Playlists, AddAndRemoveKeepOrderAndFavouriteFlags) {
 
 TEST_F(Playlists, RefusedChangesShowTheirMessages) {
     PlaylistManager& manager = playlistManager();
-    QCoro::waitFor(manager.createPlaylist(QStringLiteral("Favorite")));
+    test::awaitTask(manager.createPlaylist(QStringLiteral("Favorite")));
     EXPECT_EQ(messages, QStringList({"Playlist exists"}));
     EXPECT_EQ(manager.playlists.size(), 1);
 
     const PlaylistPtr favorite = manager.favorite();
     const SongPtr a = song("/m/a.mp3");
     favorite->isReady = false;
-    QCoro::waitFor(favorite->add({a}));
-    QCoro::waitFor(favorite->remove({a}));
-    QCoro::waitFor(favorite->update());
+    test::awaitTask(favorite->add({a}));
+    test::awaitTask(favorite->remove({a}));
+    test::awaitTask(favorite->update());
     toggleFavoriteState(a);  // refused as loudly as the others
     EXPECT_TRUE(favorite->songs.isEmpty());
     EXPECT_FALSE(a->favoriteNotifier().value());
@@ -191,8 +192,8 @@ TEST_F(Playlists, AFreshOrResetManagerRefusesChangesUntilItsPlaylistsAreRead) {
         messages.clear();
         EXPECT_FALSE(manager->isReady);
         EXPECT_FALSE(manager->favorite()->isReady);
-        QCoro::waitFor(manager->favorite()->add({b}));
-        QCoro::waitFor(manager->createPlaylist("New"));
+        test::awaitTask(manager->favorite()->add({b}));
+        test::awaitTask(manager->createPlaylist("New"));
         manager->update();
         EXPECT_EQ(messages, QStringList(3, "Can not modify, it's updating"));
         EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
@@ -203,13 +204,13 @@ TEST_F(Playlists, AFreshOrResetManagerRefusesChangesUntilItsPlaylistsAreRead) {
     EXPECT_EQ(test::readAll(dir + "/Favorite.json"), starred);
 
     // Read, everything is ready and keeps what the files held.
-    QCoro::waitFor(playlistManager().load(songMap));
+    test::awaitTask(playlistManager().load(songMap));
     EXPECT_TRUE(playlistManager().isReady);
     for (const PlaylistPtr& p : playlistManager().playlists)
         EXPECT_TRUE(p->isReady) << p->name.toStdString();
     EXPECT_EQ(playlistManager().favorite()->songs, SongList{a});
     toggleFavoriteState(b);
-    QCoro::waitFor(playlistManager().createPlaylist("New"));
+    test::awaitTask(playlistManager().createPlaylist("New"));
     EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList({"/m/b.mp3", "/m/a.mp3"}));
     EXPECT_EQ(fileArray(dir + "/vestrel_playlists.json"), QJsonArray({"Road", "New"}));
 }
@@ -220,10 +221,10 @@ TEST_F(Playlists, NamesThatAreNotFileNamesStayInsideTheDirectory) {
     const QStringList awkward{
         "a/b", ".", "..", "../escape", QString(300, QChar(u'x')), QStringLiteral("nul") + QChar(0) + "x", "plain name"};
     for (const QString& name : awkward) {
-        QCoro::waitFor(playlistManager().createPlaylist(name));
+        test::awaitTask(playlistManager().createPlaylist(name));
         const PlaylistPtr p = playlistManager().getPlaylistByName(name);
         ASSERT_TRUE(p);
-        QCoro::waitFor(p->add({a}));
+        test::awaitTask(p->add({a}));
         EXPECT_EQ(QFileInfo(p->songListFile).absolutePath(), QDir(dir).absolutePath());
         EXPECT_EQ(QFileInfo(p->sortFile).absolutePath(), QDir(dir + "/sorts").absolutePath());
         EXPECT_TRUE(QFileInfo::exists(p->songListFile));
@@ -234,7 +235,7 @@ TEST_F(Playlists, NamesThatAreNotFileNamesStayInsideTheDirectory) {
 
     // Read back: same names, same songs, same sort types.
     playlistManager().reset();
-    QCoro::waitFor(playlistManager().load(songMap));
+    test::awaitTask(playlistManager().load(songMap));
     EXPECT_EQ(names(), QStringList{"Favorite"} + awkward);
     for (const QString& name : awkward) {
         const PlaylistPtr p = playlistManager().getPlaylistByName(name);
@@ -245,16 +246,16 @@ TEST_F(Playlists, NamesThatAreNotFileNamesStayInsideTheDirectory) {
 
 TEST_F(Playlists, APlaylistNamedLikeThePlaylistsFileKeepsItsOwnFile) {
     const SongPtr a = song("/m/a.mp3");
-    QCoro::waitFor(playlistManager().createPlaylist(QStringLiteral("Mix")));
-    QCoro::waitFor(playlistManager().createPlaylist(QStringLiteral("vestrel_playlists")));
+    test::awaitTask(playlistManager().createPlaylist(QStringLiteral("Mix")));
+    test::awaitTask(playlistManager().createPlaylist(QStringLiteral("vestrel_playlists")));
     const PlaylistPtr clash = playlistManager().getPlaylistByName(QStringLiteral("vestrel_playlists"));
     ASSERT_TRUE(clash);
-    QCoro::waitFor(clash->add({a}));
+    test::awaitTask(clash->add({a}));
     EXPECT_NE(clash->songListFile, playlistManager().m_playlistsFile);
     EXPECT_EQ(fileArray(playlistManager().m_playlistsFile), QJsonArray({"Mix", "vestrel_playlists"}));
 
     playlistManager().reset();
-    QCoro::waitFor(playlistManager().load(songMap));
+    test::awaitTask(playlistManager().load(songMap));
     EXPECT_EQ(names(), QStringList({"Favorite", "Mix", "vestrel_playlists"}));
     EXPECT_EQ(playlistManager().getPlaylistByName(QStringLiteral("vestrel_playlists"))->songs, SongList{a});
 }
@@ -266,7 +267,7 @@ TEST_F(Playlists, LoadAndSyncKeepRepeatsAndTheIdsTheLibraryDoesNotHold) {
     const QByteArray one = R"(["/m/gone.mp3", "/m/a.mp3", "/m/a.mp3", "/m/lost.mp3"])";
     test::writeAll(dir + "/One.json", one);
     test::writeAll(dir + "/Favorite.json", R"(["/m/gone.mp3", "/m/a.mp3"])");
-    QCoro::waitFor(playlistManager().load(songMap));
+    test::awaitTask(playlistManager().load(songMap));
     EXPECT_EQ(names(), QStringList({"Favorite", "One", "Two"}));
     const PlaylistPtr list = playlistManager().getPlaylistByName("One");
     EXPECT_EQ(list->songs, (SongList{a, a}));
@@ -275,10 +276,10 @@ TEST_F(Playlists, LoadAndSyncKeepRepeatsAndTheIdsTheLibraryDoesNotHold) {
 
     // Changes keep the unknown ids where they stood: before the song that followed them,
     // or last when that song is gone too.
-    QCoro::waitFor(list->add({b}));
+    test::awaitTask(list->add({b}));
     EXPECT_EQ(idsInFile(dir + "/One.json"),
               QStringList({"/m/b.mp3", "/m/gone.mp3", "/m/a.mp3", "/m/a.mp3", "/m/lost.mp3"}));
-    QCoro::waitFor(list->remove({a, a}));
+    test::awaitTask(list->remove({a, a}));
     EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList({"/m/b.mp3", "/m/gone.mp3", "/m/lost.mp3"}));
     toggleFavoriteState(a);  // the star goes, the unknown id stays
     EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList{"/m/gone.mp3"});
@@ -286,7 +287,7 @@ TEST_F(Playlists, LoadAndSyncKeepRepeatsAndTheIdsTheLibraryDoesNotHold) {
     // A sync after a library sync that did not find them keeps them too: their drive may
     // be back next time.
     playlistManager().reset();
-    QCoro::waitFor(playlistManager().sync(songMap));
+    test::awaitTask(playlistManager().sync(songMap));
     EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList({"/m/b.mp3", "/m/gone.mp3", "/m/lost.mp3"}));
     EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList{"/m/gone.mp3"});
 }
@@ -306,12 +307,12 @@ TEST_F(Playlists, UnreadableFilesAreLeftAloneAndTheirListsRefuseChanges) {
         {"/Favorite.json",
          [&] {
              toggleFavoriteState(b);
-             QCoro::waitFor(playlistManager().favorite()->add({b}));
+             test::awaitTask(playlistManager().favorite()->add({b}));
          },
          2},
         {"/vestrel_playlists.json",
          [&] {
-             QCoro::waitFor(playlistManager().createPlaylist("New"));
+             test::awaitTask(playlistManager().createPlaylist("New"));
              playlistManager().update();
          },
          2},
@@ -325,7 +326,7 @@ TEST_F(Playlists, UnreadableFilesAreLeftAloneAndTheirListsRefuseChanges) {
             test::UnreadableFile locked(dir + file);
             if (!locked.holds())
                 GTEST_SKIP() << "files cannot be made unreadable here";
-            QCoro::waitFor(playlistManager().load(songMap));
+            test::awaitTask(playlistManager().load(songMap));
         }
         messages.clear();
         change();
@@ -337,7 +338,7 @@ TEST_F(Playlists, UnreadableFilesAreLeftAloneAndTheirListsRefuseChanges) {
     }
     // Readable again, the next load takes them as they were.
     playlistManager().reset();
-    QCoro::waitFor(playlistManager().load(songMap));
+    test::awaitTask(playlistManager().load(songMap));
     EXPECT_EQ(names(), QStringList({"Favorite", "Road"}));
     EXPECT_EQ(playlistManager().favorite()->songs, SongList{a});
 }
@@ -352,7 +353,7 @@ TEST_F(Playlists, ADamagedListIsRebuiltFromThePlaylistFilesAndSaidOnce) {
     test::writeAll(dir + "/Favorite.json", R"(["/m/b.mp3"])");
     playlistManager().reset();
     messages.clear();
-    QCoro::waitFor(playlistManager().load(songMap));
+    test::awaitTask(playlistManager().load(songMap));
     EXPECT_EQ(names(), QStringList({"Favorite", "One", "Two"}));
     EXPECT_EQ(playlistManager().getPlaylistByName("Two")->songs, (SongList{b, a}));
     EXPECT_EQ(playlistManager().favorite()->songs, SongList{b});
@@ -362,14 +363,14 @@ TEST_F(Playlists, ADamagedListIsRebuiltFromThePlaylistFilesAndSaidOnce) {
     EXPECT_TRUE(playlistManager().isReady);
 
     // A new playlist of a found name is refused, so its file is not overwritten.
-    QCoro::waitFor(playlistManager().createPlaylist("Two"));
+    test::awaitTask(playlistManager().createPlaylist("Two"));
     EXPECT_EQ(messages.last(), "Playlist exists");
     EXPECT_EQ(idsInFile(dir + "/Two.json"), QStringList({"/m/b.mp3", "/m/a.mp3"}));
 
     // Said once: the next load reads the rebuilt list.
     messages.clear();
     playlistManager().reset();
-    QCoro::waitFor(playlistManager().load(songMap));
+    test::awaitTask(playlistManager().load(songMap));
     EXPECT_EQ(names(), QStringList({"Favorite", "One", "Two"}));
     EXPECT_TRUE(messages.isEmpty());
 }
@@ -404,7 +405,7 @@ TEST_F(Playlists, PlaylistFilesThatCannotBeLookedAtAreLeftAloneAndTheUserIsTold)
                 if (QFile(dir + "/One.json").open(QIODevice::ReadOnly))
                     GTEST_SKIP() << "folders cannot be made unreadable here";
             }
-            QCoro::waitFor(playlistManager().load(songMap));
+            test::awaitTask(playlistManager().load(songMap));
         }
         const QString log = logger().logText().mid(logStart);
         EXPECT_TRUE(log.contains(c.why)) << log.toStdString();
@@ -430,7 +431,7 @@ TEST_F(Playlists, ServerSyncMergesNamesHidesTheQueueAndTakesTheStarredSongs) {
     client->playlistSongs = {{"p2", {s2, s1, s2}}, {"p3", {}}};
     client->starred = SongList{s3};
 
-    QCoro::waitFor(playlistManager().sync(songMap));
+    test::awaitTask(playlistManager().sync(songMap));
     EXPECT_EQ(names(), QStringList({"Favorite", "Road", "Quiet"}));
     EXPECT_EQ(client->deleted, QStringList{"q9"});
     const PlaylistPtr road = playlistManager().getPlaylistByName("Road");
@@ -445,13 +446,13 @@ TEST_F(Playlists, ServerSyncMergesNamesHidesTheQueueAndTakesTheStarredSongs) {
     EXPECT_EQ(idsInFile(road->songListFile), QStringList({"s2", "s1", "s2"}));
 
     // A change goes to the file and the server; the favourites go to the starred songs.
-    QCoro::waitFor(road->add({s3}));
-    QCoro::waitFor(favorite->remove({s3}));
+    test::awaitTask(road->add({s3}));
+    test::awaitTask(favorite->remove({s3}));
     ASSERT_EQ(client->updates.size(), 2);
     EXPECT_EQ(client->updates[0], std::make_pair(QString("p2"), QStringList({"s3", "s2", "s1", "s2"})));
     EXPECT_EQ(client->updates[1], std::make_pair(QString("starred"), QStringList()));
     client->updateAnswer = false;
-    QCoro::waitFor(road->remove({s3}));
+    test::awaitTask(road->remove({s3}));
     EXPECT_EQ(messages, QStringList{"Update playlist failed"});
     EXPECT_EQ(idsInFile(road->songListFile), QStringList({"s2", "s1", "s2"}));  // the file keeps the change
     EXPECT_TRUE(road->isReady);
@@ -463,7 +464,7 @@ TEST_F(Playlists, FailedServerFetchKeepsTheLocalListsAndFiles) {
     client->playlists = QList<ServerPlaylist>{{"Road", "p1"}};
     client->playlistSongs = {{"p1", {s1, s2}}};
     client->starred = SongList{s2};
-    QCoro::waitFor(playlistManager().sync(songMap));
+    test::awaitTask(playlistManager().sync(songMap));
     const QByteArray listFile = test::readAll(playlistManager().m_playlistsFile);
     const QString roadFile = playlistManager().getPlaylistByName("Road")->songListFile;
     const QByteArray roadBytes = test::readAll(roadFile);
@@ -473,7 +474,7 @@ TEST_F(Playlists, FailedServerFetchKeepsTheLocalListsAndFiles) {
     client->playlistSongs.clear();
     client->starred.reset();
     playlistManager().reset();
-    QCoro::waitFor(playlistManager().sync(songMap));
+    test::awaitTask(playlistManager().sync(songMap));
     EXPECT_EQ(names(), QStringList({"Favorite", "Road"}));
     const PlaylistPtr road = playlistManager().getPlaylistByName("Road");
     EXPECT_EQ(road->id, "p1");
@@ -486,7 +487,7 @@ TEST_F(Playlists, FailedServerFetchKeepsTheLocalListsAndFiles) {
     // No client at all behaves the same.
     streamClient() = nullptr;
     playlistManager().reset();
-    QCoro::waitFor(playlistManager().sync(songMap));
+    test::awaitTask(playlistManager().sync(songMap));
     EXPECT_EQ(playlistManager().getPlaylistByName("Road")->songs, (SongList{s1, s2}));
 
     // A song this library does not hold (added on the server since) stays on the server
@@ -494,33 +495,33 @@ TEST_F(Playlists, FailedServerFetchKeepsTheLocalListsAndFiles) {
     streamClient() = client;
     songMap.remove("s1");
     playlistManager().reset();
-    QCoro::waitFor(playlistManager().sync(songMap));
-    QCoro::waitFor(playlistManager().getPlaylistByName("Road")->remove({s2}));
+    test::awaitTask(playlistManager().sync(songMap));
+    test::awaitTask(playlistManager().getPlaylistByName("Road")->remove({s2}));
     ASSERT_FALSE(client->updates.isEmpty());
     EXPECT_EQ(client->updates.last(), std::make_pair(QString("p1"), QStringList{"s1"}));
 }
 
 TEST_F(Playlists, ServerCreateAndDeleteGoToTheServerFirst) {
     useSource(SourceType::feiniu);
-    QCoro::waitFor(playlistManager().createPlaylist("New"));  // no id from the server
+    test::awaitTask(playlistManager().createPlaylist("New"));  // no id from the server
     EXPECT_EQ(messages, QStringList{"Create playlist failed"});
     EXPECT_EQ(names(), QStringList{"Favorite"});
 
     client->createdId = "n1";
-    QCoro::waitFor(playlistManager().createPlaylist("New"));
+    test::awaitTask(playlistManager().createPlaylist("New"));
     const PlaylistPtr created = playlistManager().getPlaylistByName("New");
     ASSERT_TRUE(created);
     EXPECT_EQ(created->id, "n1");
 
     client->deleteAnswer = false;
-    QCoro::waitFor(playlistManager().deletePlaylist(created));
+    test::awaitTask(playlistManager().deletePlaylist(created));
     EXPECT_EQ(messages.last(), "Delete playlist failed");
     EXPECT_EQ(names(), QStringList({"Favorite", "New"}));
     EXPECT_TRUE(QFileInfo::exists(created->songListFile));
     EXPECT_TRUE(QFileInfo::exists(created->sortFile));
 
     client->deleteAnswer = true;
-    QCoro::waitFor(playlistManager().deletePlaylist(created));
+    test::awaitTask(playlistManager().deletePlaylist(created));
     EXPECT_EQ(client->deleted, QStringList({"n1", "n1"}));
     EXPECT_EQ(names(), QStringList{"Favorite"});
     EXPECT_FALSE(QFileInfo::exists(created->songListFile));

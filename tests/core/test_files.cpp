@@ -1,5 +1,6 @@
 // JSON files, log format and the small general helpers.
 
+#include "await_task.h"
 #include "temp_app_dir.h"
 #include "unreadable_file.h"
 
@@ -51,7 +52,7 @@ TEST_F(JsonFiles, BadContentIsLoggedKeptAsideAndReset) {
             test::writeAll(file, c.content);
         const qsizetype logBefore = logger().logText().size();
         if (c.list) {
-            EXPECT_TRUE(QCoro::waitFor(readJsonListFile(file)).isEmpty());
+            EXPECT_TRUE(test::awaitTask(readJsonListFile(file)).isEmpty());
             EXPECT_EQ(test::readAll(file), "[]");
         } else {
             EXPECT_TRUE(readJsonMapFileSync(file).isEmpty());
@@ -72,10 +73,10 @@ TEST_F(JsonFiles, GoodContentIsReturnedAndLeftAlone) {
     const QString list = path("a/list.json");
     test::writeAll(map, R"({"sort": 3, "name": "歌"})");
     test::writeAll(list, R"(["b", "a"])");
-    const QJsonObject object = QCoro::waitFor(readJsonMapFile(map));
+    const QJsonObject object = test::awaitTask(readJsonMapFile(map));
     EXPECT_EQ(object.value("sort").toInt(), 3);
     EXPECT_EQ(object.value("name").toString(), QStringLiteral("歌"));
-    const QJsonArray array = QCoro::waitFor(readJsonListFile(list));
+    const QJsonArray array = test::awaitTask(readJsonListFile(list));
     ASSERT_EQ(array.size(), 2);
     EXPECT_EQ(array[0].toString(), "b");
     EXPECT_EQ(test::readAll(map), R"({"sort": 3, "name": "歌"})");
@@ -85,7 +86,7 @@ TEST_F(JsonFiles, GoodContentIsReturnedAndLeftAlone) {
     const QString old = path("a/map.old");
     ASSERT_EQ(::link(QFile::encodeName(map).constData(), QFile::encodeName(old).constData()), 0);
     ASSERT_TRUE(writeJsonFile(map, QJsonObject{{"sort", 4}}));
-    EXPECT_EQ(QCoro::waitFor(readJsonMapFile(map)).value("sort").toInt(), 4);
+    EXPECT_EQ(test::awaitTask(readJsonMapFile(map)).value("sort").toInt(), 4);
     EXPECT_EQ(test::readAll(old), R"({"sort": 3, "name": "歌"})");
 }
 
@@ -99,14 +100,14 @@ TEST_F(JsonFiles, UnreadableFileIsNeverOverwritten) {
         if (!lockedMap.holds())
             GTEST_SKIP() << "files cannot be made unreadable here";
         EXPECT_TRUE(readJsonMapFileSync(map).isEmpty());
-        EXPECT_TRUE(QCoro::waitFor(readJsonListFile(list)).isEmpty());
+        EXPECT_TRUE(test::awaitTask(readJsonListFile(list)).isEmpty());
         // The caller that must not take the empty list for the content is told.
-        EXPECT_FALSE(QCoro::waitFor(readJsonListFileIfReadable(list)).has_value());
+        EXPECT_FALSE(test::awaitTask(readJsonListFileIfReadable(list)).has_value());
     }
     EXPECT_EQ(test::readAll(map), R"({"keep": true})");
     EXPECT_EQ(test::readAll(list), R"(["keep"])");
     EXPECT_FALSE(QFileInfo::exists(map + ".corrupt"));
-    EXPECT_EQ(QCoro::waitFor(readJsonListFileIfReadable(list)), QJsonArray({"keep"}));
+    EXPECT_EQ(test::awaitTask(readJsonListFileIfReadable(list)), QJsonArray({"keep"}));
 }
 
 TEST_F(JsonFiles, AnUnreadablePathIsLeftAloneEvenForRoot) {
@@ -115,7 +116,7 @@ TEST_F(JsonFiles, AnUnreadablePathIsLeftAloneEvenForRoot) {
     const QString file = path("cfg/dir.json");
     ASSERT_TRUE(QDir().mkpath(file));
     EXPECT_TRUE(readJsonMapFileSync(file).isEmpty());
-    EXPECT_TRUE(QCoro::waitFor(readJsonListFile(file)).isEmpty());
+    EXPECT_TRUE(test::awaitTask(readJsonListFile(file)).isEmpty());
     EXPECT_TRUE(QFileInfo(file).isDir());
     EXPECT_FALSE(QFileInfo::exists(file + ".corrupt"));
 }

@@ -1,5 +1,6 @@
 // The bounded job pool: never more than its limit at once, first in first out.
 
+#include "await_task.h"
 #include "gate.h"
 
 #include "core/task_pool.h"
@@ -45,7 +46,7 @@ TEST(TaskPool, RunsAtMostSixAtOnceInTheOrderAdded) {
     std::shuffle(order.begin(), order.end(), *QRandomGenerator::global());
     for (int i : order)
         gates[i]->open();
-    QCoro::waitFor(pool.wait());
+    test::awaitTask(pool.wait());
 
     std::vector<int> expected(kJobs);
     std::iota(expected.begin(), expected.end(), 0);
@@ -65,7 +66,7 @@ TEST(TaskPool, ManyJobsThatFinishAtOnceDoNotNest) {
             ran.push_back(i);
             co_return;
         });
-    QCoro::waitFor(pool.wait());
+    test::awaitTask(pool.wait());
     ASSERT_EQ(ran.size(), static_cast<size_t>(kJobs));
     EXPECT_EQ(ran.back(), kJobs - 1);
     EXPECT_EQ(pool.peakRunning(), 1);
@@ -73,7 +74,7 @@ TEST(TaskPool, ManyJobsThatFinishAtOnceDoNotNest) {
 
 TEST(TaskPool, WaitOnAnEmptyPoolAndAfterAFailingJob) {
     TaskPool pool(2);
-    QCoro::waitFor(pool.wait());  // nothing queued: completes at once
+    test::awaitTask(pool.wait());  // nothing queued: completes at once
 
     int done = 0;
     pool.add([&]() -> QCoro::Task<> {
@@ -86,7 +87,7 @@ TEST(TaskPool, WaitOnAnEmptyPoolAndAfterAFailingJob) {
             ++done;
         });
     // waitFor does not pass exceptions on, so catch inside a coroutine.
-    const bool threw = QCoro::waitFor([&]() -> QCoro::Task<bool> {
+    const bool threw = test::awaitTask([&]() -> QCoro::Task<bool> {
         try {
             co_await pool.wait();
         } catch (const std::runtime_error&) {
@@ -95,6 +96,6 @@ TEST(TaskPool, WaitOnAnEmptyPoolAndAfterAFailingJob) {
         co_return false;
     }());
     EXPECT_TRUE(threw);
-    EXPECT_EQ(done, 4);           // the failure did not stop the others
-    QCoro::waitFor(pool.wait());  // reported once
+    EXPECT_EQ(done, 4);            // the failure did not stop the others
+    test::awaitTask(pool.wait());  // reported once
 }

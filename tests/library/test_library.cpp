@@ -2,6 +2,7 @@
 // cache and the row mappers.
 
 #include "await_task.h"
+#include "model_tester.h"
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
@@ -37,6 +38,7 @@ protected:
     }
     void TearDown() override {
         setLibrary(nullptr);
+        modelTesters.clear();
         libraryServices() = {};
         cacheSizeNotifier().setValue(0.0);
         globalPictureList().clear();
@@ -45,9 +47,11 @@ protected:
     void use(SourceType source) { setSourceType(source); }
     std::shared_ptr<Library> makeLibrary() {
         auto library = std::make_shared<Library>();
+        modelTesters.push_back(test::testModel(library->songListModel()));
         setLibrary(library);
         return library;
     }
+    std::vector<test::ModelTester> modelTesters;
 };
 
 SongPtr makeSong(const QString& id, const QString& title, std::optional<QString> path = std::nullopt) {

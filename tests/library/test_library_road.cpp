@@ -2,6 +2,7 @@
 // stored by a sync, the library is rebuilt from its database by a reload, and songs,
 // folders, artists, albums, playlists, favourites and history are listed from it.
 
+#include "await_task.h"
 #include "temp_app_dir.h"
 
 #include "collections/artist_album_manager.h"
@@ -45,9 +46,9 @@ TEST_F(LibraryRoad, LocalFolderIsScannedStoredReloadedAndListed) {
     ASSERT_GE(files.size(), 17);
     for (const QString& file : files)
         ASSERT_TRUE(QFile::copy(fixtures.filePath(file), music + "/" + file));
-    ASSERT_TRUE(QCoro::waitFor(library().updateFolders({music})));
+    ASSERT_TRUE(test::awaitTask(library().updateFolders({music})));
 
-    QCoro::waitFor(LibraryLoader::sync());
+    test::awaitTask(LibraryLoader::sync());
     EXPECT_FALSE(isLibraryBusy());
     ASSERT_EQ(library().songList.size(), files.size());
     EXPECT_TRUE(library().isSynced);
@@ -63,18 +64,18 @@ TEST_F(LibraryRoad, LocalFolderIsScannedStoredReloadedAndListed) {
 
     // What the user adds: a playlist, a favourite, two counted plays.
     const SongList& songs = library().songList;
-    QCoro::waitFor(playlistManager().createPlaylist("Road"));
+    test::awaitTask(playlistManager().createPlaylist("Road"));
     const PlaylistPtr road = playlistManager().getPlaylistByName("Road");
     ASSERT_TRUE(road);
-    QCoro::waitFor(road->add({songs[0], songs[1]}));
-    QCoro::waitFor(playlistManager().favorite()->add({songs[2]}));
-    QCoro::waitFor(history().addSongTimes(songs[3], 2));
+    test::awaitTask(road->add({songs[0], songs[1]}));
+    test::awaitTask(playlistManager().favorite()->add({songs[2]}));
+    test::awaitTask(history().addSongTimes(songs[3], 2));
     const QString played = songs[3]->id;
     const QStringList roadIds = idsOf(road->songs);
     const std::shared_ptr<Library> scanned = currentLibrary();
 
     // Reload: a new library read back from "metadata.db" and the stores rebuilt from it.
-    QCoro::waitFor(LibraryLoader::reload());
+    test::awaitTask(LibraryLoader::reload());
     EXPECT_FALSE(isLibraryBusy());
     ASSERT_NE(currentLibrary(), scanned);
     EXPECT_EQ(idsOf(library().songList), ids);

@@ -2,6 +2,7 @@
 // input, and reads over HTTP that fetch only the ranges TagLib looks at.
 
 #include "audio_fixtures.h"
+#include "await_task.h"
 #include "fake_http_server.h"
 #include "temp_app_dir.h"
 
@@ -20,7 +21,7 @@ using namespace vestrel::test;
 namespace {
 
 TagReadResult readNow(TagReader& reader, const QString& path, HttpHeaders headers = {}, bool withPicture = false) {
-    return QCoro::waitFor(reader.read(path, std::move(headers), withPicture));
+    return test::awaitTask(reader.read(path, std::move(headers), withPicture));
 }
 
 // Answers GET requests for one file, honouring "Range: bytes=a-b" unless told not to.

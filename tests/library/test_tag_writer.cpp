@@ -2,6 +2,7 @@
 // with the tag reader, fields cleared, and failed writes that leave the file untouched.
 
 #include "audio_fixtures.h"
+#include "await_task.h"
 #include "qt_printers.h"
 #include "temp_app_dir.h"
 
@@ -120,7 +121,7 @@ TEST_F(TempAppDir, WritingOnAWorkerKeepsTheFilePermissions) {
     const auto permissions = QFile::permissions(file);
     SongTags tags;
     tags.title = QStringLiteral("From a worker");
-    const TagWriteResult result = QCoro::waitFor(TagWriter::write(file, tags));
+    const TagWriteResult result = test::awaitTask(TagWriter::write(file, tags));
     ASSERT_TRUE(result.ok) << result.error.toStdString();
     EXPECT_EQ(readBack(file).title, tags.title);
     EXPECT_EQ(QFile::permissions(file), permissions);

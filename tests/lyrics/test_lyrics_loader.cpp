@@ -1,6 +1,7 @@
 // Finding a song's lyric text: tags, sidecar files, encodings, the lyric cache and the
 // server and WebDAV hooks.
 
+#include "await_task.h"
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
@@ -128,7 +129,7 @@ TEST_F(LyricsLoader, LocalTagsAndSidecars) {
         const QString songPath = folder + u'/' + QString::fromUtf8(c.songFile);
         const SongPtr s = song(songPath, c.tagLyrics, songPath);
         const QString logBefore = logger().logText();
-        QCoro::waitFor(setParsedLyrics(s));
+        test::awaitTask(setParsedLyrics(s));
         EXPECT_EQ(firstLine(s), QString::fromUtf8(c.expected));
         EXPECT_EQ(countLines(logger().logText()) - countLines(logBefore), c.logLines);
     }
@@ -138,16 +139,16 @@ TEST_F(LyricsLoader, PlaceholdersInTheActiveLanguageAndParsedOnce) {
     setSourceType(SourceType::local);
     localeNotifier().setValue(QStringLiteral("zh"));
     const SongPtr none = song(path("a.flac"), std::nullopt, path("a.flac"));
-    QCoro::waitFor(setParsedLyrics(none));
+    test::awaitTask(setParsedLyrics(none));
     EXPECT_EQ(firstLine(none), "暂无歌词");
     const SongPtr bad = song(path("b.flac"), QStringLiteral("words"), path("b.flac"));
-    QCoro::waitFor(setParsedLyrics(bad));
+    test::awaitTask(setParsedLyrics(bad));
     EXPECT_EQ(firstLine(bad), "歌词解析失败");
 
     // Parsed lyrics stay until someone clears them.
     const auto parsed = bad->parsedLyrics;
     bad->setLyrics(QStringLiteral("[00:01.00]new"));
-    QCoro::waitFor(setParsedLyrics(bad));
+    test::awaitTask(setParsedLyrics(bad));
     EXPECT_EQ(bad->parsedLyrics, parsed);
 }
 
@@ -162,26 +163,26 @@ TEST_F(LyricsLoader, ServerLyricsAreCachedUnlessEmpty) {
     const SongPtr s = song(QStringLiteral("nd-1"));
     ASSERT_TRUE(s->lyricCachePath());
 
-    QCoro::waitFor(setParsedLyrics(s));
+    test::awaitTask(setParsedLyrics(s));
     EXPECT_EQ(firstLine(s), "There are no lyrics");
     EXPECT_FALSE(QFileInfo::exists(*s->lyricCachePath()));
 
     answer = QString(QChar(0xFEFF)) + QStringLiteral("[00:01.00]served\n[00:02.00]more");
     s->parsedLyrics.reset();
-    QCoro::waitFor(setParsedLyrics(s));
+    test::awaitTask(setParsedLyrics(s));
     EXPECT_EQ(firstLine(s), "served");
     EXPECT_EQ(test::readAll(*s->lyricCachePath()), answer.toUtf8());
 
     answer = QStringLiteral("[00:01.00]changed");
     s->parsedLyrics.reset();
-    QCoro::waitFor(setParsedLyrics(s));
+    test::awaitTask(setParsedLyrics(s));
     EXPECT_EQ(firstLine(s), "served");
     EXPECT_EQ(asked, (QStringList{"nd-1", "nd-1"}));
 
     // Without a client there is nothing to ask.
     lyricSourceHooks().getLyricsById = nullptr;
     const SongPtr other = song(QStringLiteral("nd-2"));
-    QCoro::waitFor(setParsedLyrics(other));
+    test::awaitTask(setParsedLyrics(other));
     EXPECT_EQ(firstLine(other), "There are no lyrics");
 }
 
@@ -194,8 +195,8 @@ TEST_F(LyricsLoader, EmbyUsesTagLyricsOnly) {
     };
     const SongPtr tagged = song(QStringLiteral("e1"), QStringLiteral("[00:01.00]emby"));
     const SongPtr untagged = song(QStringLiteral("e2"));
-    QCoro::waitFor(setParsedLyrics(tagged));
-    QCoro::waitFor(setParsedLyrics(untagged));
+    test::awaitTask(setParsedLyrics(tagged));
+    test::awaitTask(setParsedLyrics(untagged));
     EXPECT_EQ(firstLine(tagged), "emby");
     EXPECT_EQ(firstLine(untagged), "There are no lyrics");
     EXPECT_EQ(asked, 0);
@@ -215,7 +216,7 @@ TEST_F(LyricsLoader, WebDavSidecarIsDownloadedOnceAndFailuresLeaveNothing) {
     };
     const QString url = QStringLiteral("http://127.0.0.1:1/dav/My.Album/song.flac");
     const SongPtr s = song(url, std::nullopt, url);
-    QCoro::waitFor(setParsedLyrics(s));
+    test::awaitTask(setParsedLyrics(s));
     EXPECT_EQ(firstLine(s), "from webdav");
     EXPECT_EQ(remotes,
               (QStringList{"http://127.0.0.1:1/dav/My.Album/song.lrc", "http://127.0.0.1:1/dav/My.Album/song.ttml"}));
@@ -225,7 +226,7 @@ TEST_F(LyricsLoader, WebDavSidecarIsDownloadedOnceAndFailuresLeaveNothing) {
 
     // A new record of the same song (a restart) reads the cache without downloading.
     const SongPtr again = song(url, std::nullopt, url);
-    QCoro::waitFor(setParsedLyrics(again));
+    test::awaitTask(setParsedLyrics(again));
     EXPECT_EQ(firstLine(again), "from webdav");
     EXPECT_EQ(remotes.size(), 2);
 
@@ -237,13 +238,13 @@ TEST_F(LyricsLoader, WebDavSidecarIsDownloadedOnceAndFailuresLeaveNothing) {
         co_return false;
     };
     const SongPtr failing = song(other, std::nullopt, other);
-    QCoro::waitFor(setParsedLyrics(failing));
+    test::awaitTask(setParsedLyrics(failing));
     EXPECT_EQ(firstLine(failing), "There are no lyrics");
     EXPECT_EQ(remotes.size(), 5);
     EXPECT_FALSE(QFileInfo::exists(*failing->lyricCachePath()));
     EXPECT_FALSE(QFileInfo::exists(*failing->lyricCachePath() + ".part"));
     const SongPtr tagged = song(other, QStringLiteral("[00:01.00]tag"), other);
-    QCoro::waitFor(setParsedLyrics(tagged));
+    test::awaitTask(setParsedLyrics(tagged));
     EXPECT_EQ(firstLine(tagged), "tag");
     EXPECT_EQ(remotes.size(), 5);
 }

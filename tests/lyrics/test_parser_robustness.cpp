@@ -8,8 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
+
+#include <ctime>
 
 using namespace vestrel;
 using namespace std::chrono_literals;
@@ -17,9 +18,24 @@ using namespace std::chrono_literals;
 namespace {
 
 // A bound against a parser that runs away on hostile input (work that grows with the square
-// of a 10 MB file takes hours), not a speed figure: the benchmarks hold those. Wide enough
-// for a busy machine running the whole suite at once.
+// of a 10 MB file takes hours), not a speed figure: the benchmarks hold those. It is counted
+// in the processor time of this thread, which other programs beside this one stretch less
+// than the time on the clock, and is wide enough for a busy machine all the same.
 constexpr qint64 kMaxMillis = 60000;
+
+class ThreadTimer {
+public:
+    ThreadTimer() : m_start(now()) {}
+    qint64 elapsed() const { return (now() - m_start) / 1000000; }
+
+private:
+    static qint64 now() {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+    }
+    qint64 m_start;
+};
 
 void expectSane(const ParsedLyrics& lyrics) {
     ASSERT_FALSE(lyrics.lines.empty());
@@ -35,8 +51,7 @@ void expectSane(const ParsedLyrics& lyrics) {
 }
 
 void checkLrc(const QString& text) {
-    QElapsedTimer timer;
-    timer.start();
+    const ThreadTimer timer;
     ParsedLyrics lyrics;
     applyLrcParsing(lyrics, splitLyricLines(text), QStringLiteral("none"), QStringLiteral("failed"), 240s);
     expectSane(lyrics);
@@ -64,8 +79,7 @@ bool directAgreesWithStreamReader(const QString& text) {
 void checkTtml(const QString& text) {
     if (text.size() < 100000)
         directAgreesWithStreamReader(text);
-    QElapsedTimer timer;
-    timer.start();
+    const ThreadTimer timer;
     ParsedLyrics lyrics;
     (void)looksLikeTtml(text);
     applyTtmlParsing(lyrics, text, QStringLiteral("none"), QStringLiteral("failed"), 240s);

@@ -1,6 +1,7 @@
 // The libmpv player, and the engine on top of it, with real files, a real HTTP server and
 // the null audio output (untimed, so a one-second file ends at once).
 
+#include "await_task.h"
 #include "center_message_recorder.h"
 #include "fake_http_server.h"
 #include "fake_stream_client.h"
@@ -57,15 +58,15 @@ TEST_F(Mpv, PlayerOpensAtAStartSeeksAndTakesTheEqualizer) {
     const QString file = fixturePath("audio/tagged.mp3");
     const HttpHeaders none;
     const std::optional<std::chrono::milliseconds> start = 300ms;
-    ASSERT_TRUE(QCoro::waitFor(player.open(file, none, start, false)));
+    ASSERT_TRUE(test::awaitTask(player.open(file, none, start, false)));
     ASSERT_TRUE(waitUntil([&] { return ready && player.duration() > 0us; }));
     EXPECT_TRUE(waitUntil([&] { return std::chrono::abs(player.position() - 300ms) < 50ms; }));
-    QCoro::waitFor(player.seek(500ms));
+    test::awaitTask(player.seek(500ms));
     EXPECT_TRUE(waitUntil([&] { return std::chrono::abs(player.position() - 500ms) < 50ms; }));
-    EXPECT_TRUE(QCoro::waitFor(player.setAudioFilter(Equalizer::filterText({6, 0, 0, 0, 0, 0, 0, 0, 0, -12}))));
-    EXPECT_FALSE(QCoro::waitFor(player.setAudioFilter("nosuchfilter=1")));
-    EXPECT_TRUE(QCoro::waitFor(player.setAudioFilter("")));
-    QCoro::waitFor(player.stop());
+    EXPECT_TRUE(test::awaitTask(player.setAudioFilter(Equalizer::filterText({6, 0, 0, 0, 0, 0, 0, 0, 0, -12}))));
+    EXPECT_FALSE(test::awaitTask(player.setAudioFilter("nosuchfilter=1")));
+    EXPECT_TRUE(test::awaitTask(player.setAudioFilter("")));
+    test::awaitTask(player.stop());
     EXPECT_EQ(player.position(), 0us);
     EXPECT_EQ(player.duration(), 0us);
 }

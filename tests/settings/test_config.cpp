@@ -1,6 +1,7 @@
 // Source configuration: loading and saving "config.json", the password store and the
 // clients it creates.
 
+#include "await_task.h"
 #include "memory_secure_store.h"
 #include "temp_app_dir.h"
 
@@ -63,7 +64,7 @@ protected:
 
     void writeConfig(const QByteArray& json) { test::writeAll(path("config.json"), json); }
     QByteArray configBytes() { return test::readAll(path("config.json")); }
-    void load() { QCoro::waitFor(cfg.load()); }
+    void load() { test::awaitTask(cfg.load()); }
 
     std::optional<CreatedClient> streamInfo() {
         if (!streamClient())
@@ -177,7 +178,7 @@ TEST_F(ConfigTest, AFileThatCouldNotBeReadIsNotOverwrittenBySave) {
     cfg.navidromePassword = "np";
 
     const qsizetype logBefore = logger().logText().size();
-    QCoro::waitFor(cfg.save());
+    test::awaitTask(cfg.save());
     EXPECT_EQ(configBytes(), kept);
     EXPECT_TRUE(store.writtenKeys.isEmpty());
     EXPECT_EQ(cfg.navidromeBaseUrl, QString("http://n")) << "the change holds for this run";
@@ -187,13 +188,13 @@ TEST_F(ConfigTest, AFileThatCouldNotBeReadIsNotOverwrittenBySave) {
 
     // Once a load has read the file, save writes it again.
     load();
-    QCoro::waitFor(cfg.save());
+    test::awaitTask(cfg.save());
     EXPECT_EQ(configBytes(), kept);
     EXPECT_EQ(store.writtenKeys, QStringList{"emby_password"});
 }
 
 TEST_F(ConfigTest, SaveWritesSectionsInOrderWithoutPasswords) {
-    QCoro::waitFor(cfg.save());
+    test::awaitTask(cfg.save());
     EXPECT_EQ(configBytes(), R"({"sourceType":"local"})");
 
     connectWebDav({"http://d:8080/dav", "du", "dpass"});
@@ -204,7 +205,7 @@ TEST_F(ConfigTest, SaveWritesSectionsInOrderWithoutPasswords) {
     cfg.embyPassword = "epass";        // no user name: written as null
     cfg.navidromeUsername = "orphan";  // no base URL: no section
     setSourceType(SourceType::emby);
-    QCoro::waitFor(cfg.save());
+    test::awaitTask(cfg.save());
     EXPECT_EQ(configBytes(),
               R"({"sourceType":"emby","webdav":{"baseUrl":"http://d:8080/dav","username":"du"},)"
               R"("emby":{"baseUrl":"https://e","username":null},"feiniu":{"baseUrl":"http://f","username":"fu"}})");
@@ -228,7 +229,7 @@ TEST_F(ConfigTest, AnAddressTypedWithItsLoginIsSavedWithoutIt) {
     cfg.navidromePassword = "old";
     setSourceType(SourceType::navidrome);
     streamClient() = clientFactories().createStreamClient(SourceType::navidrome, {*cfg.navidromeBaseUrl, "nu", "old"});
-    QCoro::waitFor(cfg.save());
+    test::awaitTask(cfg.save());
 
     EXPECT_EQ(configBytes(),
               R"({"sourceType":"navidrome","webdav":{"baseUrl":"http://d:8080/share/My%20Music?x#y","username":"du"},)"
@@ -296,14 +297,14 @@ TEST_F(ConfigTest, FailingStoreKeepsThePlainTextPasswordInTheFile) {
 
     // A later save that the store accepts finishes the move.
     store.failWrites.clear();
-    QCoro::waitFor(cfg.save());
+    test::awaitTask(cfg.save());
     EXPECT_EQ(configBytes(), R"({"sourceType":"emby","emby":{"baseUrl":"http://e","username":"eu"}})");
     EXPECT_EQ(store.entries.value("emby_password"), "keep-me");
 
     // A new password the store refuses is never written to the file.
     store.failWrites = "keyring locked";
     cfg.embyPassword = "new-one";
-    QCoro::waitFor(cfg.save());
+    test::awaitTask(cfg.save());
     EXPECT_EQ(configBytes(), R"({"sourceType":"emby","emby":{"baseUrl":"http://e","username":"eu"}})");
     EXPECT_EQ(cfg.embyPassword, QString("new-one"));
     EXPECT_FALSE(logger().logText().contains("new-one"));
@@ -321,13 +322,13 @@ TEST_F(ConfigTest, PasswordTheStoreCouldNotReadIsNotOverwritten) {
     // A later save (a source switch, say) keeps the stored passwords...
     store.failReads.clear();
     setSourceType(SourceType::webdav);
-    QCoro::waitFor(cfg.save());
+    test::awaitTask(cfg.save());
     EXPECT_TRUE(store.writtenKeys.isEmpty());
     EXPECT_EQ(store.entries.value("navidrome_password"), "nd-secret");
 
     // ...until the user gives a new one.
     cfg.navidromePassword = "typed-again";
-    QCoro::waitFor(cfg.save());
+    test::awaitTask(cfg.save());
     EXPECT_EQ(store.writtenKeys, QStringList{"navidrome_password"});
     EXPECT_EQ(store.entries.value("navidrome_password"), "typed-again");
     EXPECT_EQ(store.entries.value("webdav_password"), "dav-secret");
@@ -342,7 +343,7 @@ TEST_F(ConfigTest, RemovingAConnectionRemovesItsStoredPassword) {
     cfg.feiniuBaseUrl.reset();
     cfg.feiniuUsername.reset();
     cfg.feiniuPassword.reset();
-    QCoro::waitFor(cfg.save());
+    test::awaitTask(cfg.save());
     EXPECT_EQ(store.removedKeys, QStringList{"feiniu_password"}) << "only a connection that existed is removed";
     EXPECT_EQ(configBytes(), R"({"sourceType":"webdav","webdav":{"baseUrl":"http://d","username":"du"}})");
 
@@ -350,10 +351,10 @@ TEST_F(ConfigTest, RemovingAConnectionRemovesItsStoredPassword) {
     webDavClient().reset();
     setSourceType(SourceType::local);
     store.failRemoves = "no keyring";
-    QCoro::waitFor(cfg.save());
+    test::awaitTask(cfg.save());
     EXPECT_TRUE(store.entries.contains("webdav_password"));
     store.failRemoves.clear();
-    QCoro::waitFor(cfg.save());
+    test::awaitTask(cfg.save());
     EXPECT_FALSE(store.entries.contains("webdav_password"));
     EXPECT_EQ(store.entries.value("emby_password"), "stray");
     EXPECT_EQ(configBytes(), R"({"sourceType":"local"})");
@@ -365,18 +366,18 @@ TEST(KeychainSecureStoreTest, RoundTripThroughTheSessionKeyring) {
     KeychainSecureStore keyring(QStringLiteral("vestrel-tests"), std::chrono::seconds(20));
     const QString key = QStringLiteral("round_trip_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
-    const SecureStoreResult written = QCoro::waitFor(keyring.write(key, QStringLiteral("pä55 word")));
+    const SecureStoreResult written = test::awaitTask(keyring.write(key, QStringLiteral("pä55 word")));
     ASSERT_TRUE(written.ok()) << "the keyring refused a write (is a Secret Service running?): "
                               << written.error.toStdString();
-    const SecureStoreResult read = QCoro::waitFor(keyring.read(key));
+    const SecureStoreResult read = test::awaitTask(keyring.read(key));
     ASSERT_TRUE(read.ok()) << read.error.toStdString();
     EXPECT_EQ(read.value, QStringLiteral("pä55 word"));
 
-    ASSERT_TRUE(QCoro::waitFor(keyring.remove(key)).ok());
-    const SecureStoreResult gone = QCoro::waitFor(keyring.read(key));
+    ASSERT_TRUE(test::awaitTask(keyring.remove(key)).ok());
+    const SecureStoreResult gone = test::awaitTask(keyring.read(key));
     EXPECT_TRUE(gone.ok()) << gone.error.toStdString();
     EXPECT_EQ(gone.value, std::nullopt);
-    EXPECT_TRUE(QCoro::waitFor(keyring.remove(key)).ok()) << "removing a missing entry succeeds";
+    EXPECT_TRUE(test::awaitTask(keyring.remove(key)).ok()) << "removing a missing entry succeeds";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Imported fonts: the map file, copying and deleting files, registration under an alias.
 
+#include "await_task.h"
 #include "temp_app_dir.h"
 
 #include "core/logger.h"
@@ -31,7 +32,7 @@ protected:
     QByteArray mapBytes() { return test::readAll(path("fonts/font_map.json")); }
     QByteArray fontFile(const QString& name) { return test::readAll(path("fonts/" + name)); }
     std::optional<QString> add(FontManager& fonts, const QString& family, const QStringList& files) {
-        return QCoro::waitFor(fonts.addFonts(family, files));
+        return test::awaitTask(fonts.addFonts(family, files));
     }
 };
 
@@ -39,7 +40,7 @@ TEST_F(FontManagerTest, MapFileIsCreatedAndReadInOrderKeepingOnlyPlainNames) {
     {
         FontManager fonts;
         EXPECT_EQ(mapBytes(), "{}");
-        QCoro::waitFor(fonts.loadFonts());
+        test::awaitTask(fonts.loadFonts());
         EXPECT_TRUE(importedFonts().isEmpty());
     }
     test::writeAll(path("fonts/font_map.json"),
@@ -51,12 +52,12 @@ TEST_F(FontManagerTest, MapFileIsCreatedAndReadInOrderKeepingOnlyPlainNames) {
     EXPECT_EQ(fonts.fontMap, expected);
 
     // Families whose files are all missing are still registered and listed, in map order.
-    QCoro::waitFor(fonts.loadFonts());
+    test::awaitTask(fonts.loadFonts());
     EXPECT_EQ(importedFonts(), (QStringList{"Zed", "Alpha", "Q\"u,o}te", "Mid"}));
 
     // Deleting never reaches outside the fonts directory.
     test::writeAll(path("escape.ttf"), "keep");
-    QCoro::waitFor(fonts.deleteFonts("Zed"));
+    test::awaitTask(fonts.deleteFonts("Zed"));
     EXPECT_TRUE(QFileInfo::exists(path("escape.ttf")));
     EXPECT_EQ(mapBytes(), R"({"Alpha":[],"Q\"u,o}te":["q,]\".ttf"],"Mid":["m.ttf"]})");
     EXPECT_EQ(importedFonts(), (QStringList{"Alpha", "Q\"u,o}te", "Mid"}));
@@ -89,7 +90,7 @@ TEST_F(FontManagerTest, AddAndDeleteWithNameClashes) {
                     << "C";
 
     // Deleting A removes its files once, keeps the one C lists and leaves B alone.
-    QCoro::waitFor(fonts.deleteFonts("A"));
+    test::awaitTask(fonts.deleteFonts("A"));
     EXPECT_FALSE(QFileInfo::exists(path("fonts/Regular.ttf")));
     EXPECT_EQ(fontFile("Bold.ttf"), "A-bold");
     EXPECT_EQ(fontFile("Regular (2).ttf"), "B-regular");
@@ -98,7 +99,7 @@ TEST_F(FontManagerTest, AddAndDeleteWithNameClashes) {
 
     // A family that was never imported writes nothing.
     test::writeAll(path("fonts/font_map.json"), "{\"hand\":[]}");
-    QCoro::waitFor(fonts.deleteFonts("Nobody"));
+    test::awaitTask(fonts.deleteFonts("Nobody"));
     EXPECT_EQ(mapBytes(), "{\"hand\":[]}");
 }
 
@@ -116,7 +117,7 @@ TEST_F(FontManagerTest, AFontNamedLikeTheMapIsRefusedAndTheMapKept) {
     test::writeAll(path("fonts/font_map.json"), R"({"C": ["font_map.json"]})");
     FontManager again;
     EXPECT_EQ(again.fontMap, (QList<std::pair<QString, QStringList>>{{"C", {}}}));
-    QCoro::waitFor(again.deleteFonts("C"));
+    test::awaitTask(again.deleteFonts("C"));
     EXPECT_EQ(mapBytes(), "{}");
 }
 
@@ -148,7 +149,7 @@ TEST_F(FontManagerTest, LoadedFamiliesAnswerToTheUsersName) {
         ASSERT_EQ(add(fonts, QStringLiteral("我的 Mono"), {kRealFont}), std::nullopt);
     }
     FontManager fonts;  // a new run reads the map back
-    QCoro::waitFor(fonts.loadFonts());
+    test::awaitTask(fonts.loadFonts());
     EXPECT_EQ(importedFonts(), QStringList{QStringLiteral("我的 Mono")});
     const QFontInfo info(QFont(QStringLiteral("我的 Mono")));
     EXPECT_EQ(info.family(), QStringLiteral("DejaVu Sans Mono"));

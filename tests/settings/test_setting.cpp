@@ -1,5 +1,6 @@
 // User settings: "setting.json" into the process-wide values and back.
 
+#include "await_task.h"
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
@@ -44,7 +45,7 @@ protected:
 
     void loadFrom(const QByteArray& json) {
         test::writeAll(path("setting.json"), json);
-        QCoro::waitFor(subject.load());
+        test::awaitTask(subject.load());
     }
     QByteArray saved() {
         EXPECT_TRUE(subject.save());
@@ -55,7 +56,7 @@ protected:
 };
 
 TEST_F(SettingTest, MissingFileGivesDefaultsAndSaveWritesAll22Keys) {
-    QCoro::waitFor(subject.load());
+    test::awaitTask(subject.load());
     EXPECT_EQ(test::readAll(path("setting.json")), "{}");
     EXPECT_EQ(saved(), kDefaults);
 
@@ -82,7 +83,7 @@ TEST_F(SettingTest, MissingFileGivesDefaultsAndSaveWritesAll22Keys) {
 
     // What was saved loads back to the same file; "{}" brings every default back except the
     // values that only change when a key says so.
-    QCoro::waitFor(subject.load());
+    test::awaitTask(subject.load());
     EXPECT_EQ(saved(), changed);
     loadFrom("{}");
     EXPECT_FALSE(artistsIsListViewNotifier().value());
@@ -151,7 +152,7 @@ TEST_F(SettingTest, LoadTable) {
 TEST_F(SettingTest, AFileThatCouldNotBeReadIsNotOverwrittenBySave) {
     // A directory in the file's place fails the read as an I/O error does, even for root.
     QDir().mkpath(path("setting.json"));
-    QCoro::waitFor(subject.load());
+    test::awaitTask(subject.load());
     // The file is readable again later in the run; the values in memory are the defaults.
     QDir(path("setting.json")).removeRecursively();
     const QByteArray kept = R"({"endDrawer":true,"mainPageTheme":"dark"})";
@@ -167,7 +168,7 @@ TEST_F(SettingTest, AFileThatCouldNotBeReadIsNotOverwrittenBySave) {
     EXPECT_TRUE(logged.contains("Not saving " + path("setting.json"))) << logged.toStdString();
 
     // Once a load has read the file, save writes it again.
-    QCoro::waitFor(subject.load());
+    test::awaitTask(subject.load());
     EXPECT_TRUE(endDrawerNotifier().value());
     EXPECT_TRUE(saved().contains(R"("endDrawer":true)"));
 }

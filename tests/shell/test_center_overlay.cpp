@@ -2,6 +2,8 @@
 // own duration; the loading overlay goes up and down with its holders and, while up,
 // keeps every click from the window below.
 
+#include "model_tester.h"
+
 #include "core/center_message.h"
 #include "qml_test_view.h"
 #include "scoped_value.h"
@@ -25,6 +27,7 @@ protected:
     void SetUp() override {
         centerMessages().lastCenterMessageTime.reset();
         overlay = &CenterOverlay::instance();
+        overlayTester = test::testModel(overlay);
     }
     void TearDown() override {
         centerMessages().lastCenterMessageTime.reset();
@@ -40,6 +43,7 @@ protected:
     ScopedValue<CenterMessages::Clock::time_point (*)()> clock{CenterMessages::now, &fakeNow};
     ScopedValue<std::chrono::milliseconds> throttle{CenterMessages::throttle, 2000ms};
     CenterOverlay* overlay = nullptr;
+    test::ModelTester overlayTester;
 };
 
 }  // namespace

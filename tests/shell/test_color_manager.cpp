@@ -2,6 +2,7 @@
 // the contrast colours of a known cover, the hover-and-focus flag and the pickers for the
 // screen family showing; QML sees the colours, the pickers and the theme enum.
 
+#include "await_task.h"
 #include "temp_app_dir.h"
 
 #include "core/app_globals.h"
@@ -132,7 +133,7 @@ TEST_F(ThemeColours, ContrastColoursOfAKnownCover) {
     setThemes(ThemeType::vivid, ThemeType::vivid);
     const QString song = path("song.flac");
     QFile::copy(test::fixturePath("audio/tagged.flac"), song);
-    QCoro::waitFor(manager.updateCurrentSongColors(CoverPicture::form(song)));
+    test::awaitTask(manager.updateCurrentSongColors(CoverPicture::form(song)));
     EXPECT_EQ(hex(manager.currentCoverArtColor()), "#FFFD0000");
     EXPECT_EQ(hex(manager.contrastColorTheme().foregroundColor), "#FFE3E8E8");
     EXPECT_EQ(hex(manager.contrastColorTheme().highlightColor), "#FFFAF0EB");
@@ -143,8 +144,8 @@ TEST_F(ThemeColours, ContrastColoursOfAKnownCover) {
     const QString other = path("other.mp3");
     QFile::copy(test::fixturePath("audio/tagged.mp3"), other);
     QCoro::Task<> slow = manager.updateCurrentSongColors(CoverPicture::form(other));
-    QCoro::waitFor(manager.updateCurrentSongColors(pictureWithColours(argb(0xFF102030))));
-    QCoro::waitFor(std::move(slow));
+    test::awaitTask(manager.updateCurrentSongColors(pictureWithColours(argb(0xFF102030))));
+    test::awaitTask(std::move(slow));
     EXPECT_EQ(hex(manager.currentCoverArtColor()), "#FF102030");
 
     // Clearing the queue turns the cover colour grey and recomputes nothing.

@@ -3,6 +3,7 @@
 // a real Qt Quick window as a user would: clicks on the buttons, typing, a tap outside.
 
 #include "dialog_driver.h"
+#include "model_tester.h"
 #include "scoped_value.h"
 #include "settings/view_state.h"
 #include "shell/dialog_panel_motion.h"
@@ -44,6 +45,7 @@ protected:
 
     ScopedValue<std::chrono::milliseconds> fastTransition{Dialogs::transitionDuration, 20ms};
     test::QmlTestView view{kWindow};
+    const test::ModelTester requestsTester = test::testModel(&Dialogs::instance());
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // longer exist; and the background that follows what is showing.
 
 #include "await_task.h"
+#include "model_tester.h"
 #include "temp_app_dir.h"
 
 #include "collections/artist_album_manager.h"
@@ -58,8 +59,10 @@ public:
         playlistManager().reset();
         test::awaitTask(playlistManager().load(SongMap()));
         manager = std::make_unique<LayersManager>(playlistManager());
+        rootsTester = test::testModel(&manager->rootLayerMap);
     }
     void TearDown() override {
+        rootsTester.reset();
         manager.reset();
         layersHooks() = {};
         setLibrary(nullptr);
@@ -115,6 +118,7 @@ public:
     static FolderPtr folder(const QString& path) { return std::make_shared<Folder>(path, path, false); }
 
     std::unique_ptr<LayersManager> manager;
+    test::ModelTester rootsTester;
 };
 
 // ---- Layer operations ----

@@ -1,6 +1,7 @@
 // The native menu channel seen from App, against a fake host that records each
 // "showNativeMenu" call and answers or reports a choice when the test says so.
 
+#include "await_task.h"
 #include "qt_printers.h"
 
 #include "shell/native_menu.h"
@@ -154,7 +155,7 @@ TEST(NativeMenu, WithoutAHostOrAHandlerTheMenuCompletesAndRunsNothing) {
 
 TEST(NativeMenu, RenderedIconsGoWithTheirEntriesFromThenOn) {
     // The rounded icon family is not installed here: its glyphs come from the plain family.
-    QCoro::waitFor(NativeMenu::initIcons());
+    test::awaitTask(NativeMenu::initIcons());
     for (const IconGlyph& glyph : NativeMenu::menuIcons())
         EXPECT_TRUE(NativeMenu::iconMap().contains(glyph)) << std::hex << uint(glyph.codePoint);
     EXPECT_FALSE(NativeMenu::iconToPng({QStringLiteral("No Such Font Family"), U'A'}));

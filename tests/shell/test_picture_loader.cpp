@@ -2,6 +2,7 @@
 // loaded once per key, records of one key all see it, an existing cache file is used
 // without a load, and pictures that are not images or are too large are refused.
 
+#include "await_task.h"
 #include "fake_stream_client.h"
 #include "gate.h"
 #include "rclone_webdav_server.h"
@@ -133,7 +134,7 @@ TEST_F(PictureLoading, TagPictureLoadsOnceThenTheCacheFileIsUsedWithoutALoad) {
     const QString song = copyFixture("tagged.flac");  // carries a red (#FD0000) 2x2 PNG cover
     const CoverPicturePtr first = CoverPicture::form(song);
     ASSERT_FALSE(first->isLoaded);
-    EXPECT_EQ(QCoro::waitFor(computeColor(first)), QColor(253, 0, 0));
+    EXPECT_EQ(test::awaitTask(computeColor(first)), QColor(253, 0, 0));
     EXPECT_TRUE(first->isLoaded);
     EXPECT_TRUE(first->hasFile);
     EXPECT_TRUE(test::readAll(first->filePath()).startsWith("\x89PNG"));
@@ -142,15 +143,15 @@ TEST_F(PictureLoading, TagPictureLoadsOnceThenTheCacheFileIsUsedWithoutALoad) {
     // A record made afterwards finds the cache file: loaded at once, never read again.
     const CoverPicturePtr second = CoverPicture::form(song);
     EXPECT_TRUE(second->isLoaded && second->hasFile);
-    QCoro::waitFor(loadPictureSafe(second));
-    EXPECT_EQ(QCoro::waitFor(computeColor(second)), QColor(253, 0, 0));
+    test::awaitTask(loadPictureSafe(second));
+    EXPECT_EQ(test::awaitTask(computeColor(second)), QColor(253, 0, 0));
     EXPECT_EQ(reader.reads, 1);
 
     // A file without a cover, and one that cannot be read: loaded, no file, grey.
     for (const QString& other : {copyFixture("tagged.wav"), path("music/missing.mp3")}) {
         SCOPED_TRACE(other.toStdString());
         const CoverPicturePtr none = CoverPicture::form(other);
-        EXPECT_EQ(QCoro::waitFor(computeColor(none)), kGrey);
+        EXPECT_EQ(test::awaitTask(computeColor(none)), kGrey);
         EXPECT_TRUE(none->isLoaded);
         EXPECT_FALSE(none->hasFile);
         EXPECT_EQ(none->averageColor, kGrey);
@@ -169,12 +170,12 @@ TEST_F(PictureLoading, WebDavPictureIsReadWithTheShareAuthorisation) {
 
     // Without the client there is no authorisation: the read is refused and logged.
     const CoverPicturePtr refused = CoverPicture::form(song);
-    EXPECT_EQ(QCoro::waitFor(computeColor(refused)), kGrey);
+    EXPECT_EQ(test::awaitTask(computeColor(refused)), kGrey);
     EXPECT_TRUE(refused->isLoaded && !refused->hasFile);
 
     webDavClient() = std::make_shared<WebDavClient>(server.url("/"), server.user(), server.password());
     refused->reset();
-    EXPECT_EQ(QCoro::waitFor(computeColor(refused)), QColor(253, 0, 0));
+    EXPECT_EQ(test::awaitTask(computeColor(refused)), QColor(253, 0, 0));
     EXPECT_TRUE(refused->hasFile);
     EXPECT_TRUE(test::readAll(refused->filePath()).startsWith("\x89PNG"));
 }
@@ -193,13 +194,13 @@ TEST_F(PictureLoading, RecordsSharingAKeyAllSeeThePictureOfOneLoad) {
     for (int i = 0; i < 3; ++i)
         loads.push_back(loadPictureSafe(album[i], i));
     for (QCoro::Task<>& load : loads)
-        QCoro::waitFor(std::move(load));
+        test::awaitTask(std::move(load));
 
     EXPECT_EQ(client->pictureKeys, QStringList{"album-7"}) << "one load for the key";
     for (const CoverPicturePtr& song : album) {
         EXPECT_TRUE(song->isLoaded);
         EXPECT_TRUE(song->hasFile) << "every record of the key shows the picture";
-        const QColor color = QCoro::waitFor(computeColor(song));
+        const QColor color = test::awaitTask(computeColor(song));
         EXPECT_LE(std::abs(color.blue() - 200), 3) << "not grey: " << color.name().toStdString();
     }
 
@@ -207,7 +208,7 @@ TEST_F(PictureLoading, RecordsSharingAKeyAllSeeThePictureOfOneLoad) {
     streamClient().reset();
     const qsizetype logSize = logger().logText().size();
     const CoverPicturePtr orphan = CoverPicture::form("no-client");
-    EXPECT_EQ(QCoro::waitFor(computeColor(orphan)), kGrey);
+    EXPECT_EQ(test::awaitTask(computeColor(orphan)), kGrey);
     EXPECT_TRUE(orphan->isLoaded && !orphan->hasFile);
     EXPECT_EQ(logger().logText().size(), logSize);
 }
@@ -236,7 +237,7 @@ TEST_F(PictureLoading, AverageAndDimmedColoursOfSmallPictures) {
         SCOPED_TRACE(c.name);
         const CoverPicturePtr picture = cached(QStringLiteral("/music/%1.mp3").arg(key++), c.bytes);
         ASSERT_TRUE(picture->hasFile);
-        const QColor average = QCoro::waitFor(computeColor(picture));
+        const QColor average = test::awaitTask(computeColor(picture));
         EXPECT_EQ(average.rgba(), c.average) << average.name(QColor::HexArgb).toStdString();
         EXPECT_EQ(picture->averageColor, average);
         ASSERT_EQ(picture->dimmedColor.has_value(), c.dimmed);
@@ -251,8 +252,8 @@ TEST_F(PictureLoading, AverageAndDimmedColoursOfSmallPictures) {
     EXPECT_TRUE(logged("Not a picture")) << "a cache file that does not decode is logged";
 
     // No picture, and a record without a key.
-    EXPECT_EQ(QCoro::waitFor(computeColor(nullptr)), kGrey);
-    EXPECT_EQ(QCoro::waitFor(computeColor(CoverPicture::form(QString()))), kGrey);
+    EXPECT_EQ(test::awaitTask(computeColor(nullptr)), kGrey);
+    EXPECT_EQ(test::awaitTask(computeColor(CoverPicture::form(QString()))), kGrey);
 }
 
 TEST_F(PictureLoading, PicturesThatAreNotImagesOrTooLargeAreRefused) {
@@ -262,7 +263,7 @@ TEST_F(PictureLoading, PicturesThatAreNotImagesOrTooLargeAreRefused) {
     client->pictureBytes = QByteArray("<!DOCTYPE html><html>Error 502</html>");
     streamClient() = client;
     const CoverPicturePtr page = CoverPicture::form("item-1");
-    EXPECT_EQ(QCoro::waitFor(computeColor(page)), kGrey);
+    EXPECT_EQ(test::awaitTask(computeColor(page)), kGrey);
     EXPECT_TRUE(page->isLoaded);
     EXPECT_FALSE(page->hasFile);
     EXPECT_FALSE(QFile::exists(page->filePath()));
@@ -275,7 +276,7 @@ TEST_F(PictureLoading, PicturesThatAreNotImagesOrTooLargeAreRefused) {
     EXPECT_FALSE(QFile::exists(path("pictures/huge")));
     EXPECT_TRUE(checkPictureBytes(pngHeaderClaiming(4000, 4000)).isEmpty()) << "16 megapixels are fine";
     const CoverPicturePtr claimed = cached("claims-huge", huge);
-    EXPECT_EQ(QCoro::waitFor(computeColor(claimed)), kGrey);
+    EXPECT_EQ(test::awaitTask(computeColor(claimed)), kGrey);
     EXPECT_TRUE(logged("pixels is larger than the limit"));
 
     // A cache file over 32 MiB is refused unread.
@@ -283,7 +284,7 @@ TEST_F(PictureLoading, PicturesThatAreNotImagesOrTooLargeAreRefused) {
     QFile file(big->filePath());
     ASSERT_TRUE(file.resize(33 * 1024 * 1024));
     EXPECT_TRUE(decodePictureFile(big->filePath(), DecodeSize::original()).image.isNull());
-    EXPECT_EQ(QCoro::waitFor(computeColor(big)), kGrey);
+    EXPECT_EQ(test::awaitTask(computeColor(big)), kGrey);
     EXPECT_TRUE(logged("bytes is larger than the limit"));
 }
 
@@ -298,9 +299,9 @@ TEST_F(PictureLoading, ClearingTheSchedulerReleasesWaitersWithoutAColour) {
     QCoro::Task<QColor> color = computeColor(waiting);  // queued behind six loads
 
     pictureLoadScheduler().clear();  // a source switch
-    EXPECT_EQ(QCoro::waitFor(std::move(color)), kGrey) << "the waiter goes on";
+    EXPECT_EQ(test::awaitTask(std::move(color)), kGrey) << "the waiter goes on";
     EXPECT_FALSE(waiting->isLoaded) << "the next request loads it";
     EXPECT_FALSE(waiting->averageColor.has_value()) << "grey was not remembered as its colour";
     client->gate.open();
-    EXPECT_EQ(QCoro::waitFor(computeColor(waiting)), QColor(255, 0, 0));
+    EXPECT_EQ(test::awaitTask(computeColor(waiting)), QColor(255, 0, 0));
 }

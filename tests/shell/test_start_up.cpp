@@ -2,6 +2,7 @@
 // frame, a second instance and a failed root view stop it, and "viewMode.json" picks and
 // keeps the window's form.
 
+#include "await_task.h"
 #include "qt_printers.h"
 #include "temp_app_dir.h"
 
@@ -102,7 +103,7 @@ TEST(StartUp, RunsTheStepsInOrderAndLoadsTheLibraryAfterTheFirstFrame) {
         EXPECT_FALSE(recorder.trace.contains("tray"));
         EXPECT_FALSE(run.isReady());
         recorder.frame();
-        EXPECT_EQ(QCoro::waitFor(std::move(run)), StartUp::Outcome::started);
+        EXPECT_EQ(test::awaitTask(std::move(run)), StartUp::Outcome::started);
         EXPECT_EQ(recorder.trace.mid(expected.size()), (QStringList{"tray", "loadLibrary"}));
     }
 }
@@ -110,12 +111,12 @@ TEST(StartUp, RunsTheStepsInOrderAndLoadsTheLibraryAfterTheFirstFrame) {
 TEST(StartUp, StopsForASecondInstanceAndForARootViewThatFails) {
     Recorder second;
     second.firstInstance = false;
-    EXPECT_EQ(QCoro::waitFor(StartUp::run(second.steps())), StartUp::Outcome::anotherInstanceRuns);
+    EXPECT_EQ(test::awaitTask(StartUp::run(second.steps())), StartUp::Outcome::anotherInstanceRuns);
     EXPECT_EQ(second.trace, QStringList({"viewMode", "log", "singleInstance"})) << "never reaches the keyboard hook";
 
     Recorder broken;
     broken.rootViewBuilds = false;
-    EXPECT_EQ(QCoro::waitFor(StartUp::run(broken.steps())), StartUp::Outcome::rootViewFailed);
+    EXPECT_EQ(test::awaitTask(StartUp::run(broken.steps())), StartUp::Outcome::rootViewFailed);
     EXPECT_EQ(broken.trace.last(), "rootView");
     EXPECT_FALSE(broken.frame) << "no library load waits for a frame that never comes";
 }

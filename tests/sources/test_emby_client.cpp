@@ -1,5 +1,6 @@
 // The Emby client against a fake Emby server on 127.0.0.1.
 
+#include "await_task.h"
 #include "fake_emby_server.h"
 #include "stream_client_test.h"
 
@@ -47,7 +48,7 @@ TEST_F(EmbyClientTest, SignsInOnceWithItsHeadersAndToken) {
     EXPECT_EQ(EmbyClient(server.url("/"), "", "").httpClient->baseUrl(), server.url());
     auto doubled = std::make_shared<EmbyClient>(server.url("//"), server.user, server.password);
     EXPECT_EQ(doubled->httpClient->baseUrl(), server.url("/"));
-    EXPECT_TRUE(QCoro::waitFor(doubled->ping()));
+    EXPECT_TRUE(test::awaitTask(doubled->ping()));
     EXPECT_EQ(server.http.requests().last().target, "/System/Info/Public");
     server.logins = 0;
     server.http.clearRequests();
@@ -55,8 +56,8 @@ TEST_F(EmbyClientTest, SignsInOnceWithItsHeadersAndToken) {
     server.loginDelayMs = 50;
     auto first = client->getSongs(2, 0);
     auto second = client->getSongs(2, 2);
-    const auto a = QCoro::waitFor(std::move(first));
-    const auto b = QCoro::waitFor(std::move(second));
+    const auto a = test::awaitTask(std::move(first));
+    const auto b = test::awaitTask(std::move(second));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(server.logins, 1);  // concurrent requests share one sign-in
     ASSERT_EQ(a->size(), 2);
@@ -83,12 +84,12 @@ TEST_F(EmbyClientTest, SignsInOnceWithItsHeadersAndToken) {
               "IndexNumber%2CParentIndexNumber%2CMediaSources%2CUserData");
     EXPECT_TRUE(newLog().contains("[Emby] Fetched 2 songs...") && newLog().contains("[Emby] Fetched 4 songs..."));
 
-    const auto beyond = QCoro::waitFor(client->getSongs(10, 50));
+    const auto beyond = test::awaitTask(client->getSongs(10, 50));
     ASSERT_TRUE(beyond);
     EXPECT_TRUE(beyond->isEmpty());
     EXPECT_FALSE(newLog().contains("Fetched 50"));
-    EXPECT_EQ(QCoro::waitFor(client->getSongCount()), 5);
-    EXPECT_TRUE(QCoro::waitFor(client->ping()));
+    EXPECT_EQ(test::awaitTask(client->getSongCount()), 5);
+    EXPECT_TRUE(test::awaitTask(client->ping()));
     EXPECT_EQ(server.logins, 1);
 
     EXPECT_EQ(client->streamAddress("s1").url,
@@ -100,9 +101,9 @@ TEST_F(EmbyClientTest, SignsInOnceWithItsHeadersAndToken) {
 TEST_F(EmbyClientTest, RejectedSignInFailsEveryRequest) {
     QSignalSpy messages(&centerMessages(), &CenterMessages::shown);
     auto wrong = std::make_shared<EmbyClient>(server.url(), server.user, "wrong");
-    EXPECT_FALSE(QCoro::waitFor(wrong->ping()));
-    EXPECT_FALSE(QCoro::waitFor(wrong->getSongs(10, 0)).has_value());
-    EXPECT_EQ(QCoro::waitFor(wrong->getSongCount()), 0);
+    EXPECT_FALSE(test::awaitTask(wrong->ping()));
+    EXPECT_FALSE(test::awaitTask(wrong->getSongs(10, 0)).has_value());
+    EXPECT_EQ(test::awaitTask(wrong->getSongCount()), 0);
     EXPECT_EQ(server.logins, 3);  // every guarded request tries again
     ASSERT_GE(messages.size(), 1);
     EXPECT_EQ(messages[0][0].toString(), "[EmbyClient] Login failed");
@@ -111,20 +112,20 @@ TEST_F(EmbyClientTest, RejectedSignInFailsEveryRequest) {
     EXPECT_FALSE(wrong->accessToken.has_value());
 
     // A server that goes away: guarded requests give their empty results with a log entry.
-    ASSERT_TRUE(QCoro::waitFor(client->ping()));
+    ASSERT_TRUE(test::awaitTask(client->ping()));
     server.intercept = [](const RecordedRequest&) { return ScriptedResponse::text("boom", 500); };
-    EXPECT_FALSE(QCoro::waitFor(client->getPlaylists()).has_value());
+    EXPECT_FALSE(test::awaitTask(client->getPlaylists()).has_value());
     EXPECT_TRUE(newLog().contains("\n[EmbyClient]\n[error]HttpError: "));
     EXPECT_TRUE(newLog().contains("(500\n[data]boom)"));
 }
 
 TEST_F(EmbyClientTest, PlaylistsAreEditedInBatches) {
-    const auto id = QCoro::waitFor(client->createPlaylist("Road trip"));
+    const auto id = test::awaitTask(client->createPlaylist("Road trip"));
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(server.http.requests().last().target, "/Playlists?Name=Road%20trip&Ids=&MediaType=Audio");
     server.playlists[*id].ids = {"s1", "s2", "s3"};
     server.playlists[*id].entryIds = {"e1", "e2", "e3"};
-    const auto playlists = QCoro::waitFor(client->getPlaylists());
+    const auto playlists = test::awaitTask(client->getPlaylists());
     ASSERT_TRUE(playlists);
     EXPECT_EQ(*playlists, (QList<ServerPlaylist>{{"Road trip", *id}}));
 
@@ -132,7 +133,7 @@ TEST_F(EmbyClientTest, PlaylistsAreEditedInBatches) {
     for (int i = 0; i < 250; ++i)
         wanted.append(QStringLiteral("x%1").arg(i));
     server.http.clearRequests();
-    EXPECT_TRUE(QCoro::waitFor(client->updatePlaylistSongs(*id, wanted)));
+    EXPECT_TRUE(test::awaitTask(client->updatePlaylistSongs(*id, wanted)));
     EXPECT_EQ(server.playlists[*id].ids, wanted);
     const QStringList lines = requestLines();
     ASSERT_EQ(lines.size(), 6);
@@ -145,12 +146,12 @@ TEST_F(EmbyClientTest, PlaylistsAreEditedInBatches) {
 
     // Emptying sends only the removal; filling an empty playlist only the addition.
     server.http.clearRequests();
-    EXPECT_TRUE(QCoro::waitFor(client->updatePlaylistSongs(*id, {})));
+    EXPECT_TRUE(test::awaitTask(client->updatePlaylistSongs(*id, {})));
     EXPECT_TRUE(server.playlists[*id].ids.isEmpty());
     EXPECT_EQ(requestLines().filter("DELETE").size(), 1);
     EXPECT_TRUE(requestLines().filter("POST").isEmpty());
     server.http.clearRequests();
-    EXPECT_TRUE(QCoro::waitFor(client->updatePlaylistSongs(*id, {"s5"})));
+    EXPECT_TRUE(test::awaitTask(client->updatePlaylistSongs(*id, {"s5"})));
     EXPECT_TRUE(requestLines().filter("DELETE").isEmpty());
     EXPECT_EQ(requestLines().filter("POST").size(), 1);
 
@@ -163,20 +164,20 @@ TEST_F(EmbyClientTest, PlaylistsAreEditedInBatches) {
         return std::nullopt;
     };
     server.http.clearRequests();
-    EXPECT_FALSE(QCoro::waitFor(client->updatePlaylistSongs(*id, {"s1", "s2"})));
+    EXPECT_FALSE(test::awaitTask(client->updatePlaylistSongs(*id, {"s1", "s2"})));
     EXPECT_EQ(server.playlists[*id].ids, QStringList{"s5"});
     EXPECT_TRUE(requestLines().filter("POST").isEmpty());
     server.intercept = nullptr;
 
-    EXPECT_TRUE(QCoro::waitFor(client->deletePlaylist(*id)));  // 204 without body counts
-    EXPECT_FALSE(QCoro::waitFor(client->deletePlaylist("missing")));
-    EXPECT_FALSE(QCoro::waitFor(client->updatePlaylistSongs("missing", {"s1"})));
+    EXPECT_TRUE(test::awaitTask(client->deletePlaylist(*id)));  // 204 without body counts
+    EXPECT_FALSE(test::awaitTask(client->deletePlaylist("missing")));
+    EXPECT_FALSE(test::awaitTask(client->updatePlaylistSongs("missing", {"s1"})));
 }
 
 TEST_F(EmbyClientTest, FavouritesChangeByDifference) {
     server.favourites = {"s1", "s2", "s3"};
     server.http.clearRequests();
-    EXPECT_TRUE(QCoro::waitFor(client->updateStarredSongs({"s3", "s4"})));
+    EXPECT_TRUE(test::awaitTask(client->updateStarredSongs({"s3", "s4"})));
     EXPECT_EQ(server.favourites, (QStringList{"s3", "s4"}));
     EXPECT_EQ(requestLines().mid(2),
               (QStringList{"DELETE /Users/user-1/FavoriteItems/s1", "DELETE /Users/user-1/FavoriteItems/s2",
@@ -188,10 +189,10 @@ TEST_F(EmbyClientTest, FavouritesChangeByDifference) {
             return ScriptedResponse::text("no", 500);
         return std::nullopt;
     };
-    EXPECT_FALSE(QCoro::waitFor(client->updateStarredSongs({"s3", "s5"})));
+    EXPECT_FALSE(test::awaitTask(client->updateStarredSongs({"s3", "s5"})));
     EXPECT_EQ(server.favourites, (QStringList{"s3"}));
     server.intercept = {};
-    const auto starred = QCoro::waitFor(client->getStarredSongs());
+    const auto starred = test::awaitTask(client->getStarredSongs());
     ASSERT_TRUE(starred);
     ASSERT_EQ(starred->size(), 1);
     EXPECT_EQ(starred->at(0)->id, "s3");
@@ -210,9 +211,9 @@ TEST_F(EmbyClientTest, FavouritesChangeByDifference) {
         };
         server.http.clearRequests();
         const qsizetype logBefore = newLog().size();
-        EXPECT_FALSE(QCoro::waitFor(client->updateStarredSongs({"s1"})));
-        EXPECT_FALSE(QCoro::waitFor(client->updatePlaylistSongs("p1", {"s1"})));
-        EXPECT_FALSE(QCoro::waitFor(client->getRecentlySongs()).has_value());
+        EXPECT_FALSE(test::awaitTask(client->updateStarredSongs({"s1"})));
+        EXPECT_FALSE(test::awaitTask(client->updatePlaylistSongs("p1", {"s1"})));
+        EXPECT_FALSE(test::awaitTask(client->getRecentlySongs()).has_value());
         EXPECT_EQ(requestLines().filter(QRegularExpression("^(POST|DELETE) ")), QStringList());
         EXPECT_EQ(newLog().mid(logBefore).count("\n[EmbyClient]\n[error]FormatException: "), 3);
     }
@@ -222,45 +223,45 @@ TEST_F(EmbyClientTest, FavouritesChangeByDifference) {
             return ScriptedResponse::json("");
         return std::nullopt;
     };
-    EXPECT_FALSE(QCoro::waitFor(client->updateStarredSongs({"s3", "s4"})));
+    EXPECT_FALSE(test::awaitTask(client->updateStarredSongs({"s3", "s4"})));
     server.intercept = {};
     EXPECT_EQ(server.favourites, (QStringList{"s3"}));
 }
 
 TEST_F(EmbyClientTest, PlaysHistoryPicturesAndDownloads) {
     for (const char* id : {"s2", "s4", "s2"})
-        EXPECT_TRUE(QCoro::waitFor(client->scrobble(id)));
+        EXPECT_TRUE(test::awaitTask(client->scrobble(id)));
     const QStringList lines = requestLines();
     EXPECT_EQ(lines.mid(1, 3), (QStringList{"POST /Sessions/Playing", "POST /Sessions/Playing/Stopped",
                                             "POST /Users/user-1/PlayedItems/s2"}));
     EXPECT_EQ(server.http.requests()[1].jsonBody().value("PlayMethod").toString(), "DirectPlay");
 
     // History takes only played items that the library holds.
-    ASSERT_TRUE(QCoro::waitFor(client->getSongs(3, 0)));  // the library holds s1..s3
-    const auto recent = QCoro::waitFor(client->getRecentlySongs());
+    ASSERT_TRUE(test::awaitTask(client->getSongs(3, 0)));  // the library holds s1..s3
+    const auto recent = test::awaitTask(client->getRecentlySongs());
     ASSERT_TRUE(recent);
     ASSERT_EQ(recent->size(), 1);
     EXPECT_EQ(recent->at(0), songMap.value("s2"));
     EXPECT_EQ(server.http.requests().last().queryValue("SortBy"), "DatePlayed");
     server.songs.append(FakeEmbyServer::song("s9", "not in the library"));
     server.playCounts["s9"] = 9;
-    const auto frequent = QCoro::waitFor(client->getFrequentlySongs());
+    const auto frequent = test::awaitTask(client->getFrequentlySongs());
     ASSERT_TRUE(frequent);
     EXPECT_EQ(frequent->size(), 1);
 
     server.withImage.insert("s1");
-    EXPECT_EQ(QCoro::waitFor(client->getPictureBytes("s1")), QByteArray("\x89PNG\r\ns1"));
+    EXPECT_EQ(test::awaitTask(client->getPictureBytes("s1")), QByteArray("\x89PNG\r\ns1"));
     const qsizetype before = logger().logText().size();
-    EXPECT_FALSE(QCoro::waitFor(client->getPictureBytes("s2")).has_value());
+    EXPECT_FALSE(test::awaitTask(client->getPictureBytes("s2")).has_value());
     EXPECT_EQ(logger().logText().size(), before);  // a missing picture is no failure worth a line
-    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("s1")), QString());
+    EXPECT_EQ(test::awaitTask(client->getLyricsById("s1")), QString());
 
     const QString target = path("caches/song.part");
-    EXPECT_TRUE(QCoro::waitFor(client->downloadSong("s1", target)));
+    EXPECT_TRUE(test::awaitTask(client->downloadSong("s1", target)));
     EXPECT_EQ(readAll(target), server.audio);
     EXPECT_EQ(server.http.requests().last().target, "/Items/s1/Download?api_key=emby-token-1");
     server.intercept = [](const RecordedRequest&) { return ScriptedResponse::text("partial", 206, "audio/mpeg"); };
-    EXPECT_FALSE(QCoro::waitFor(client->downloadSong("s2", path("caches/other.part"))));
+    EXPECT_FALSE(test::awaitTask(client->downloadSong("s2", path("caches/other.part"))));
     EXPECT_FALSE(QFile::exists(path("caches/other.part")));
     EXPECT_TRUE(newLog().contains("[EmbyClient] Download failed: "));
     EXPECT_FALSE(newLog().contains(server.token));

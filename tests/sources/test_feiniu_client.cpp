@@ -1,5 +1,6 @@
 // The Feiniu client against a fake Feiniu Music server on 127.0.0.1.
 
+#include "await_task.h"
 #include "fake_feiniu_server.h"
 #include "stream_client_test.h"
 
@@ -88,9 +89,9 @@ TEST_F(FeiniuClientTest, SignsInOnceForConcurrentRequests) {
     auto ping = client->ping();
     auto count = client->getSongCount();
     auto playlists = client->getPlaylists();
-    EXPECT_TRUE(QCoro::waitFor(std::move(ping)));
-    EXPECT_EQ(QCoro::waitFor(std::move(count)), 3000);
-    EXPECT_TRUE(QCoro::waitFor(std::move(playlists)).has_value());
+    EXPECT_TRUE(test::awaitTask(std::move(ping)));
+    EXPECT_EQ(test::awaitTask(std::move(count)), 3000);
+    EXPECT_TRUE(test::awaitTask(std::move(playlists)).has_value());
     EXPECT_EQ(server.logins, 1);
 
     const auto login = requestsTo("/user/password-login");
@@ -105,7 +106,7 @@ TEST_F(FeiniuClientTest, SignsInOnceForConcurrentRequests) {
 
     // A rejected sign-in: logged with its code, no password anywhere.
     auto wrong = std::make_shared<FeiniuClient>(server.url(), server.user, "bad");
-    EXPECT_FALSE(QCoro::waitFor(wrong->ping()));
+    EXPECT_FALSE(test::awaitTask(wrong->ping()));
     EXPECT_TRUE(newLog().contains("[FeiniuClient] Login rejected: 10001"));
     EXPECT_FALSE(newLog().contains(server.password));
     EXPECT_FALSE(newLog().contains(body.value("password").toString()));
@@ -116,20 +117,20 @@ TEST_F(FeiniuClientTest, SignsInOnceForConcurrentRequests) {
     auto relayed = std::make_shared<FeiniuClient>(server.url(), server.user, server.password);
     FeiniuClient::relayDomain = savedDomain;
     server.http.clearRequests();
-    EXPECT_TRUE(QCoro::waitFor(relayed->ping()));
+    EXPECT_TRUE(test::awaitTask(relayed->ping()));
     ASSERT_EQ(server.http.requests().size(), 2);
     for (const auto& r : server.http.requests())
         EXPECT_EQ(r.cookie("mode"), "relay");
 }
 
 TEST_F(FeiniuClientTest, ExpiredTokensCostOneRetry) {
-    ASSERT_TRUE(QCoro::waitFor(client->ping()));
+    ASSERT_TRUE(test::awaitTask(client->ping()));
     server.expireTokens();
-    EXPECT_TRUE(QCoro::waitFor(client->ping()));  // 99999, sign in again, ask once more
+    EXPECT_TRUE(test::awaitTask(client->ping()));  // 99999, sign in again, ask once more
     EXPECT_EQ(server.logins, 2);
     server.expireTokens();
     server.expireWith401 = true;
-    EXPECT_TRUE(QCoro::waitFor(client->ping()));
+    EXPECT_TRUE(test::awaitTask(client->ping()));
     EXPECT_EQ(server.logins, 3);
 
     // A server that expires every token: one retry, then none without a log line.
@@ -141,7 +142,7 @@ TEST_F(FeiniuClientTest, ExpiredTokensCostOneRetry) {
     };
     const qsizetype before = logger().logText().size();
     server.http.clearRequests();
-    EXPECT_FALSE(QCoro::waitFor(client->ping()));
+    EXPECT_FALSE(test::awaitTask(client->ping()));
     EXPECT_EQ(requestsTo("/user/me").size(), 2);
     EXPECT_EQ(logger().logText().size(), before);
 
@@ -151,19 +152,19 @@ TEST_F(FeiniuClientTest, ExpiredTokensCostOneRetry) {
             return std::nullopt;
         return FakeFeiniuServer::code(42, "no");
     };
-    EXPECT_FALSE(QCoro::waitFor(client->createPlaylist("x")).has_value());
+    EXPECT_FALSE(test::awaitTask(client->createPlaylist("x")).has_value());
     EXPECT_TRUE(newLog().contains("[FeiniuClient] Request rejected: /playlist/create (42)"));
     server.intercept = [](const RecordedRequest& r) -> std::optional<ScriptedResponse> {
         if (r.path.endsWith("password-login"))
             return std::nullopt;
         return ScriptedResponse::text("oops", 500);
     };
-    EXPECT_FALSE(QCoro::waitFor(client->deletePlaylist("x")));
+    EXPECT_FALSE(test::awaitTask(client->deletePlaylist("x")));
     EXPECT_TRUE(newLog().contains("[FeiniuClient] Request failed: /playlist/delete (badResponse, 500)"));
 }
 
 TEST_F(FeiniuClientTest, PagesCoverTheAskedRange) {
-    const auto songs = QCoro::waitFor(client->getSongs(1000, 2000));
+    const auto songs = test::awaitTask(client->getSongs(1000, 2000));
     ASSERT_TRUE(songs);
     EXPECT_EQ(songs->size(), 1000);
     EXPECT_EQ(songs->first()->id, "t2000");
@@ -175,7 +176,7 @@ TEST_F(FeiniuClientTest, PagesCoverTheAskedRange) {
     EXPECT_EQ(pages[1].queryValue("size"), "500");
 
     server.http.clearRequests();
-    const auto middle = QCoro::waitFor(client->getSongs(100, 250));
+    const auto middle = test::awaitTask(client->getSongs(100, 250));
     ASSERT_TRUE(middle);
     EXPECT_EQ(middle->size(), 100);
     EXPECT_EQ(middle->first()->id, "t250");
@@ -185,7 +186,7 @@ TEST_F(FeiniuClientTest, PagesCoverTheAskedRange) {
     EXPECT_EQ(pages[0].queryValue("page"), "3");
     EXPECT_EQ(pages[1].queryValue("page"), "4");
     EXPECT_EQ(pages[0].queryValue("size"), "100");
-    EXPECT_TRUE(QCoro::waitFor(client->getSongs(10, 5000))->isEmpty());
+    EXPECT_TRUE(test::awaitTask(client->getSongs(10, 5000))->isEmpty());
 
     // "hasMore" true with a short page goes on unless "total" says the end is reached;
     // a failing page drops everything.
@@ -200,7 +201,7 @@ TEST_F(FeiniuClientTest, PagesCoverTheAskedRange) {
             list = QJsonArray();
         return FakeFeiniuServer::ok(QJsonObject{{"list", list}, {"hasMore", true}});
     };
-    const auto starred = QCoro::waitFor(client->getStarredSongs());
+    const auto starred = test::awaitTask(client->getStarredSongs());
     ASSERT_TRUE(starred);
     EXPECT_EQ(ids(*starred), (QStringList{"f1", "f2"}));
     EXPECT_EQ(calls, 3);
@@ -209,24 +210,24 @@ TEST_F(FeiniuClientTest, PagesCoverTheAskedRange) {
             return ScriptedResponse::text("down", 502);
         return std::nullopt;
     };
-    EXPECT_FALSE(QCoro::waitFor(client->getSongs(600, 0)).has_value());
+    EXPECT_FALSE(test::awaitTask(client->getSongs(600, 0)).has_value());
 }
 
 TEST_F(FeiniuClientTest, PlaylistsFavouritesAndPlays) {
-    const auto id = QCoro::waitFor(client->createPlaylist("Morning"));
+    const auto id = test::awaitTask(client->createPlaylist("Morning"));
     ASSERT_TRUE(id);
     server.playlists[*id].ids = {"t1", "t2"};
-    EXPECT_EQ(*QCoro::waitFor(client->getPlaylists()), (QList<ServerPlaylist>{{"Morning", *id}}));
-    EXPECT_TRUE(QCoro::waitFor(client->updatePlaylistSongs(*id, {"t3", "t1"})));
+    EXPECT_EQ(*test::awaitTask(client->getPlaylists()), (QList<ServerPlaylist>{{"Morning", *id}}));
+    EXPECT_TRUE(test::awaitTask(client->updatePlaylistSongs(*id, {"t3", "t1"})));
     EXPECT_EQ(server.playlists[*id].ids, (QStringList{"t3", "t1"}));
     EXPECT_EQ(requestsTo("/playlist/remove-track").last().jsonBody().value("trackGUIDs").toArray(),
               (QJsonArray{"t1", "t2"}));
-    EXPECT_EQ(ids(*QCoro::waitFor(client->getPlaylistSongs(*id))), (QStringList{"t3", "t1"}));
-    EXPECT_TRUE(QCoro::waitFor(client->deletePlaylist(*id)));
+    EXPECT_EQ(ids(*test::awaitTask(client->getPlaylistSongs(*id))), (QStringList{"t3", "t1"}));
+    EXPECT_TRUE(test::awaitTask(client->deletePlaylist(*id)));
 
     server.favourites = {"t1", "t2"};
     server.http.clearRequests();
-    EXPECT_TRUE(QCoro::waitFor(client->updateStarredSongs({"t2", "t7"})));
+    EXPECT_TRUE(test::awaitTask(client->updateStarredSongs({"t2", "t7"})));
     EXPECT_EQ(requestsTo("/favorite-track/delete").size(), 1);
     EXPECT_EQ(requestsTo("/favorite-track/create").size(), 1);
     EXPECT_EQ(requestsTo("/favorite-track/create")[0].jsonBody().value("trackGUID").toString(), "t7");
@@ -234,21 +235,21 @@ TEST_F(FeiniuClientTest, PlaylistsFavouritesAndPlays) {
     // A malformed favourite makes no song here but is one there: it is removed too.
     server.tracks.append(QJsonObject{{"guid", "bad"}, {"title", 5}});
     server.favourites = {"bad", "t2"};
-    ASSERT_EQ(QCoro::waitFor(client->getStarredSongs())->size(), 1);
-    EXPECT_TRUE(QCoro::waitFor(client->updateStarredSongs({"t2"})));
+    ASSERT_EQ(test::awaitTask(client->getStarredSongs())->size(), 1);
+    EXPECT_TRUE(test::awaitTask(client->updateStarredSongs({"t2"})));
     EXPECT_EQ(server.favourites, QStringList{"t2"});
 
-    EXPECT_TRUE(QCoro::waitFor(client->scrobble("t5")));
+    EXPECT_TRUE(test::awaitTask(client->scrobble("t5")));
     ASSERT_EQ(server.events.size(), 1);
     EXPECT_EQ(server.events[0].value("eventType").toString(), "track_play");
     EXPECT_NEAR(server.events[0].value("occurredAt").toDouble(), QDateTime::currentMSecsSinceEpoch(), 60000);
-    EXPECT_EQ(ids(*QCoro::waitFor(client->getRecentlySongs())), QStringList{"t5"});
+    EXPECT_EQ(ids(*test::awaitTask(client->getRecentlySongs())), QStringList{"t5"});
     EXPECT_EQ(requestsTo("/play-history/list").last().queryValue("size"), "100");
 }
 
 TEST_F(FeiniuClientTest, DownloadsAndCoversMustBeMedia) {
     const QString target = path("caches/t1.part");
-    EXPECT_TRUE(QCoro::waitFor(client->downloadSong("t1", target)));
+    EXPECT_TRUE(test::awaitTask(client->downloadSong("t1", target)));
     EXPECT_EQ(readAll(target), server.audio);
 
     const struct {
@@ -280,7 +281,7 @@ TEST_F(FeiniuClientTest, DownloadsAndCoversMustBeMedia) {
         };
         const QString file = path(QStringLiteral("caches/") + f.name);
         const qsizetype logBefore = newLog().size();
-        EXPECT_FALSE(QCoro::waitFor(client->downloadSong("t2", file))) << f.name;
+        EXPECT_FALSE(test::awaitTask(client->downloadSong("t2", file))) << f.name;
         EXPECT_FALSE(QFile::exists(file)) << f.name;
         const QString logged = newLog().mid(logBefore);
         if (*f.log)
@@ -292,12 +293,12 @@ TEST_F(FeiniuClientTest, DownloadsAndCoversMustBeMedia) {
 
     // A cover answered with code 99999 signs in again and asks once more.
     server.covers.insert("c1");
-    ASSERT_TRUE(QCoro::waitFor(client->ping()));
+    ASSERT_TRUE(test::awaitTask(client->ping()));
     server.expireTokens();
-    EXPECT_EQ(QCoro::waitFor(client->getPictureBytes("c1")), QByteArray("\x89PNGc1"));
+    EXPECT_EQ(test::awaitTask(client->getPictureBytes("c1")), QByteArray("\x89PNGc1"));
     EXPECT_EQ(server.logins, 2);
     EXPECT_EQ(requestsTo("/static/cover").size(), 2);
-    EXPECT_FALSE(QCoro::waitFor(client->getPictureBytes("missing")).has_value());
+    EXPECT_FALSE(test::awaitTask(client->getPictureBytes("missing")).has_value());
     EXPECT_TRUE(newLog().contains("[FeiniuClient] Resource rejected: /static/cover (200)"));
 }
 
@@ -319,9 +320,9 @@ TEST_F(FeiniuClientTest, ChoosesAndShiftsLyrics) {
     server.lyricData["c"] =
         QJsonObject{{"list", QJsonArray{QJsonObject{{"guid", "p"}, {"source", 2}, {"content", "no tags"}},
                                         QJsonObject{{"guid", "q"}, {"source", 9}, {"content", "[00:02]tagged"}}}}};
-    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("a")), "plain preferred");
-    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("b")), "[ti:x]\n[00:00.000]a <01:02.000>b [1:2]");
-    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("c")), "[00:02.000]tagged");
-    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("none")), "");
+    EXPECT_EQ(test::awaitTask(client->getLyricsById("a")), "plain preferred");
+    EXPECT_EQ(test::awaitTask(client->getLyricsById("b")), "[ti:x]\n[00:00.000]a <01:02.000>b [1:2]");
+    EXPECT_EQ(test::awaitTask(client->getLyricsById("c")), "[00:02.000]tagged");
+    EXPECT_EQ(test::awaitTask(client->getLyricsById("none")), "");
     EXPECT_EQ(FeiniuClient::shiftTimeTags("[12:34.5][00:00.01]", -100), "[12:34.600][00:00.110]");
 }

@@ -1,5 +1,6 @@
 // The program's one HTTP client against the scripted server on 127.0.0.1.
 
+#include "await_task.h"
 #include "fake_http_server.h"
 #include "temp_app_dir.h"
 
@@ -60,7 +61,7 @@ TEST(HttpClient, UrlsAndQueries) {
     ASSERT_TRUE(server.start());
     server.setHandler([](const RecordedRequest&) { return ScriptedResponse::text(""); });
     HttpClient client(server.url("/base/"));
-    auto response = QCoro::waitFor(client.get("/x", {{"t", "a+b c/?"}, {"id", QStringList{"1", "2"}}}));
+    auto response = test::awaitTask(client.get("/x", {{"t", "a+b c/?"}, {"id", QStringList{"1", "2"}}}));
     EXPECT_TRUE(response.ok());
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].target, "/base/x?t=a%2Bb%20c%2F%3F&id=1&id=2");
@@ -94,37 +95,37 @@ TEST(HttpClient, DecodesBodiesByContentType) {
     });
     HttpClient client(server.url());
 
-    auto json = QCoro::waitFor(client.get("/json"));
+    auto json = test::awaitTask(client.get("/json"));
     ASSERT_TRUE(json.ok());
     EXPECT_TRUE(json.isObject());
     EXPECT_EQ(json.object().value("a").toArray().size(), 2);
 
-    auto empty = QCoro::waitFor(client.get("/json-empty"));
+    auto empty = test::awaitTask(client.get("/json-empty"));
     EXPECT_TRUE(empty.ok());
     EXPECT_TRUE(empty.isJson);
     EXPECT_FALSE(empty.hasData());  // an empty JSON body is nothing
 
-    EXPECT_EQ(QCoro::waitFor(client.get("/json-scalar")).json.toInt(), 42);
+    EXPECT_EQ(test::awaitTask(client.get("/json-scalar")).json.toInt(), 42);
 
     for (const char* bad : {"/json-bad", "/json-two"}) {
-        auto r = QCoro::waitFor(client.get(bad));
+        auto r = test::awaitTask(client.get(bad));
         ASSERT_FALSE(r.ok()) << bad;
         EXPECT_EQ(r.error->kind, HttpError::Kind::decodeError);
     }
 
-    auto text = QCoro::waitFor(client.get("/text-empty"));
+    auto text = test::awaitTask(client.get("/text-empty"));
     EXPECT_TRUE(text.hasData());  // the empty text still counts as a result
     EXPECT_TRUE(text.text.isEmpty());
 
-    auto raw = QCoro::waitFor(client.get("/no-type"));
+    auto raw = test::awaitTask(client.get("/no-type"));
     EXPECT_EQ(raw.text, QStringLiteral("café \uFFFD"));
-    auto bytes = QCoro::waitFor(client.get("/no-type", {}, HttpResponseType::bytes));
+    auto bytes = test::awaitTask(client.get("/no-type", {}, HttpResponseType::bytes));
     EXPECT_EQ(bytes.bytes, QByteArray("caf\xc3\xa9 \xff"));
     EXPECT_TRUE(bytes.text.isEmpty());
 
-    EXPECT_EQ(QCoro::waitFor(client.get("/chunked")).object().value("long").toString().size(), 31);
+    EXPECT_EQ(test::awaitTask(client.get("/chunked")).object().value("long").toString().size(), 31);
 
-    auto missing = QCoro::waitFor(client.get("/nothing"));
+    auto missing = test::awaitTask(client.get("/nothing"));
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error->kind, HttpError::Kind::badResponse);
     EXPECT_EQ(missing.error->status, 404);
@@ -132,7 +133,7 @@ TEST(HttpClient, DecodesBodiesByContentType) {
 
     HttpRequest lenient = requestFor("/nothing");
     lenient.validateStatus = [](int status) { return status < 500; };
-    auto accepted = QCoro::waitFor(client.send(lenient));
+    auto accepted = test::awaitTask(client.send(lenient));
     EXPECT_TRUE(accepted.ok());
     EXPECT_EQ(accepted.status, 404);
     EXPECT_EQ(accepted.text, "missing");
@@ -160,15 +161,15 @@ TEST(HttpClient, FailuresEndWithinTheirTimeOuts) {
 
     QElapsedTimer clock;
     clock.start();
-    auto never = QCoro::waitFor(client.get("/never"));
+    auto never = test::awaitTask(client.get("/never"));
     ASSERT_FALSE(never.ok());
     EXPECT_EQ(never.error->kind, HttpError::Kind::receiveTimeout);
     EXPECT_FALSE(never.error->hasResponse());
     EXPECT_LT(clock.elapsed(), 3000);
 
-    EXPECT_TRUE(QCoro::waitFor(client.get("/slow")).ok());  // slower than nothing, within the time-out
+    EXPECT_TRUE(test::awaitTask(client.get("/slow")).ok());  // slower than nothing, within the time-out
 
-    auto shortBody = QCoro::waitFor(client.get("/short"));
+    auto shortBody = test::awaitTask(client.get("/short"));
     ASSERT_FALSE(shortBody.ok());
     EXPECT_EQ(shortBody.error->kind, HttpError::Kind::connectionError);
 
@@ -179,7 +180,7 @@ TEST(HttpClient, FailuresEndWithinTheirTimeOuts) {
             SCOPED_TRACE(std::string(big) + " " + std::to_string(bound));
             HttpRequest bounded = requestFor(big);
             bounded.maxBytes = bound;
-            const auto response = QCoro::waitFor(client.send(bounded));
+            const auto response = test::awaitTask(client.send(bounded));
             if (bound == 5000) {
                 ASSERT_TRUE(response.ok());
                 EXPECT_EQ(response.text.size(), 5000);
@@ -193,20 +194,20 @@ TEST(HttpClient, FailuresEndWithinTheirTimeOuts) {
     // A failure's message and the address a log line shows keep neither the user info nor
     // the query.
     HttpClient closed("http://user:secret@127.0.0.1:1");
-    auto refused = QCoro::waitFor(closed.get("/x", {{"api_key", "secret"}}));
+    auto refused = test::awaitTask(closed.get("/x", {{"api_key", "secret"}}));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error->kind, HttpError::Kind::connectionError);
     EXPECT_FALSE(refused.error->message.contains("secret"));
     EXPECT_EQ(HttpClient::loggable(refused.url), "http://127.0.0.1:1/x");
 
-    auto invalid = QCoro::waitFor(HttpClient("not a url").get("/x"));
+    auto invalid = test::awaitTask(HttpClient("not a url").get("/x"));
     EXPECT_FALSE(invalid.ok());
 
     // A client dropped while its request runs: the request still completes.
     auto dropped = std::make_unique<HttpClient>(server.url());
     auto pending = dropped->get("/slow");
     dropped.reset();
-    EXPECT_EQ(QCoro::waitFor(std::move(pending)).text, "0123456789");
+    EXPECT_EQ(test::awaitTask(std::move(pending)).text, "0123456789");
 }
 
 TEST(HttpClient, MethodsHeadersAndInterceptors) {
@@ -223,14 +224,14 @@ TEST(HttpClient, MethodsHeadersAndInterceptors) {
     HttpRequest propfind = requestFor("/dav/");
     propfind.method = "PROPFIND";
     propfind.text("<propfind/>", "application/xml").header("Depth", "1");
-    EXPECT_TRUE(QCoro::waitFor(client.send(propfind)).ok());
+    EXPECT_TRUE(test::awaitTask(client.send(propfind)).ok());
     HttpRequest post = requestFor("/p");
     post.method = "POST";
     post.json(QJsonObject{{"Username", "u"}});
-    EXPECT_TRUE(QCoro::waitFor(client.send(post)).ok());
+    EXPECT_TRUE(test::awaitTask(client.send(post)).ok());
     HttpRequest del = requestFor("/d");
     del.method = "DELETE";
-    EXPECT_TRUE(QCoro::waitFor(client.send(del)).ok());
+    EXPECT_TRUE(test::awaitTask(client.send(del)).ok());
 
     ASSERT_EQ(server.requests().size(), 3);
     const auto& r0 = server.requests()[0];
@@ -269,25 +270,25 @@ TEST(HttpClient, RedirectsKeepCredentialsAtHome) {
     client.addCredentialHeader("X-Emby-Token");
     HttpRequest local = requestFor("/local");
     local.header("X-Emby-Token", "tok");
-    EXPECT_EQ(QCoro::waitFor(client.send(local)).text, "home");
+    EXPECT_EQ(test::awaitTask(client.send(local)).text, "home");
     EXPECT_EQ(home.requests().last().path, "/final");
     EXPECT_EQ(home.requests().last().header("authorization"), "Basic dTpw");
     EXPECT_EQ(home.requests().last().header("x-emby-token"), "tok");
 
     HttpRequest toOther = requestFor("/away");
     toOther.header("X-Emby-Token", "tok").header("Cookie", "music-token=t");
-    EXPECT_EQ(QCoro::waitFor(client.send(toOther)).text, "other");
+    EXPECT_EQ(test::awaitTask(client.send(toOther)).text, "other");
     ASSERT_EQ(other.requests().size(), 1);
     EXPECT_TRUE(other.requests()[0].header("authorization").isEmpty());
     EXPECT_TRUE(other.requests()[0].header("x-emby-token").isEmpty());
     EXPECT_TRUE(other.requests()[0].header("cookie").isEmpty());
 
-    auto loop = QCoro::waitFor(client.get("/loop"));
+    auto loop = test::awaitTask(client.get("/loop"));
     ASSERT_FALSE(loop.ok());
     EXPECT_EQ(loop.error->kind, HttpError::Kind::redirectError);
 
     // HEAD does not follow: the 302 and its location come back.
-    auto head = QCoro::waitFor(client.head("/away"));
+    auto head = test::awaitTask(client.head("/away"));
     EXPECT_TRUE(head.ok() || head.status == 302);
     EXPECT_EQ(head.status, 302);
     EXPECT_EQ(head.header("location"), away);
@@ -321,7 +322,7 @@ TEST_F(HttpDownload, WritesOnlyWholeFiles) {
     client.setTimeouts(shortTimeouts());
 
     const QString target = path("cache/song.mp3.part");
-    auto ok = QCoro::waitFor(client.download(requestFor("/song"), target, true));
+    auto ok = test::awaitTask(client.download(requestFor("/song"), target, true));
     ASSERT_TRUE(ok.ok()) << ok.error->message.toStdString();
     EXPECT_EQ(readAll(target), audio);
     EXPECT_FALSE(QFile::permissions(target) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));  // private
@@ -329,13 +330,13 @@ TEST_F(HttpDownload, WritesOnlyWholeFiles) {
 
     for (const char* failing : {"/short", "/error", "/missing", "/never", "/mislabelled"}) {
         const QString file = path(QStringLiteral("cache/x") + QString::fromLatin1(failing).mid(1));
-        auto r = QCoro::waitFor(client.download(requestFor(failing), file, true));
+        auto r = test::awaitTask(client.download(requestFor(failing), file, true));
         EXPECT_FALSE(r.ok()) << failing;
         EXPECT_FALSE(QFile::exists(file)) << failing;
     }
     // A failed download over an existing file leaves that file as it was.
     writeAll(path("cache/old"), "old");
-    EXPECT_FALSE(QCoro::waitFor(client.download(requestFor("/short"), path("cache/old"))).ok());
+    EXPECT_FALSE(test::awaitTask(client.download(requestFor("/short"), path("cache/old"))).ok());
     EXPECT_EQ(readAll(path("cache/old")), "old");
 }
 
@@ -351,13 +352,13 @@ TEST(HttpClient, StreamsTheBodyInChunks) {
     HttpClient client(server.url());
     HttpRequest request = requestFor("/cover");
     request.responseType = HttpResponseType::stream;
-    auto response = QCoro::waitFor(client.send(request));
+    auto response = test::awaitTask(client.send(request));
     ASSERT_TRUE(response.ok());
     ASSERT_TRUE(response.stream);
     EXPECT_EQ(response.contentType(), "image/png");
     QByteArray all;
     for (;;) {
-        const QByteArray chunk = QCoro::waitFor(response.stream->next());
+        const QByteArray chunk = test::awaitTask(response.stream->next());
         if (chunk.isEmpty())
             break;
         all += chunk;
@@ -376,7 +377,7 @@ TEST(HttpClient, RefusesUntrustedCertificates) {
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
     HttpClient client(QStringLiteral("https://me:secret@127.0.0.1:%1/base").arg(server.serverPort()));
     client.setTimeouts(shortTimeouts());
-    const auto response = QCoro::waitFor(client.get("/x", {{"api_key", "secret"}, {"t", "s e/cret"}}));
+    const auto response = test::awaitTask(client.get("/x", {{"api_key", "secret"}, {"t", "s e/cret"}}));
     ASSERT_FALSE(response.ok());
     EXPECT_EQ(response.error->kind, HttpError::Kind::badCertificate) << response.error->message.toStdString();
     EXPECT_FALSE(response.error->message.contains("secret"));

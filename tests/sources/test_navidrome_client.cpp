@@ -1,6 +1,7 @@
 // The Navidrome (Subsonic) client against a fake Subsonic server on 127.0.0.1, and the
 // structured-lyrics converter.
 
+#include "await_task.h"
 #include "fake_subsonic_server.h"
 #include "stream_client_test.h"
 
@@ -53,14 +54,14 @@ QJsonArray parse(const char* json) { return QJsonDocument::fromJson(json).array(
 }  // namespace
 
 TEST_F(NavidromeClientTest, SignsEveryRequestWithAFreshSalt) {
-    EXPECT_TRUE(QCoro::waitFor(client->ping()));
-    const auto songs = QCoro::waitFor(client->getSongs(3, 0));
+    EXPECT_TRUE(test::awaitTask(client->ping()));
+    const auto songs = test::awaitTask(client->getSongs(3, 0));
     ASSERT_TRUE(songs);
     ASSERT_EQ(songs->size(), 3);
     EXPECT_EQ(songs->at(2)->id, "n3");
-    EXPECT_EQ(QCoro::waitFor(client->getSongCount()), 5);
+    EXPECT_EQ(test::awaitTask(client->getSongCount()), 5);
     EXPECT_TRUE(newLog().contains("[Navidrome] Fetched 3 songs..."));
-    const auto beyond = QCoro::waitFor(client->getSongs(10, 100));
+    const auto beyond = test::awaitTask(client->getSongs(10, 100));
     ASSERT_TRUE(beyond);
     EXPECT_TRUE(beyond->isEmpty());
 
@@ -94,7 +95,7 @@ TEST_F(NavidromeClientTest, SignsEveryRequestWithAFreshSalt) {
     }
     EXPECT_NE(client->getStreamUrl("n1"), client->getStreamUrl("n1"));
     const QString target = path("caches/n1.part");
-    EXPECT_TRUE(QCoro::waitFor(client->downloadSong("n1", target)));
+    EXPECT_TRUE(test::awaitTask(client->downloadSong("n1", target)));
     EXPECT_EQ(readAll(target), server.audio);
 
     for (const auto& r : server.http.requests())
@@ -105,29 +106,29 @@ TEST_F(NavidromeClientTest, SignsEveryRequestWithAFreshSalt) {
 TEST_F(NavidromeClientTest, FailuresLogTheirRequestAndShowTheirMessage) {
     QSignalSpy messages(&centerMessages(), &CenterMessages::shown);
     auto wrong = std::make_shared<NavidromeClient>(server.url("/navidrome"), server.user, "nope");
-    EXPECT_FALSE(QCoro::waitFor(wrong->ping()));
+    EXPECT_FALSE(test::awaitTask(wrong->ping()));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0][0].toString(), "Wrong username or password");  // the server's own text
     EXPECT_EQ(messages[0][1].toInt(), 3000);
     EXPECT_TRUE(
         newLog().contains("\n[NavidromeClient]\n[request]/rest/ping.view\n[query]null\n[options]null\n[error]Wrong "
                           "username or password"));
-    EXPECT_FALSE(QCoro::waitFor(wrong->getPlaylists()).has_value());  // silent for the user
+    EXPECT_FALSE(test::awaitTask(wrong->getPlaylists()).has_value());  // silent for the user
     EXPECT_EQ(messages.size(), 1);
 
     // Transport failures of a song page and of a scrobble show their own messages.
     server.intercept = [](const RecordedRequest&) { return ScriptedResponse::text("down", 503); };
     centerMessages().lastCenterMessageTime.reset();
-    EXPECT_FALSE(QCoro::waitFor(client->getSongs(10, 0)).has_value());
+    EXPECT_FALSE(test::awaitTask(client->getSongs(10, 0)).has_value());
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[1][0].toString(), "Failed to fetch songs");
     EXPECT_TRUE(newLog().contains("[query]{query: , albumCount: 0, artistCount: 0, songCount: 10, songOffset: 0}"));
     EXPECT_TRUE(newLog().contains("(503\n[data]down)"));
     centerMessages().lastCenterMessageTime.reset();
-    EXPECT_FALSE(QCoro::waitFor(client->scrobble("n1")));
+    EXPECT_FALSE(test::awaitTask(client->scrobble("n1")));
     ASSERT_EQ(messages.size(), 3);
     EXPECT_EQ(messages[2][0].toString(), "Failed to scrobble");
-    EXPECT_EQ(QCoro::waitFor(client->getSongCount()), 0);
+    EXPECT_EQ(test::awaitTask(client->getSongCount()), 0);
 
     // A server that echoes the request into its error page: neither the salted token nor
     // the salt reach the log, and the page shows on one line, cut to 200 characters.
@@ -137,7 +138,7 @@ TEST_F(NavidromeClientTest, FailuresLogTheirRequestAndShowTheirMessage) {
                                           "\"}</pre>\n" + QByteArray(300, '-'),
                                       500, "text/html");
     };
-    EXPECT_FALSE(QCoro::waitFor(client->getPlaylists()).has_value());
+    EXPECT_FALSE(test::awaitTask(client->getPlaylists()).has_value());
     const RecordedRequest echoed = server.http.requests().last();
     const QString data = newLog().section("\n[data]", -1).section('\n', 0, 0).chopped(1);  // without ")"
     EXPECT_TRUE(data.startsWith("<h1>Error</h1> <pre>GET /navidrome/rest/getPlaylists.view?u=***&t=***&s=***&v=1.16.1"))
@@ -151,16 +152,16 @@ TEST_F(NavidromeClientTest, FailuresLogTheirRequestAndShowTheirMessage) {
     EXPECT_FALSE(newLog().contains("nope"));
 
     // Subsonic reports errors with status 200: a JSON answer is no song and no picture.
-    EXPECT_FALSE(QCoro::waitFor(client->downloadSong("missing", path("caches/missing.part"))));
+    EXPECT_FALSE(test::awaitTask(client->downloadSong("missing", path("caches/missing.part"))));
     EXPECT_FALSE(QFile::exists(path("caches/missing.part")));
     EXPECT_TRUE(newLog().contains("[NavidromeClient] Download failed: "));
-    EXPECT_FALSE(QCoro::waitFor(client->getPictureBytes("n1")).has_value());
+    EXPECT_FALSE(test::awaitTask(client->getPictureBytes("n1")).has_value());
     server.withCover.insert("n1");
-    EXPECT_EQ(QCoro::waitFor(client->getPictureBytes("n1")), QByteArray("\xff\xd8\xffn1"));
+    EXPECT_EQ(test::awaitTask(client->getPictureBytes("n1")), QByteArray("\xff\xd8\xffn1"));
 }
 
 TEST_F(NavidromeClientTest, PlaylistsAndStarsAreEditedInBatches) {
-    const auto id = QCoro::waitFor(client->createPlaylist("Mix"));
+    const auto id = test::awaitTask(client->createPlaylist("Mix"));
     ASSERT_TRUE(id);
     QStringList original, wanted;
     for (int i = 0; i < 250; ++i)
@@ -169,7 +170,7 @@ TEST_F(NavidromeClientTest, PlaylistsAndStarsAreEditedInBatches) {
         wanted.append(QStringLiteral("w%1").arg(i));
     server.playlists[*id].ids = original;
     server.http.clearRequests();
-    EXPECT_TRUE(QCoro::waitFor(client->updatePlaylistSongs(*id, wanted)));
+    EXPECT_TRUE(test::awaitTask(client->updatePlaylistSongs(*id, wanted)));
     EXPECT_EQ(server.playlists[*id].ids, wanted);
     const auto& requests = server.http.requests();
     ASSERT_EQ(requests.size(), 6);  // read, three removals, two additions
@@ -186,40 +187,40 @@ TEST_F(NavidromeClientTest, PlaylistsAndStarsAreEditedInBatches) {
     EXPECT_EQ(requests[5].queryValues("songIdToAdd"), wanted.mid(100));
     EXPECT_EQ(requests[5].queryValue("playlistId"), *id);
 
-    const auto playlists = QCoro::waitFor(client->getPlaylists());
+    const auto playlists = test::awaitTask(client->getPlaylists());
     ASSERT_TRUE(playlists);
     EXPECT_EQ(*playlists, (QList<ServerPlaylist>{{"Mix", *id}}));
-    EXPECT_EQ(QCoro::waitFor(client->getPlaylistSongs(*id))->size(), 120);
-    EXPECT_TRUE(QCoro::waitFor(client->deletePlaylist(*id)));
-    EXPECT_FALSE(QCoro::waitFor(client->updatePlaylistSongs(*id, wanted)));
+    EXPECT_EQ(test::awaitTask(client->getPlaylistSongs(*id))->size(), 120);
+    EXPECT_TRUE(test::awaitTask(client->deletePlaylist(*id)));
+    EXPECT_FALSE(test::awaitTask(client->updatePlaylistSongs(*id, wanted)));
 
     server.starred = {"x"};
     server.http.clearRequests();
-    EXPECT_TRUE(QCoro::waitFor(client->updateStarredSongs({"a", "b", "c"})));
+    EXPECT_TRUE(test::awaitTask(client->updateStarredSongs({"a", "b", "c"})));
     ASSERT_EQ(server.http.requests().size(), 3);
     EXPECT_EQ(server.http.requests()[1].queryValues("id"), QStringList{"x"});
     EXPECT_EQ(server.http.requests()[2].path, "/navidrome/rest/star.view");
     EXPECT_EQ(server.http.requests()[2].queryValues("id"), (QStringList{"c", "b", "a"}));
     QStringList starred;
-    const auto starredSongs = QCoro::waitFor(client->getStarredSongs());
+    const auto starredSongs = test::awaitTask(client->getStarredSongs());
     ASSERT_TRUE(starredSongs);
     for (const SongPtr& song : *starredSongs)
         starred.append(song->id);
     EXPECT_EQ(starred, (QStringList{"a", "b", "c"}));
-    EXPECT_TRUE(QCoro::waitFor(client->scrobble("n2")));
+    EXPECT_TRUE(test::awaitTask(client->scrobble("n2")));
     EXPECT_EQ(server.scrobbles.value("n2"), 1);
 
     // A malformed entry makes no song here but holds a position and a star there: the
     // edits count and unstar it too.
     server.songs.append(QJsonObject{{"id", "bad"}, {"title", 5}});
-    const auto mixed = QCoro::waitFor(client->createPlaylist("Mixed"));
+    const auto mixed = test::awaitTask(client->createPlaylist("Mixed"));
     ASSERT_TRUE(mixed);
     server.playlists[*mixed].ids = {"n1", "bad", "n2"};
-    ASSERT_EQ(QCoro::waitFor(client->getPlaylistSongs(*mixed))->size(), 2);
-    EXPECT_TRUE(QCoro::waitFor(client->updatePlaylistSongs(*mixed, {"n3"})));
+    ASSERT_EQ(test::awaitTask(client->getPlaylistSongs(*mixed))->size(), 2);
+    EXPECT_TRUE(test::awaitTask(client->updatePlaylistSongs(*mixed, {"n3"})));
     EXPECT_EQ(server.playlists[*mixed].ids, QStringList{"n3"});
     server.starred = {"bad", "n1"};
-    EXPECT_TRUE(QCoro::waitFor(client->updateStarredSongs({"n2"})));
+    EXPECT_TRUE(test::awaitTask(client->updateStarredSongs({"n2"})));
     EXPECT_EQ(server.starred, QStringList{"n2"});
 }
 
@@ -227,16 +228,16 @@ TEST_F(NavidromeClientTest, OlderServersDescribeLess) {
     // API 1.10: no playlists is an empty object; a creation answers without the playlist,
     // which is then found by its name (the newest of that name).
     server.api110 = true;
-    const auto none = QCoro::waitFor(client->getPlaylists());
+    const auto none = test::awaitTask(client->getPlaylists());
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->isEmpty());
-    const auto first = QCoro::waitFor(client->createPlaylist("Mix"));
-    const auto second = QCoro::waitFor(client->createPlaylist("Mix"));
+    const auto first = test::awaitTask(client->createPlaylist("Mix"));
+    const auto second = test::awaitTask(client->createPlaylist("Mix"));
     ASSERT_TRUE(first && second);
     EXPECT_TRUE(server.playlists.contains(*first));
     EXPECT_TRUE(server.playlists.contains(*second));
     EXPECT_NE(*first, *second);
-    EXPECT_EQ(QCoro::waitFor(client->getPlaylists())->size(), 2);
+    EXPECT_EQ(test::awaitTask(client->getPlaylists())->size(), 2);
 }
 
 TEST_F(NavidromeClientTest, LyricsFromTheServer) {
@@ -245,9 +246,9 @@ TEST_F(NavidromeClientTest, LyricsFromTheServer) {
     server.lyrics["n2"] = QJsonObject{{"lyricsList", QJsonObject{{"structuredLyrics", parse(R"([
         {"kind": "main", "offset": 0, "line": [{"start": 1000, "value": "Hello"}]}])")}}}};
     server.lyrics["n3"] = QJsonObject{{"other", 1}};
-    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("n1")), "plain words");
-    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("n2")), "[00:01.000]Hello\n");
-    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("n3")), "");
+    EXPECT_EQ(test::awaitTask(client->getLyricsById("n1")), "plain words");
+    EXPECT_EQ(test::awaitTask(client->getLyricsById("n2")), "[00:01.000]Hello\n");
+    EXPECT_EQ(test::awaitTask(client->getLyricsById("n3")), "");
     EXPECT_EQ(server.http.requests().last().queryValue("enhanced"), "true");
 }
 
@@ -259,10 +260,10 @@ TEST_F(NavidromeClientTest, AnOlderServerIsAskedInItsOwnVersionAndGivesLyricsByA
     server.plainLyrics["Ann|Song 1"] = "[00:01.00]old words";
     QSignalSpy shown(&centerMessages(), &CenterMessages::shown);
 
-    EXPECT_TRUE(QCoro::waitFor(client->ping()));
+    EXPECT_TRUE(test::awaitTask(client->ping()));
     EXPECT_EQ(client->apiVersion(), "1.10.2");
-    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("n1")), "[00:01.00]old words");
-    EXPECT_EQ(QCoro::waitFor(client->getLyricsById("n2")), "");  // none for that song
+    EXPECT_EQ(test::awaitTask(client->getLyricsById("n1")), "[00:01.00]old words");
+    EXPECT_EQ(test::awaitTask(client->getLyricsById("n2")), "");  // none for that song
     EXPECT_EQ(shown.count(), 0);
 
     QStringList methods;

@@ -1,6 +1,7 @@
 // The HEAD probe that turns a 302 into the address to open, and what a WebDAV song is read
 // from.
 
+#include "await_task.h"
 #include "fake_http_server.h"
 
 #include "settings/client_factories.h"
@@ -49,7 +50,7 @@ TEST(RedirectCheck, OnlyA302WithLocationRedirects) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        const RedirectCheck check = QCoro::waitFor(covertToRedirectPathIfNeed(server.url(c.path)));
+        const RedirectCheck check = test::awaitTask(covertToRedirectPathIfNeed(server.url(c.path)));
         EXPECT_EQ(check.target, c.expected);
         EXPECT_FALSE(check.unreachable);
     }
@@ -64,16 +65,16 @@ TEST(RedirectCheck, OnlyA302WithLocationRedirects) {
 
     // The song is then read from the target without the login, else from its own
     // address with it.
-    const SongSource redirected = QCoro::waitFor(resolveWebDavSong(server.url("/302")));
+    const SongSource redirected = test::awaitTask(resolveWebDavSong(server.url("/302")));
     EXPECT_EQ(redirected.request.url, "http://cdn.example/a%20b.flac?sig=1");
     EXPECT_TRUE(redirected.request.headers.isEmpty());
-    const SongSource own = QCoro::waitFor(resolveWebDavSong(server.url("/plain #1")));
+    const SongSource own = test::awaitTask(resolveWebDavSong(server.url("/plain #1")));
     EXPECT_EQ(own.request.url, server.url("/plain%20%231"));
     EXPECT_EQ(own.request.headers, (HttpHeaders{{"authorization", "Basic dTpw"}}));
 
     webDavClient().reset();
     server.clearRequests();
-    QCoro::waitFor(covertToRedirectPathIfNeed(server.url("/plain")));
+    test::awaitTask(covertToRedirectPathIfNeed(server.url("/plain")));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_TRUE(server.requests()[0].header("authorization").isEmpty());
 }
@@ -103,10 +104,10 @@ TEST(RedirectCheck, FailuresYieldNoneAndTellAServerThatCannotBeReached) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url.toStdString());
-        const RedirectCheck check = QCoro::waitFor(covertToRedirectPathIfNeed(c.url));
+        const RedirectCheck check = test::awaitTask(covertToRedirectPathIfNeed(c.url));
         EXPECT_FALSE(check.target.has_value());
         EXPECT_EQ(check.unreachable.has_value(), c.unreachable);
-        EXPECT_EQ(QCoro::waitFor(resolveWebDavSong(c.url)).unreachable.has_value(), c.unreachable);
+        EXPECT_EQ(test::awaitTask(resolveWebDavSong(c.url)).unreachable.has_value(), c.unreachable);
     }
     redirectCheckTimeout = saved;
 }

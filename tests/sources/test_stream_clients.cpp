@@ -1,6 +1,7 @@
 // What every streaming client promises: hostile, broken or missing answers give the
 // empty results, never a crash or a hang.
 
+#include "await_task.h"
 #include "fake_http_server.h"
 #include "stream_client_test.h"
 
@@ -81,21 +82,21 @@ protected:
         auto download = client->downloadSong("a", path("caches/a.part"));
         auto recent = client->getRecentlySongs();
         Results r;
-        r.pinged = QCoro::waitFor(std::move(ping));
-        r.songs = QCoro::waitFor(std::move(songs));
-        r.songCount = QCoro::waitFor(std::move(count));
-        r.playlists = QCoro::waitFor(std::move(playlists));
-        r.playlistSongs = QCoro::waitFor(std::move(playlistSongs));
-        r.created = QCoro::waitFor(std::move(created));
-        r.deleted = QCoro::waitFor(std::move(deleted));
-        r.updated = QCoro::waitFor(std::move(updated));
-        r.starred = QCoro::waitFor(std::move(starred));
-        r.starredUpdated = QCoro::waitFor(std::move(starredUpdate));
-        r.scrobbled = QCoro::waitFor(std::move(scrobbled));
-        r.picture = QCoro::waitFor(std::move(picture));
-        r.lyrics = QCoro::waitFor(std::move(lyrics));
-        r.downloaded = QCoro::waitFor(std::move(download));
-        r.recent = QCoro::waitFor(std::move(recent));
+        r.pinged = test::awaitTask(std::move(ping));
+        r.songs = test::awaitTask(std::move(songs));
+        r.songCount = test::awaitTask(std::move(count));
+        r.playlists = test::awaitTask(std::move(playlists));
+        r.playlistSongs = test::awaitTask(std::move(playlistSongs));
+        r.created = test::awaitTask(std::move(created));
+        r.deleted = test::awaitTask(std::move(deleted));
+        r.updated = test::awaitTask(std::move(updated));
+        r.starred = test::awaitTask(std::move(starred));
+        r.starredUpdated = test::awaitTask(std::move(starredUpdate));
+        r.scrobbled = test::awaitTask(std::move(scrobbled));
+        r.picture = test::awaitTask(std::move(picture));
+        r.lyrics = test::awaitTask(std::move(lyrics));
+        r.downloaded = test::awaitTask(std::move(download));
+        r.recent = test::awaitTask(std::move(recent));
         return r;
     }
 
@@ -209,7 +210,7 @@ TEST_F(StreamClients, AReplacedClientFinishesItsRequests) {
     auto client = makeStreamClient(SourceType::navidrome, server.url(), "user", "pass");
     auto ping = client->ping();
     client.reset();  // as when the connection is saved again
-    EXPECT_TRUE(QCoro::waitFor(std::move(ping)));
+    EXPECT_TRUE(test::awaitTask(std::move(ping)));
 }
 
 TEST(StreamClientFactory, MakesTheClientOfEachKind) {

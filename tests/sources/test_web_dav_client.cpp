@@ -1,6 +1,7 @@
 // The WebDAV client against a real `rclone serve webdav` and, for answers rclone never
 // gives, against the scripted server.
 
+#include "await_task.h"
 #include "fake_http_server.h"
 #include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
@@ -51,7 +52,7 @@ private:
 };
 
 QList<WebDavFile> collect(QCoro::AsyncGenerator<WebDavFile> generator, qsizetype limit = 100000) {
-    return QCoro::waitFor([](QCoro::AsyncGenerator<WebDavFile> gen, qsizetype max) -> QCoro::Task<QList<WebDavFile>> {
+    return test::awaitTask([](QCoro::AsyncGenerator<WebDavFile> gen, qsizetype max) -> QCoro::Task<QList<WebDavFile>> {
         QList<WebDavFile> out;
         auto it = co_await gen.begin();
         while (it != gen.end() && out.size() < max) {
@@ -238,7 +239,7 @@ TEST_F(WebDavRclone, ListsOneDirectory) {
         const auto client = clientOf(*server);
         const QString prefix = client->initialPath();
         EXPECT_EQ(prefix, server == based ? "/dav" : "");
-        auto entries = QCoro::waitFor(client->list("/Music/"));
+        auto entries = test::awaitTask(client->list("/Music/"));
         std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
         QStringList expected{"/Music/A dir/", "/Music/B #2/", "/Music/top.mp3", "/Music/中文 歌/"};
         for (QString& p : expected)
@@ -251,8 +252,8 @@ TEST_F(WebDavRclone, ListsOneDirectory) {
             EXPECT_LT(qAbs(e.modified->secsTo(QDateTime::currentDateTime())), 600);
         }
         // A relative path without the trailing "/" lists the same; "/" lists the top.
-        EXPECT_EQ(QCoro::waitFor(client->list("/Music")).size(), 4);
-        EXPECT_EQ(pathsOf(QCoro::waitFor(client->list("/"))), QStringList{prefix + "/Music/"});
+        EXPECT_EQ(test::awaitTask(client->list("/Music")).size(), 4);
+        EXPECT_EQ(pathsOf(test::awaitTask(client->list("/"))), QStringList{prefix + "/Music/"});
     }
 }
 
@@ -260,8 +261,8 @@ TEST_F(WebDavRclone, ConfiguredPathWithEscapesAndSpaces) {
     // The share configured at a folder with a space and Chinese letters, typed escaped.
     const auto client = clientOf(*based, "/Music/%E4%B8%AD%E6%96%87%20%E6%AD%8C/");
     EXPECT_EQ(client->initialPath(), "/dav/Music/中文 歌");
-    EXPECT_TRUE(QCoro::waitFor(client->ping()));
-    auto entries = QCoro::waitFor(client->list("/"));
+    EXPECT_TRUE(test::awaitTask(client->ping()));
+    auto entries = test::awaitTask(client->list("/"));
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.path < b.path; });
     EXPECT_EQ(pathsOf(entries), (QStringList{"/dav/Music/中文 歌/歌 100%.mp3", "/dav/Music/中文 歌/空/"}));
 }
@@ -293,7 +294,7 @@ TEST_F(WebDavRclone, RecursiveWalksAreDepthFirstAndSubDirectoriesBreadthFirst) {
     // The receiver may stop early.
     EXPECT_EQ(collect(client->listStream("/Music/", true), 2).size(), 2);
 
-    const QStringList dirs = QCoro::waitFor(client->listSubDirectories("/Music/"));
+    const QStringList dirs = test::awaitTask(client->listSubDirectories("/Music/"));
     QStringList sortedDirs = dirs;
     sortedDirs.sort();
     EXPECT_EQ(sortedDirs, (QStringList{"/Music/A dir/", "/Music/A dir/Deep/", "/Music/B #2/", "/Music/中文 歌/",
@@ -304,28 +305,28 @@ TEST_F(WebDavRclone, RecursiveWalksAreDepthFirstAndSubDirectoriesBreadthFirst) {
 
 TEST_F(WebDavRclone, PingAndDownload) {
     const auto client = clientOf(*based);
-    EXPECT_TRUE(QCoro::waitFor(client->ping()));
+    EXPECT_TRUE(test::awaitTask(client->ping()));
 
     QTemporaryDir out;
     // By song URL (clean base + decoded server path) and by server path.
     const QString songUrl = client->cleanBaseUrl() + "/dav/Music/A dir/Deep/深 #1.flac";
-    EXPECT_TRUE(QCoro::waitFor(client->download(out.filePath("a.flac"), songUrl)));
+    EXPECT_TRUE(test::awaitTask(client->download(out.filePath("a.flac"), songUrl)));
     EXPECT_EQ(readAll(out.filePath("a.flac")), QByteArray(70000, 'f'));
-    EXPECT_TRUE(QCoro::waitFor(client->download(out.filePath("b.ogg"), "/dav/Music/B #2/b%20.ogg")));
+    EXPECT_TRUE(test::awaitTask(client->download(out.filePath("b.ogg"), "/dav/Music/B #2/b%20.ogg")));
     EXPECT_EQ(readAll(out.filePath("b.ogg")), "b");
-    EXPECT_TRUE(QCoro::waitFor(
+    EXPECT_TRUE(test::awaitTask(
         client->download(out.filePath("c.mp3"), client->cleanBaseUrl() + "/dav/Music/中文 歌/歌 100%.mp3")));
     EXPECT_EQ(readAll(out.filePath("c.mp3")), "song");
 
     LogWatch log;
-    EXPECT_FALSE(QCoro::waitFor(client->download(out.filePath("missing.mp3"), "/dav/Music/missing.mp3")));
+    EXPECT_FALSE(test::awaitTask(client->download(out.filePath("missing.mp3"), "/dav/Music/missing.mp3")));
     EXPECT_FALSE(QFile::exists(out.filePath("missing.mp3")));
     EXPECT_EQ(log.count("[WebDavClient] [download /dav/Music/missing.mp3] HttpError: "), 1);
 
     const auto wrong = std::make_shared<WebDavClient>(based->url("/"), based->user(), "wrong");
-    EXPECT_FALSE(QCoro::waitFor(wrong->ping()));
-    EXPECT_TRUE(QCoro::waitFor(wrong->list("/Music/")).isEmpty());
-    EXPECT_FALSE(QCoro::waitFor(wrong->download(out.filePath("w.mp3"), songUrl)));
+    EXPECT_FALSE(test::awaitTask(wrong->ping()));
+    EXPECT_TRUE(test::awaitTask(wrong->list("/Music/")).isEmpty());
+    EXPECT_FALSE(test::awaitTask(wrong->download(out.filePath("w.mp3"), songUrl)));
     EXPECT_FALSE(QFile::exists(out.filePath("w.mp3")));
     EXPECT_FALSE(log.lines().join('\n').contains("wrong"));
 }
@@ -344,14 +345,14 @@ TEST(WebDavClient, PingAnswers) {
     });
     LogWatch log;
     WebDavClient ok(server.url("/dav/ok/"), "u", "p");
-    EXPECT_TRUE(QCoro::waitFor(ok.ping()));
+    EXPECT_TRUE(test::awaitTask(ok.ping()));
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].method, "PROPFIND");
     EXPECT_EQ(server.requests()[0].header("depth"), "0");
     EXPECT_EQ(server.requests()[0].header("authorization"), "Basic dTpw");
 
     WebDavClient denied(server.url("/dav/denied"), "u", "p");
-    EXPECT_FALSE(QCoro::waitFor(denied.ping()));
+    EXPECT_FALSE(test::awaitTask(denied.ping()));
     const QStringList lines = log.lines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("[WebDavClient] [ping /dav/denied] HttpError: ")) << lines[0].toStdString();
@@ -363,7 +364,7 @@ TEST(WebDavClient, PingAnswers) {
     EXPECT_FALSE(log.lines().join('\n').contains("dTpw"));
 
     WebDavClient closed("http://127.0.0.1:1/", "u", "p");
-    EXPECT_FALSE(QCoro::waitFor(closed.ping()));
+    EXPECT_FALSE(test::awaitTask(closed.ping()));
     EXPECT_TRUE(log.lines().last().endsWith("(null)")) << log.lines().last().toStdString();
 }
 
@@ -398,7 +399,7 @@ TEST(WebDavClient, OddListings) {
     });
     WebDavClient client(server.url("/dav"), "u", "p");
     LogWatch log;
-    const auto entries = QCoro::waitFor(client.list("/Music"));
+    const auto entries = test::awaitTask(client.list("/Music"));
     EXPECT_EQ(pathsOf(entries), (QStringList{"/dav/Music/a.mp3", "/dav/Music/b.mp3"}));
     EXPECT_FALSE(entries.value(0).modified.has_value());
     EXPECT_TRUE(entries.value(1).modified.has_value());
@@ -411,12 +412,12 @@ TEST(WebDavClient, OddListings) {
     EXPECT_EQ(request.header("content-type"), "text/xml; charset=utf-8");
     EXPECT_EQ(request.body, WebDavClient::propfindBody);
 
-    EXPECT_TRUE(QCoro::waitFor(client.list("/broken")).isEmpty());
+    EXPECT_TRUE(test::awaitTask(client.list("/broken")).isEmpty());
     EXPECT_EQ(log.count("[WebDavClient] [list /dav/broken/] Unknown error: "), 1);
 
     const auto savedMax = WebDavClient::maxListingBytes;
     WebDavClient::maxListingBytes = 1024;
-    EXPECT_TRUE(QCoro::waitFor(client.list("/huge")).isEmpty());
+    EXPECT_TRUE(test::awaitTask(client.list("/huge")).isEmpty());
     WebDavClient::maxListingBytes = savedMax;
     EXPECT_EQ(log.count("[WebDavClient] [list /dav/huge/] HttpError: "), 1);
 
@@ -426,7 +427,7 @@ TEST(WebDavClient, OddListings) {
     WebDavClient::receiveTimeout = savedReceive;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_TRUE(QCoro::waitFor(impatient.list("/hang/")).isEmpty());
+    EXPECT_TRUE(test::awaitTask(impatient.list("/hang/")).isEmpty());
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_EQ(log.count("[WebDavClient] [list /dav/hang/] HttpError: "), 1);
 }
@@ -453,7 +454,7 @@ TEST(WebDavClient, WalksEndOnLoopingListings) {
     WebDavClient client(server.url("/"), "u", "p");
     const QList<WebDavFile> walk = collect(client.listStream("/loop/", true), 1000);
     EXPECT_EQ(pathsOf(walk), (QStringList{"/", "/loop/sub/", "/loop/", "/loop/other/", "/loop/other/", "/loop/sub/"}));
-    const QStringList dirs = QCoro::waitFor(client.listSubDirectories("/loop/"));
+    const QStringList dirs = test::awaitTask(client.listSubDirectories("/loop/"));
     EXPECT_EQ(dirs, (QStringList{"/loop/sub/", "/loop/other/"}));
     EXPECT_EQ(server.requests().size(), 6);
 }
@@ -477,7 +478,7 @@ TEST(WebDavClient, AWalkEndsAtTheFirstListingOfAFrozenServer) {
     WebDavListFailure why;
     QElapsedTimer sinceFrozen;
     const QList<WebDavFile> seen =
-        QCoro::waitFor([&](QCoro::AsyncGenerator<WebDavFile> walk) -> QCoro::Task<QList<WebDavFile>> {
+        test::awaitTask([&](QCoro::AsyncGenerator<WebDavFile> walk) -> QCoro::Task<QList<WebDavFile>> {
             QList<WebDavFile> out;
             for (auto it = co_await walk.begin(); it != walk.end(); co_await ++it) {
                 out.append(*it);
@@ -571,9 +572,9 @@ TEST(WebDavClient, RedirectsKeepCredentialsAtHome) {
     });
     WebDavClient client(home.url("/dav/"), "u", "p");
     QTemporaryDir out;
-    EXPECT_TRUE(QCoro::waitFor(client.download(out.filePath("near.mp3"), client.cleanBaseUrl() + "/dav/old.mp3")));
+    EXPECT_TRUE(test::awaitTask(client.download(out.filePath("near.mp3"), client.cleanBaseUrl() + "/dav/old.mp3")));
     EXPECT_EQ(readAll(out.filePath("near.mp3")), "near");
-    EXPECT_TRUE(QCoro::waitFor(client.download(out.filePath("far.mp3"), "/dav/song.mp3")));
+    EXPECT_TRUE(test::awaitTask(client.download(out.filePath("far.mp3"), "/dav/song.mp3")));
     EXPECT_EQ(readAll(out.filePath("far.mp3")), "far");
     ASSERT_EQ(home.requests().size(), 3);
     for (const auto& request : home.requests())
@@ -583,7 +584,7 @@ TEST(WebDavClient, RedirectsKeepCredentialsAtHome) {
 
     // A full URL of another server (a song of a server configured before) goes there
     // without this server's credentials.
-    EXPECT_TRUE(QCoro::waitFor(client.download(out.filePath("other.mp3"), elsewhere.url("/cdn/other.mp3"))));
+    EXPECT_TRUE(test::awaitTask(client.download(out.filePath("other.mp3"), elsewhere.url("/cdn/other.mp3"))));
     EXPECT_EQ(readAll(out.filePath("other.mp3")), "far");
     ASSERT_EQ(elsewhere.requests().size(), 2);
     EXPECT_TRUE(elsewhere.requests()[1].header("authorization").isEmpty());
@@ -597,7 +598,7 @@ TEST(WebDavClient, ProcessWideClientFeedsTheRedirectCheck) {
     webDavClient() = clientFactories().createWebDavClient({server.url("/dav"), "u", "p"});
     ASSERT_TRUE(webDavClient());
     EXPECT_EQ(clientFactories().webDavCredentials(*webDavClient()), (ServerCredentials{server.url("/dav"), "u", "p"}));
-    QCoro::waitFor(covertToRedirectPathIfNeed(server.url("/dav/a.mp3")));
+    test::awaitTask(covertToRedirectPathIfNeed(server.url("/dav/a.mp3")));
     EXPECT_FALSE(webDavSongRequest(server.url("/dav/a.mp3")).headers.isEmpty());
 
     // A song URL of another origin (a server configured before) is probed and read without
@@ -605,18 +606,18 @@ TEST(WebDavClient, ProcessWideClientFeedsTheRedirectCheck) {
     FakeHttpServer other;
     ASSERT_TRUE(other.start());
     other.setHandler([](const RecordedRequest&) { return ScriptedResponse{}; });
-    QCoro::waitFor(covertToRedirectPathIfNeed(other.url("/dav/a.mp3")));
+    test::awaitTask(covertToRedirectPathIfNeed(other.url("/dav/a.mp3")));
     ASSERT_EQ(other.requests().size(), 1);
     EXPECT_TRUE(other.requests()[0].header("authorization").isEmpty());
     EXPECT_TRUE(webDavSongRequest(other.url("/dav/a.mp3")).headers.isEmpty());
 
     webDavClient().reset();
-    QCoro::waitFor(covertToRedirectPathIfNeed(server.url("/dav/a.mp3")));
+    test::awaitTask(covertToRedirectPathIfNeed(server.url("/dav/a.mp3")));
     ASSERT_EQ(server.requests().size(), 2);
     EXPECT_EQ(server.requests()[0].header("authorization"), "Basic dTpw");
     EXPECT_TRUE(server.requests()[1].header("authorization").isEmpty());
-    EXPECT_FALSE(QCoro::waitFor(libraryServices().webDavDownload("/nowhere", "/dav/a.mp3")));
-    EXPECT_FALSE(QCoro::waitFor(libraryServices().webDavList("/", true)).has_value());
+    EXPECT_FALSE(test::awaitTask(libraryServices().webDavDownload("/nowhere", "/dav/a.mp3")));
+    EXPECT_FALSE(test::awaitTask(libraryServices().webDavList("/", true)).has_value());
     libraryServices() = {};
     clientFactories() = {};
 }
@@ -635,26 +636,26 @@ TEST_F(WebDavRclone, FolderScanAndSongCacheGoThroughTheClient) {
         library->songMap.insert(id, std::make_shared<Song>(SongTags{}, id, Song::Options{.path = id}));
     }
 
-    auto folder = QCoro::waitFor(Folder::from("/Music/", true));
+    auto folder = test::awaitTask(Folder::from("/Music/", true));
     recursiveScanNotifier().setValue(true);
-    QCoro::waitFor(folder->setFileAndModified());
+    test::awaitTask(folder->setFileAndModified());
     QStringList scanned = folder->fileAndModified.keys();
     scanned.sort();
     EXPECT_EQ(scanned,
               (QStringList{"/dav/Music/A dir/Deep/深 #1.flac", "/dav/Music/A dir/x 1.mp3", "/dav/Music/B #2/b%20.ogg",
                            "/dav/Music/top.mp3", "/dav/Music/中文 歌/歌 100%.mp3"}));
-    QCoro::waitFor(folder->sync(library->songMap));
+    test::awaitTask(folder->sync(library->songMap));
     EXPECT_EQ(folder->songs.size(), 2);
 
     const SongPtr song = library->songMap.value(deepId);
-    QCoro::waitFor(library->tryAddCache(song));
+    test::awaitTask(library->tryAddCache(song));
     EXPECT_TRUE(song->isCached);
     EXPECT_EQ(readAll(*song->cachePath()), QByteArray(70000, 'f'));
 
     // A song that went away from the server is not cached, and leaves no partial file.
     const QString goneId = base + "/dav/Music/gone.mp3";
     const auto gone = std::make_shared<Song>(SongTags{}, goneId, Song::Options{.path = goneId});
-    QCoro::waitFor(library->tryAddCache(gone));
+    test::awaitTask(library->tryAddCache(gone));
     EXPECT_FALSE(gone->isCached);
     EXPECT_FALSE(QFile::exists(*gone->cachePath()));
     EXPECT_FALSE(QFile::exists(*gone->cachePath() + ".part"));

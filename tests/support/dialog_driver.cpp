@@ -7,13 +7,19 @@
 
 namespace vestrel::test {
 
+namespace {
+// A dialog opens and closes in a fraction of this; the margin is for a busy machine that
+// draws late. Each wait ends as soon as its condition holds.
+constexpr int kDialogWaitMs = 5000;
+}  // namespace
+
 QQuickItem* waitForOpenDialogPanel(QmlTestView& view) {
     const bool open = QTest::qWaitFor(
         [&] {
             const QQuickItem* dialog = view.find(QStringLiteral("animatedDialog"));
             return dialog && dialog->property("t").toDouble() == 1.0;
         },
-        2000);
+        kDialogWaitMs);
     EXPECT_TRUE(open) << "no dialog opened";
     return open ? view.find(QStringLiteral("dialogPanel")) : nullptr;
 }
@@ -25,8 +31,8 @@ void tapOutsideDialogPanel(QmlTestView& view, const QQuickItem* panel) {
 }
 
 bool waitUntilDialogsGone(QmlTestView& view) {
-    return QTest::qWaitFor([] { return Dialogs::instance().rowCount() == 0; }, 2000) &&
-           QTest::qWaitFor([&] { return view.find(QStringLiteral("animatedDialog")) == nullptr; }, 2000);
+    return QTest::qWaitFor([] { return Dialogs::instance().rowCount() == 0; }, kDialogWaitMs) &&
+           QTest::qWaitFor([&] { return view.find(QStringLiteral("animatedDialog")) == nullptr; }, kDialogWaitMs);
 }
 
 }  // namespace vestrel::test

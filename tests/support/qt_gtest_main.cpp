@@ -1,5 +1,5 @@
 // GoogleTest inside a QApplication, so that tests can run event loops, coroutines
-// (QCoro::waitFor) and offscreen windows. Each test starts from the same process-wide state
+// (awaited through awaitTask) and offscreen windows. Each test starts from the same process-wide state
 // (process_state_reset.h), so the cases of a program pass in any order.
 
 #include "process_state_reset.h"

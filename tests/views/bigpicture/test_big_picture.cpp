@@ -8,6 +8,7 @@
 #include "fake_media_player.h"
 #include "fake_stream_client.h"
 #include "gate.h"
+#include "model_tester.h"
 #include "temp_app_dir.h"
 
 #include "collections/library_loader.h"
@@ -225,6 +226,7 @@ TEST_F(BigPictureHandOff, ArtistSectionsFilterByCredit) {
     EXPECT_EQ(section.value("yearText").toString(), "2001");
     auto* rows = qobject_cast<BigSongRowsModel*>(section.value("rows").value<QObject*>());
     ASSERT_TRUE(rows);
+    const test::ModelTester rowsTester = test::testModel(rows);
     EXPECT_EQ(rows->songs(), (SongList{album->songs[0], album->songs[1]}));
     EXPECT_EQ(page->countText(), "Local: 1 Albums, 2 songs");
 }
@@ -255,6 +257,7 @@ TEST_F(BigPictureHandOff, LateColourAndFolderRow) {
 
     setLibrary(std::make_shared<Library>());
     BigCardsModel folders;
+    const test::ModelTester foldersTester = test::testModel(&folders);
     folders.setKind(QStringLiteral("folders"));
     EXPECT_EQ(folders.rowCount(), 0);
     auto folder = std::make_shared<Folder>(QStringLiteral("/m"), QStringLiteral("/m"), false);
@@ -339,6 +342,7 @@ protected:
 
 TEST_F(BigSongsPaging, PagesOneAtATimeUntilTheServerRunsOut) {
     BigSongFeed feed;
+    const test::ModelTester rowsTester = test::testModel(feed.rows());
     feed.setKind(QStringLiteral("songs"));
     feed.start();
     settle();
@@ -371,6 +375,7 @@ TEST_F(BigSongsPaging, GuardsAgainstBusyLibraryFeiniuFailuresAndSourceSwitch) {
     {  // A busy library (a sync under way) is not paged.
         isLibraryBusy() = true;
         BigSongFeed feed;
+        const test::ModelTester rowsTester = test::testModel(feed.rows());
         feed.setKind(QStringLiteral("songs"));
         feed.start();
         feed.scrolled(1000, 1000);
@@ -381,6 +386,7 @@ TEST_F(BigSongsPaging, GuardsAgainstBusyLibraryFeiniuFailuresAndSourceSwitch) {
     {  // Feiniu never pages, nor do the history panels.
         setSourceType(SourceType::feiniu);
         BigSongFeed feed;
+        const test::ModelTester rowsTester = test::testModel(feed.rows());
         feed.setKind(QStringLiteral("songs"));
         feed.start();
         feed.scrolled(1000, 1000);
@@ -396,6 +402,7 @@ TEST_F(BigSongsPaging, GuardsAgainstBusyLibraryFeiniuFailuresAndSourceSwitch) {
         const std::optional<SongList> server = client->songs;
         client->songs = std::nullopt;
         BigSongFeed feed;
+        const test::ModelTester rowsTester = test::testModel(feed.rows());
         feed.setKind(QStringLiteral("songs"));
         feed.scrolled(1000, 1000);
         settle();
@@ -410,6 +417,7 @@ TEST_F(BigSongsPaging, GuardsAgainstBusyLibraryFeiniuFailuresAndSourceSwitch) {
         test::Gate gate;
         client->gates = {&gate};
         BigSongFeed feed;
+        const test::ModelTester rowsTester = test::testModel(feed.rows());
         feed.setKind(QStringLiteral("songs"));
         feed.scrolled(1000, 1000);
         const std::shared_ptr<Library> before = currentLibrary();

@@ -364,14 +364,19 @@ TEST_P(BigPictureScreens, DetailPages) {
             ASSERT_TRUE(card) << page.card;
             card->forceActiveFocus();
             key(Qt::Key_Return, 100);
-            // Album, folder and playlist covers fly from the card to the page; artists have
-            // no shared cover.
-            QQuickItem* flyer = view->find(QStringLiteral("heroFlyer"));
-            EXPECT_EQ(flyer != nullptr, QByteArray(page.name) != "artist") << page.name;
+            // Album, folder and playlist covers fly from the card to the page once the cover
+            // has loaded (later on a busy machine); artists have no shared cover.
+            if (QByteArray(page.name) == "artist")
+                EXPECT_FALSE(view->find(QStringLiteral("heroFlyer"))) << page.name;
+            else
+                EXPECT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("heroFlyer")) != nullptr; }, 3000))
+                    << page.name;
             key(Qt::Key_Return, 650);  // a second activation opens no second page
             EXPECT_TRUE(QTest::qWaitFor([&] { return !view->find(QStringLiteral("heroFlyer")); }, 2000));
-            QQuickItem* opened = view->find(QString::fromLatin1(page.pageObject));
-            ASSERT_TRUE(opened) << page.name;
+            QQuickItem* opened = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return (opened = view->find(QString::fromLatin1(page.pageObject))) != nullptr; }, 2000))
+                << page.name;
             EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 2) << page.name;
             EXPECT_EQ(focusName(), "bigBackButton") << page.name;
             // The rows scroll; the title and the back button stand inside the window.
@@ -567,17 +572,24 @@ TEST_P(BigPictureScreens, PadJourney) {
     ASSERT_TRUE(layer);
     layer->setSource(&source);
 
+    int delivered = 0;
+    QObject counting;
+    QObject::connect(layer, &GamepadInputLayer::intentDelivered, &counting, [&] { ++delivered; });
     walk([&](const Input& input) {
-        // Held for a few polls, then let go well before it would repeat.
+        // SDL sees a virtual pad's state only when it is read: each press and each release is
+        // read at once, so that none falls between two polls of a busy machine.
+        const int before = delivered;
         if (input.stick)
             SDL_JoystickSetVirtualAxis(pad, input.padCode, input.travel);
         else
             SDL_JoystickSetVirtualButton(pad, input.padCode, 1);
-        QTest::qWait(30);
+        source.poll();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return delivered > before; }, 2000)) << "the layer never had the input";
         if (input.stick)
             SDL_JoystickSetVirtualAxis(pad, input.padCode, 0);
         else
             SDL_JoystickSetVirtualButton(pad, input.padCode, 0);
+        source.poll();
         QTest::qWait(30);
     });
     layer->setSource(nullptr);

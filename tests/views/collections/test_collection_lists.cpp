@@ -3,6 +3,7 @@
 // index and playlist changes that refill the pages.
 
 #include "await_task.h"
+#include "model_tester.h"
 #include "temp_app_dir.h"
 
 #include "collections/artist_album_manager.h"
@@ -135,7 +136,9 @@ TEST(CollectionFilter, PhoneGridTailCells) {
 
 TEST_F(CollectionLists, ArtistsAndAlbumsFollowSearchIndexAndLanguage) {
     ArtistsLayerController artists;
+    const test::ModelTester artistsTester = test::testModel(&artists);
     AlbumsLayerController albums;
+    const test::ModelTester albumsTester = test::testModel(&albums);
     EXPECT_FALSE(artists.isLoading());
     EXPECT_EQ(shown(artists), (QStringList{"Rock Band", "周杰伦"}));
     EXPECT_EQ(artists.countText(), "2 in total");
@@ -189,6 +192,7 @@ TEST_F(CollectionLists, PlaylistsShowFavoritesByDisplayNameAndCounts) {
     test::awaitTask(
         playlistManager().getPlaylistByName(QStringLiteral("Quiet"))->add(SongList{library[1], library[2]}));
     PlaylistsLayerController playlists;
+    const test::ModelTester playlistsTester = test::testModel(&playlists);
     EXPECT_FALSE(playlists.isLoading());
     EXPECT_EQ(shown(playlists), (QStringList{"Favorites", "Rock Classics", "Quiet"}));
     EXPECT_EQ(playlists.data(playlists.index(2), CollectionListController::SubtitleRole).toString(), "2 songs");
@@ -232,6 +236,7 @@ TEST_F(CollectionLists, PlaylistsShowFavoritesByDisplayNameAndCounts) {
 
 TEST_F(CollectionLists, RefillsChangeRowsInPlace) {
     AlbumsLayerController albums;
+    const test::ModelTester albumsTester = test::testModel(&albums);
     QSignalSpy resets(&albums, &QAbstractItemModel::modelReset);
     QSignalSpy removed(&albums, &QAbstractItemModel::rowsRemoved);
     QSignalSpy inserted(&albums, &QAbstractItemModel::rowsInserted);
@@ -250,6 +255,7 @@ TEST_F(CollectionLists, RefillsChangeRowsInPlace) {
 
 TEST_F(CollectionLists, TapOpensTheDetailOnceTheCoverHasLoaded) {
     AlbumsLayerController albums;
+    const test::ModelTester albumsTester = test::testModel(&albums);
     ASSERT_EQ(albums.names.first(), "Album A");
     const CoverPicturePtr cover = albums.pictures.first();
     ASSERT_NE(cover, nullptr);
@@ -264,6 +270,7 @@ TEST_F(CollectionLists, TapOpensTheDetailOnceTheCoverHasLoaded) {
 
     // An empty playlist has no picture and opens at once.
     PlaylistsLayerController playlists;
+    const test::ModelTester playlistsTester = test::testModel(&playlists);
     EXPECT_EQ(playlists.pictures.first(), nullptr);
     playlists.activate(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return detailNames(QStringLiteral("playlists")) == QStringList{"Favorite"}; }));
@@ -272,6 +279,7 @@ TEST_F(CollectionLists, TapOpensTheDetailOnceTheCoverHasLoaded) {
 TEST_F(CollectionLists, SwitchesArePersisted) {
     test::awaitTask(setting().load());
     ArtistsLayerController artists;
+    const test::ModelTester artistsTester = test::testModel(&artists);
     artists.largePictureNotifier()->setVariant(true);  // as the switch writes it
     artists.isListViewNotifier()->setVariant(false);
     artists.saveSettings();

@@ -2,6 +2,7 @@
 // saved connection and a new library; "Get Start" asks when a server is not connected,
 // then leaves the first launch, writes "version.json" and runs the first synchronisation.
 
+#include "await_task.h"
 #include "fake_emby_server.h"
 #include "fake_stream_client.h"
 #include "qt_printers.h"
@@ -39,7 +40,7 @@ protected:
 
     void SetUp() override {
         TempAppDir::SetUp();
-        QCoro::waitFor(config().load());  // a first start: no configuration
+        test::awaitTask(config().load());  // a first start: no configuration
         setSourceType(SourceType::local);
         setLibrary(std::make_shared<Library>());
         isFirstLaunch() = true;
@@ -83,7 +84,7 @@ TEST_F(SourceChoice, ACardMakesItsSourceActiveWithTheClientOfItsSavedConnection)
         SCOPED_TRACE(sourceTypeName(c.source).toStdString());
         streamClient() = std::make_shared<test::FakeStreamClient>(SourceType::navidrome);  // from before
         const std::shared_ptr<Library> before = currentLibrary();
-        QCoro::waitFor(choice.chooseSourceAsync(c.source));
+        test::awaitTask(choice.chooseSourceAsync(c.source));
         EXPECT_EQ(choice.source(), sourceTypeName(c.source));
         EXPECT_EQ(isStreamSource(), c.stream);
         EXPECT_EQ(isNotStreamSource(), !c.stream);
@@ -98,14 +99,14 @@ TEST_F(SourceChoice, ACardMakesItsSourceActiveWithTheClientOfItsSavedConnection)
 
 TEST_F(SourceChoice, GetStartAsksForAServerWithoutConnectionAndStaysWhenCancelled) {
     SourceChoiceController choice;
-    QCoro::waitFor(choice.chooseSourceAsync(SourceType::navidrome));
-    EXPECT_FALSE(QCoro::waitFor(choice.getStartAsync()));
+    test::awaitTask(choice.chooseSourceAsync(SourceType::navidrome));
+    EXPECT_FALSE(test::awaitTask(choice.getStartAsync()));
     EXPECT_EQ(asked, QStringList({"Navidrome is Not Connected"}));
     EXPECT_TRUE(isFirstLaunch());
     EXPECT_FALSE(QFile::exists(path("version.json")));
 
     confirmAnswer = true;
-    EXPECT_TRUE(QCoro::waitFor(choice.getStartAsync()));
+    EXPECT_TRUE(test::awaitTask(choice.getStartAsync()));
     EXPECT_FALSE(isFirstLaunch());
     EXPECT_FALSE(choice.firstLaunch());
     EXPECT_EQ(test::readAll(path("version.json")), "\"4.6.1\"");
@@ -114,8 +115,8 @@ TEST_F(SourceChoice, GetStartAsksForAServerWithoutConnectionAndStaysWhenCancelle
 
 TEST_F(SourceChoice, GetStartWithASavedServerSynchronisesItWithoutAsking) {
     SourceChoiceController choice;
-    QCoro::waitFor(choice.chooseSourceAsync(SourceType::emby));
-    EXPECT_TRUE(QCoro::waitFor(choice.getStartAsync()));
+    test::awaitTask(choice.chooseSourceAsync(SourceType::emby));
+    EXPECT_TRUE(test::awaitTask(choice.getStartAsync()));
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(library().songList.size(), 2);
     EXPECT_TRUE(QFile::exists(getSyncedFilePath(SourceType::emby)));

@@ -2,6 +2,7 @@
 // line change moves the list, the spring with its stuck test and fallback, the wave's lag,
 // the pause after a user scroll, and one subscription whatever the lifecycle does.
 
+#include "model_tester.h"
 #include "scoped_value.h"
 
 #include "settings/view_settings.h"
@@ -111,6 +112,7 @@ protected:
     Notifier<int> index{-1};
     bool loading = false;
     LyricsListViewController state;
+    const test::ModelTester linesTester = test::testModel(state.model());
     SimulatedList list{40, 0.4, 0.45};
     double clock = 0;
 };
@@ -143,6 +145,7 @@ TEST_F(LyricFollow, FollowStepDecisions) {
         list = fresh;
         Notifier<int> current{-1};
         LyricsListViewController s;
+        const test::ModelTester linesTester = test::testModel(s.model());
         auto lyrics = std::make_shared<ParsedLyrics>();
         lyrics->lines.resize(40);
         s.setLines(lyrics);

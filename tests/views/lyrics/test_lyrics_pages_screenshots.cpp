@@ -3,6 +3,7 @@
 // moments of its first line and with a song without lyrics, the phone page's compact form,
 // and the adjust sheet. Run under Xvfb with xcb.
 
+#include "await_task.h"
 #include "lyrics_view_driver.h"
 #include "playback_fixture.h"
 #include "scoped_value.h"
@@ -78,7 +79,7 @@ protected:
         song->parsedLyrics = parseLyricsText(lyrics, 40s);
         engine->currentSongNotifier.setValue(song);
         // As the engine's hook does for a new song: the page colours follow its cover.
-        QCoro::waitFor(colorManager().updateCurrentSongColors(song->picture));
+        test::awaitTask(colorManager().updateCurrentSongColors(song->picture));
     }
     // Opens the page in a window of that size; returns false when it did not open.
     bool open(test::QmlTestView& view) {

@@ -4,6 +4,7 @@
 
 #include "await_task.h"
 #include "fake_media_player.h"
+#include "model_tester.h"
 #include "page_library.h"
 #include "qml_test_view.h"
 #include "temp_app_dir.h"
@@ -136,6 +137,8 @@ TEST_F(HomePage, SearchFiltersEveryRow) {
     for (const Case& c : cases) {
         localeNotifier().setValue(QString::fromLatin1(c.locale));
         HomeController home;
+        const test::ModelTester albumsTester = test::testModel(home.albumEntries());
+        const test::ModelTester playlistsTester = test::testModel(home.playlistEntries());
         home.setSearchText(QString::fromUtf8(c.query));
         home.applySearch();
         const QString label = QStringLiteral("%1 '%2'").arg(QLatin1String(c.locale), QString::fromUtf8(c.query));
@@ -153,6 +156,8 @@ TEST_F(HomePage, SearchFiltersEveryRow) {
     // A page already showing follows a change of language.
     localeNotifier().setValue(QStringLiteral("en"));
     HomeController home;
+    const test::ModelTester albumsTester = test::testModel(home.albumEntries());
+    const test::ModelTester playlistsTester = test::testModel(home.playlistEntries());
     home.setSearchText(QStringLiteral("我喜欢"));
     home.applySearch();
     EXPECT_EQ(names(home.playlistEntries()), QStringList());
@@ -163,6 +168,8 @@ TEST_F(HomePage, SearchFiltersEveryRow) {
 // Typing quickly filters once, a pause after the last key; columns hold three songs each.
 TEST_F(HomePage, SearchWaitsForThePauseAndRebuildsOnce) {
     HomeController home;
+    const test::ModelTester albumsTester = test::testModel(home.albumEntries());
+    const test::ModelTester playlistsTester = test::testModel(home.playlistEntries());
     EXPECT_EQ(home.frequentlyColumns().size(), 3) << "7 songs: 3, 3 and 1";
     EXPECT_EQ(home.frequentlyColumns().last().toMap().value("songs").toList().size(), 1);
     int rebuilds = 0;
@@ -187,6 +194,8 @@ TEST_F(HomePage, DoubleClickPlaysTheShownList) {
     songScreenHooks().playbackEngine = [&engine]() -> PlaybackEngine& { return engine; };
     engine.playModeNotifier.setValue(2);
     HomeController home;
+    const test::ModelTester albumsTester = test::testModel(home.albumEntries());
+    const test::ModelTester playlistsTester = test::testModel(home.playlistEntries());
     home.setSearchText(QStringLiteral("i"));
     home.applySearch();
     const SongList shown = home.songs(HomeController::SongRow::recently);
@@ -222,6 +231,8 @@ TEST_F(HomePage, CardOpensItsPageOnHomeOnceTheCoverHasLoaded) {
     const LayerPtr root = layersManager().rootLayer(QStringLiteral("home"));
     ASSERT_NE(root, nullptr);
     HomeController home;
+    const test::ModelTester albumsTester = test::testModel(home.albumEntries());
+    const test::ModelTester playlistsTester = test::testModel(home.playlistEntries());
     const CoverPicturePtr cover = home.albums().first()->picture();
     ASSERT_NE(cover, nullptr);
     ASSERT_FALSE(cover->isLoaded) << "the fixture's covers start unloaded";

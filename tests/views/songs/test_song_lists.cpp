@@ -4,6 +4,7 @@
 // guard of the permanent shuffle.
 
 #include "center_message_recorder.h"
+#include "model_tester.h"
 #include "playback_fixture.h"
 #include "scoped_value.h"
 
@@ -40,6 +41,7 @@ protected:
         songScreenHooks() = {};
         isShiftHeld() = false;
         isCtrlHeld() = false;
+        rowsTester.reset();
         controller.reset();
         PlaybackFixture::TearDown();
     }
@@ -47,6 +49,7 @@ protected:
     // A controller bound to `source`, filled.
     SongListController& bound(SongListSource source) {
         controller = std::make_unique<SongListController>();
+        rowsTester = test::testModel(controller->rows());
         controller->bind(std::move(source));
         controller->updateSongList();
         return *controller;
@@ -91,6 +94,7 @@ protected:
 
     QObject dialogLayer;
     std::unique_ptr<SongListController> controller;
+    test::ModelTester rowsTester;
     ScopedValue<std::chrono::milliseconds> shortSearch{SongListController::searchDebounce, 20ms};
     ScopedValue<std::chrono::milliseconds> shortDoubleTap{SongListController::doubleTapWindow, 60ms};
 };

@@ -3,6 +3,7 @@
 // client only for the active kind and synchronises only then; Delete forgets a connection
 // and either synchronises the active source or removes an inactive kind's data.
 
+#include "await_task.h"
 #include "center_message_recorder.h"
 #include "fake_emby_server.h"
 #include "fake_feiniu_server.h"
@@ -63,7 +64,7 @@ protected:
 
     void SetUp() override {
         TempAppDir::SetUp();
-        QCoro::waitFor(config().load());  // no file: the local source without connections
+        test::awaitTask(config().load());  // no file: the local source without connections
         isLibraryBusy() = false;
         viewHooks() = {};
         viewHooks().confirm = [this](QString) { return answer(confirmAnswer); };
@@ -179,7 +180,7 @@ TEST_F(ConnectClientForm, SaveKeepsOnlyAConnectionWhoseServerAnswers) {
         recorder.messages.clear();
         const int before = counter();
 
-        QCoro::waitFor(form.onSave());
+        test::awaitTask(form.onSave());
 
         EXPECT_TRUE(recorder.messages.contains(c.message)) << recorder.messages.join(" | ").toStdString();
         const bool saved = c.message == "Saved successfully";
@@ -230,7 +231,7 @@ TEST_F(ConnectClientForm, FieldsStartFromTheCurrentConnectionAndAreEmptiedWhenTh
     form.setUrl(typed.baseUrl);
     form.setUsername(typed.username);
     form.setPassword(typed.password);
-    QCoro::waitFor(form.onSave());
+    test::awaitTask(form.onSave());
     EXPECT_EQ(form.url(), "");
     EXPECT_EQ(form.username(), "");
     EXPECT_EQ(form.password(), "");
@@ -258,7 +259,7 @@ TEST_F(ConnectClientForm, DeleteForgetsTheConnectionAndSyncsOnlyTheActiveSource)
         if (!isStreamSourceType(c.active)) {
             const QStringList folders{c.active == SourceType::local ? dir.filePath("music")
                                                                     : QStringLiteral("/music/")};
-            QCoro::waitFor(library().updateFolders(folders));
+            test::awaitTask(library().updateFolders(folders));
         }
         ConnectClientController form;
         form.setSource(c.kind);
@@ -267,7 +268,7 @@ TEST_F(ConnectClientForm, DeleteForgetsTheConnectionAndSyncsOnlyTheActiveSource)
         queueCleared = 0;
         const int before = counter();
 
-        QCoro::waitFor(form.onDelete());
+        test::awaitTask(form.onDelete());
 
         EXPECT_EQ(closed.count(), c.confirm ? 1 : 0);
         EXPECT_EQ(QFileInfo::exists(getDirPathFrom(c.kind) + "/kept.txt"), !c.dataRemoved);

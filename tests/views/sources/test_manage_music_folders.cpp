@@ -2,6 +2,7 @@
 // subfolder listing through link cycles, Confirm, and the first-launch form that applies
 // every change at once.
 
+#include "await_task.h"
 #include "center_message_recorder.h"
 #include "qt_printers.h"
 #include "rclone_webdav_server.h"
@@ -40,7 +41,7 @@ protected:
         setSourceType(SourceType::local);
         setLibrary(std::make_shared<Library>());
         isLibraryBusy() = false;
-        QCoro::waitFor(setting().load());  // the settings file of this directory
+        test::awaitTask(setting().load());  // the settings file of this directory
         recursiveScanNotifier().setValue(false);
         viewHooks() = {};
         viewHooks().confirm = [this](QString) { return answer(confirmAnswer); };
@@ -83,16 +84,16 @@ TEST_F(MusicFolders, LocalFoldersAreAddedOnceAndSubfoldersSurviveLinkCycles) {
 
     ManageMusicFoldersController form;
     QSignalSpy changes(&form, &ManageMusicFoldersController::foldersChanged);
-    QCoro::waitFor(form.addFolderAsync(root + "/B"));
-    QCoro::waitFor(form.addFolderAsync(root + "/B"));
-    QCoro::waitFor(form.addFolderAsync(QString()));  // the dialog was dismissed
+    test::awaitTask(form.addFolderAsync(root + "/B"));
+    test::awaitTask(form.addFolderAsync(root + "/B"));
+    test::awaitTask(form.addFolderAsync(QString()));  // the dialog was dismissed
     EXPECT_EQ(recorder.messages, QStringList({"The folder already exist"}));
     EXPECT_EQ(form.currentFolderIdList(), QStringList({root + "/B"}));
 
     // With all subfolders: the chosen folder first, then the others in listing order; the
     // one already present is skipped silently.
     recorder.messages.clear();
-    QCoro::waitFor(form.addFoldersAsync(root));
+    test::awaitTask(form.addFoldersAsync(root));
     EXPECT_EQ(form.currentFolderIdList(), QStringList({root + "/B", root, a, b}));
     EXPECT_TRUE(recorder.messages.isEmpty());
     EXPECT_EQ(changes.count(), 2);
@@ -117,23 +118,23 @@ TEST_F(MusicFolders, WebDavFoldersNeedAClientThatAnswers) {
     ManageMusicFoldersController form;
     EXPECT_FALSE(form.isLocal());
     pickedPath = "/Music/";
-    QCoro::waitFor(form.addWebdavFolderAsync());
+    test::awaitTask(form.addWebdavFolderAsync());
     webDavClient() = std::make_shared<WebDavClient>("http://127.0.0.1:9/dav", server.user(), server.password());
-    QCoro::waitFor(form.addWebdavFoldersAsync());
+    test::awaitTask(form.addWebdavFoldersAsync());
     EXPECT_EQ(recorder.messages, QStringList({"Please connect to WebDAV first", "Can not connect to WebDAV"}));
     EXPECT_EQ(pickerOpened, 0);
 
     recorder.messages.clear();
     webDavClient() = std::make_shared<WebDavClient>(server.url(), server.user(), server.password());
-    QCoro::waitFor(form.addWebdavFolderAsync());
-    QCoro::waitFor(form.addWebdavFolderAsync());
+    test::awaitTask(form.addWebdavFolderAsync());
+    test::awaitTask(form.addWebdavFolderAsync());
     EXPECT_EQ(recorder.messages, QStringList({"The folder already exist"}));
     pickedPath.reset();  // the picker was closed without Confirm
-    QCoro::waitFor(form.addWebdavFolderAsync());
+    test::awaitTask(form.addWebdavFolderAsync());
     EXPECT_EQ(form.currentFolderIdList(), QStringList({"/Music/"}));
 
     pickedPath = "/";
-    QCoro::waitFor(form.addWebdavFoldersAsync());
+    test::awaitTask(form.addWebdavFoldersAsync());
     QStringList below = form.currentFolderIdList().mid(2);
     below.sort();
     EXPECT_EQ(form.currentFolderIdList().mid(0, 2), QStringList({"/Music/", "/"}));
@@ -164,11 +165,11 @@ TEST_F(MusicFolders, ConfirmAppliesWhatChangedAndSynchronisesOnlyThen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recursiveScanNotifier().setValue(false);
-        QCoro::waitFor(library().updateFolders({kept}));
+        test::awaitTask(library().updateFolders({kept}));
         ManageMusicFoldersController form;
         for (const QString& folder : c.folders) {
             if (!form.currentFolderIdList().contains(folder))
-                QCoro::waitFor(form.addFolderAsync(folder));
+                test::awaitTask(form.addFolderAsync(folder));
         }
         form.setRecursiveScan(c.recursive);
         QSignalSpy closed(&form, &ManageMusicFoldersController::closeRequested);
@@ -177,7 +178,7 @@ TEST_F(MusicFolders, ConfirmAppliesWhatChangedAndSynchronisesOnlyThen) {
         recorder.messages.clear();
         const int before = counter();
 
-        QCoro::waitFor(form.confirmAction());
+        test::awaitTask(form.confirmAction());
         isLibraryBusy() = false;
 
         EXPECT_EQ(closed.count(), c.closes ? 1 : 0);
@@ -198,8 +199,8 @@ TEST_F(MusicFolders, OnTheFirstScreenEveryChangeTakesEffectAtOnce) {
     const QString two = mkdir("two");
     ManageMusicFoldersController form;
     form.setFirstLaunch(true);
-    QCoro::waitFor(form.addFolderAsync(one));
-    QCoro::waitFor(form.addFolderAsync(two));
+    test::awaitTask(form.addFolderAsync(one));
+    test::awaitTask(form.addFolderAsync(two));
     EXPECT_TRUE(QTest::qWaitFor([&] { return libraryFolders() == QStringList({one, two}); }, 5000));
     form.removeAt(0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return libraryFolders() == QStringList({two}); }, 5000));

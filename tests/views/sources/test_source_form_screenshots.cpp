@@ -3,6 +3,7 @@
 // <build>/screenshots. Run under Xvfb with the xcb platform when xvfb-run exists. The
 // checks are what a user must see: every text inside its panel, the panel inside the window.
 
+#include "await_task.h"
 #include "dialog_driver.h"
 #include "rclone_webdav_server.h"
 #include "scoped_value.h"
@@ -79,7 +80,7 @@ TEST_P(SourceFormScreenshots, FolderManagerWideAndNarrow) {
     const QStringList folders{QStringLiteral("/home/listener/Music"),
                               QStringLiteral("/media/archive/Recordings/Live concerts 1998-2004/Disc 1"),
                               QString::fromUtf8("/home/listener/音乐/现场")};
-    QCoro::waitFor(library().updateFolders(folders));
+    test::awaitTask(library().updateFolders(folders));
     shoot(QStringLiteral("folders_wide"), kFolderManager, {});
     shoot(QStringLiteral("folders_narrow"), kFolderManager, {}, 700);
 }

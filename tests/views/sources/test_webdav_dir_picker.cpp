@@ -1,6 +1,7 @@
 // The WebDAV directory picker: parent and base names of its paths, and walking a real
 // WebDAV share below a configured path.
 
+#include "await_task.h"
 #include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
 
@@ -99,14 +100,14 @@ TEST_F(WebdavDirPickerWalk, ListsDirectoriesRelativeToTheConfiguredPathAndGoesBa
 
     // A server that went away shows an empty list; the path can still be confirmed.
     server.stop();
-    QCoro::waitFor(picker.loadDirectories("/Music/"));
+    test::awaitTask(picker.loadDirectories("/Music/"));
     EXPECT_EQ(picker.currentPath(), "/Music/");
     EXPECT_TRUE(picker.directories().isEmpty());
 }
 
 TEST_F(WebdavDirPickerWalk, WithoutAClientTheListIsEmpty) {
     webDavClient() = nullptr;
-    EXPECT_TRUE(QCoro::waitFor(WebdavDirPickerController::listDirectories("/")).isEmpty());
+    EXPECT_TRUE(test::awaitTask(WebdavDirPickerController::listDirectories("/")).isEmpty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // bar's touch rules, volume and mute, the sleep timer with a shortened clock, and the
 // play bars' small rules.
 
+#include "model_tester.h"
 #include "playback_fixture.h"
 #include "qt_printers.h"
 
@@ -76,6 +77,7 @@ protected:
 TEST_F(TransportTest, MovingKeepsTheCurrentSongAndStoresTheQueue) {
     const SongList songs = queue(6, 2);
     PlayQueueController controller;
+    const test::ModelTester rowsTester = test::testModel(controller.rows());
     isCtrlHeld() = true;
     controller.clickRow(4);
     isCtrlHeld() = false;
@@ -119,6 +121,7 @@ TEST_F(TransportTest, RemovalTable) {
         SCOPED_TRACE(c.name);
         const SongList songs = queue(c.count, c.current);
         PlayQueueController controller;
+        const test::ModelTester rowsTester = test::testModel(controller.rows());
         const qsizetype opens = player->opened.size();
         run(controller.removeEntries(c.rows));
         EXPECT_EQ(engine->currentIndex(), c.expectedIndex);
@@ -132,6 +135,7 @@ TEST_F(TransportTest, RemovalTable) {
 TEST_F(TransportTest, RemovingTheLastEntriesClosesTheViewsAndClears) {
     const SongList songs = queue(2, 1);
     PlayQueueController controller;
+    const test::ModelTester rowsTester = test::testModel(controller.rows());
     QSignalSpy closing(&controller, &PlayQueueController::closeRequested);
     QSignalSpy layerClosing(&TransportLayer::instance(), &TransportLayer::closeRequested);
     controller.removeSong(SongHandle(songs[0]));
@@ -157,6 +161,7 @@ TEST_F(TransportTest, ClearingAsksFirst) {
         co_return answer;
     };
     PlayQueueController controller;
+    const test::ModelTester rowsTester = test::testModel(controller.rows());
     QSignalSpy closing(&controller, &PlayQueueController::closeRequested);
     run(controller.clearQueue());
     EXPECT_EQ(engine->playQueue(), songs);
@@ -171,6 +176,7 @@ TEST_F(TransportTest, ClearingAsksFirst) {
 TEST_F(TransportTest, PlayingAnEntryReloadsItFromTheStart) {
     queue(4, 1);
     PlayQueueController controller;
+    const test::ModelTester rowsTester = test::testModel(controller.rows());
     for (const int row : {1, 3}) {
         const qsizetype opens = player->opened.size();
         run(controller.playEntry(row));
@@ -185,6 +191,7 @@ TEST_F(TransportTest, PlayingAnEntryReloadsItFromTheStart) {
 TEST_F(TransportTest, SelectionClicks) {
     queue(10, 0);
     PlayQueueController controller;
+    const test::ModelTester rowsTester = test::testModel(controller.rows());
     const auto selected = [&] { return controller.selectedRows(); };
     struct Step {
         int row;
@@ -221,6 +228,7 @@ TEST_F(TransportTest, SelectionClicks) {
 TEST_F(TransportTest, RightClickMenu) {
     const SongList songs = queue(8, 0);
     PlayQueueController controller;
+    const test::ModelTester rowsTester = test::testModel(controller.rows());
     const auto keys = [&] {
         QStringList list;
         for (const auto& entry : controller.contextMenuEntries())

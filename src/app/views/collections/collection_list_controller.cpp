@@ -98,28 +98,37 @@ void CollectionListController::publish(bool loading, QList<CoverPicturePtr> newP
                                        QList<std::function<void()>> newActions) {
     // The rows in common change in place and the difference is inserted or removed at the
     // end, so a refill (a playlist edit, a search) keeps the views where they were scrolled.
+    // The rows in common take their new entries on their own, after the surplus rows are
+    // removed or before the new ones are inserted: an insert or a removal never changes the
+    // rows that stay.
     const auto oldCount = static_cast<int>(names.size());
     const auto newCount = static_cast<int>(newNames.size());
-    const auto replace = [&] {
-        m_isLoading = loading;
-        pictures = std::move(newPictures);
-        names = std::move(newNames);
-        songCounts = std::move(newSongCounts);
-        actions = std::move(newActions);
+    const int common = std::min(oldCount, newCount);
+    m_isLoading = loading;
+    if (newCount < oldCount) {
+        beginRemoveRows({}, newCount, oldCount - 1);
+        pictures = pictures.mid(0, newCount);
+        names = names.mid(0, newCount);
+        if (songCounts)
+            songCounts = songCounts->mid(0, newCount);
+        actions = actions.mid(0, newCount);
+        endRemoveRows();
+    }
+    // The first `rows` entries of the new lists.
+    const auto showNew = [&](int rows) {
+        pictures = newPictures.mid(0, rows);
+        names = newNames.mid(0, rows);
+        songCounts = newSongCounts ? std::optional(newSongCounts->mid(0, rows)) : std::nullopt;
+        actions = newActions.mid(0, rows);
     };
+    showNew(common);
+    if (common > 0)
+        emit dataChanged(index(0), index(common - 1));
     if (newCount > oldCount) {
         beginInsertRows({}, oldCount, newCount - 1);
-        replace();
+        showNew(newCount);
         endInsertRows();
-    } else if (newCount < oldCount) {
-        beginRemoveRows({}, newCount, oldCount - 1);
-        replace();
-        endRemoveRows();
-    } else {
-        replace();
     }
-    if (const int common = std::min(oldCount, newCount); common > 0)
-        emit dataChanged(index(0), index(common - 1));
     ++m_updateCounter;
     emit updated();
     emit countTextChanged();

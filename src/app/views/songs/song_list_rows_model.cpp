@@ -31,22 +31,26 @@ void SongListRowsModel::songsChanged(const ChangedSongs& songs, SongChanges what
 }
 
 void SongListRowsModel::setSongs(const SongList& songs) {
+    // The rows in common change in place and the difference is inserted or removed at the
+    // end. The rows in common take their new songs on their own, after the surplus rows are
+    // removed or before the new ones are inserted: an insert or a removal never changes the
+    // rows that stay.
     const int oldCount = int(m_songs.size());
     const int newCount = int(songs.size());
+    const int common = std::min(oldCount, newCount);
     if (newCount < oldCount) {
         beginRemoveRows({}, newCount, oldCount - 1);
-        m_songs = songs;
+        m_songs.resize(newCount);
         endRemoveRows();
-    } else if (newCount > oldCount) {
+    }
+    m_songs = newCount > oldCount ? songs.first(oldCount) : songs;
+    if (common > 0)
+        emit dataChanged(index(0), index(common - 1));
+    if (newCount > oldCount) {
         beginInsertRows({}, oldCount, newCount - 1);
         m_songs = songs;
         endInsertRows();
-    } else {
-        m_songs = songs;
     }
-    const int common = std::min(oldCount, newCount);
-    if (common > 0)
-        emit dataChanged(index(0), index(common - 1));
     if (newCount != oldCount)
         emit countChanged();
 }
