@@ -26,7 +26,10 @@ Navigator {
             return
         const target = LayersManager.detailStack(rootLayer)
         const shown = routes.slice(1).map(route => route.shownLayer ? route.shownLayer : null)
-        const steps = RouteStackSync.plan(shown, target.map(ref => ref.layer), immediate)
+        const targetLayers = []
+        for (let i = 0; i < target.length; ++i)
+            targetLayers.push(target[i].layer)
+        const steps = RouteStackSync.plan(shown, targetLayers, immediate)
         for (const step of steps) {
             if (step.push)
                 push(detailRoute, { layerRef: target[step.index], rootKey: rootLayer.rootKey }, step.immediate)
