@@ -5,6 +5,8 @@
 
 #include "songs/song.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -13,6 +15,10 @@
 namespace vestrel {
 
 // An integer 0 to 12, held by the library, each folder view and each playlist.
+namespace song_sort_types {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(SongSort)
+
 enum SongSortType : int {
     defaultOrder = 0,  // the list's own order
     titleAscending = 1,
@@ -28,6 +34,30 @@ enum SongSortType : int {
     randomTemporary = 11,  // a new random order on every sort
     randomPermanent = 12,  // never held: the list's own order is shuffled and saved instead
 };
+Q_ENUM_NS(SongSortType)
+
+// The same types for QML, by name: `SongSort.Type.titleAscending` (QML reaches enum values
+// that start in lower case only through a scoped enum's name).
+enum class Type : int {
+    defaultOrder = SongSortType::defaultOrder,
+    titleAscending = SongSortType::titleAscending,
+    titleDescending = SongSortType::titleDescending,
+    artistAscending = SongSortType::artistAscending,
+    artistDescending = SongSortType::artistDescending,
+    albumAscending = SongSortType::albumAscending,
+    albumDescending = SongSortType::albumDescending,
+    durationAscending = SongSortType::durationAscending,
+    durationDescending = SongSortType::durationDescending,
+    modifiedAscending = SongSortType::modifiedAscending,
+    modifiedDescending = SongSortType::modifiedDescending,
+    randomTemporary = SongSortType::randomTemporary,
+    randomPermanent = SongSortType::randomPermanent,
+};
+Q_ENUM_NS(Type)
+}  // namespace song_sort_types
+
+using song_sort_types::SongSortType;
+using enum song_sort_types::SongSortType;
 
 // What the artist sorts need of an entry of the artist-and-album index: entries compare
 // by identity, then their year and pinyin key order them.

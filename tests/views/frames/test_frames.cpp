@@ -211,6 +211,61 @@ TEST(TitleBar, ControlsPerPageAndWindow) {
         "close minimize unmaximize closeWindow");
 }
 
+TEST_F(Sidebar, TitleBarRowButtonsTheirIconsAndActions) {
+    using A = TitleBarController::Action;
+    const struct {
+        const char* control;
+        const char* icon;
+        A action;
+    } cases[] = {
+        {"scrollTop", "vertical_align_top", A::scrollTop},
+        {"locate", "my_location", A::locate},
+        {"settings", "settings", A::openSettings},
+        {"bigPicture", "sports_esports", A::bigPicture},
+        {"mini", "picture_in_picture_alt", A::mini},
+        {"minimize", "remove", A::minimize},
+        {"maximize", "crop_square", A::toggleMaximize},
+        {"unmaximize", "filter_none", A::toggleMaximize},
+        {"closeWindow", "close", A::closeWindow},
+        // The controls with a place of their own on the left are no row buttons.
+        {"back", "", A::none},
+        {"close", "", A::none},
+        {"search", "", A::none},
+        {"fullScreen", "", A::none},
+        {"noSuchButton", "", A::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        EXPECT_EQ(TitleBarController::iconOf(c.control), QString::fromLatin1(c.icon));
+        EXPECT_EQ(TitleBarController::actionOf(c.control), c.action);
+    }
+
+    // The right row keeps the order of the controls and drops the left ones.
+    const TitleBarPage lyrics = TitleBarController::lyricsPage();
+    EXPECT_EQ(TitleBarController::rowButtons(TitleBarController::controls(lyrics, {})).join(' '),
+              "minimize maximize closeWindow");
+    const TitleBarPage songs = TitleBarController::pageOf(int(Layer::Kind::songs), true);
+    const QVariantList row = TitleBarController::instance().rowButtonsFor(
+        TitleBarController::controls(songs, {.maximized = true, .fullScreen = false, .bigPicture = false}));
+    QStringList shown;
+    for (const QVariant& button : row)
+        shown << button.toMap().value("name").toString() + "=" + button.toMap().value("icon").toString();
+    EXPECT_EQ(shown.join(' '),
+              "scrollTop=vertical_align_top locate=my_location settings=settings bigPicture=sports_esports "
+              "minimize=remove unmaximize=filter_none closeWindow=close");
+
+    // Scroll-to-top and locate are the bar's own; settings switches the root page here.
+    TitleBarController& bar = TitleBarController::instance();
+    layersManager().switchRootLayer(QStringLiteral("songs"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return layersManager().currentRootLayer->rootKey() == "songs"; }, 2000));
+    EXPECT_EQ(bar.press("scrollTop"), A::scrollTop);
+    EXPECT_EQ(bar.press("locate"), A::locate);
+    EXPECT_EQ(bar.press("search"), A::none);
+    EXPECT_EQ(layersManager().currentRootLayer->rootKey(), "songs");
+    EXPECT_EQ(bar.press("settings"), A::openSettings);
+    ASSERT_TRUE(QTest::qWaitFor([] { return layersManager().currentRootLayer->rootKey() == "settings"; }, 2000));
+}
+
 TEST_F(Sidebar, MiniSwitchKeepsEachFormsGeometry) {
     ViewModeSwitch::miniSettleDelay = 10ms;
     WindowGeometryStore listener(path(QStringLiteral("window_config.json")));

@@ -28,6 +28,8 @@
 #include "settings/view_settings.h"
 #include "shell/color_manager.h"
 #include "shell/dialogs.h"
+#include "shell/layer.h"
+#include "shell/layers_manager.h"
 #include "views/settings/settings_list_controller.h"
 #include "views/settings/update_checker.h"
 #include "views/view_hooks.h"
@@ -37,6 +39,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vestrel;
@@ -115,6 +118,84 @@ TEST_F(SettingsList, TilesFollowTheSourceAndTheForm) {
         expected.removeAll("about");
         EXPECT_EQ(list.tileKeys(), expected);
     }
+}
+
+TEST_F(SettingsList, EachTileDoesItsOwnThing) {
+    using D = SettingsListController::Dialog;
+    SettingsListController list;
+    QSignalSpy dialogs(&list, &SettingsListController::dialogRequested);
+    QSignalSpy updateChecks(&list, &SettingsListController::updateCheckRequested);
+    const LayerPtr settings = layersManager().getRootLayer(QStringLiteral("settings"));
+    const auto openedDetail = [&]() -> QString {
+        const QList<LayerPtr> stack = layersManager().detailStackOf(settings.get());
+        if (stack.isEmpty())
+            return {};
+        const QString item = std::get<QString>(stack.last()->item());
+        test::awaitTask(layersManager().popDetail(QStringLiteral("settings")));
+        return item;
+    };
+    confirmAnswer = false;  // the confirmations are declined: nothing is synchronised or cleared
+    const auto& t = getAppLocalizations();
+    // What tapping each tile does: the dialog asked of the page, the confirmation asked,
+    // the detail page opened, or an update check.
+    const struct {
+        const char* key;
+        std::optional<D> dialog;
+        QString confirm;
+        QString detail;
+        bool checksForUpdate = false;
+    } cases[] = {
+        {"switchSource", D::source, {}, {}},
+        {"manageServers", D::servers, {}, {}},
+        {"manageMusicFolders", D::musicFolders, {}, {}},
+        {"synchronizeLibrary", std::nullopt, t.synchronizeLibrary(), {}},
+        {"clearCache", std::nullopt, t.clear(), {}},
+        {"theme", D::theme, {}, {}},
+        {"language", D::language, {}, {}},
+        {"fonts", std::nullopt, {}, "font_picker"},
+        {"controlCenterLyrics", std::nullopt, {}, {}},
+        {"waveScrollEffect", std::nullopt, {}, {}},
+        {"equalizer", D::equalizer, {}, {}},
+        {"autoPlayOnStartup", std::nullopt, {}, {}},
+        {"closeAction", std::nullopt, {}, {}},
+        {"checkUpdate", std::nullopt, {}, {}, true},
+        {"viewLog", D::log, {}, {}},
+        {"about", std::nullopt, {}, "about"},
+        {"noSuchTile", std::nullopt, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        dialogs.clear();
+        updateChecks.clear();
+        confirmTitles.clear();
+        list.activate(QString::fromLatin1(c.key));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !isLibraryBusy(); }, 5000));
+        ASSERT_EQ(dialogs.size(), c.dialog ? 1 : 0);
+        if (c.dialog) {
+            EXPECT_EQ(dialogs[0][0].value<D>(), *c.dialog);
+        }
+        EXPECT_EQ(confirmTitles, c.confirm.isEmpty() ? QStringList() : QStringList{c.confirm});
+        EXPECT_EQ(openedDetail(), c.detail);
+        EXPECT_EQ(updateChecks.size(), c.checksForUpdate ? 1 : 0);
+    }
+    EXPECT_EQ(queueCleared, 0);
+
+    // Switch Source is refused while the library is busy; the other dialogs still open.
+    isLibraryBusy() = true;
+    dialogs.clear();
+    list.activate(QStringLiteral("switchSource"));
+    list.activate(QStringLiteral("theme"));
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0][0].value<D>(), D::theme);
+    EXPECT_EQ(messages, QStringList{t.syncingLibraryTryAgainLater()});
+    isLibraryBusy() = false;
+
+    // The switch tiles flip their settings; the others have none.
+    EXPECT_EQ(list.switchValue("controlCenterLyrics"), &controlCenterLyricsNotifier());
+    EXPECT_EQ(list.switchValue("waveScrollEffect"), &lyricWaveEnabledNotifier());
+    EXPECT_EQ(list.switchValue("autoPlayOnStartup"), &autoPlayOnStartupNotifier());
+    EXPECT_EQ(list.switchValue("closeAction"), &exitOnCloseNotifier());
+    EXPECT_EQ(list.switchValue("theme"), nullptr);
 }
 
 TEST_F(SettingsList, ChoicesSurviveARestart) {

@@ -19,6 +19,7 @@
 #include "views/songs/playlist_dialogs.h"
 #include "views/songs/song_list_controller.h"
 #include "views/songs/song_list_selection_controller.h"
+#include "views/songs/song_sort_labels.h"
 
 #include <gtest/gtest.h>
 #include <QSignalSpy>
@@ -329,6 +330,45 @@ TEST_F(SongListsTest, SortControlsCycleAndOfferTheirTypes) {
     SongListSource playlist;
     playlist.playlist = std::make_shared<Playlist>(QStringLiteral("P"));
     EXPECT_EQ(bound(playlist).sortTypeEntries().size(), 9);
+}
+
+TEST(SongSortLabels, ColumnHeaderAndTexts) {
+    using C = SongSortLabels::Column;
+    SongSortLabels& labels = SongSortLabels::instance();
+    // Arrows of the title, album and duration columns, and the title column's label.
+    const struct {
+        int sortType;
+        int title, album, duration;
+        QStringList titleKeys;
+        const char* textKey;
+    } cases[] = {
+        {defaultOrder, 0, 0, 0, {"title", "artist"}, "defaultText"},
+        {titleAscending, 1, 0, 0, {"title"}, "titleAscending"},
+        {titleDescending, -1, 0, 0, {"title"}, "titleDescending"},
+        {artistAscending, 1, 0, 0, {"artist"}, "artistAscending"},
+        {artistDescending, -1, 0, 0, {"artist"}, "artistDescending"},
+        {albumAscending, 0, 1, 0, {"title", "artist"}, "albumAscending"},
+        {albumDescending, 0, -1, 0, {"title", "artist"}, "albumDescending"},
+        {durationAscending, 0, 0, 1, {"title", "artist"}, "durationAscending"},
+        {durationDescending, 0, 0, -1, {"title", "artist"}, "durationDescending"},
+        {modifiedAscending, 0, 0, 0, {"title", "artist"}, "modifiedTimeAscending"},
+        {modifiedDescending, 0, 0, 0, {"title", "artist"}, "modifiedTimeDescending"},
+        {randomTemporary, 0, 0, 0, {"title", "artist"}, "randomizeTemporary"},
+        {randomPermanent, 0, 0, 0, {"title", "artist"}, "randomizePermanent"},
+        {-1, 0, 0, 0, {"title", "artist"}, ""},
+        {13, 0, 0, 0, {"title", "artist"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sortType);
+        EXPECT_EQ(labels.arrowOf(int(C::title), c.sortType), c.title);
+        EXPECT_EQ(labels.arrowOf(int(C::album), c.sortType), c.album);
+        EXPECT_EQ(labels.arrowOf(int(C::duration), c.sortType), c.duration);
+        EXPECT_EQ(labels.arrowOf(3, c.sortType), 0) << "no such column";
+        EXPECT_EQ(labels.titleColumnKeys(c.sortType), c.titleKeys);
+        EXPECT_EQ(labels.textKeyOf(c.sortType), QString::fromLatin1(c.textKey));
+    }
+    // The dialog offers what the column header cannot reach.
+    EXPECT_EQ(labels.dialogTypes(), (QList<int>{0, 9, 10, 11, 12}));
 }
 
 TEST_F(SongListsTest, MostPlayedShowsPlayCountsExceptOnEmby) {

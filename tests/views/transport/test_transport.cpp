@@ -12,6 +12,7 @@
 #include "shell/song_options.h"
 #include "views/transport/play_queue_controller.h"
 #include "views/transport/seek_bar_controller.h"
+#include "views/transport/seek_bar_touch.h"
 #include "views/transport/sleep_timer.h"
 #include "views/transport/transport_controller.h"
 #include "views/transport/transport_layer.h"
@@ -331,6 +332,117 @@ TEST_F(TransportTest, SeekBarSeeksOnceWhenReleased) {
     player->setTimes(30s, 100s);
     SeekBarController idle;
     EXPECT_EQ(idle.shownText(), "00:00");
+}
+
+TEST(TransportRules, SeekDirectionLock) {
+    using Move = DragDirectionLock::Move;
+    using End = DragDirectionLock::End;
+    // One touch as events: a press, moves and its end ("release" or "cancel"); each event
+    // writes what it means, "." for nothing.
+    struct Event {
+        const char* kind;
+        double x = 0, y = 0;
+    };
+    const auto run = [](std::initializer_list<Event> events) {
+        DragDirectionLock lock;
+        QStringList meanings;
+        for (const Event& e : events) {
+            const QString kind = QString::fromLatin1(e.kind);
+            if (kind == "press") {
+                lock.press(e.x, e.y);
+                continue;
+            }
+            if (kind == "move") {
+                const Move move = lock.move(e.x, e.y);
+                meanings << (move == Move::horizontalDrag ? "drag" : move == Move::verticalStarted ? "vertical" : ".");
+                continue;
+            }
+            const End end = kind == "release" ? lock.release() : lock.cancel();
+            meanings << (end == End::tap         ? "tap"
+                         : end == End::dragEnded ? "dragEnded"
+                         : end == End::abandoned ? "abandoned"
+                                                 : ".");
+            EXPECT_EQ(lock.direction(), DragDirectionLock::Direction::undecided) << "the next touch starts afresh";
+        }
+        return meanings.join(' ');
+    };
+    const struct {
+        const char* what;
+        QString meanings;
+        std::initializer_list<Event> events;
+    } cases[] = {
+        {"a press and release is a tap", "tap", {{"press", 50, 5}, {"release"}}},
+        {"moves under 4 pixels stay a tap",
+         ". . tap",
+         {{"press", 50, 5}, {"move", 53, 8}, {"move", 47, 2}, {"release"}}},
+        {"4 pixels sideways start a drag", "drag dragEnded", {{"press", 50, 5}, {"move", 54, 5}, {"release"}}},
+        {"4 pixels down start a vertical drag", "vertical .", {{"press", 50, 5}, {"move", 50, 9}, {"release"}}},
+        {"a diagonal move counts as horizontal", "drag dragEnded", {{"press", 50, 5}, {"move", 56, 11}, {"release"}}},
+        {"mostly vertical is vertical", "vertical .", {{"press", 50, 5}, {"move", 55, 11}, {"release"}}},
+        {"once horizontal, vertical moves still drag",
+         "drag drag drag dragEnded",
+         {{"press", 50, 5}, {"move", 60, 5}, {"move", 60, 40}, {"move", 20, 80}, {"release"}}},
+        {"once vertical, horizontal moves never drag",
+         "vertical . .",
+         {{"press", 50, 5}, {"move", 50, 15}, {"move", 200, 15}, {"release"}}},
+        {"a cancel before deciding gives the touch up", "abandoned", {{"press", 50, 5}, {"cancel"}}},
+        {"a cancel during a drag ends it", "drag dragEnded", {{"press", 50, 5}, {"move", 70, 5}, {"cancel"}}},
+        {"a cancel during a vertical drag", "vertical abandoned", {{"press", 50, 5}, {"move", 50, 30}, {"cancel"}}},
+        {"a new press forgets the last direction",
+         "vertical tap",
+         {{"press", 50, 5}, {"move", 50, 30}, {"press", 80, 5}, {"release"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.events), c.meanings) << c.what;
+}
+
+TEST_F(TransportTest, SeekBarTouchSeeksOnlyForHorizontalDragsAndTaps) {
+    SeekBarController bar;
+    bar.setWidth(490);
+    SeekBarTouch touch;
+    touch.setBar(&bar);
+    queue(2, 0);
+    player->setTimes(0us, 100s);
+    player->calls.clear();
+    const auto settled = [&] { return waitUntil([&] { return !bar.dragValue(); }); };
+
+    // A horizontal drag shows the finger's position and seeks once, when lifted.
+    touch.pressed(100, 5);
+    EXPECT_TRUE(bar.isPressed());
+    touch.moved(110, 6);
+    touch.moved(345, 40);  // locked horizontal: the finger may wander off the band
+    EXPECT_DOUBLE_EQ(bar.shown(), 75000);
+    EXPECT_TRUE(player->calls.isEmpty());
+    touch.released(345);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(player->calls, QStringList{"seek 75000"});
+
+    // A vertical drag lets go of the bar and seeks nothing, wherever the finger goes.
+    touch.pressed(100, 5);
+    touch.moved(101, 20);
+    EXPECT_FALSE(bar.isPressed());
+    touch.moved(300, 20);
+    touch.released(300);
+    EXPECT_FALSE(bar.dragValue());
+    EXPECT_EQ(player->calls.size(), 1);
+
+    // A tap seeks to the position under the finger.
+    touch.pressed(145, 5);
+    touch.moved(146, 7);
+    touch.released(146);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(player->calls.last(), "seek 25250");
+
+    // A cancelled drag still seeks where it was; a cancelled press seeks nothing.
+    touch.pressed(100, 5);
+    touch.moved(245, 5);
+    touch.canceled();
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(player->calls.last(), "seek 50000");
+    touch.pressed(100, 5);
+    touch.canceled();
+    EXPECT_FALSE(bar.isPressed());
+    EXPECT_EQ(player->calls.size(), 3);
 }
 
 TEST(TransportRules, VolumeScroll) {

@@ -184,6 +184,27 @@ TEST_P(TransportScreenshots, BottomControlWhilePlaying) {
     auto* logic = view->find(QStringLiteral("bottomSeekBar"))->property("logic").value<SeekBarController*>();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !logic->dragValue(); }, 3000));
 
+    // A sideways drag seeks where the finger is lifted, even off the band; a vertical drag
+    // seeks nothing, wherever it goes after.
+    const auto at = [&](double fraction, double dy) {
+        return band->mapToScene(QPointF(45 + fraction * (band->width() - 90), band->height() / 2 + dy)).toPoint();
+    };
+    QTest::mousePress(&view->window(), Qt::LeftButton, Qt::NoModifier, at(0.8, 0));
+    QTest::mouseMove(&view->window(), at(0.7, 0));
+    for (const double fraction : {0.5, 0.3})
+        QTest::mouseMove(&view->window(), at(fraction, 15));
+    QTest::mouseRelease(&view->window(), Qt::LeftButton, Qt::NoModifier, at(0.3, 15));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->getPosition() < 500ms && !logic->dragValue(); }, 3000))
+        << engine->getPosition().count();
+    const auto dragged = engine->getPosition();
+    QTest::mousePress(&view->window(), Qt::LeftButton, Qt::NoModifier, at(0.3, 0));
+    for (const double fraction : {0.3, 0.6, 0.9})
+        QTest::mouseMove(&view->window(), at(fraction, 30));
+    QTest::mouseRelease(&view->window(), Qt::LeftButton, Qt::NoModifier, at(0.9, 30));
+    QTest::qWait(300);
+    EXPECT_EQ(engine->getPosition(), dragged);
+    EXPECT_FALSE(logic->isPressed());
+
     // The desktop-lyrics button only says it is gone.
     view->click(view->find(QStringLiteral("desktopLyricsButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("centerMessage")) != nullptr; }, 2000));

@@ -156,36 +156,20 @@ Item {
         spacing: 2
 
         Repeater {
-            model: bar.controls.filter(name => ["back", "close", "search", "fullScreen"].indexOf(name) < 0)
+            model: TitleBarController.rowButtonsFor(bar.controls)
 
             IconToolButton {
-                required property string modelData
-                objectName: "titleBar_" + modelData
+                required property var modelData
+                objectName: "titleBar_" + modelData.name
                 iconColor: bar.iconColor
                 iconSize: 20
-                iconName: ({
-                    "scrollTop": "vertical_align_top",
-                    "locate": "my_location",
-                    "settings": "settings",
-                    "bigPicture": "sports_esports",
-                    "mini": "picture_in_picture_alt",
-                    "minimize": "remove",
-                    "maximize": "crop_square",
-                    "unmaximize": "filter_none",
-                    "closeWindow": "close"
-                })[modelData]
+                iconName: modelData.icon
                 onClicked: {
-                    switch (modelData) {
-                    case "scrollTop": bar.scrollTop(); break
-                    case "locate": bar.locate(); break
-                    case "settings": TitleBarController.openSettings(); break
-                    case "bigPicture": TitleBarController.switchToBigPicture(); break
-                    case "mini": TitleBarController.switchToMiniMode(); break
-                    case "minimize": MainWindow.minimize(); break
-                    case "maximize":
-                    case "unmaximize": MainWindow.toggleMaximize(); break
-                    case "closeWindow": MainWindow.close(); break
-                    }
+                    const action = TitleBarController.press(modelData.name)
+                    if (action === TitleBarController.Action.scrollTop)
+                        bar.scrollTop()
+                    else if (action === TitleBarController.Action.locate)
+                        bar.locate()
                 }
             }
         }

@@ -25,17 +25,17 @@ Navigator {
         if (!rootLayer)
             return
         const target = LayersManager.detailStack(rootLayer)
-        let common = 0
-        while (common < target.length && common + 1 < routes.length
-               && routes[common + 1].shownLayer === target[common].layer)
-            ++common
-        const excess = routes.length - 1 - common
-        const missing = target.length - common
-        for (let i = 0; i < excess; ++i)
-            pop(immediate || missing > 0 || i > 0)
-        for (let j = 0; j < missing; ++j)
-            push(detailRoute, { layerRef: target[common + j], rootKey: rootLayer.rootKey },
-                 immediate || j < missing - 1)
+        const shown = routes.slice(1).map(route => route.shownLayer ? route.shownLayer : null)
+        const targetLayers = []
+        for (let i = 0; i < target.length; ++i)
+            targetLayers.push(target[i].layer)
+        const steps = RouteStackSync.plan(shown, targetLayers, immediate)
+        for (const step of steps) {
+            if (step.push)
+                push(detailRoute, { layerRef: target[step.index], rootKey: rootLayer.rootKey }, step.immediate)
+            else
+                pop(step.immediate)
+        }
     }
 
     Component {

@@ -30,6 +30,21 @@ Flickable {
         id: controller
         bigPicture: list.bigPicture
         pageShown: list.pageShown
+        onDialogRequested: (dialog) => Dialogs.showAnimationDialog(list.dialogComponent(dialog), {})
+        onUpdateCheckRequested: updateChecker.check()
+    }
+
+    function dialogComponent(dialog) {
+        switch (dialog) {
+        case SettingsListController.Dialog.source: return sourceDialog
+        case SettingsListController.Dialog.servers: return serversDialog
+        case SettingsListController.Dialog.musicFolders: return foldersDialog
+        case SettingsListController.Dialog.theme: return themeDialog
+        case SettingsListController.Dialog.language: return languageDialog
+        case SettingsListController.Dialog.equalizer: return equalizerDialog
+        case SettingsListController.Dialog.log: return logDialog
+        }
+        return null
     }
 
     UpdateChecker {
@@ -48,26 +63,6 @@ Flickable {
     Component {
         id: foldersDialog
         ManageMusicFolders {}
-    }
-
-    function activate(key) {
-        switch (key) {
-        case "switchSource":
-            if (!controller.refuseWhileBusy())
-                Dialogs.showAnimationDialog(sourceDialog, {})
-            break
-        case "manageServers": Dialogs.showAnimationDialog(serversDialog, {}); break
-        case "manageMusicFolders": Dialogs.showAnimationDialog(foldersDialog, {}); break
-        case "synchronizeLibrary": controller.synchronizeAction(); break
-        case "clearCache": controller.clearCacheAction(); break
-        case "theme": Dialogs.showAnimationDialog(themeDialog, {}); break
-        case "language": Dialogs.showAnimationDialog(languageDialog, {}); break
-        case "fonts": controller.openDetail("font_picker"); break
-        case "equalizer": Dialogs.showAnimationDialog(equalizerDialog, {}); break
-        case "checkUpdate": updateChecker.check(); break
-        case "viewLog": Dialogs.showAnimationDialog(logDialog, {}); break
-        case "about": controller.openDetail("about"); break
-        }
     }
 
     Column {
@@ -133,7 +128,7 @@ Flickable {
                 trailing: modelData.control === "switch" ? switchTrailing
                         : modelData.control === "close" ? closeTrailing
                         : modelData.control === "cache" ? cacheTrailing : null
-                onClicked: list.activate(modelData.key)
+                onClicked: controller.activate(modelData.key)
                 Component {
                     id: closeTrailing
                     Row {
@@ -141,7 +136,7 @@ Flickable {
                         layoutDirection: Qt.RightToLeft
                         ToggleSwitch {
                             objectName: "switch_closeAction"
-                            valueNotifier: controller.exitOnClose
+                            valueNotifier: controller.switchValue(modelData.key)
                             trueText: L10n.text.exit
                             falseText: L10n.text.hide
                             onChanged: controller.switchChanged("closeAction")
@@ -166,9 +161,7 @@ Flickable {
                             objectName: "switch_" + modelData.key
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            valueNotifier: modelData.key === "controlCenterLyrics" ? controller.controlCenterLyrics
-                                         : modelData.key === "waveScrollEffect" ? controller.lyricsWave
-                                         : controller.autoPlayOnStartup
+                            valueNotifier: controller.switchValue(modelData.key)
                             onChanged: controller.switchChanged(modelData.key)
                         }
                     }

@@ -15,7 +15,7 @@ Item {
     property SongListController controller
     property Layer shownLayer
     readonly property bool small: Math.min(Window.width, Window.height) < 600
-    readonly property int sortType: controller ? controller.sortType : 0
+    readonly property int sortType: controller ? controller.sortType : SongSort.Type.defaultOrder
     readonly property bool sortable: controller ? controller.isSortable : false
     readonly property bool hideOthers: controller ? controller.hideOthers : false
 
@@ -163,12 +163,9 @@ Item {
                     objectName: "titleSortCell"
                     width: parent.flexWidth * 4 / 7
                     enabled: panel.sortable
-                    text: panel.sortType === 1 || panel.sortType === 2 ? L10n.text.title
-                        : panel.sortType === 3 || panel.sortType === 4 ? L10n.text.artist
-                        : L10n.text.title + " & " + L10n.text.artist
-                    arrow: panel.sortType === 1 || panel.sortType === 3 ? 1
-                         : panel.sortType === 2 || panel.sortType === 4 ? -1 : 0
-                    onClicked: panel.controller.cycleColumnSort(0)
+                    text: SongSortLabels.titleColumnKeys(panel.sortType).map(key => L10n.text[key]).join(" & ")
+                    arrow: SongSortLabels.arrowOf(SongSortLabels.Column.title, panel.sortType)
+                    onClicked: panel.controller.cycleColumnSort(SongSortLabels.Column.title)
                 }
                 Item { width: 10; height: 50 }
                 SongListSortCell {
@@ -176,8 +173,8 @@ Item {
                     width: parent.flexWidth * 3 / 7
                     enabled: panel.sortable
                     text: L10n.text.album
-                    arrow: panel.sortType === 5 ? 1 : panel.sortType === 6 ? -1 : 0
-                    onClicked: panel.controller.cycleColumnSort(1)
+                    arrow: SongSortLabels.arrowOf(SongSortLabels.Column.album, panel.sortType)
+                    onClicked: panel.controller.cycleColumnSort(SongSortLabels.Column.album)
                 }
                 Item {
                     width: 60; height: 50
@@ -193,8 +190,8 @@ Item {
                     width: 80
                     enabled: panel.sortable
                     text: L10n.text.duration
-                    arrow: panel.sortType === 7 ? 1 : panel.sortType === 8 ? -1 : 0
-                    onClicked: panel.controller.cycleColumnSort(2)
+                    arrow: SongSortLabels.arrowOf(SongSortLabels.Column.duration, panel.sortType)
+                    onClicked: panel.controller.cycleColumnSort(SongSortLabels.Column.duration)
                 }
                 Text {
                     objectName: "playCountHeader"

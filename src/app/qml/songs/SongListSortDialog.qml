@@ -18,7 +18,7 @@ Item {
         y: 10
         width: root.width
         Repeater {
-            model: [0, 9, 10, 11, 12]
+            model: SongSortLabels.dialogTypes()
             delegate: Rectangle {
                 required property int modelData
                 width: column.width
@@ -28,8 +28,7 @@ Item {
                     anchors.left: parent.left
                     anchors.leftMargin: 20
                     anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.text[["defaultText", "", "", "", "", "", "", "", "", "modifiedTimeAscending",
-                                     "modifiedTimeDescending", "randomizeTemporary", "randomizePermanent"][modelData]]
+                    text: L10n.text[SongSortLabels.textKeyOf(modelData)]
                     color: DialogColors.textColor
                     font.pixelSize: 15
                 }

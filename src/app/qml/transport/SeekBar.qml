@@ -67,43 +67,14 @@ Item {
         cursorShape: Qt.PointingHandCursor
         preventStealing: false
 
-        property real startX: 0
-        property real startY: 0
-        // 0 undecided, 1 horizontal drag, 2 vertical drag.
-        property int direction: 0
+        SeekBarTouch {
+            id: touch
+            bar: logic
+        }
 
-        onPressed: function (mouse) {
-            startX = mouse.x
-            startY = mouse.y
-            direction = 0
-            logic.press()
-        }
-        onPositionChanged: function (mouse) {
-            if (direction === 0) {
-                const dx = Math.abs(mouse.x - startX)
-                const dy = Math.abs(mouse.y - startY)
-                if (Math.max(dx, dy) < 4)
-                    return
-                direction = dx >= dy ? 1 : 2
-                if (direction === 2)
-                    logic.verticalDragStarted()
-            }
-            if (direction === 1)
-                logic.dragTo(mouse.x)
-        }
-        onReleased: function (mouse) {
-            if (direction === 1)
-                logic.endDrag()
-            else if (direction === 0)
-                logic.tap(mouse.x)
-            direction = 0
-        }
-        onCanceled: {
-            if (direction === 1)
-                logic.endDrag()
-            else
-                logic.verticalDragStarted()
-            direction = 0
-        }
+        onPressed: function (mouse) { touch.pressed(mouse.x, mouse.y) }
+        onPositionChanged: function (mouse) { touch.moved(mouse.x, mouse.y) }
+        onReleased: function (mouse) { touch.released(mouse.x) }
+        onCanceled: touch.canceled()
     }
 }

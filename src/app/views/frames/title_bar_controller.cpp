@@ -31,6 +31,33 @@ QVariantMap mapFromPage(const TitleBarPage& page) {
             {QStringLiteral("hasLocate"), page.hasLocate}};
 }
 
+struct RowButton {
+    const char* name;
+    const char* icon;
+    TitleBarController::Action action;
+};
+
+// The right row's buttons.
+constexpr RowButton kRowButtons[] = {
+    {"scrollTop", "vertical_align_top", TitleBarController::Action::scrollTop},
+    {"locate", "my_location", TitleBarController::Action::locate},
+    {"settings", "settings", TitleBarController::Action::openSettings},
+    {"bigPicture", "sports_esports", TitleBarController::Action::bigPicture},
+    {"mini", "picture_in_picture_alt", TitleBarController::Action::mini},
+    {"minimize", "remove", TitleBarController::Action::minimize},
+    {"maximize", "crop_square", TitleBarController::Action::toggleMaximize},
+    {"unmaximize", "filter_none", TitleBarController::Action::toggleMaximize},
+    {"closeWindow", "close", TitleBarController::Action::closeWindow},
+};
+
+const RowButton* rowButtonOf(const QString& control) {
+    for (const RowButton& button : kRowButtons) {
+        if (control == QLatin1String(button.name))
+            return &button;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 TitleBarController& TitleBarController::instance() {
@@ -107,6 +134,61 @@ QStringList TitleBarController::controls(const TitleBarPage& page, const TitleBa
               << QStringLiteral("closeWindow");
     }
     return names;
+}
+
+QStringList TitleBarController::rowButtons(const QStringList& controls) {
+    QStringList row;
+    for (const QString& control : controls) {
+        if (rowButtonOf(control))
+            row << control;
+    }
+    return row;
+}
+
+QString TitleBarController::iconOf(const QString& control) {
+    const RowButton* button = rowButtonOf(control);
+    return button ? QString::fromLatin1(button->icon) : QString();
+}
+
+TitleBarController::Action TitleBarController::actionOf(const QString& control) {
+    const RowButton* button = rowButtonOf(control);
+    return button ? button->action : Action::none;
+}
+
+QVariantList TitleBarController::rowButtonsFor(const QStringList& controls) const {
+    QVariantList row;
+    for (const QString& control : rowButtons(controls))
+        row << QVariantMap{{QStringLiteral("name"), control}, {QStringLiteral("icon"), iconOf(control)}};
+    return row;
+}
+
+TitleBarController::Action TitleBarController::press(const QString& control) {
+    const Action action = actionOf(control);
+    switch (action) {
+        case Action::none:
+        case Action::scrollTop:
+        case Action::locate:
+            break;
+        case Action::openSettings:
+            openSettings();
+            break;
+        case Action::bigPicture:
+            switchToBigPicture();
+            break;
+        case Action::mini:
+            switchToMiniMode();
+            break;
+        case Action::minimize:
+            MainWindow::instance().minimize();
+            break;
+        case Action::toggleMaximize:
+            MainWindow::instance().toggleMaximize();
+            break;
+        case Action::closeWindow:
+            MainWindow::instance().close();
+            break;
+    }
+    return action;
 }
 
 QVariantMap TitleBarController::page(Layer* layer) const {

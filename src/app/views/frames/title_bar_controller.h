@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QVariantMap>
 
 class QQmlEngine;
@@ -39,6 +40,21 @@ class TitleBarController : public QObject {
     QML_SINGLETON
 
 public:
+    // What a button of the bar's right row does. The bar itself answers scrollTop and
+    // locate (they act on its page); the rest run here. QML: `TitleBarController.Action.locate`.
+    enum class Action {
+        none,
+        scrollTop,
+        locate,
+        openSettings,
+        bigPicture,
+        mini,
+        minimize,
+        toggleMaximize,
+        closeWindow
+    };
+    Q_ENUM(Action)
+
     static TitleBarController& instance();
     static TitleBarController* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
@@ -55,10 +71,23 @@ public:
     // "unmaximize", "closeWindow"). "back" keeps its place without an action.
     static QStringList controls(const TitleBarPage& page, const TitleBarWindow& window);
 
+    // The controls of the right row, in order: those without a place of their own on the
+    // left ("back", "close", "search", "fullScreen").
+    static QStringList rowButtons(const QStringList& controls);
+    // The Material icon and the action of a right-row control; "" and none for others.
+    static QString iconOf(const QString& control);
+    static Action actionOf(const QString& control);
+
     // For QML: {isMainPage, hintTextKey, hasBack, hasScrollTop, hasLocate}.
     Q_INVOKABLE QVariantMap page(vestrel::Layer* layer) const;
     Q_INVOKABLE QVariantMap lyricsPageConfig() const;
     Q_INVOKABLE QStringList controlsFor(const QVariantMap& page, bool maximized, bool fullScreen) const;
+
+    // The right row of `controls` as maps {"name", "icon"}.
+    Q_INVOKABLE QVariantList rowButtonsFor(const QStringList& controls) const;
+    // A right-row button was clicked: runs its action unless the bar answers it, and
+    // returns the action (scrollTop and locate are the bar's to run).
+    Q_INVOKABLE vestrel::TitleBarController::Action press(const QString& control);
 
     // The bar's actions.
     Q_INVOKABLE void openSettings();

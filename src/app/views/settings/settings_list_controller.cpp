@@ -20,6 +20,7 @@
 #include "views/view_hooks.h"
 
 #include <QDir>
+#include <QJSEngine>
 #include <QPointer>
 #include <QVariantMap>
 
@@ -29,31 +30,44 @@ namespace vestrel {
 
 namespace {
 
+using Action = SettingsListController::TileAction;
+using Dialog = SettingsListController::Dialog;
+
 struct TileEntry {
     const char* key;
     const char* icon;
     const char* control;
+    Action action;
+    std::optional<Dialog> dialog;
 };
 
 // Every tile in page order; which of them show is decided by `tileKeys`.
-constexpr TileEntry kTiles[] = {
-    {"switchSource", "swap_horiz", "tap"},
-    {"manageServers", "dns", "tap"},
-    {"manageMusicFolders", "folder_open", "tap"},
-    {"synchronizeLibrary", "sync", "tap"},
-    {"clearCache", "cleaning_services", "cache"},
-    {"theme", "palette", "tap"},
-    {"language", "translate", "tap"},
-    {"fonts", "font_download", "tap"},
-    {"controlCenterLyrics", "subtitles", "switch"},
-    {"waveScrollEffect", "waves", "switch"},
-    {"equalizer", "equalizer", "tap"},
-    {"autoPlayOnStartup", "play_circle_outline", "switch"},
-    {"closeAction", "power_settings_new", "close"},
-    {"checkUpdate", "system_update_alt", "tap"},
-    {"viewLog", "description", "tap"},
-    {"about", "info_outline", "tap"},
+const TileEntry kTiles[] = {
+    {"switchSource", "swap_horiz", "tap", Action::openDialog, Dialog::source},
+    {"manageServers", "dns", "tap", Action::openDialog, Dialog::servers},
+    {"manageMusicFolders", "folder_open", "tap", Action::openDialog, Dialog::musicFolders},
+    {"synchronizeLibrary", "sync", "tap", Action::synchronize, std::nullopt},
+    {"clearCache", "cleaning_services", "cache", Action::clearCache, std::nullopt},
+    {"theme", "palette", "tap", Action::openDialog, Dialog::theme},
+    {"language", "translate", "tap", Action::openDialog, Dialog::language},
+    {"fonts", "font_download", "tap", Action::openFontPicker, std::nullopt},
+    {"controlCenterLyrics", "subtitles", "switch", Action::none, std::nullopt},
+    {"waveScrollEffect", "waves", "switch", Action::none, std::nullopt},
+    {"equalizer", "equalizer", "tap", Action::openDialog, Dialog::equalizer},
+    {"autoPlayOnStartup", "play_circle_outline", "switch", Action::none, std::nullopt},
+    {"closeAction", "power_settings_new", "close", Action::none, std::nullopt},
+    {"checkUpdate", "system_update_alt", "tap", Action::checkForUpdate, std::nullopt},
+    {"viewLog", "description", "tap", Action::openDialog, Dialog::log},
+    {"about", "info_outline", "tap", Action::openAbout, std::nullopt},
 };
+
+const TileEntry* tileOf(const QString& key) {
+    for (const TileEntry& tile : kTiles) {
+        if (key == QLatin1String(tile.key))
+            return &tile;
+    }
+    return nullptr;
+}
 
 bool directoryHasEntries(const QString& path) {
     const QDir dir(path);
@@ -101,6 +115,62 @@ QVariantList SettingsListController::tiles() const {
                              {QStringLiteral("control"), QString::fromLatin1(tile.control)}};
     }
     return tiles;
+}
+
+SettingsListController::TileAction SettingsListController::actionOf(const QString& key) {
+    const TileEntry* tile = tileOf(key);
+    return tile ? tile->action : TileAction::none;
+}
+
+std::optional<SettingsListController::Dialog> SettingsListController::dialogOf(const QString& key) {
+    const TileEntry* tile = tileOf(key);
+    return tile ? tile->dialog : std::nullopt;
+}
+
+void SettingsListController::activate(const QString& key) {
+    switch (actionOf(key)) {
+        case TileAction::none:
+            return;
+        case TileAction::openDialog: {
+            const std::optional<Dialog> dialog = dialogOf(key);
+            if (!dialog || (*dialog == Dialog::source && refuseWhileBusy()))
+                return;
+            emit dialogRequested(*dialog);
+            return;
+        }
+        case TileAction::synchronize:
+            synchronize();
+            return;
+        case TileAction::clearCache:
+            clearCache();
+            return;
+        case TileAction::openFontPicker:
+            openDetail(QStringLiteral("font_picker"));
+            return;
+        case TileAction::openAbout:
+            openDetail(QStringLiteral("about"));
+            return;
+        case TileAction::checkForUpdate:
+            emit updateCheckRequested();
+            return;
+    }
+}
+
+ValueNotifier* SettingsListController::switchValue(const QString& key) const {
+    ValueNotifier* value = nullptr;
+    if (key == QLatin1String("controlCenterLyrics"))
+        value = controlCenterLyrics();
+    else if (key == QLatin1String("waveScrollEffect"))
+        value = lyricsWave();
+    else if (key == QLatin1String("autoPlayOnStartup"))
+        value = autoPlayOnStartup();
+    else if (key == QLatin1String("closeAction"))
+        value = exitOnClose();
+    // Process-wide settings: QML must not take them over (and delete them) as it does with
+    // what an invokable returns.
+    if (value)
+        QJSEngine::setObjectOwnership(value, QJSEngine::CppOwnership);
+    return value;
 }
 
 int SettingsListController::tileCount() const { return isStreamSource() ? 15 : 16; }

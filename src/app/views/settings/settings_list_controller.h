@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
+
 namespace vestrel {
 
 class SettingsListController : public QObject {
@@ -38,7 +40,26 @@ class SettingsListController : public QObject {
     Q_PROPERTY(int lyricsPageTheme READ lyricsPageTheme NOTIFY themesChanged)
 
 public:
+    // The dialogs the page opens for its tiles (QML: `SettingsListController.Dialog.theme`).
+    enum class Dialog { source, servers, musicFolders, theme, language, equalizer, log };
+    Q_ENUM(Dialog)
+
+    // What tapping a tile does.
+    enum class TileAction {
+        none,            // its control is the whole tile (a switch, the close action)
+        openDialog,      // `dialogOf` names it
+        synchronize,     // synchronize()
+        clearCache,      // clearCache()
+        openFontPicker,  // the "font_picker" detail page
+        openAbout,       // the "about" detail page
+        checkForUpdate,  // the page's update checker runs
+    };
+
     explicit SettingsListController(QObject* parent = nullptr);
+
+    // The action and the dialog of a tile key; none for a key that is no tapped tile.
+    static TileAction actionOf(const QString& key);
+    static std::optional<Dialog> dialogOf(const QString& key);
 
     bool bigPicture() const { return m_bigPicture; }
     void setBigPicture(bool bigPicture);
@@ -55,6 +76,14 @@ public:
     QString language() const;
     int mainPageTheme() const;
     int lyricsPageTheme() const;
+
+    // A tile was tapped: runs what it does here and asks the page for the rest, through
+    // dialogRequested and updateCheckRequested. Switch Source opens its dialog only while
+    // the library is not busy.
+    Q_INVOKABLE void activate(const QString& key);
+    // The setting a switch tile's key flips (Close Action: exit on close), kept by C++;
+    // null for other keys.
+    Q_INVOKABLE vestrel::ValueNotifier* switchValue(const QString& key) const;
 
     // Shows "Syncing library, try again later" and answers true while the library is busy.
     Q_INVOKABLE bool refuseWhileBusy() const;
@@ -87,6 +116,8 @@ public:
     Q_INVOKABLE void openDetail(const QString& item) const;
 
 signals:
+    void dialogRequested(vestrel::SettingsListController::Dialog dialog);
+    void updateCheckRequested();
     void tilesChanged();
     void cacheSizeChanged();
     void pageShownChanged();

@@ -16,6 +16,7 @@
 #include "songs/cover_picture_handle.h"
 #include "songs/metadata_utils.h"
 #include "songs/song_sort.h"
+#include "views/songs/song_sort_labels.h"
 
 #include <algorithm>
 
@@ -64,13 +65,6 @@ QCoro::Task<> startIfNothingCurrent(PlaybackEngine& handler, const SongList& add
     co_await handler.skipToNext();
     co_await handler.play();
 }
-
-// The sort types and their texts, in type order.
-constexpr T kSortTexts[] = {T::defaultText,           T::titleAscending,         T::titleDescending,
-                            T::artistAscending,       T::artistDescending,       T::albumAscending,
-                            T::albumDescending,       T::durationAscending,      T::durationDescending,
-                            T::modifiedTimeAscending, T::modifiedTimeDescending, T::randomizeTemporary,
-                            T::randomizePermanent};
 
 }  // namespace
 
@@ -485,7 +479,7 @@ QVariantList SongListController::sortTypeEntries() const {
     const int count = offersModifiedSorts() ? 13 : 9;
     for (int type = 0; type < count; ++type)
         entries.append(QVariantMap{{QStringLiteral("type"), type},
-                                   {QStringLiteral("textKey"), AppLocalizations::keyOf(kSortTexts[type])}});
+                                   {QStringLiteral("textKey"), SongSortLabels::instance().textKeyOf(type)}});
     return entries;
 }
 

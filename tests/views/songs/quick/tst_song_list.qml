@@ -58,6 +58,31 @@ TestCase {
         verify(dragTarget(list) !== null, "the stored order can be changed by dragging")
     }
 
+    function test_columnHeaderFollowsTheSortType() {
+        const list = open(songsLayer)
+        const title = findChild(list, "titleSortCell")
+        const album = findChild(list, "albumSortCell")
+        const duration = findChild(list, "durationSortCell")
+        const header = () => [title.text, title.arrow, album.arrow, duration.arrow].join(" ")
+        compare(list.controller.sortType, SongSort.Type.defaultOrder)
+        compare(header(), "Title & Artist 0 0 0")
+        // The title column steps through the title and artist orders, then back to none.
+        const steps = [[title, SongSort.Type.titleAscending, "Title 1 0 0"],
+                       [title, SongSort.Type.titleDescending, "Title -1 0 0"],
+                       [title, SongSort.Type.artistAscending, "Artist 1 0 0"],
+                       [title, SongSort.Type.artistDescending, "Artist -1 0 0"],
+                       [album, SongSort.Type.albumAscending, "Title & Artist 0 1 0"],
+                       [album, SongSort.Type.albumDescending, "Title & Artist 0 -1 0"],
+                       [duration, SongSort.Type.durationAscending, "Title & Artist 0 0 1"],
+                       [duration, SongSort.Type.durationDescending, "Title & Artist 0 0 -1"],
+                       [duration, SongSort.Type.defaultOrder, "Title & Artist 0 0 0"]]
+        for (const [cell, type, shown] of steps) {
+            mouseClick(cell)
+            compare(list.controller.sortType, type)
+            compare(header(), shown)
+        }
+    }
+
     function test_mostPlayedHasNoSortAndNoDrag() {
         const list = open(frequentlyLayer)
         compare(findChild(list, "songListHeader").height, 200)
