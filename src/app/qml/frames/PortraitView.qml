@@ -83,6 +83,15 @@ Item {
         }
     }
 
+    // The drawer is a pop-up, drawn above everything in the window, the dialogs too: a dialog
+    // opened from it (create, delete, adjust the sidebar) sends it away, so the dialog shows.
+    Connections {
+        target: Dialogs
+        function onRowsInserted() {
+            drawer.close()
+        }
+    }
+
     Drawer {
         id: drawer
         objectName: "portraitDrawer"
