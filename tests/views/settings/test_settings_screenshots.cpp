@@ -194,10 +194,6 @@ TEST_P(SettingsScreenshots, SettingsPagePhoneForm) {
         test::findVisible(view->find(QStringLiteral("switch_autoPlayOnStartup")), QStringLiteral("switchControl"));
     ASSERT_NE(control, nullptr);
     QQuickItem* tile = view->find(QStringLiteral("settingsTile_autoPlayOnStartup"));
-    const auto contrast = [](const QColor& a, const QColor& b) {
-        const double la = relativeLuminance(a), lb = relativeLuminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
     const struct {
         ThemeType theme;
         const char* name;
@@ -218,8 +214,9 @@ TEST_P(SettingsScreenshots, SettingsPagePhoneForm) {
             const QColor page = test::colorAt(*view, tile, {tile->width() / 2, 2});
             const QColor track = test::colorAt(*view, control, {22.5, 10});
             luminance[on] = relativeLuminance(track);
-            EXPECT_GE(contrast(track, page), 3.0) << theme.name << (on ? " on " : " off ") << track.name().toStdString()
-                                                  << " on " << page.name().toStdString();
+            EXPECT_GE(test::contrastRatio(track, page), 3.0)
+                << theme.name << (on ? " on " : " off ") << track.name().toStdString() << " on "
+                << page.name().toStdString();
             test::saveScreenshot(
                 *view, QStringLiteral("settings_phone_%1_%2_%3").arg(theme.name, on ? "on" : "off", GetParam()));
         }
