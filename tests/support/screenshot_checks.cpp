@@ -2,6 +2,7 @@
 
 #include "core/app_globals.h"
 #include "settings/view_state.h"
+#include "shell/color_manager.h"
 #include "shell/cover_image_provider.h"
 #include "shell/picture_load_scheduler.h"
 #include "shell/picture_loader.h"
@@ -132,6 +133,11 @@ QColor colorAt(QmlTestView& view, QQuickItem* item, QPointF at) {
     const QPointF scene = item->mapToScene(at) * image.devicePixelRatio();
     const QPoint pixel(int(scene.x()), int(scene.y()));
     return image.valid(pixel) ? image.pixelColor(pixel) : QColor();
+}
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs) {

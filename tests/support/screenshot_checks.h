@@ -92,6 +92,8 @@ bool writeCoverPicture(const QString& path, int size, const QColor& from, const 
                        const char* format = nullptr);
 // The colour drawn at `at` (in `item`'s coordinates), from a fresh grab of the window.
 QColor colorAt(QmlTestView& view, QQuickItem* item, QPointF at);
+// The contrast ratio of two opaque colours, 1 to 21, from their relative luminance.
+double contrastRatio(const QColor& a, const QColor& b);
 // Grabs the window after `settleMs` and saves it as <screenshotDir>/<name>.png.
 void saveScreenshot(QmlTestView& view, const QString& name, int settleMs = 60);
 

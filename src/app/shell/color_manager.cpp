@@ -124,8 +124,9 @@ ColorManager::ColorManager()
       m_iconColor(fixed(0xFF000000, 0xFF000000, 0xFFBDBDBD)),
       m_textColor(fixed(0xFF212121, 0xFF212121, 0xFFBDBDBD)),
       m_highlightTextColor(fixed(0xFF000000, 0xFF000000, 0xFFE6E6E6)),
-      // In the dark theme both tracks stand out from the page by at least 3:1, the on track
-      // the brighter, as the dark theme's icons and bars are.
+      // Both tracks of a switch stand out from the page by at least 3:1 in every theme; the
+      // on track takes the theme's strongest foreground (the brighter one in the dark theme,
+      // as its icons and bars are).
       m_switchColor(fixed(0xDD000000, 0xDD000000, 0xFFBDBDBD)),
       m_glassColor(fixed(0x4BFFFFFF, 0x80FFFFFF, 0x801E1E1E)),
       m_panelColor(fixed(0x64F5F5F5, 0xFFFFFFFF, 0xFF323232)),
@@ -158,7 +159,9 @@ ColorManager::ColorManager()
       m_miniViewButtonColor(miniView([this] { return withAlpha(contrastForeground(), 50); })),
       m_miniViewSelectedItemColor(miniView([this] { return withAlpha(contrastForeground(), 50); })),
       m_miniViewMenuColor({.vividModeValue = argb(0x1AFFFFFF), .pageType = ThemedColor::PageType::miniView}),
-      m_switchOffColor(fixed(0xFFE0E0E0, 0xFFE0E0E0, 0xFF8A8A8A)) {
+      // A translucent black on the light and vivid pages: wherever the vivid backdrop is light
+      // enough for the theme's black text, this track stands out from it by 3:1 too.
+      m_switchOffColor(fixed(0x99000000, 0x99000000, 0xFF8A8A8A)) {
     // The pickers change with any colour and with the screen family showing.
     for (const QList<ThemedColor*>* group : {&myMainPageColors, &myLyricsPageColors, &myMiniViewColors}) {
         for (ThemedColor* color : *group)

@@ -41,6 +41,12 @@ Dialogs& Dialogs::instance() {
     return *dialogs;
 }
 
+Dialogs::Dialogs() {
+    connect(this, &QAbstractItemModel::rowsInserted, this, &Dialogs::countChanged);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &Dialogs::countChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, &Dialogs::countChanged);
+}
+
 Dialogs* Dialogs::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
 
 void Dialogs::attachLayer(QObject* layer) { m_layer = layer; }

@@ -85,6 +85,8 @@ class Dialogs : public QAbstractListModel {
     QML_SINGLETON
     // The opening and closing transition of every dialog, in milliseconds.
     Q_PROPERTY(int transitionMs READ transitionMs CONSTANT)
+    // The number of open dialogs (closing ones included).
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:
     // The length of the opening and of the closing transition. Tests shorten it.
@@ -94,6 +96,7 @@ public:
     static Dialogs* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
     int transitionMs() const { return int(transitionDuration.count()); }
+    int count() const { return int(m_requests.size()); }
 
     // The layer that draws the dialogs registers itself; without one every dialog closes
     // at once without a value.
@@ -119,8 +122,11 @@ public:
     // For QML: the text typed when Confirm was pressed; "" for a tap outside.
     Q_INVOKABLE QCoro::QmlTask getInputTextDialog(const QString& title);
 
+signals:
+    void countChanged();
+
 private:
-    Dialogs() = default;
+    Dialogs();
     void release(DialogRequest* request);
 
     QPointer<QObject> m_layer;

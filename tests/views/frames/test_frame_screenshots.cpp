@@ -23,6 +23,7 @@
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
 #include "shell/cover_image_provider.h"
+#include "shell/dialogs.h"
 #include "shell/layers_manager.h"
 #include "shell/option_menu.h"
 #include "shell/page_routes.h"
@@ -38,6 +39,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 using namespace vestrel;
@@ -208,6 +210,21 @@ TEST_P(FrameScreenshots, Phone) {
     EXPECT_GE(box.left(), -0.5);
     EXPECT_LE(box.right(), 400.5);
     save(QStringLiteral("phone_drawer"));
+
+    // A dialog opened from the drawer is not hidden under it: the drawer, a pop-up above
+    // every item of the window, goes away and the dialog's buttons are seen and reached.
+    auto* drawer = view->root()->findChild<QObject*>(QStringLiteral("portraitDrawer"));
+    ASSERT_NE(drawer, nullptr);
+    view->click(view->find(QStringLiteral("sidebarAddPlaylist")));
+    QQuickItem* confirm = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = view->find(QStringLiteral("confirmButton"))) != nullptr; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !drawer->property("visible").toBool(); }, 3000))
+        << "the drawer stays over the dialog";
+    QTest::qWait(400);  // the dialog's opening
+    save(QStringLiteral("phone_drawer_dialog"));
+    view->click(confirm);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Dialogs::instance().openDialogs().isEmpty(); }, 3000))
+        << "the dialog's button takes the press";
 }
 
 // A new user's empty library says so with the ways to fill it, in both forms; a sync of
@@ -383,6 +400,12 @@ TEST_P(FrameScreenshots, SongsPage) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return controller->displayedSongs().indexOf(dragged) > 8; }))
         << controller->displayedSongs().indexOf(dragged);
 
+    // The bar's "to top" brings back the whole page top: the header above the first row.
+    ASSERT_GT(rows->property("contentY").toReal(), rows->property("originY").toReal() + 200);
+    view->click(view->find(QStringLiteral("titleBar_scrollTop")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rows->property("atYBeginning").toBool(); }, 2000))
+        << rows->property("contentY").toReal() << " at the top " << rows->property("originY").toReal();
+
     // A playlist sorts by its column header but has no sort button.
     layersManager().switchRootLayer(QStringLiteral("_Road Trip"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -427,6 +450,43 @@ TEST_P(FrameScreenshots, SongsPage) {
     EXPECT_TRUE(waitForCovers()) << "the fixtures' covers show";
     save(QStringLiteral("phone_songs_list"));
 
+    // Scrolled by hand, the list shows its floating buttons beside the rows' option buttons,
+    // never over them. "To top" brings back the header above the first row.
+    {
+        QQuickItem* tiles = view->find(QStringLiteral("songTiles"));
+        ASSERT_NE(tiles, nullptr);
+        QTest::mousePress(&view->window(), Qt::LeftButton, {}, QPoint(150, 650));
+        for (int y = 630; y >= 250; y -= 20)
+            QTest::mouseMove(&view->window(), QPoint(150, y), 10);
+        QTest::mouseRelease(&view->window(), Qt::LeftButton, {}, QPoint(150, 250));
+        QQuickItem* toTop = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (toTop = test::findVisible(view->root(), QStringLiteral("scrollTopButton"))) != nullptr; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tiles->property("moving").toBool(); }, 2000));
+        ASSERT_GT(tiles->property("contentY").toReal(), tiles->property("originY").toReal() + 100);
+        QList<QQuickItem*> floating{toTop};
+        if (QQuickItem* locate = test::findVisible(view->root(), QStringLiteral("locateButton")))
+            floating.append(locate);
+        std::function<void(QQuickItem*)> checkOptions = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (item->objectName() == QLatin1String("songOptionsButton")) {
+                const QRectF options = item->mapRectToScene(item->boundingRect());
+                for (QQuickItem* button : floating)
+                    EXPECT_FALSE(button->mapRectToScene(button->boundingRect()).intersects(options))
+                        << button->objectName().toStdString() << " covers a row's option button";
+            }
+            for (QQuickItem* child : item->childItems())
+                checkOptions(child);
+        };
+        checkOptions(tiles);
+        save(QStringLiteral("phone_songs_floating"));
+        view->click(toTop);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tiles->property("atYBeginning").toBool(); }, 2000))
+            << tiles->property("contentY").toReal() << " at the top " << tiles->property("originY").toReal();
+        QTest::qWait(300);
+    }
+
     view->click(view->find(QStringLiteral("songOptionsButton")));
     ASSERT_TRUE(QTest::qWaitFor([] { return OptionSheets::instance().current() != nullptr; }));
     QTest::qWait(400);
@@ -469,6 +529,46 @@ TEST_P(FrameScreenshots, SongsPage) {
     save(QStringLiteral("phone_most_played"));
     view.reset();
     songScreenHooks() = {};
+}
+
+// A playlist held near the sidebar's bottom edge scrolls the list and stays under the
+// pointer, before and after the pointer moves again; dropped, it lands where it was let go.
+TEST_P(FrameScreenshots, SidebarDragScrollsAtItsEdges) {
+    for (int i = 1; i <= 20; ++i)
+        test::awaitTask(playlistManager().createPlaylist(QStringLiteral("Mix %1").arg(i, 2, 10, QLatin1Char('0'))));
+    show("Sidebar", 220, 600);
+    QQuickItem* list = view->find(QStringLiteral("sidebarList"));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (row = view->find(QStringLiteral("sidebar__Road Trip"))) != nullptr; }));
+    ASSERT_NE(list, nullptr);
+    QTest::qWait(100);
+    const auto centreY = [](QQuickItem* item) { return item->mapToScene(QPointF(0, item->height() / 2)).y(); };
+    const QPoint start(110, int(centreY(row)));
+    const int bottom = int(list->mapToScene(QPointF(0, list->height() - 15)).y());
+    QWindow* window = &view->window();
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    for (int y = start.y() + 10; y < bottom; y += 20)
+        QTest::mouseMove(window, QPoint(start.x(), y), 10);
+    QTest::mouseMove(window, QPoint(start.x(), bottom), 10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("contentY").toReal() > 200; }, 5000))
+        << "the list scrolls while the row is held at its edge";
+    EXPECT_NEAR(centreY(row), bottom, 20) << "the held row stays under the pointer";
+    save(QStringLiteral("sidebar_drag_at_edge"));
+
+    // Up into the middle (the list stops scrolling there), then let go.
+    const int middle = int(list->mapToScene(QPointF(0, list->height() / 2)).y());
+    for (int y = bottom - 20; y > middle; y -= 20)
+        QTest::mouseMove(window, QPoint(start.x(), y), 10);
+    QTest::mouseMove(window, QPoint(start.x(), middle), 10);
+    QTest::qWait(100);
+    EXPECT_NEAR(centreY(row), middle, 20) << "the row follows the pointer over the scrolled list";
+    const qreal scrolled = list->property("contentY").toReal();
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(start.x(), middle));
+    QTest::qWait(200);
+    EXPECT_EQ(list->property("contentY").toReal(), scrolled);
+    QQuickItem* dropped = view->find(QStringLiteral("sidebar__Road Trip"));
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_NEAR(centreY(dropped), middle, 25) << "the playlist lands where it was let go";
 }
 
 // A background song without a picture leaves the vivid backdrop its plain colour: no giant

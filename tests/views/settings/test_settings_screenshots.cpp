@@ -44,6 +44,8 @@ const QByteArray kPageWindow = R"(
     import Vestrel
     Rectangle {
         color: ColorManager.pageBackgroundColor.value
+        // The vivid theme's blurred backdrop (nothing in the light and dark themes).
+        FrameBackdrop { anchors.fill: parent; z: -1 }
         Item {
             id: pages
             anchors.fill: parent
@@ -185,31 +187,41 @@ TEST_P(SettingsScreenshots, SettingsPagePhoneForm) {
     EXPECT_NEAR(titleLeft("settingsTile_closeAction"), titleLeft("settingsTile_autoPlayOnStartup"), 0.5);
     EXPECT_NEAR(box("switch_closeAction").right(), box("switch_autoPlayOnStartup").right(), 0.5);
 
-    // In the dark theme both states of a switch stand out from the page by at least 3:1,
-    // and "on" is the brighter.
-    mainPageThemeNotifier().setValue(ThemeType::dark);
-    colorManager().updateColors();
+    // In every theme both states of a switch stand out from the page behind it by at least
+    // 3:1; "on" is the stronger: darker on the light and vivid pages, brighter on the dark.
     const bool before = autoPlayOnStartupNotifier().value();
     QQuickItem* control =
         test::findVisible(view->find(QStringLiteral("switch_autoPlayOnStartup")), QStringLiteral("switchControl"));
     ASSERT_NE(control, nullptr);
     QQuickItem* tile = view->find(QStringLiteral("settingsTile_autoPlayOnStartup"));
-    const auto contrast = [](const QColor& a, const QColor& b) {
-        const double la = relativeLuminance(a), lb = relativeLuminance(b);
-        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-    };
-    double luminance[2] = {0, 0};
-    for (const bool on : {false, true}) {
-        autoPlayOnStartupNotifier().setValue(on);
-        QTest::qWait(300);  // the track's colour change
-        const QColor page = test::colorAt(*view, tile, {tile->width() / 2, 2});
-        const QColor track = test::colorAt(*view, control, {22.5, 10});
-        luminance[on] = relativeLuminance(track);
-        EXPECT_GE(contrast(track, page), 3.0)
-            << (on ? "on " : "off ") << track.name().toStdString() << " on " << page.name().toStdString();
-        test::saveScreenshot(*view, QStringLiteral("settings_phone_dark_%1_%2").arg(on ? "on" : "off", GetParam()));
+    const struct {
+        ThemeType theme;
+        const char* name;
+        bool onIsBrighter;
+    } themes[] = {
+        {ThemeType::light, "light", false}, {ThemeType::dark, "dark", true}, {ThemeType::vivid, "vivid", false}};
+    for (const auto& theme : themes) {
+        mainPageThemeNotifier().setValue(theme.theme);
+        colorManager().updateColors();
+        double luminance[2] = {0, 0};
+        for (const bool on : {false, true}) {
+            autoPlayOnStartupNotifier().setValue(on);
+            // The knob's slide and the track's colour change, which end together.
+            QQuickItem* knob = test::findVisible(control, QStringLiteral("switchKnob"));
+            ASSERT_NE(knob, nullptr);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return knob->x() == (on ? 26 : 4); }, 3000)) << knob->x();
+            QTest::qWait(50);
+            const QColor page = test::colorAt(*view, tile, {tile->width() / 2, 2});
+            const QColor track = test::colorAt(*view, control, {22.5, 10});
+            luminance[on] = relativeLuminance(track);
+            EXPECT_GE(test::contrastRatio(track, page), 3.0)
+                << theme.name << (on ? " on " : " off ") << track.name().toStdString() << " on "
+                << page.name().toStdString();
+            test::saveScreenshot(
+                *view, QStringLiteral("settings_phone_%1_%2_%3").arg(theme.name, on ? "on" : "off", GetParam()));
+        }
+        EXPECT_EQ(luminance[1] > luminance[0], theme.onIsBrighter) << theme.name;
     }
-    EXPECT_GT(luminance[1], luminance[0]);
     autoPlayOnStartupNotifier().setValue(before);
 }
 

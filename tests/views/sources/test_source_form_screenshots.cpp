@@ -13,6 +13,8 @@
 #include "library/library.h"
 #include "settings/client_factories.h"
 #include "settings/config.h"
+#include "settings/theme_state.h"
+#include "shell/color_manager.h"
 #include "shell/dialogs.h"
 #include "sources/web_dav_client.h"
 #include "views/view_hooks.h"
@@ -83,6 +85,30 @@ TEST_P(SourceFormScreenshots, FolderManagerWideAndNarrow) {
     test::awaitTask(library().updateFolders(folders));
     shoot(QStringLiteral("folders_wide"), kFolderManager, {});
     shoot(QStringLiteral("folders_narrow"), kFolderManager, {}, 700);
+
+    // "Scan Subfolders" is a switch like every other: both its states stand out from the
+    // row behind it by at least 3:1 in the light theme, where a pale grey would vanish.
+    const ThemeType before = mainPageThemeNotifier().value();
+    mainPageThemeNotifier().setValue(ThemeType::light);
+    colorManager().updateColors();
+    shoot(QStringLiteral("folders_light"), kFolderManager, {}, 1050, [](test::QmlTestView& view) {
+        QQuickItem* track = view.find("scanSubfoldersTrack");
+        QQuickItem* knob = view.find("scanSubfoldersKnob");
+        ASSERT_NE(track, nullptr);
+        ASSERT_NE(knob, nullptr);
+        for (const bool on : {false, true}) {
+            if (on)
+                view.click(view.find("scanSubfoldersSwitch"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return knob->x() == (on ? 26 : 4); }, 3000)) << knob->x();
+            QTest::qWait(50);  // the colour ends with the slide
+            const QColor row = test::colorAt(view, track, {-12, 10});
+            const QColor shown = test::colorAt(view, track, {22.5, 10});
+            EXPECT_GE(test::contrastRatio(shown, row), 3.0)
+                << (on ? "on " : "off ") << shown.name().toStdString() << " on " << row.name().toStdString();
+        }
+    });
+    mainPageThemeNotifier().setValue(before);
+    colorManager().updateColors();
 }
 
 TEST_P(SourceFormScreenshots, DirectoryPicker) {

@@ -52,6 +52,7 @@ Row {
             Behavior on color { ColorAnimation { duration: 200 } }
 
             Rectangle {
+                objectName: "switchKnob"
                 width: 15
                 height: 15
                 radius: 7.5

@@ -83,6 +83,14 @@ Item {
         }
     }
 
+    // The drawer is a pop-up, drawn above everything in the window, the dialogs too: a dialog
+    // opened from it (create, delete, adjust the sidebar) sends it away, so the dialog shows.
+    readonly property int openDialogs: Dialogs.count
+    onOpenDialogsChanged: {
+        if (openDialogs > 0)
+            drawer.close()
+    }
+
     Drawer {
         id: drawer
         objectName: "portraitDrawer"

@@ -49,11 +49,9 @@ Rectangle {
         }
     }
 
-    // A playlist row being dragged, the pointer's height in the list, and how far the list
-    // has scrolled under the row since the drag began.
+    // A playlist row being dragged and the pointer's height in the list.
     property Item draggedRow: null
     property real dragPointerY: 0
-    property real dragScroll: 0
     // Held within this distance of the list's top or bottom edge, a dragged row scrolls the
     // list by `dragScrollStep` every 16 ms.
     readonly property real dragEdge: 40
@@ -70,8 +68,12 @@ Rectangle {
                 target = Math.max(0, list.contentY - sidebar.dragScrollStep)
             else if (sidebar.dragPointerY > list.height - sidebar.dragEdge)
                 target = Math.min(max, list.contentY + sidebar.dragScrollStep)
-            sidebar.dragScroll += target - list.contentY
+            // The held row moves with the rows' scroll, so it stays under the pointer (as the
+            // drag handler places it at the pointer's next move).
+            const scrolled = target - list.contentY
             list.contentY = target
+            if (sidebar.draggedRow)
+                sidebar.draggedRow.y += scrolled
         }
     }
 
@@ -215,8 +217,6 @@ Rectangle {
                         objectName: "sidebar_" + slot.modelData.key
                         property bool dragged: dragHandler.active
                         width: slot.width
-                        // The list scrolled under the held row: it stays under the pointer.
-                        transform: Translate { y: rowItem.dragged ? sidebar.dragScroll : 0 }
                         key: slot.modelData.key
                         text: sidebar.textOf(slot.modelData)
                         onTapped: sidebar.activate(key)
@@ -238,14 +238,12 @@ Rectangle {
                             }
                             onActiveChanged: {
                                 if (active) {
-                                    sidebar.dragScroll = 0
                                     sidebar.draggedRow = rowItem
                                     return
                                 }
                                 sidebar.draggedRow = null
-                                const offset = slot.y + rowItem.y + sidebar.dragScroll - playlistRows.itemAt(1).y
+                                const offset = slot.y + rowItem.y - playlistRows.itemAt(1).y
                                 const target = Math.round(offset / 40)
-                                sidebar.dragScroll = 0
                                 rowItem.y = 0
                                 const count = controller.playlistEntries.length - 1
                                 controller.movePlaylist(slot.index - 1, Math.max(0, Math.min(count - 1, target)))

@@ -159,8 +159,9 @@ Item {
         anchors.rightMargin: page.floatingRightMargin
         anchors.bottomMargin: 180
         iconName: "vertical_align_top"
+        // The top is the header's, above the first row.
         onClicked: {
-            scrollAnimation.to = 0
+            scrollAnimation.to = list.originY
             scrollAnimation.restart()
         }
     }
@@ -174,7 +175,8 @@ Item {
         flickable: list
         allowed: page.floatingVisible
         currentIndex: page.controller ? page.controller.currentSongIndex : -1
-        offset: 300 - Window.height / 2
+        // Counted from the top of the header, as the list's top is.
+        offset: 300 - Window.height / 2 + list.originY
     }
 
     // A new search starts at the top, so the first matches are in view.

@@ -19,12 +19,14 @@ Item {
     readonly property bool sortable: controller ? controller.isSortable : false
     readonly property bool hideOthers: controller ? controller.hideOthers : false
 
-    function scrollToTop() { scrollAnimation.to = 0; scrollAnimation.restart() }
+    // The list's top is the header's (its origin), above the first row; offsets count from it.
+    function scrollToTop() { scrollAnimation.to = list.originY; scrollAnimation.restart() }
     function locate() {
         const target = controller.locateOffset(Window.height)
         if (target < 0)
             return
-        scrollAnimation.to = Math.max(0, Math.min(target, list.contentHeight - list.height))
+        const top = list.originY
+        scrollAnimation.to = top + Math.max(0, Math.min(target, list.contentHeight - list.height))
         scrollAnimation.restart()
     }
 

@@ -112,6 +112,28 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 checked: folders.recursiveScan
                 onToggled: folders.recursiveScan = checked
+                // Drawn as every switch of the program: the themed track, a white knob.
+                indicator: Rectangle {
+                    objectName: "scanSubfoldersTrack"
+                    implicitWidth: 45
+                    implicitHeight: 20
+                    x: scanSwitch.width - width - scanSwitch.rightPadding
+                    y: (scanSwitch.height - height) / 2
+                    radius: 10
+                    color: scanSwitch.checked ? ColorManager.switchColor.value : ColorManager.switchOffColor.value
+                    Behavior on color { ColorAnimation { duration: 200 } }
+
+                    Rectangle {
+                        objectName: "scanSubfoldersKnob"
+                        width: 15
+                        height: 15
+                        radius: 7.5
+                        color: "white"
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: scanSwitch.checked ? parent.width - width - 4 : 4
+                        Behavior on x { NumberAnimation { duration: 200 } }
+                    }
+                }
             }
         }
         OptionRow {
