@@ -8,8 +8,8 @@
 //     written: the song moved within the artist and album index, then its change published
 //     (the old way, a new classification of the whole library, for comparison).
 //   - Favorite: one star toggle (the favourites list changes, its file is written and
-//     the rows are told). The write runs on a thread of its own: the time is the UI
-//     thread's, and each iteration waits (untimed) for the write to end.
+//     the rows are told). The write runs on a thread of its own: "ui_cpu_us" is the UI
+//     thread's time, and each iteration waits (untimed) for the write to end.
 // The goal for each: under 5 ms.
 
 #include "collections/artist_album_manager.h"
@@ -35,6 +35,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QThreadPool>
 
 #include <ctime>
 
@@ -159,8 +160,10 @@ void BM_Favorite(benchmark::State& state) {
         QCoreApplication::processEvents();
         uiSeconds += threadCpuSeconds() - before;
         state.PauseTiming();
+        playlistWriter().waitForDone();
         while (!favorite->isReady)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["ui_cpu_us"] = uiSeconds / double(state.iterations()) * 1e6;

@@ -179,11 +179,11 @@ TEST_F(Playlists, StarsToggledWhileTheFavouritesSaveAreAppliedAfterIt) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
-// On a folder source too the list files are written off the UI thread: while the writer
-// is busy a toggle returns at once, the favourites wait (saving, not ready) and the stars
-// toggled meanwhile are applied after the save. Writes land in the order they were asked
-// for, so each file ends with its last list.
-TEST_F(Playlists, AFolderSourceWritesItsListsOnTheWriterInOrderAndQueuesTheStarsMeanwhile) {
+// On a folder source the list files are written off the UI thread, in the order asked
+// for: while the writer is busy every change applies at once (nothing is refused or
+// waits) and queues its write, and each file ends with its last list. A list read after
+// the changes holds them.
+TEST_F(Playlists, AFolderSourceWritesItsListsOnTheWriterInTheOrderAsked) {
     PlaylistManager& manager = playlistManager();
     QCoro::waitFor(manager.createPlaylist(QStringLiteral("Mix")));
     const PlaylistPtr mix = manager.getPlaylistByName(QStringLiteral("Mix"));
@@ -194,23 +194,25 @@ TEST_F(Playlists, AFolderSourceWritesItsListsOnTheWriterInOrderAndQueuesTheStars
     QThreadPool& writer = playlistWriter();
     writer.start([&held] { held.acquire(); });  // the disk is slow
     toggleFavoriteState(a);
-    ASSERT_TRUE(favorite->isSaving());
-    ASSERT_FALSE(favorite->isReady);
     toggleFavoriteState(b);
     toggleFavoriteState(c);
     toggleFavoriteState(a);
-    mix->add({c});  // another file, asked for after the favourites
-    EXPECT_EQ(favorite->songs, SongList{a}) << "nothing changes before the save ends";
-    EXPECT_EQ(idsInFile(favorite->songListFile), QStringList{}) << "nothing written yet";
-
-    held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return favorite->isReady && !favorite->isSaving() && mix->isReady; }));
+    mix->add({c});
+    EXPECT_TRUE(favorite->isReady && mix->isReady);
     EXPECT_EQ(ids(favorite->songs), (QStringList{"/m/c.mp3", "/m/b.mp3"}));
     EXPECT_FALSE(a->favoriteNotifier().value());
     EXPECT_TRUE(b->favoriteNotifier().value() && c->favoriteNotifier().value());
-    writer.waitForDone();
-    EXPECT_EQ(idsInFile(favorite->songListFile), ids(favorite->songs));
+    EXPECT_EQ(idsInFile(favorite->songListFile), QStringList{}) << "nothing written yet";
+
+    // The next start reads what the changes left, once the writes asked before ended.
+    playlistManager().reset();
+    QCoro::Task<> reloaded = playlistManager().load(songMap);
+    held.release();
+    QCoro::waitFor(std::move(reloaded));
+    EXPECT_EQ(idsInFile(favorite->songListFile), (QStringList{"/m/c.mp3", "/m/b.mp3"}));
     EXPECT_EQ(idsInFile(mix->songListFile), QStringList{"/m/c.mp3"});
+    EXPECT_EQ(ids(playlistManager().favorite()->songs), (QStringList{"/m/c.mp3", "/m/b.mp3"}));
+    EXPECT_EQ(ids(playlistManager().getPlaylistByName(QStringLiteral("Mix"))->songs), QStringList{"/m/c.mp3"});
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
@@ -318,7 +320,7 @@ TEST_F(Playlists, LoadAndSyncKeepRepeatsAndTheIdsTheLibraryDoesNotHold) {
     QCoro::waitFor(list->remove({a, a}));
     EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList({"/m/b.mp3", "/m/gone.mp3", "/m/lost.mp3"}));
     toggleFavoriteState(a);  // the star goes, the unknown id stays
-    ASSERT_TRUE(QTest::qWaitFor([] { return playlistManager().favorite()->isReady; }));
+    playlistWriter().waitForDone();
     EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList{"/m/gone.mp3"});
 
     // A sync after a library sync that did not find them keeps them too: their drive may

@@ -258,6 +258,16 @@ QCoro::Task<> Playlist::applyQueuedToggles() {
 
 QCoro::Task<> Playlist::save() {
     const auto self = weak_from_this().lock();
+    if (!isStreamSourceType(source)) {
+        // Only the file: its write is queued with the list as it is now, behind the writes
+        // asked for before. The playlist stays ready; a change made meanwhile queues its
+        // own write after this one.
+        raise(updateNotifier);
+        playlistManager().raiseUpdate();
+        callService(libraryServices().updateBackground);
+        co_await writeSongIds();
+        co_return;
+    }
     const NotReadyWhile notReady(*this, false);
     m_saving = true;
     const auto saved = qScopeGuard([this] { m_saving = false; });
@@ -265,8 +275,6 @@ QCoro::Task<> Playlist::save() {
     callService(libraryServices().updateBackground);
 
     co_await writeSongIds();
-    if (!isStreamSourceType(source))
-        co_return;
     bool accepted = false;
     if (const auto client = streamClient()) {
         // Named, not a temporary: GCC 12 destroys temporaries of an awaited call twice.
