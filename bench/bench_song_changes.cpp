@@ -4,14 +4,20 @@
 // the UI thread does for one change, until the delegates hold the new values:
 //   - Edit: a tag edit's new title published (the song on a row that shows, or far
 //     below the rows that show).
+//   - TagEdit: the whole of what a tag edit does on the UI thread once the file is
+//     written: the song moved within the artist and album index, then its change published
+//     (the old way, a new classification of the whole library, for comparison).
 //   - Favorite: one star toggle (the favourites list changes, its file is written and
-//     the rows are told).
+//     the rows are told). The write runs on a thread of its own: "ui_cpu_us" is the UI
+//     thread's time, and each iteration waits (untimed) for the write to end.
 // The goal for each: under 5 ms.
 
+#include "collections/artist_album_manager.h"
 #include "collections/playlist.h"
 #include "core/app_globals.h"
 #include "library/library.h"
 #include "shell/l10n.h"
+#include "songs/metadata_utils.h"
 #include "songs/song_changes.h"
 #include "views/bigpicture/big_song_rows_model.h"
 #include "views/songs/song_list_controller.h"
@@ -29,6 +35,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QThreadPool>
+
+#include <ctime>
 
 using namespace vestrel;
 
@@ -53,6 +62,7 @@ OpenLists& openLists() {
     library->isSynced = true;
     setLibrary(library);
     setSourceType(SourceType::local);
+    artistAlbumManager().classify(library->songList);
     playlistManager().reset();
     QCoro::waitFor(playlistManager().load(library->songMap));
 
@@ -108,13 +118,55 @@ void BM_Edit(benchmark::State& state) {
 }
 BENCHMARK(BM_Edit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+void BM_TagEdit(benchmark::State& state) {
+    OpenLists& lists = openLists();
+    const bool rebuild = state.range(0) == 1;
+    const SongPtr song = lists.page->displayedSongs().at(3);
+    const std::optional<QString> album = song->tags.album;
+    int edits = 0;
+    for (auto _ : state) {
+        // The album moves to a title of its own and back: an album made and one emptied.
+        const QString previous = getAlbum(song);
+        song->setAlbum(++edits % 2 ? std::optional<QString>(QStringLiteral("Edited Album")) : album);
+        if (rebuild)
+            artistAlbumManager().updateArtistAlbum(currentLibrary()->songList);
+        else
+            artistAlbumManager().updateArtistAlbum(currentLibrary()->songList, song, previous);
+        publishSongChange(song, SongChange::tags);
+        QCoreApplication::processEvents();
+    }
+    const QString previous = getAlbum(song);
+    song->setAlbum(album);
+    artistAlbumManager().updateArtistAlbum(currentLibrary()->songList, song, previous);
+    state.SetLabel(rebuild ? "index classified anew (the old way)" : "song moved within the index");
+}
+BENCHMARK(BM_TagEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// CPU time of the calling thread, in seconds.
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 void BM_Favorite(benchmark::State& state) {
     OpenLists& lists = openLists();
     const SongPtr song = lists.page->displayedSongs().at(3);
+    const PlaylistPtr favorite = playlistManager().favorite();
+    double uiSeconds = 0;
     for (auto _ : state) {
+        const double before = threadCpuSeconds();
         toggleFavoriteState(song);
         QCoreApplication::processEvents();
+        uiSeconds += threadCpuSeconds() - before;
+        state.PauseTiming();
+        playlistWriter().waitForDone();
+        while (!favorite->isReady)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
     }
+    state.counters["ui_cpu_us"] = uiSeconds / double(state.iterations()) * 1e6;
     state.SetLabel("star toggle of a song on a row that shows");
 }
 BENCHMARK(BM_Favorite)->Unit(benchmark::kMicrosecond);

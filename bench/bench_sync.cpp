@@ -6,8 +6,10 @@
 // thread's time publishing songs to the song list ("publish_share").
 //
 // Make the files first:  tools/gen_tagged_audio.sh /tmp/vestrel-bench-music 10000
+//                        tools/gen_tagged_audio.sh /tmp/vestrel-bench-music-50k 50000 8 2000
 //                        tools/gen_tagged_audio.sh /tmp/vestrel-bench-music-100k 100000 8 2000
 // then run:              VESTREL_BENCH_MUSIC=/tmp/vestrel-bench-music
+//                        VESTREL_BENCH_MUSIC_50K=/tmp/vestrel-bench-music-50k
 //                        VESTREL_BENCH_MUSIC_LARGE=/tmp/vestrel-bench-music-100k bench_sync
 // (a benchmark whose folder is missing is skipped).
 
@@ -28,6 +30,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -159,6 +162,62 @@ BENCHMARK_CAPTURE(BM_UnchangedResync, files_100k, largeMusicDir())
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);
+
+// One changed file against an unchanged re-sync of the same library, measured turn about
+// in one run: the file's time moves by ten seconds, so it is read again and its row
+// written. "ratio" is the changed run's time over the unchanged one's (goal: at most 1.2
+// at 50,000 songs); "ui_ms" and "ui_unchanged_ms" are the UI thread's CPU time in each.
+void BM_OneChangedFile(benchmark::State& state, const QString& dir) {
+    if (skipWithoutFiles(state, dir))
+        return;
+    warmPageCache(dir);
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    QString changing;
+    while (it.hasNext() && changing.isEmpty())
+        changing = it.next();
+    QFile file(changing);
+    if (!file.open(QIODevice::ReadWrite)) {
+        state.SkipWithError("the music folder cannot be written");
+        return;
+    }
+    const QDateTime original = file.fileTime(QFileDevice::FileModificationTime);
+    Fixture fixture(dir);
+    fixture.sync();
+    double unchangedSeconds = 0, changedSeconds = 0, uiSeconds = 0, uiUnchangedSeconds = 0;
+    int turn = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double unchangedCpuBefore = threadCpuSeconds();
+        clock.start();
+        fixture.sync();
+        unchangedSeconds += double(clock.nsecsElapsed()) * 1e-9;
+        uiUnchangedSeconds += threadCpuSeconds() - unchangedCpuBefore;
+        file.setFileTime(original.addSecs(++turn % 2 ? 10 : 0), QFileDevice::FileModificationTime);
+        state.ResumeTiming();
+        const double cpuBefore = threadCpuSeconds();
+        clock.start();
+        fixture.sync();
+        changedSeconds += double(clock.nsecsElapsed()) * 1e-9;
+        uiSeconds += threadCpuSeconds() - cpuBefore;
+    }
+    file.setFileTime(original, QFileDevice::FileModificationTime);
+    const double n = double(state.iterations());
+    state.counters["songs"] = double(fixture.library->songList.size());
+    state.counters["unchanged_ms"] = unchangedSeconds / n * 1e3;
+    state.counters["changed_ms"] = changedSeconds / n * 1e3;
+    state.counters["ui_ms"] = uiSeconds / n * 1e3;
+    state.counters["ui_unchanged_ms"] = uiUnchangedSeconds / n * 1e3;
+    state.counters["ratio"] = changedSeconds / unchangedSeconds;
+}
+BENCHMARK_CAPTURE(BM_OneChangedFile, files_50k, musicDir("VESTREL_BENCH_MUSIC_50K", "/tmp/vestrel-bench-music-50k"))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(8);
+BENCHMARK_CAPTURE(BM_OneChangedFile, files_100k, largeMusicDir())
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(4);
 
 #ifdef VESTREL_BENCH_WEBDAV
 // A first sync of a WebDAV share (the 10,000 files, served by rclone on 127.0.0.1): every

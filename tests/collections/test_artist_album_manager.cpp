@@ -4,6 +4,7 @@
 
 #include "collections/artist_album_manager.h"
 #include "library/library_hooks.h"
+#include "songs/metadata_utils.h"
 #include "songs/song.h"
 
 #include <QRandomGenerator>
@@ -168,6 +169,114 @@ TEST_F(ArtistsAndAlbums, TagEditReclassifiesAfterClosingThePages) {
     EXPECT_EQ(names(manager.albums), QStringList({"x", "y"}));
     EXPECT_EQ(manager.albumByTitle("x")->songs, SongList{list[0]});
     EXPECT_EQ(manager.artistByName("A")->songs, list);  // not doubled by the second pass
+}
+
+// A tag edit rebuilds only what it reaches: the other albums and artists stay the same
+// objects, which the open lists hold.
+TEST_F(ArtistsAndAlbums, ATagEditLeavesWhatItDidNotReachAsItWas) {
+    const SongList list =
+        songs({{"1.mp3", "A", "x", 2001, {}, 1}, {"2.mp3", "A", "x", 2000, {}, 2}, {"3.mp3", "B", "z", {}, {}, {}}});
+    manager.classify(list);
+    const AlbumPtr z = manager.albumByTitle("z");
+    const ArtistPtr b = manager.artistByName("B");
+    list[1]->setAlbum(QStringLiteral("y"));
+    list[1]->setArtist(QStringLiteral("C"));
+    manager.updateArtistAlbum(list, list[1]);
+    EXPECT_EQ(manager.albumByTitle("z"), z);
+    EXPECT_EQ(manager.artistByName("B"), b);
+    EXPECT_EQ(names(manager.albums), QStringList({"x", "y", "z"}));
+    EXPECT_EQ(manager.albumByTitle("x")->year, 2001);
+    EXPECT_EQ(manager.artistByName("A")->songs, SongList{list[0]});
+    EXPECT_EQ(manager.artistByName("C")->songs, SongList{list[1]});
+    EXPECT_EQ(manager.updateNotifier.value(), 2);
+}
+
+// Random tag edits, one song at a time, on a library of shared titles, names inside longer
+// names, untagged songs and Chinese names of one pinyin ("周" and "州"): after each edit the
+// index is what a new classification of the list gives, in both directions, and the pages
+// are closed once per edit.
+TEST_F(ArtistsAndAlbums, ATagEditMovesOneSongAsANewClassificationWould) {
+    static const char* const artistTexts[] = {"Li", "Lin", "Lin & Li", "Li/Lin", "Ann",  "Anna, Bo", "Bo",     "周杰伦",
+                                              "州", "周",  "",         nullptr,  "a//b", " Li ",     "New One"};
+    static const char* const albumTitles[] = {"Hits", "Live", "周", "州", nullptr, "Zeta", "Solo", "Fresh"};
+    const auto pick = [](QRandomGenerator& random, const auto& from) -> std::optional<QString> {
+        const char* text = from[random.bounded(int(std::size(from)))];
+        return text ? std::optional<QString>(QString::fromUtf8(text)) : std::nullopt;
+    };
+    const auto number = [](QRandomGenerator& random, int low, int high) -> std::optional<int> {
+        return random.bounded(4) ? std::optional<int>(random.bounded(low, high)) : std::nullopt;
+    };
+    const auto same = [](const ArtistAlbumManager& got, const ArtistAlbumManager& want) {
+        EXPECT_EQ(names(got.albums), names(want.albums));
+        EXPECT_EQ(names(got.artists), names(want.artists));
+        EXPECT_EQ(got.albumMap.size(), want.albumMap.size());
+        EXPECT_EQ(got.artistMap.size(), want.artistMap.size());
+        for (const AlbumPtr& album : want.albums) {
+            const AlbumPtr mine = got.albumByTitle(album->name);
+            ASSERT_TRUE(mine) << album->name.toStdString();
+            EXPECT_EQ(mine->songs, album->songs) << album->name.toStdString();
+            EXPECT_EQ(mine->year, album->year) << album->name.toStdString();
+        }
+        for (const ArtistPtr& artist : want.artists) {
+            const ArtistPtr mine = got.artistByName(artist->name);
+            ASSERT_TRUE(mine) << artist->name.toStdString();
+            EXPECT_EQ(names(mine->albumSet), names(artist->albumSet)) << artist->name.toStdString();
+            EXPECT_EQ(names(mine->albumList), names(artist->albumList)) << artist->name.toStdString();
+            EXPECT_EQ(mine->songs, artist->songs) << artist->name.toStdString();
+        }
+    };
+    for (const bool ascending : {true, false}) {
+        SCOPED_TRACE(ascending ? "ascending" : "descending");
+        artistsAscending.setValue(ascending);
+        albumsAscending.setValue(ascending);
+        QRandomGenerator random(11);
+        SongList list;
+        for (int i = 0; i < 120; ++i) {
+            const QByteArray file = QByteArray::number(i) + ".mp3";
+            list.append(song({file.constData(), nullptr, nullptr, {}, {}, {}}));
+            list.last()->setArtist(pick(random, artistTexts));
+            list.last()->setAlbum(pick(random, albumTitles));
+            list.last()->setYear(number(random, 1990, 1994));
+            list.last()->setDisc(number(random, 1, 3));
+            list.last()->setTrack(number(random, 1, 6));
+        }
+        manager.classify(list);
+        int pagesClosed = 0;
+        libraryHooks().clearArtistAlbum = [&] { ++pagesClosed; };
+        for (int edit = 0; edit < 300; ++edit) {
+            const SongPtr target = list[random.bounded(int(list.size()))];
+            // Half the edits say where the song was, the others leave it to be found.
+            const QString previous = edit % 2 ? getAlbum(target) : QString();
+            switch (random.bounded(5)) {
+                case 0:
+                    target->setArtist(pick(random, artistTexts));
+                    break;
+                case 1:
+                    target->setAlbum(pick(random, albumTitles));
+                    break;
+                case 2:
+                    target->setYear(number(random, 1990, 1994));
+                    break;
+                case 3:
+                    target->setDisc(number(random, 1, 3));
+                    target->setTrack(number(random, 1, 6));
+                    break;
+                default:
+                    target->setTitle(QStringLiteral("Edited %1").arg(edit));
+                    break;
+            }
+            manager.updateArtistAlbum(list, target, previous);
+            ASSERT_EQ(pagesClosed, edit + 1);
+            Notifier<bool> up{ascending}, down{ascending};
+            ArtistAlbumManager fresh(up, down);
+            fresh.classify(list);
+            SCOPED_TRACE(edit);
+            same(manager, fresh);
+            if (HasFailure())
+                break;
+        }
+        libraryHooks().clearArtistAlbum = nullptr;
+    }
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include <optional>
 
@@ -178,6 +180,43 @@ TEST_F(Playlists, StarsToggledWhileTheFavouritesSaveAreAppliedAfterIt) {
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
 }
 
+// On a folder source the list files are written off the UI thread, in the order asked
+// for: while the writer is busy every change applies at once (nothing is refused or
+// waits) and queues its write, and each file ends with its last list. A list read after
+// the changes holds them.
+TEST_F(Playlists, AFolderSourceWritesItsListsOnTheWriterInTheOrderAsked) {
+    PlaylistManager& manager = playlistManager();
+    QCoro::waitFor(manager.createPlaylist(QStringLiteral("Mix")));
+    const PlaylistPtr mix = manager.getPlaylistByName(QStringLiteral("Mix"));
+    const PlaylistPtr favorite = manager.favorite();
+    const SongPtr a = song("/m/a.mp3"), b = song("/m/b.mp3"), c = song("/m/c.mp3");
+
+    QSemaphore held;
+    QThreadPool& writer = playlistWriter();
+    writer.start([&held] { held.acquire(); });  // the disk is slow
+    toggleFavoriteState(a);
+    toggleFavoriteState(b);
+    toggleFavoriteState(c);
+    toggleFavoriteState(a);
+    mix->add({c});
+    EXPECT_TRUE(favorite->isReady && mix->isReady);
+    EXPECT_EQ(ids(favorite->songs), (QStringList{"/m/c.mp3", "/m/b.mp3"}));
+    EXPECT_FALSE(a->favoriteNotifier().value());
+    EXPECT_TRUE(b->favoriteNotifier().value() && c->favoriteNotifier().value());
+    EXPECT_EQ(idsInFile(favorite->songListFile), QStringList{}) << "nothing written yet";
+
+    // The next start reads what the changes left, once the writes asked before ended.
+    playlistManager().reset();
+    QCoro::Task<> reloaded = playlistManager().load(songMap);
+    held.release();
+    QCoro::waitFor(std::move(reloaded));
+    EXPECT_EQ(idsInFile(favorite->songListFile), (QStringList{"/m/c.mp3", "/m/b.mp3"}));
+    EXPECT_EQ(idsInFile(mix->songListFile), QStringList{"/m/c.mp3"});
+    EXPECT_EQ(ids(playlistManager().favorite()->songs), (QStringList{"/m/c.mp3", "/m/b.mp3"}));
+    EXPECT_EQ(ids(playlistManager().getPlaylistByName(QStringLiteral("Mix"))->songs), QStringList{"/m/c.mp3"});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
 TEST_F(Playlists, AFreshOrResetManagerRefusesChangesUntilItsPlaylistsAreRead) {
     const QString dir = getPlaylistConfigPath(SourceType::local);
     const QByteArray index = R"(["Road"])";
@@ -282,6 +321,7 @@ TEST_F(Playlists, LoadAndSyncKeepRepeatsAndTheIdsTheLibraryDoesNotHold) {
     test::awaitTask(list->remove({a, a}));
     EXPECT_EQ(idsInFile(dir + "/One.json"), QStringList({"/m/b.mp3", "/m/gone.mp3", "/m/lost.mp3"}));
     toggleFavoriteState(a);  // the star goes, the unknown id stays
+    playlistWriter().waitForDone();
     EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList{"/m/gone.mp3"});
 
     // A sync after a library sync that did not find them keeps them too: their drive may

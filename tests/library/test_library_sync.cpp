@@ -41,6 +41,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vestrel;
 using namespace vestrel::test;
 using namespace std::chrono_literals;
@@ -200,9 +202,12 @@ TEST_F(SyncTest, RecordsWithinOneWholeSecondAreKeptOthersReadAgain) {
     for (const auto& c : cases) {
         SongPtr song = library->songMap.value(id(c.name));
         ASSERT_TRUE(song);
+        // Stored as a play and a lyric offset are.
         song->playCount = 4;
         song->lastPlayed = kBase.addDays(1);
+        awaitTask(library->updatePlayCount(song));
         song->lyricsTimeOffset = 300;
+        awaitTask(library->updateLyricsTimeOffset(song));
         before[c.name] = song;
         setTime(c.name, kBase.addMSecs(c.shiftMs));
     }
@@ -448,6 +453,155 @@ TEST_F(SyncTest, ATableRewriteCutShortLeavesFolderFilesThatAgreeWithEitherTable)
     awaitTask(next->sync());
     EXPECT_EQ(tableNames(*next), (QStringList{"a.mp3", "c.mp3"}));
     EXPECT_EQ(savedNames(*next->folderList[0]), (QStringList{"a.mp3", "c.mp3"}));
+}
+
+// A re-sync stores only what changed: the rows of untouched songs stay as they were (the
+// same rowid) and the table reads back as the new list, in its order, whatever changed.
+// A table that does not hold the list the sync started from, or a row that could not be
+// written since, makes it write the whole table.
+TEST_F(SyncTest, AResyncWritesOnlyTheRowsThatChangedAndTheTableReadsBackAsTheList) {
+    const QDateTime later = kBase.addSecs(60);
+    const auto execRaw = [&](const QString& sql) {
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            raw.setDatabaseName(path("local/metadata.db"));
+            ASSERT_TRUE(raw.open());
+            QSqlQuery query(raw);
+            ASSERT_TRUE(query.exec(sql)) << sql.toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    };
+    const struct {
+        const char* name;
+        std::function<void(Library&)> change;
+        QStringList list;       // after the sync
+        QStringList untouched;  // rows that keep their rowid
+        QDateTime bModified;    // the stored time of b after the sync
+        qint64 aPlays = 0;      // the stored play count of a after the sync
+    } cases[] = {
+        {"one file changed", [&](Library&) { setTime("b.mp3", later); }, {"a", "c", "d", "b"}, {"a", "c", "d"}, later},
+        {"one file gone, one new",
+         [&](Library&) {
+             QFile::remove(music + "/c.mp3");
+             touch("e.mp3");
+         },
+         {"a", "b", "d", "e"},
+         {"a", "b", "d"},
+         kBase},
+        {"a changed file that cannot be read",
+         [&](Library&) {
+             setTime("b.mp3", later);
+             reader.failing = {"b.mp3"};
+         },
+         {"a", "c", "d", "b"},
+         {"a", "c", "d"},
+         kBase},
+        {"the list reordered in memory only",
+         [&](Library& library) {
+             std::reverse(library.songList.begin(), library.songList.end());
+             setTime("a.mp3", later);
+         },
+         {"d", "c", "b", "a"},
+         {},
+         kBase},
+        {"nothing changed", [](Library&) {}, {"a", "b", "c", "d"}, {"a", "b", "c", "d"}, kBase},
+        {"a play that could not be stored, then one file changed",
+         [&](Library& library) {
+             execRaw("CREATE TRIGGER refuse BEFORE UPDATE ON metadata_items BEGIN SELECT RAISE(ABORT, 'refused'); END");
+             const SongPtr a = library.songMap.value(id("a.mp3"));
+             a->playCount = 7;
+             EXPECT_THROW(awaitTask(library.updatePlayCount(a)), DatabaseException);
+             execRaw("DROP TRIGGER refuse");
+             setTime("b.mp3", later);
+         },
+         {"a", "c", "d", "b"},
+         {},
+         later,
+         7},
+    };
+    const auto rowids = [&] {
+        QMap<QString, qint64> out;
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rowids"));
+            raw.setDatabaseName(path("local/metadata.db"));
+            EXPECT_TRUE(raw.open());
+            QSqlQuery query(raw);
+            EXPECT_TRUE(query.exec("SELECT rowid, id FROM metadata_items"));
+            while (query.next())
+                out.insert(QFileInfo(query.value(1).toString()).completeBaseName(), query.value(0).toLongLong());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("rowids"));
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(music).removeRecursively();
+        QDir().mkpath(music);
+        QFile::remove(path("local/metadata.db"));
+        reader.failing.clear();
+        for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"})
+            touch(name);
+        auto library = newLibrary({music});
+        awaitTask(library->sync());
+        ASSERT_EQ(tableNames(*library), (QStringList{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
+        const QMap<QString, qint64> before = rowids();
+
+        c.change(*library);
+        awaitTask(library->sync());
+        QStringList list;
+        for (const QString& name : c.list)
+            list << name + ".mp3";
+        EXPECT_EQ(names(library->songList), list);
+        EXPECT_EQ(tableNames(*library), list);
+        const QMap<QString, qint64> after = rowids();
+        for (const QString& name : c.untouched)
+            EXPECT_EQ(after.value(name), before.value(name)) << name.toStdString();
+        for (const MetadataItem& row : awaitTask(library->db.selectPage(100, 0))) {
+            if (row.id == id("b.mp3")) {
+                EXPECT_EQ(row.modified, c.bModified.toMSecsSinceEpoch());
+            }
+            if (row.id == id("a.mp3")) {
+                EXPECT_EQ(row.playCount, c.aPlays);
+            }
+        }
+        // And that is what the next start lists.
+        auto next = std::make_shared<Library>();
+        setLibrary(next);
+        awaitTask(next->load());
+        EXPECT_EQ(names(next->songList), list);
+    }
+}
+
+// A write of the changed rows cut short by a kill before its commit leaves the table as
+// it was: the deletions of the changed rows go back with the failed insertions.
+TEST_F(SyncTest, AChangedRowsWriteCutShortLeavesTheOldTableWhole) {
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"})
+        touch(name);
+    auto library = newLibrary({music});
+    awaitTask(library->sync());
+    setTime("b.mp3", kBase.addSecs(60));
+    QFile::remove(music + "/c.mp3");
+    const auto withRawFile = [&](const QString& sql) {
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            raw.setDatabaseName(path("local/metadata.db"));
+            ASSERT_TRUE(raw.open());
+            QSqlQuery query(raw);
+            ASSERT_TRUE(query.exec(sql)) << sql.toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    };
+    withRawFile("CREATE TRIGGER cut BEFORE INSERT ON metadata_items BEGIN SELECT RAISE(ABORT, 'cut short'); END");
+    EXPECT_THROW(awaitTask(library->sync()), DatabaseException);
+    const QList<MetadataItem> rows = awaitTask(library->db.selectPage(100, 0));
+    ASSERT_EQ(rows.size(), 3);
+    for (const MetadataItem& row : rows)
+        EXPECT_EQ(row.modified, kBase.toMSecsSinceEpoch()) << row.id.toStdString();
+
+    withRawFile("DROP TRIGGER cut");
+    awaitTask(library->sync());
+    EXPECT_EQ(tableNames(*library), (QStringList{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(names(library->songList), (QStringList{"a.mp3", "b.mp3"}));
 }
 
 TEST_F(SyncTest, UnreadableFolderFilesAreLeftAloneAndAnUnreadableFolderListStopsTheSync) {

@@ -7,6 +7,8 @@
 #include "songs/pinyin.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 
 namespace vestrel {
 
@@ -306,6 +308,228 @@ void ArtistAlbumManager::updateArtistAlbum(const SongList& songList) {
     callService(libraryHooks().clearArtistAlbum);
     clear();
     classify(songList);
+}
+
+void ArtistAlbumManager::updateArtistAlbum(const SongList& songList, const SongPtr& song,
+                                           const QString& previousAlbum) {
+    callService(libraryHooks().clearArtistAlbum);
+    if (!moveSong(songList, song, previousAlbum)) {
+        clear();
+        classify(songList);
+        return;
+    }
+    updateNotifier.setValue(updateNotifier.value() + 1);
+}
+
+namespace {
+
+// Where a sort key goes in a list sorted by compareName in the given direction, and
+// whether an entry holds that key already.
+template <typename T>
+std::pair<qsizetype, bool> placeOfKey(const QList<std::shared_ptr<T>>& list, const QString& key, bool ascending) {
+    const auto before = [ascending](const std::shared_ptr<T>& entry, const QString& k) {
+        return ascending ? entry->compareName < k : k < entry->compareName;
+    };
+    const auto at = std::lower_bound(list.cbegin(), list.cend(), key, before);
+    return {qsizetype(at - list.cbegin()), at != list.cend() && (*at)->compareName == key};
+}
+
+// Whether another entry of the sorted list shares the sort key of `entry`, one of it.
+template <typename T>
+bool sharesKey(const QList<std::shared_ptr<T>>& list, const std::shared_ptr<T>& entry, bool ascending) {
+    const QString& key = entry->compareName;
+    const qsizetype first = placeOfKey(list, key, ascending).first;
+    return first + 1 < list.size() && list[first + 1]->compareName == key;
+}
+
+// A set of song records that answers "not in it" for almost every other record with one
+// bit test, for a walk over the whole list.
+class SongFilter {
+public:
+    void insert(const Song* song) { m_bits[slot(song)] |= bit(song); }
+    bool mayContain(const Song* song) const { return m_bits[slot(song)] & bit(song); }
+
+private:
+    static quintptr mix(const Song* song) { return (quintptr(song) >> 4) * quintptr(0x9E3779B97F4A7C15ull); }
+    static std::size_t slot(const Song* song) { return std::size_t(mix(song) >> 52) & (kWords - 1); }
+    static quint64 bit(const Song* song) { return quint64(1) << ((mix(song) >> 46) & 63); }
+    static constexpr std::size_t kWords = 1024;
+    std::array<quint64, kWords> m_bits{};
+};
+
+}  // namespace
+
+bool ArtistAlbumManager::moveSong(const SongList& songList, const SongPtr& song, const QString& previousAlbum) {
+    if (!isClassified || !song)
+        return false;
+    const bool albumsAscending = m_albumsIsAscending.value();
+    const bool artistsAscending = m_artistsIsAscending.value();
+
+    // Everything is checked and looked up before the first change.
+    AlbumPtr oldAlbum = albumMap.value(previousAlbum);
+    if (!oldAlbum || !oldAlbum->songs.contains(song)) {
+        oldAlbum.reset();
+        for (const AlbumPtr& album : std::as_const(albums)) {
+            if (album->songs.contains(song)) {
+                oldAlbum = album;
+                break;
+            }
+        }
+    }
+    if (!oldAlbum || sharesKey(albums, oldAlbum, albumsAscending))
+        return false;
+    const QString title = getAlbum(song);
+    AlbumPtr newAlbum = albumMap.value(title);
+    if (newAlbum && newAlbum != oldAlbum && sharesKey(albums, newAlbum, albumsAscending))
+        return false;
+    const QString newKey = newAlbum ? QString() : toPinyin(title);
+    if (!newAlbum && placeOfKey(albums, newKey, albumsAscending).second)
+        return false;
+
+    // The artists on either album, and those the new artist text names.
+    QList<ArtistPtr> affected;
+    QSet<const Artist*> seen;
+    for (const ArtistPtr& artist : std::as_const(artists)) {
+        if (!artist->albumSet.contains(oldAlbum) && !(newAlbum && artist->albumSet.contains(newAlbum)))
+            continue;
+        if (sharesKey(artists, artist, artistsAscending))
+            return false;
+        affected.append(artist);
+        seen.insert(artist.get());
+    }
+    QList<ArtistPtr> created;
+    for (const QString& name : getArtists(getArtist(song))) {
+        if (const ArtistPtr existing = artistMap.value(name)) {
+            if (seen.contains(existing.get()))
+                continue;
+            if (sharesKey(artists, existing, artistsAscending))
+                return false;
+            affected.append(existing);
+            seen.insert(existing.get());
+        } else if (std::none_of(created.cbegin(), created.cend(),
+                                [&](const ArtistPtr& a) { return a->name == name; })) {
+            auto artist = std::make_shared<Artist>(name);
+            if (placeOfKey(artists, artist->compareName, artistsAscending).second)
+                return false;
+            if (std::any_of(created.cbegin(), created.cend(),
+                            [&](const ArtistPtr& a) { return a->compareName == artist->compareName; }))
+                return false;
+            created.append(artist);
+        }
+    }
+
+    // The places in the list of every song whose order matters here: those of the two
+    // albums and of every album of the artists touched.
+    QHash<const Song*, int> place;
+    SongFilter wanted;
+    const auto want = [&](const AlbumPtr& album) {
+        for (const SongPtr& s : std::as_const(album->songs)) {
+            place.insert(s.get(), -1);
+            wanted.insert(s.get());
+        }
+    };
+    want(oldAlbum);
+    if (newAlbum)
+        want(newAlbum);
+    for (const ArtistPtr& artist : std::as_const(affected)) {
+        for (const AlbumPtr& album : std::as_const(artist->albumSet))
+            want(album);
+    }
+    place.insert(song.get(), -1);
+    wanted.insert(song.get());
+    if (place.size() > songList.size() / 4 + 64)
+        return false;  // as much work as a new classification
+    qsizetype found = 0;
+    for (int i = 0; i < songList.size(); ++i) {
+        const Song* s = songList[i].get();
+        if (!wanted.mayContain(s))
+            continue;
+        const auto it = place.find(s);
+        if (it != place.end() && it.value() < 0) {
+            it.value() = i;
+            ++found;
+        }
+    }
+    if (found != place.size())
+        return false;  // the index does not match the list
+
+    // The two albums.
+    oldAlbum->songs.removeOne(song);
+    if (!newAlbum) {
+        newAlbum = std::make_shared<Album>(title);
+        albumMap.insert(title, newAlbum);
+    }
+    newAlbum->songs.append(song);
+    const auto fileOrder = [&place](const SongPtr& a, const SongPtr& b) {
+        const int da = orMissing(a->tags.disc), db = orMissing(b->tags.disc);
+        if (da != db)
+            return da < db;
+        const int ta = orMissing(a->tags.track), tb = orMissing(b->tags.track);
+        if (ta != tb)
+            return ta < tb;
+        return place.value(a.get()) < place.value(b.get());
+    };
+    std::sort(newAlbum->songs.begin(), newAlbum->songs.end(), fileOrder);
+    for (Album* album : {oldAlbum.get(), newAlbum.get()}) {
+        // The first year in list order.
+        album->year.reset();
+        int first = std::numeric_limits<int>::max();
+        for (const SongPtr& s : std::as_const(album->songs)) {
+            if (s->tags.year && place.value(s.get()) < first) {
+                first = place.value(s.get());
+                album->year = s->tags.year;
+            }
+        }
+    }
+    if (oldAlbum->songs.isEmpty()) {
+        albums.removeOne(oldAlbum);
+        albumMap.remove(oldAlbum->name);
+    }
+    if (!albums.contains(newAlbum))
+        albums.insert(placeOfKey(albums, newAlbum->compareName, albumsAscending).first, newAlbum);
+
+    // The artists: each on the albums where a song's split artist text names it, in the
+    // order of the first such song, listing the songs there whose raw text contains it.
+    QHash<QString, QStringList> splits;
+    const auto names = [&splits](const SongPtr& s) -> const QStringList& {
+        const QString text = getArtist(s);
+        auto it = splits.find(text);
+        if (it == splits.end())
+            it = splits.insert(text, getArtists(text));
+        return it.value();
+    };
+    for (const ArtistPtr& artist : std::as_const(created)) {
+        artists.insert(placeOfKey(artists, artist->compareName, artistsAscending).first, artist);
+        artistMap.insert(artist->name, artist);
+        affected.append(artist);
+    }
+    for (const ArtistPtr& artist : std::as_const(affected)) {
+        QList<AlbumPtr> candidates = artist->albumSet;
+        if (!candidates.contains(newAlbum))
+            candidates.append(newAlbum);
+        std::vector<std::pair<int, AlbumPtr>> links;
+        for (const AlbumPtr& album : std::as_const(candidates)) {
+            int first = std::numeric_limits<int>::max();
+            for (const SongPtr& s : std::as_const(album->songs)) {
+                if (place.value(s.get()) < first && names(s).contains(artist->name))
+                    first = place.value(s.get());
+            }
+            if (first != std::numeric_limits<int>::max())
+                links.emplace_back(first, album);
+        }
+        std::sort(links.begin(), links.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        artist->albumSet.clear();
+        artist->m_albumKeys.clear();
+        for (const auto& link : links)
+            artist->albumSet.append(link.second);
+        if (artist->albumSet.isEmpty()) {
+            artists.removeOne(artist);
+            artistMap.remove(artist->name);
+            continue;
+        }
+        artist->combineAlbums();
+    }
+    return true;
 }
 
 Notifier<bool>& ArtistAlbumManager::getIsAscendingNotifier(bool isArtist) {

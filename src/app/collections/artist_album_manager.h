@@ -85,6 +85,12 @@ public:
     void clear();
     // After a tag edit: closes the open artist and album pages, then classifies anew.
     void updateArtistAlbum(const SongList& songList);
+    // After a tag edit of `song`, one of `songList`: closes the open artist and album
+    // pages, then files the song under the album and artists its tags name now. The index
+    // ends as classifying `songList` anew would leave it, but only the song's old and new
+    // album and the artists on them are rebuilt. `previousAlbum`, the album title the song
+    // had before the edit when the caller knows it, saves looking for it.
+    void updateArtistAlbum(const SongList& songList, const SongPtr& song, const QString& previousAlbum = {});
 
     Notifier<bool>& getIsAscendingNotifier(bool isArtist);
     void sortArtists();
@@ -104,6 +110,12 @@ public:
     bool isClassified = false;
 
 private:
+    // Moves `song` within the index as `updateArtistAlbum` says; false, with nothing
+    // changed, when that cannot be done exactly (the song is not filed, or an album or
+    // artist it touches shares its sort key with another, whose order then depends on
+    // where in the list each first appears).
+    bool moveSong(const SongList& songList, const SongPtr& song, const QString& previousAlbum);
+
     Notifier<bool>& m_artistsIsAscending;
     Notifier<bool>& m_albumsIsAscending;
 };

@@ -2,6 +2,7 @@
 
 #include "core/app_globals.h"
 #include "core/app_localizations.h"
+#include "core/atomic_file.h"
 #include "core/center_message.h"
 #include "core/logger.h"
 #include "core/path_utils.h"
@@ -10,13 +11,18 @@
 #include "songs/song_changes.h"
 #include "sources/stream_client.h"
 
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vestrel {
 
@@ -29,6 +35,21 @@ constexpr int kProblemMessageMs = 4000;
 constexpr qsizetype kMaxFileNameBytes = 255;
 
 void raise(Notifier<int>& notifier) { notifier.setValue(notifier.value() + 1); }
+
+}  // namespace
+
+QThreadPool& playlistWriter() {
+    static QThreadPool* const pool = [] {
+        auto* writer = new QThreadPool;
+        writer->setMaxThreadCount(1);
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, writer, [writer] { writer->waitForDone(); });
+        return writer;
+    }();
+    return *pool;
+}
+
+namespace {
 
 QString playlistsFilePath(SourceType source) {
     return getPlaylistConfigPath(source) + QLatin1Char('/') + PlaylistManager::kPlaylistsFileName;
@@ -134,12 +155,27 @@ QStringList Playlist::storedIds() const {
     return ids;
 }
 
-bool Playlist::writeSongIds() const {
+QCoro::Task<bool> Playlist::writeSongIds() const {
     if (m_fileUnreadable) {
         logger().output(QStringLiteral("Not saving ") + songListFile + QStringLiteral(": it could not be read"));
-        return false;
+        co_return false;
     }
-    return writeJsonFile(songListFile, QJsonArray::fromStringList(storedIds()));
+    // The list is taken now; encoding and the atomic write (with its flush to the disk)
+    // run on the writer thread.
+    const QString file = songListFile;
+    QFuture<std::optional<QString>> written =
+        QtConcurrent::run(&playlistWriter(), [file, ids = storedIds()]() -> std::optional<QString> {
+            QString error;
+            const QByteArray json = QJsonDocument(QJsonArray::fromStringList(ids)).toJson(QJsonDocument::Compact);
+            if (writeFileAtomically(file, json, &error))
+                return std::nullopt;
+            return error;
+        });
+    const std::optional<QString> error = co_await written;
+    if (!error)
+        co_return true;
+    logger().output(QStringLiteral("Cannot write ") + file + QStringLiteral(": ") + *error);
+    co_return false;
 }
 
 void Playlist::forgetUnresolved(const SongList& records) {
@@ -222,15 +258,23 @@ QCoro::Task<> Playlist::applyQueuedToggles() {
 
 QCoro::Task<> Playlist::save() {
     const auto self = weak_from_this().lock();
+    if (!isStreamSourceType(source)) {
+        // Only the file: its write is queued with the list as it is now, behind the writes
+        // asked for before. The playlist stays ready; a change made meanwhile queues its
+        // own write after this one.
+        raise(updateNotifier);
+        playlistManager().raiseUpdate();
+        callService(libraryServices().updateBackground);
+        co_await writeSongIds();
+        co_return;
+    }
     const NotReadyWhile notReady(*this, false);
     m_saving = true;
     const auto saved = qScopeGuard([this] { m_saving = false; });
     playlistManager().raiseUpdate();
     callService(libraryServices().updateBackground);
 
-    writeSongIds();
-    if (!isStreamSourceType(source))
-        co_return;
+    co_await writeSongIds();
     bool accepted = false;
     if (const auto client = streamClient()) {
         // Named, not a temporary: GCC 12 destroys temporaries of an awaited call twice.
@@ -246,6 +290,8 @@ QCoro::Task<> Playlist::save() {
 }
 
 QCoro::Task<> Playlist::loadFromFile(const SongMap& songMap) {
+    // The writes asked for before end first: a list read now holds every change made.
+    co_await QtConcurrent::run(&playlistWriter(), [] {});
     const std::optional<QJsonArray> ids = co_await readJsonListFileIfReadable(songListFile);
     songs.clear();
     m_unresolvedIds.clear();
@@ -313,7 +359,7 @@ QCoro::Task<> Playlist::sync(const SongMap& songMap) {
         songs.append(song);
         setFavoriteFlag(song, true);
     }
-    writeSongIds();
+    co_await writeSongIds();
     publishEveryMember();
 }
 

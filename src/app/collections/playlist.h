@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+class QThreadPool;
+
 namespace vestrel {
 
 class Playlist;
@@ -86,7 +88,8 @@ private:
     // Reads the song-list file into `songs`; the ids the library does not hold are kept
     // aside and written back with the list.
     QCoro::Task<> loadFromFile(const SongMap& songMap);
-    bool writeSongIds() const;
+    // Writes the stored ids on the playlist writer; false when nothing was written.
+    QCoro::Task<bool> writeSongIds() const;
     QCoro::Task<> save();
     QCoro::Task<> applyQueuedToggles();
     void setFavoriteFlag(const SongPtr& song, bool value) const;
@@ -167,6 +170,12 @@ private:
     // as it is and the list stays not ready.
     bool m_fileUnreadable = false;
 };
+
+// The song lists of the playlists are written on this one thread, one file after another
+// in the order they were asked for, so a later list never lands under an earlier one and
+// the UI thread never waits for the disk. The program waits for the last write before it
+// quits.
+QThreadPool& playlistWriter();
 
 // The process-wide playlist manager, created on first use.
 PlaylistManager& playlistManager();

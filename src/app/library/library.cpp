@@ -285,6 +285,57 @@ QCoro::Task<> Library::saveMetadata() {
     m_tableMatchesList = true;
 }
 
+QCoro::Task<> Library::saveMetadataChanges(SongList before) {
+    auto self = keepAlive();
+    // The longest run of `songList` that `before` holds in the same order, from the front:
+    // those rows stay where they are. Records are compared by identity: a record read
+    // again is a new one.
+    QStringList deleted;
+    qsizetype from = 0;  // in `before`
+    qsizetype kept = 0;  // in `songList`
+    for (; kept < songList.size(); ++kept) {
+        const Song* song = songList[kept].get();
+        qsizetype at = from;
+        while (at < before.size() && before[at].get() != song)
+            ++at;
+        if (at == before.size())
+            break;
+        for (qsizetype i = from; i < at; ++i)
+            deleted.append(before[i]->id);
+        from = at + 1;
+    }
+    for (qsizetype i = from; i < before.size(); ++i)
+        deleted.append(before[i]->id);
+    QList<MetadataRowChanges> appended;
+    appended.reserve(songList.size() - kept);
+    for (qsizetype i = kept; i < songList.size(); ++i)
+        appended.append(SongRowMapper::toCompanion(*songList[i]));
+    if (deleted.isEmpty() && appended.isEmpty())
+        co_return;
+
+    QStringList expected;
+    expected.reserve(before.size());
+    for (const SongPtr& song : before)
+        expected.append(song->id);
+
+    m_tableMatchesList = false;
+    bool written = false;
+    try {
+        written = co_await db.replaceSome(std::move(expected), std::move(deleted), std::move(appended));
+    } catch (const DatabaseException& e) {
+        if (!e.isDamagedFile())
+            throw;
+        noticeSetAsideDatabase();
+    }
+    if (!written) {
+        // The table was not what the list said (or a new, empty file replaced a damaged
+        // one): it gets the whole list.
+        co_await saveMetadata();
+        co_return;
+    }
+    m_tableMatchesList = true;
+}
+
 QCoro::Task<> Library::replaceTable(QList<MetadataRowChanges> rows) {
     auto self = keepAlive();
     const QList<MetadataRowChanges> again = rows;  // shared, not copied
@@ -308,8 +359,12 @@ QCoro::Task<> Library::updateRow(QString id, MetadataRowChanges changes) {
     try {
         co_await db.updateById(std::move(id), std::move(changes));
     } catch (const DatabaseException& e) {
-        if (!e.isDamagedFile())
+        if (!e.isDamagedFile()) {
+            // The row no longer holds what the record does: the next sync writes the
+            // whole table, not only the rows it changed.
+            m_tableMatchesList = false;
             throw;
+        }
         damaged = true;
     }
     if (!damaged || !noticeSetAsideDatabase())

@@ -110,6 +110,11 @@ public:
     void shuffle();
 
     QCoro::Task<> saveMetadata();
+    // Stores `songList` over a table that holds `before` in order: the rows of `before`
+    // that `songList` keeps in their order stay, the others are deleted, and the rest of
+    // `songList` is appended, in one transaction. A table that turns out to hold anything
+    // else, or a damaged file, gets the whole list.
+    QCoro::Task<> saveMetadataChanges(SongList before);
     QCoro::Task<> saveBatchMetadata(SongList songs);
     QCoro::Task<> clearMetadata();
     QCoro::Task<> updatePlayCount(SongPtr song);

@@ -17,6 +17,9 @@
 // another until one comes back short. Only when the count and every page
 // arrived does the new list replace the library, with the table rewritten in one
 // transaction; otherwise the library and its table stay as they were.
+//
+// A folder run writes only the rows that changed (those read again, added or gone) in
+// one transaction, when the table still holds the old list; otherwise the whole list.
 
 #include "core/app_globals.h"
 #include "core/app_localizations.h"
@@ -486,6 +489,9 @@ QCoro::Task<LibrarySyncResult> Library::syncFolders() {
     // What the run empties, to be put back when it is given up.
     const SongList oldList = songList;
     const SongMap oldMap = songMap;
+    // The table holds `oldList` now: then only the rows that changed need writing (the
+    // write checks that it still does).
+    const bool tableHoldsOld = m_tableMatchesList && !m_loadingRows;
     QList<QPair<SongList, bool>> oldFolders;
     for (const FolderPtr& folder : folders) {
         oldFolders.append({folder->songs, folder->isReady});
@@ -591,11 +597,15 @@ QCoro::Task<LibrarySyncResult> Library::syncFolders() {
         }
         folder->fileAndModified.clear();
     }
-    // The rewrite stores the new list; when nothing changed the table already holds it.
+    // The table gets the new list; when nothing changed it already holds it.
     std::exception_ptr tableFailure;
     try {
-        if (changed || !m_tableMatchesList)
+        if (tableHoldsOld && m_tableMatchesList) {
+            if (changed)
+                co_await saveMetadataChanges(oldList);
+        } else {
             co_await saveMetadata();
+        }
     } catch (...) {
         tableFailure = std::current_exception();
     }

@@ -93,6 +93,11 @@ public:
 
     bool isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
     qint64 integer(int column) const { return sqlite3_column_int64(m_stmt, column); }
+    // Valid until the next step.
+    QUtf8StringView utf8(int column) const {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+        return QUtf8StringView(data, sqlite3_column_bytes(m_stmt, column));
+    }
     QString text(int column) const {
         // The file stores UTF-8; converting here is cheaper than asking SQLite for UTF-16.
         const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
@@ -267,6 +272,30 @@ void insertRows(QSqlDatabase& db, const QList<MetadataRowChanges>& rows) {
         st.step();
         st.reset();
     }
+}
+
+void deleteRowsById(QSqlDatabase& db, const QStringList& ids) {
+    if (ids.isEmpty())
+        return;
+    Statement st(handleOf(db), QStringLiteral("DELETE FROM ") + kTable + QStringLiteral(" WHERE \"id\" = ?1"));
+    for (const QString& id : ids) {
+        const QByteArray utf8 = id.toUtf8();
+        st.bindUtf8(1, utf8);
+        st.step();
+        st.reset();
+    }
+}
+
+// The table's ids in rowid order are exactly `ids`.
+bool holdsIdsInOrder(QSqlDatabase& db, const QStringList& ids) {
+    Statement st(handleOf(db), QStringLiteral("SELECT \"id\" FROM ") + kTable + QStringLiteral(" ORDER BY rowid"));
+    qsizetype at = 0;
+    while (st.step()) {
+        if (at == ids.size() || st.isNull(0) || !QAnyStringView::equal(st.utf8(0), ids[at]))
+            return false;
+        ++at;
+    }
+    return at == ids.size();
 }
 
 void deleteRows(QSqlDatabase& db) {
@@ -551,6 +580,27 @@ QCoro::Task<> MetadataDB::replaceAll(QList<MetadataRowChanges> rows) {
         });
     };
     co_await m_connection->execute(std::move(job));
+}
+
+QCoro::Task<bool> MetadataDB::replaceSome(QStringList expectedIds, QStringList deletedIds,
+                                          QList<MetadataRowChanges> appended) {
+    validateAll(appended, true);
+    std::function<bool(QSqlDatabase&)> job = [expectedIds = std::move(expectedIds), deletedIds = std::move(deletedIds),
+                                              appended = std::move(appended), cursor = m_cursor](QSqlDatabase& db) {
+        cursor->offset = -1;
+        bool holdsExpected = false;
+        inTransaction(db, [&] {
+            holdsExpected = holdsIdsInOrder(db, expectedIds);
+            if (!holdsExpected)
+                return;
+            // Rows without an explicit rowid are numbered after the largest one left, so
+            // the appended rows read back after every row that stays.
+            deleteRowsById(db, deletedIds);
+            insertRows(db, appended);
+        });
+        return holdsExpected;
+    };
+    co_return co_await m_connection->query(std::move(job));
 }
 
 QCoro::Task<> MetadataDB::deleteAll() {

@@ -193,6 +193,11 @@ public:
     QCoro::Task<> insertBatch(QList<MetadataRowChanges> rows);
     // Deletes every row and inserts `rows` in order, in one transaction.
     QCoro::Task<> replaceAll(QList<MetadataRowChanges> rows);
+    // When the table holds the rows of `expectedIds` in this order and no others: deletes
+    // the rows of `deletedIds`, then inserts `appended` in order after every row that
+    // stays, in one transaction (one failing step leaves the table as it was), and yields
+    // true. Otherwise writes nothing and yields false.
+    QCoro::Task<bool> replaceSome(QStringList expectedIds, QStringList deletedIds, QList<MetadataRowChanges> appended);
     // Deletes every row, in one transaction.
     QCoro::Task<> deleteAll();
     // Sets the present columns of the row with this id; yields the number of rows changed.

@@ -13,6 +13,7 @@
 #include "shell/picture_decoder.h"
 #include "shell/picture_loader.h"
 #include "shell/song_options.h"
+#include "songs/metadata_utils.h"
 #include "songs/song_changes.h"
 #include "views/view_hooks.h"
 
@@ -83,7 +84,8 @@ QCoro::Task<std::optional<QByteArray>> readPictureInBackground(QString path) {
 }
 
 // Brings every copy of the song's data in step with the file just written.
-QCoro::Task<bool> refreshAfterWrite(SongPtr song) {
+// `previousAlbum` is the album title the song was filed under before the edit.
+QCoro::Task<bool> refreshAfterWrite(SongPtr song, QString previousAlbum) {
     song->modified = QDateTime::currentDateTime();
     if (song->isCached && song->cachePath()) {
         QFile::remove(*song->cachePath());
@@ -115,7 +117,7 @@ QCoro::Task<bool> refreshAfterWrite(SongPtr song) {
     }
 
     if (owner)
-        artistAlbumManager().updateArtistAlbum(owner->songList);
+        artistAlbumManager().updateArtistAlbum(owner->songList, song, previousAlbum);
 
     Notifier<int>& edits = song->editNotifier();
     edits.setValue(edits.value() + 1);
@@ -223,6 +225,7 @@ QCoro::Task<MetadataEditOutcome> tryWriteMetadata(SongPtr song, MetadataEdit edi
         co_return MetadataEditOutcome::failed;
     }
 
+    const QString previousAlbum = getAlbum(song);
     song->setTitle(tags.title);
     song->setArtist(tags.artist);
     song->setAlbum(tags.album);
@@ -232,7 +235,7 @@ QCoro::Task<MetadataEditOutcome> tryWriteMetadata(SongPtr song, MetadataEdit edi
     song->setYear(tags.year);
     song->setTrack(tags.track);
     song->setDisc(tags.disc);
-    const bool stored = co_await refreshAfterWrite(song);
+    const bool stored = co_await refreshAfterWrite(song, previousAlbum);
     showCenterMessage(stored ? texts().updateSuccessfully() : texts().updateFailed());
     co_return stored ? MetadataEditOutcome::updated : MetadataEditOutcome::failed;
 }
