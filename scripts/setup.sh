@@ -15,6 +15,7 @@ PACKAGES=(
   libmpv-dev libjack-jackd2-dev libtag1-dev libsdl2-dev libx11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   sox ffmpeg rclone xvfb xauth xdotool imagemagick dbus dbus-x11 gnome-keyring libsecret-tools
+  mpv pulseaudio
   fonts-wqy-microhei fonts-dejavu-core fonts-material-design-icons-iconfont unicode-data
 )
 

@@ -34,8 +34,10 @@
 
 #include <QDir>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 using namespace vestrel;
@@ -170,8 +172,17 @@ TEST_P(TransportScreenshots, BottomControlWhilePlaying) {
     test::expectInside(*view, bar);
     save(QStringLiteral("desktop_bottom_control_1"), 30);
     const double first = shownPosition("bottomSeekBar");
+    // While playing, the track moves by whole pixels only: the position reports in between
+    // change no item, so they draw no frame.
+    QQuickItem* active = test::findItem(view->find(QStringLiteral("bottomSeekBar")), QStringLiteral("activeTrack"));
+    ASSERT_NE(active, nullptr);
+    QList<qreal> widths;
+    QObject::connect(active, &QQuickItem::widthChanged, active, [&] { widths.append(active->width()); });
     save(QStringLiteral("desktop_bottom_control_2"), 300);
     EXPECT_GT(shownPosition("bottomSeekBar"), first);
+    EXPECT_FALSE(widths.isEmpty()) << "the track did not move";
+    for (const qreal width : widths)
+        EXPECT_EQ(width, std::round(width)) << "a fraction of a pixel";
 
     // A tap on the seek bar seeks there (paused, so the short song stays put).
     test::awaitTask(engine->pause());
@@ -208,6 +219,44 @@ TEST_P(TransportScreenshots, BottomControlWhilePlaying) {
     // The desktop-lyrics button only says it is gone.
     view->click(view->find(QStringLiteral("desktopLyricsButton")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("centerMessage")) != nullptr; }, 2000));
+}
+
+// The slider track sits on whole pixels: a fraction that moves the thumb by less than a
+// pixel changes neither part of the track (nothing to redraw); one that crosses a pixel
+// moves both together. Out-of-range fractions stop at the ends.
+TEST_P(TransportScreenshots, SliderTrackMovesByWholePixels) {
+    show("FullWidthTrackShape { objectName: \"track\"; width: 301; height: 10 }", 400, 100);
+    QQuickItem* track = view->find(QStringLiteral("track"));
+    ASSERT_NE(track, nullptr);
+    QQuickItem* active = test::findItem(track, QStringLiteral("activeTrack"));
+    QQuickItem* inactive = test::findItem(track, QStringLiteral("inactiveTrack"));
+    ASSERT_TRUE(active && inactive);
+    QSignalSpy activeMoves(active, &QQuickItem::widthChanged);
+    QSignalSpy inactiveMoves(inactive, &QQuickItem::xChanged);
+    const struct {
+        double fraction;
+        qreal thumb;
+        bool moves;
+    } steps[] = {
+        {0.5, 151, true},      // 150.5 rounds up
+        {0.501, 151, false},   // 150.8
+        {0.5025, 151, false},  // 151.25
+        {0.504, 152, true},    // 151.7
+        {1.2, 301, true},      // past the end
+        {-0.1, 0, true},       // before the start
+        {0.001, 0, false},     // 0.3
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.fraction);
+        activeMoves.clear();
+        inactiveMoves.clear();
+        track->setProperty("fraction", step.fraction);
+        EXPECT_EQ(active->width(), step.thumb);
+        EXPECT_EQ(inactive->x(), step.thumb);
+        EXPECT_EQ(inactive->width(), 301 - step.thumb);
+        EXPECT_EQ(activeMoves.size(), step.moves ? 1 : 0);
+        EXPECT_EQ(inactiveMoves.size(), step.moves ? 1 : 0);
+    }
 }
 
 TEST_P(TransportScreenshots, QueuePanelAndPage) {
