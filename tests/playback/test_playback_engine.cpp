@@ -462,16 +462,16 @@ TEST_F(Engine, TheLyricLineFollowsThePositionAndReachesTheNowPlayingDisplay) {
     player->setTimes(300ms, 10s);  // before the first line: the title again
     EXPECT_EQ(titles, (QList<std::optional<QString>>{"two", std::nullopt}));
 
-    // The line stands still while a song loads (here held in its colours).
-    test::Gate colours;
-    playbackHooks().updateSongColors = [&colours](SongPtr) -> QCoro::Task<> { co_await colours.wait(); };
+    // The line stands still while a song loads (here held in the player's open).
+    test::Gate opening;
+    player->openGate = &opening;
     QCoro::Task<> loading = engine->load();
     ASSERT_TRUE(engine->isTrackLoading());
     player->setTimes(2900ms, 10s);
     EXPECT_EQ(engine->currentLyricsIndexNotifier().value(), -1);
-    colours.open();
+    opening.open();
     run(std::move(loading));
-    playbackHooks().updateSongColors = nullptr;
+    player->openGate = nullptr;
     player->setTimes(2900ms, 10s);
     EXPECT_EQ(engine->currentLyricsIndexNotifier().value(), 2);
     run(engine->load());

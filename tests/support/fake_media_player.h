@@ -2,6 +2,8 @@
 // A media player for tests of the playback engine's rules: it records what it was told,
 // answers at once and reports the position, duration and events the test sets.
 
+#include "gate.h"
+
 #include "playback/media_player.h"
 
 #include <QStringList>
@@ -21,6 +23,8 @@ public:
     // "play", "pause", "stop", "seek 500", "volume 56.8", "af <text>", "shutdown", in order.
     QStringList calls;
     bool openAnswer = true;
+    // When set, an open holds until the test opens the gate (a slow file or server).
+    Gate* openGate = nullptr;
     bool filterAnswer = true;
     bool playing = false;
 
@@ -34,6 +38,8 @@ public:
     QCoro::Task<bool> open(QString address, HttpHeaders headers, std::optional<std::chrono::milliseconds> start,
                            bool play) override {
         opened.append({address, headers, start, play});
+        if (openGate)
+            co_await openGate->wait();
         playing = play;
         m_position = start.value_or(std::chrono::milliseconds(0));
         co_return openAnswer;
