@@ -363,21 +363,27 @@ TEST_P(BigPictureScreens, DetailPages) {
             QQuickItem* card = view->find(QString::fromLatin1(page.card));
             ASSERT_TRUE(card) << page.card;
             card->forceActiveFocus();
-            key(Qt::Key_Return, 100);
-            // Album, folder and playlist covers fly from the card to the page once the cover
-            // has loaded (later on a busy machine); artists have no shared cover.
-            if (QByteArray(page.name) == "artist")
-                EXPECT_FALSE(view->find(QStringLiteral("heroFlyer"))) << page.name;
-            else
-                EXPECT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("heroFlyer")) != nullptr; }, 3000))
-                    << page.name;
-            key(Qt::Key_Return, 650);  // a second activation opens no second page
+            // Enter opens the page at once and the zoom starts: album, folder and playlist
+            // covers fly from the card to the page; artists have no shared cover.
+            QTest::keyClick(&view->window(), Qt::Key_Return);
+            EXPECT_EQ(view->find(QStringLiteral("heroFlyer")) != nullptr, QByteArray(page.name) != "artist")
+                << page.name;
+            // Enter again before the zoom has run (a double press) neither opens a second
+            // page nor closes the one coming in. Once the zoom has ended an Enter would press
+            // the page's back button, so this press must not wait for a frame.
+            QTest::keyClick(&view->window(), Qt::Key_Return);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !view->find(QStringLiteral("heroFlyer")); }, 2000));
             QQuickItem* opened = nullptr;
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] { return (opened = view->find(QString::fromLatin1(page.pageObject))) != nullptr; }, 2000))
                 << page.name;
-            EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 2) << page.name;
+            QObject* navigator = view->find(QStringLiteral("bigNavigator"));
+            EXPECT_EQ(navigator->property("depth").toInt(), 2) << page.name;
+            // Back is taken once the page has come to rest, as a user sees it.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return navigator->property("currentRoute").value<QObject*>()->property("isComplete").toBool(); },
+                2000))
+                << page.name;
             EXPECT_EQ(focusName(), "bigBackButton") << page.name;
             // The rows scroll; the title and the back button stand inside the window.
             QQuickItem* title = view->find(QStringLiteral("bigPageTitle"));
@@ -385,8 +391,8 @@ TEST_P(BigPictureScreens, DetailPages) {
             test::expectInside(*view, title);
             test::expectInside(*view, view->find(QStringLiteral("bigBackButton")));
             save(QString::fromLatin1(page.name) + (narrow ? QStringLiteral("_narrow") : QString()));
-            key(Qt::Key_Escape, 700);
-            EXPECT_EQ(view->find(QStringLiteral("bigNavigator"))->property("depth").toInt(), 1) << page.name;
+            key(Qt::Key_Escape);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return navigator->property("depth").toInt() == 1; }, 2000)) << page.name;
             // The page hands the flag back once its closing zoom has ended.
             EXPECT_TRUE(QTest::qWaitFor([] { return useCurrentSongForBg().value(); }, 2000)) << page.name;
             EXPECT_EQ(focused(), card) << page.name;
