@@ -283,8 +283,8 @@ void BM_PlayLatency(benchmark::State& state) {
         const auto watch = QObject::connect(player, &MediaPlayer::fileLoaded, [&] { loaded = true; });
         QElapsedTimer clock;
         clock.start();
-        if (whilePlaying) {
-            engine.currentIndex = index - 1;
+        // While playing, the song before this one is current (the previous round played it).
+        if (whilePlaying && engine.currentIndex() == (index + kLatencySongs - 1) % kLatencySongs) {
             engine.skipNext();
         } else {
             engine.playIndex(index);
