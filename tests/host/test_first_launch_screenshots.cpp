@@ -186,12 +186,19 @@ QQuickItem* findButton(QQuickItem* item, const char* className, const QStringLis
 
 // The X window of the process `pid` and its top left.
 std::pair<QString, QPoint> xWindowOf(qint64 pid) {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                  QStringLiteral("--pid"), QString::number(pid)});
-    search.waitForFinished(20000);
-    const QString id = QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0);
+    // Asked again until the window shows: xdotool gives up on the whole search when a window
+    // of another program goes away while it looks through them.
+    QString id;
+    (void)QTest::qWaitFor(
+        [&] {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--pid"), QString::number(pid)});
+            search.waitForFinished(5000);
+            id = QString::fromUtf8(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).value(0);
+            return !id.isEmpty();
+        },
+        30000);
     QProcess geometry;
     geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
     geometry.waitForFinished(5000);
