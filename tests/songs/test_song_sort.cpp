@@ -67,15 +67,23 @@ TEST_F(SongSort, EachTypeOrdersTheFixture) {
         bool withIndex;
         QString order;
     } cases[] = {
-        {0, true, unchanged},           {12, true, unchanged},           {13, true, unchanged},
-        {-1, true, unchanged},          {1, true, "s3 s2 s4 s1 s6 zz"},   // code units: "C" < "a"; equal titles keep
-                                                                          // their order
-        {2, true, "zz s6 s1 s2 s4 s3"}, {3, true, "zz s4 s2 s1 s6 s3"},   // X: Gamma 1999, Alpha 2001, Delta without
-                                                                          // year
-        {4, true, "s3 s4 s2 s1 s6 zz"}, {3, false, "zz s2 s1 s6 s4 s3"},  // no index: album keys, then disc and track
-        {5, true, "s2 s1 s3 s6 s4 zz"}, {6, true, "zz s4 s6 s3 s2 s1"},   // track order stays ascending within Alpha
-        {7, true, "s6 zz s3 s1 s4 s2"},                                   // no duration: last in both directions
-        {8, true, "s4 s1 s3 zz s6 s2"}, {9, true, "s2 s3 s1 s4 zz s6"},  {10, true, "s6 zz s4 s1 s3 s2"},
+        {0, true, unchanged},
+        {12, true, unchanged},
+        {13, true, unchanged},
+        {-1, true, unchanged},
+        {1, true, "s3 s2 s4 s1 s6 zz"},  // code units: "C" < "a"; equal titles keep
+                                         // their order
+        {2, true, "zz s6 s1 s2 s4 s3"},
+        {3, true, "zz s4 s2 s1 s6 s3"},  // X: Gamma 1999, Alpha 2001, Delta without
+                                         // year
+        {4, true, "s3 s4 s2 s1 s6 zz"},
+        {3, false, "zz s2 s1 s6 s4 s3"},  // no index: album keys, then disc and track
+        {5, true, "s2 s1 s3 s6 s4 zz"},
+        {6, true, "zz s4 s6 s3 s2 s1"},  // track order stays ascending within Alpha
+        {7, true, "s6 zz s3 s1 s4 s2"},  // no duration: last in both directions
+        {8, true, "s4 s1 s3 zz s6 s2"},
+        {9, true, "s2 s3 s1 s4 zz s6"},
+        {10, true, "s6 zz s4 s1 s3 s2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);

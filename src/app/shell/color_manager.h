@@ -47,13 +47,13 @@ public:
 double relativeLuminance(const QColor& color);
 
 // Every themed colour, in the order of their groups.
-#define VESTREL_MAIN_PAGE_COLORS(X)                                                                          \
-    X(pageBackgroundColor)                                                                                   \
-    X(iconColor)                                                                                             \
-    X(textColor)                                                                                             \
-    X(highlightTextColor) X(switchColor) X(glassColor) X(panelColor) X(sidebarColor) X(bottomColor)          \
-        X(searchFieldColor) X(buttonColor) X(dividerColor) X(selectedItemColor) X(menuColor) X(seekBarColor) \
-            X(volumeBarColor)
+#define VESTREL_MAIN_PAGE_COLORS(X)                                                                              \
+    X(pageBackgroundColor)                                                                                       \
+    X(iconColor)                                                                                                 \
+    X(textColor)                                                                                                 \
+    X(highlightTextColor)                                                                                        \
+    X(switchColor) X(glassColor) X(panelColor) X(sidebarColor) X(bottomColor) X(searchFieldColor) X(buttonColor) \
+        X(dividerColor) X(selectedItemColor) X(menuColor) X(seekBarColor) X(volumeBarColor)
 #define VESTREL_LYRICS_PAGE_COLORS(X) \
     X(lyricsPageBackgroundColor)      \
     X(lyricsPageForegroundColor)      \
@@ -66,14 +66,14 @@ double relativeLuminance(const QColor& color);
 #define VESTREL_THEMED_COLORS(X) VESTREL_MAIN_PAGE_COLORS(X) VESTREL_LYRICS_PAGE_COLORS(X) VESTREL_MINI_VIEW_COLORS(X)
 
 // The pickers for the screen family showing (mini view, else lyrics page, else main pages).
-#define VESTREL_SPECIFIC_COLORS(X)                                                                                    \
-    X(getSpecificBgColor, specificBgColor)                                                                            \
-    X(getSpecificBgBaseColor, specificBgBaseColor)                                                                    \
-    X(getSpecificTextColor, specificTextColor)                                                                        \
-    X(getSpecificIconColor, specificIconColor) X(getSpecificButtonColor, specificButtonColor)                         \
-        X(getSpecificHighlightTextColor, specificHighlightTextColor) X(getSpecificDividerColor, specificDividerColor) \
-            X(getSpecificSelectedItemColor, specificSelectedItemColor)                                                \
-                X(getSpecificLyricsPageCoverArtBaseColor, specificLyricsPageCoverArtBaseColor)
+#define VESTREL_SPECIFIC_COLORS(X)                                                                                  \
+    X(getSpecificBgColor, specificBgColor)                                                                          \
+    X(getSpecificBgBaseColor, specificBgBaseColor)                                                                  \
+    X(getSpecificTextColor, specificTextColor)                                                                      \
+    X(getSpecificIconColor, specificIconColor)                                                                      \
+    X(getSpecificButtonColor, specificButtonColor) X(getSpecificHighlightTextColor, specificHighlightTextColor)     \
+        X(getSpecificDividerColor, specificDividerColor) X(getSpecificSelectedItemColor, specificSelectedItemColor) \
+            X(getSpecificLyricsPageCoverArtBaseColor, specificLyricsPageCoverArtBaseColor)
 
 class ColorManager : public QObject {
     Q_OBJECT

@@ -310,9 +310,8 @@ TEST_P(CollectionScreenshots, PhoneForms) {
     EXPECT_EQ(
         shownTexts(QStringLiteral("collectionTileName")),
         QStringList({tr("Favorites", "我喜欢的"), "Road Trip", "Late Night Jazz", QString::fromUtf8("周末的歌")}));
-    EXPECT_EQ(
-        shownTexts(QStringLiteral("collectionTileSubtitle")),
-        QStringList({tr("1 song", "1 首"), tr("3 songs", "3 首"), tr("0 songs", "0 首"), tr("0 songs", "0 首")}));
+    EXPECT_EQ(shownTexts(QStringLiteral("collectionTileSubtitle")),
+              QStringList({tr("1 song", "1 首"), tr("3 songs", "3 首"), tr("0 songs", "0 首"), tr("0 songs", "0 首")}));
     test::expectInside(*view, view->root());
     save(QStringLiteral("phone_playlists"));
 
