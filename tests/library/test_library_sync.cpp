@@ -888,6 +888,7 @@ TEST_F(SyncTest, AnEmptiedFolderKeepsEveryPlaylistFavouriteAndPlayUntilItIsBack)
         song("c.mp3")->playCount = 3;
         song("c.mp3")->lastPlayed = kBase;
         awaitTask(library().updatePlayCount(song("c.mp3")));
+        playlistWriter().waitForDone();  // the star's list file is written behind the toggle
         const QString roadFile = playlistManager().getPlaylistByName("Road")->songListFile;
         const QString favoriteFile = playlistManager().favorite()->songListFile;
         const QByteArray road = readAll(roadFile), favorite = readAll(favoriteFile);
@@ -922,6 +923,7 @@ TEST_F(SyncTest, AnEmptiedFolderKeepsEveryPlaylistFavouriteAndPlayUntilItIsBack)
 
         awaitTask(playlistManager().deletePlaylist(playlistManager().getPlaylistByName("Road")));
         toggleFavoriteState(song("b.mp3"));
+        playlistWriter().waitForDone();
         setLibrary(nullptr);
         server.stop();
     }
