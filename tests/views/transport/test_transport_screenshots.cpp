@@ -207,7 +207,15 @@ TEST_P(TransportScreenshots, BottomControlWhilePlaying) {
     QTest::mouseRelease(&view->window(), Qt::LeftButton, Qt::NoModifier, at(0.3, 15));
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->getPosition() < 500ms && !logic->dragValue(); }, 3000))
         << engine->getPosition().count();
-    const auto dragged = engine->getPosition();
+    // The player may first report the nearest frame before the exact one: take the position
+    // once it has held still for a while.
+    auto dragged = engine->getPosition();
+    for (int still = 0, tries = 0; still < 3 && tries < 30; ++tries) {
+        QTest::qWait(100);
+        const auto now = engine->getPosition();
+        still = now == dragged ? still + 1 : 0;
+        dragged = now;
+    }
     QTest::mousePress(&view->window(), Qt::LeftButton, Qt::NoModifier, at(0.3, 0));
     for (const double fraction : {0.3, 0.6, 0.9})
         QTest::mouseMove(&view->window(), at(fraction, 30));
