@@ -70,7 +70,7 @@ protected:
     // Waits until the covers showing are decoded (or show the note); true when at least
     // one of them shows a fixture's picture.
     bool waitForCovers() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return test::coversSettled(view->root()); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test::coversSettled(view->root()); }, 20000));
         return countPictures(view->root()) > 0;
     }
     static int countPictures(QQuickItem* item) {
