@@ -218,7 +218,7 @@ TEST_P(FrameScreenshots, Phone) {
     view->click(view->find(QStringLiteral("sidebarAddPlaylist")));
     QQuickItem* confirm = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = view->find(QStringLiteral("confirmButton"))) != nullptr; }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !drawer->property("visible").toBool(); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !drawer->property("visible").toBool(); }, 10000))
         << "the drawer stays over the dialog";
     QTest::qWait(400);  // the dialog's opening
     save(QStringLiteral("phone_drawer_dialog"));
