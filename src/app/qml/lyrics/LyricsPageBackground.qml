@@ -21,9 +21,11 @@ Item {
 
     layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
 
+    // The cover as the blur's source, laid out at the blur's size.
     Rectangle {
         id: cover
-        anchors.fill: parent
+        width: Math.max(1, Math.ceil(background.width * background.blurScale))
+        height: Math.max(1, Math.ceil(background.height * background.blurScale))
         visible: false
         color: ColorManager.specificLyricsPageCoverArtBaseColor
 
@@ -35,28 +37,18 @@ Item {
         }
     }
 
-    ShaderEffectSource {
-        id: smallCover
-        width: Math.max(1, Math.ceil(background.width * background.blurScale))
-        height: Math.max(1, Math.ceil(background.height * background.blurScale))
-        visible: false
-        sourceItem: background.vivid ? cover : null
-        textureSize: Qt.size(width, height)
-        smooth: true
-    }
-
     FastBlur {
         objectName: "lyricsPageBlur"
-        width: smallCover.width
-        height: smallCover.height
+        width: cover.width
+        height: cover.height
         visible: background.vivid
-        source: smallCover
+        source: cover
         radius: Math.min(64, background.blurRadius * 1.6) * background.blurScale
         // The cover rarely changes: the blurred picture is kept until it does.
         cached: true
         transform: Scale {
-            xScale: background.width / smallCover.width
-            yScale: background.height / smallCover.height
+            xScale: background.width / cover.width
+            yScale: background.height / cover.height
         }
     }
 
