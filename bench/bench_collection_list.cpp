@@ -2,7 +2,9 @@
 // albums, 3,000 artists): the first fill of a page, a search keystroke (the refill it
 // runs; the limit is 30 ms), random order, and in a 1280 x 800 window the albums page
 // opening and scrolling to its end (frame intervals; every album has a cover file, which
-// the image provider decodes on its worker threads at the size drawn).
+// the image provider decodes on its worker threads at the size drawn). With
+// QSG_RENDER_TIMING=1 the scroll also reports the parts of its frames (polish, sync,
+// render, swap: median and 95th percentile).
 
 #include "collections/artist_album_manager.h"
 #include "settings/setting.h"
@@ -13,6 +15,7 @@
 
 #include "bench_frame_intervals.h"
 #include "bench_library_shape.h"
+#include "bench_render_timing.h"
 #include "bench_window_parts.h"
 
 #include "qt_benchmark_main.h"
@@ -102,6 +105,7 @@ BENCHMARK(BM_Randomize)->Unit(benchmark::kMillisecond);
 void BM_WindowOpenAndScroll(benchmark::State& state) {
     classifiedLibrary();
     for (auto _ : state) {
+        bench::RenderTiming timing;
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
         registerCoverImageProvider(view.engine());
@@ -134,9 +138,10 @@ void BM_WindowOpenAndScroll(benchmark::State& state) {
             &view, &QQuickWindow::frameSwapped, &view,
             [&] {
                 const qint64 now = clock.nsecsElapsed();
-                if (firstFrameMs < 0)
+                if (firstFrameMs < 0) {
                     firstFrameMs = double(now) / 1e6;
-                else
+                    timing.restart();
+                } else
                     intervals.push_back(double(now - lastFrame) / 1e6);
                 lastFrame = now;
                 const qreal end = grid->property("contentHeight").toReal() - grid->height();
@@ -154,6 +159,7 @@ void BM_WindowOpenAndScroll(benchmark::State& state) {
 
         state.counters["first_frame_ms"] = firstFrameMs;
         bench::reportFrameIntervals(state, std::move(intervals));
+        timing.report(state);
     }
 }
 BENCHMARK(BM_WindowOpenAndScroll)->Iterations(1)->Unit(benchmark::kSecond);

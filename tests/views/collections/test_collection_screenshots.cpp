@@ -25,9 +25,11 @@
 #include "views/frames/frame_timings.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QQuickItem>
+#include <QSGRendererInterface>
 #include <QTest>
 
 using namespace vestrel;
@@ -265,6 +267,55 @@ TEST_P(CollectionScreenshots, DesktopGrids) {
         EXPECT_FALSE(text->property("truncated").toBool()) << text->property("text").toString().toStdString();
     expectNamesInCells();
     save(QStringLiteral("desktop_artists_narrow"));
+}
+
+// The covers of a grid are rounded without an offscreen pass each: after scrolling to the
+// end and back, every cover whole in the window shows its own album's picture in the middle
+// and the page behind its corners.
+TEST_P(CollectionScreenshots, ScrolledGridCoversShowTheirOwnRoundedPictures) {
+    albumsUseLargePictureNotifier().setValue(true);
+    show("LandscapeView", 1280, 560);
+    layersManager().switchRootLayer(QStringLiteral("albums"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownItems(QStringLiteral("collectionCover")).isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return coversShown(); }, 3000));
+    QQuickItem* grid = view->find(QStringLiteral("collectionGrid"));
+    ASSERT_NE(grid, nullptr);
+    for (const char* move : {"positionViewAtEnd", "positionViewAtBeginning", "positionViewAtEnd"}) {
+        QMetaObject::invokeMethod(grid, move);
+        QTest::qWait(100);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return coversShown(); }, 3000)) << move;
+    }
+    QTest::qWait(100);
+
+    QHash<QString, QColor> middles;  // each album's picture, in the middle
+    for (int i = 0; i < int(std::size(kRecords)); ++i)
+        middles.insert(QString::fromUtf8(kRecords[i].album), QImage::fromData(coverPng(i)).pixelColor(48, 48));
+    const bool drawsShaders = view->window().rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+    const QImage window = view->window().grabWindow();
+    auto colorAt = [&](QQuickItem* item, QPointF at) {
+        const QPointF scene = item->mapToScene(at) * window.devicePixelRatio();
+        return window.pixelColor(int(scene.x()), int(scene.y()));
+    };
+    auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 &&
+               std::abs(a.blue() - b.blue()) <= 16;
+    };
+    const QList<QQuickItem*> covers = shownItems(QStringLiteral("collectionCover"));
+    ASSERT_GE(covers.size(), 4);
+    for (QQuickItem* cover : covers) {
+        const QString album = cover->parentItem()->property("name").toString();
+        const QColor middle = colorAt(cover, QPointF(cover->width() / 2, cover->height() / 2));
+        EXPECT_TRUE(near(middle, middles.value(album)))
+            << album.toStdString() << " shows " << middle.name().toStdString();
+        if (!drawsShaders)
+            continue;
+        // Just inside the corner, the page between the cells shows, not the picture.
+        const QColor page = colorAt(cover, QPointF(-5, cover->height() / 2));
+        const QColor corner = colorAt(cover, QPointF(1.5, 1.5));
+        EXPECT_TRUE(near(corner, page)) << album.toStdString() << " corner " << corner.name().toStdString() << " page "
+                                        << page.name().toStdString();
+    }
+    save(QStringLiteral("desktop_albums_scrolled"));
 }
 
 TEST_P(CollectionScreenshots, PhoneForms) {

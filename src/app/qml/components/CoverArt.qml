@@ -96,34 +96,30 @@ Item {
         }
     }
 
+    // The corners are rounded by a shader that draws the picture straight from its texture
+    // (no layer, no mask: a long list scrolls without an offscreen pass per cover). The
+    // software renderer draws no shaders: there the picture itself shows, square.
+    readonly property bool roundsByShader: root.radius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+
     Item {
         id: surface
         anchors.fill: parent
-        // The software renderer draws no effects: there the corners stay square rather
-        // than the cover disappearing.
-        layer.enabled: root.radius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.smooth: true
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: surface.width
-                height: surface.height
-                radius: root.radius
-            }
-        }
 
         Rectangle {
             anchors.fill: parent
+            radius: root.radius
             color: root.color
         }
 
         // The image shown last stays until the next one is ready.
         Image {
             id: previous
+            readonly property bool shows: image.status === Image.Loading && status === Image.Ready
             anchors.fill: parent
             asynchronous: true
             fillMode: image.fillMode
             sourceSize: image.sourceSize
-            visible: image.status === Image.Loading && status === Image.Ready
+            visible: shows && !root.roundsByShader
         }
 
         Image {
@@ -134,10 +130,36 @@ Item {
             fillMode: root.hasSize ? Image.PreserveAspectFit : Image.PreserveAspectCrop
             sourceSize.width: root.hasSize && root.resize ? Math.floor(root.size * 4) : 0
             source: coverSource.content === CoverArtSource.Image ? coverSource.source : ""
-            visible: status === Image.Ready
+            visible: status === Image.Ready && !root.roundsByShader
             onStatusChanged: {
                 if (status === Image.Ready)
                     previous.source = source
+            }
+        }
+
+        Loader {
+            anchors.fill: parent
+            active: root.roundsByShader
+            sourceComponent: ShaderEffect {
+                readonly property Image shown: previous.shows ? previous : image
+                readonly property var source: shown
+                // Where the picture lies, centred and fitted into or cropped to the item as
+                // the image's fill mode says, in fractions of the item.
+                readonly property vector4d imageRect: {
+                    const w = Math.max(1, width)
+                    const h = Math.max(1, height)
+                    const iw = Math.max(1, shown.implicitWidth)
+                    const ih = Math.max(1, shown.implicitHeight)
+                    const scale = shown.fillMode === Image.PreserveAspectFit ? Math.min(w / iw, h / ih)
+                                                                             : Math.max(w / iw, h / ih)
+                    const pw = iw * scale
+                    const ph = ih * scale
+                    return Qt.vector4d((w - pw) / 2 / w, (h - ph) / 2 / h, pw / w, ph / h)
+                }
+                readonly property size itemSize: Qt.size(width, height)
+                readonly property real radius: Math.min(root.radius, width / 2, height / 2)
+                visible: shown.status === Image.Ready
+                fragmentShader: "qrc:/shaders/rounded_image.frag.qsb"
             }
         }
 

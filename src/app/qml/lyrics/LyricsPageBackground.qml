@@ -4,7 +4,10 @@ import Vestrel
 
 // Behind a lyrics page: in the vivid lyrics-page theme the current song's cover filling
 // the page, blurred, under its colour at alpha 180 (which follows a new song over 300 ms);
-// over it, in every theme, the page's fill colour.
+// over it, in every theme, the page's fill colour. The backdrop is drawn into one texture
+// and kept until it changes (a new picture or colour): while the page fades in and out
+// over the pages below and while its lines move, it costs one picture to draw instead of
+// a full-window blur, tint and fill.
 Item {
     id: background
 
@@ -12,10 +15,17 @@ Item {
     property real blurRadius: 30
 
     readonly property bool vivid: ColorManager.lyricsPageThemeNotifier.value === Theme.ThemeType.vivid
+    // The cover is blurred at a quarter of the page's size and stretched back over it: a
+    // picture blurred this far looks the same, at a sixteenth of the work.
+    readonly property real blurScale: 0.25
 
+    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+
+    // The cover as the blur's source, laid out at the blur's size.
     Rectangle {
         id: cover
-        anchors.fill: parent
+        width: Math.max(1, Math.ceil(background.width * background.blurScale))
+        height: Math.max(1, Math.ceil(background.height * background.blurScale))
         visible: false
         color: ColorManager.specificLyricsPageCoverArtBaseColor
 
@@ -29,12 +39,17 @@ Item {
 
     FastBlur {
         objectName: "lyricsPageBlur"
-        anchors.fill: parent
+        width: cover.width
+        height: cover.height
         visible: background.vivid
         source: cover
-        radius: Math.min(64, background.blurRadius * 1.6)
+        radius: Math.min(64, background.blurRadius * 1.6) * background.blurScale
         // The cover rarely changes: the blurred picture is kept until it does.
         cached: true
+        transform: Scale {
+            xScale: background.width / cover.width
+            yScale: background.height / cover.height
+        }
     }
 
     Rectangle {
