@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -217,88 +218,163 @@ qint64 residentKilobytes(qint64 pid, const QString& field = QStringLiteral("VmRS
     return rss.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
-// The local time stamp a bare Qt Quick window prints at its first frame, or none when
-// it did not show one within 30 s.
-std::optional<QDateTime> bareWindowFirstFrame() {
+// What a bare Qt Quick window showed: the local time stamp of its first frame and its
+// resident memory (VmRSS, kilobytes) 500 ms later, as the program's is read once loaded.
+struct BareWindow {
+    QDateTime firstFrame;
+    qint64 residentKilobytes = 0;
+};
+
+// Launches the bare window; none when it showed no frame within 30 s.
+std::optional<BareWindow> launchBareWindow() {
     QProcess bare;
-    bare.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bare_quick_window"), {});
+    bare.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bare_quick_window"), {QStringLiteral("500")});
     if (!bare.waitForFinished(30000))
         return std::nullopt;
-    const QString out = QString::fromUtf8(bare.readAllStandardOutput()).trimmed();
-    const QString prefix = QStringLiteral("First frame ");
-    if (!out.startsWith(prefix))
+    const QStringList lines = QString::fromUtf8(bare.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QString framePrefix = QStringLiteral("First frame ");
+    const QString residentPrefix = QStringLiteral("Resident ");
+    BareWindow window;
+    for (const QString& line : lines) {
+        if (line.startsWith(framePrefix))
+            window.firstFrame = QDateTime::fromString(line.mid(framePrefix.size()).trimmed(),
+                                                      QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        else if (line.startsWith(residentPrefix))
+            window.residentKilobytes = line.mid(residentPrefix.size()).trimmed().toLongLong();
+    }
+    if (!window.firstFrame.isValid())
         return std::nullopt;
-    return QDateTime::fromString(out.mid(prefix.size()), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return window;
 }
 
-// Starts build/<type>/bin/vestrel on a local library of 100,000 songs of either shape, or
-// an empty one (the data home's "vestrel" is the benchmark's data directory), and reads the
-// log: launch to first frame, to the songs shown, to the whole load (index, history,
-// playlists), and the resident memory once loaded. Each iteration also launches a bare Qt
-// Quick window and reports its first frame and the program's ratio to it.
+// One launch of the program: launch to first frame, to the songs shown and to the whole
+// load, and the resident memory (kilobytes) 500 ms after the load.
+struct ProgramLaunch {
+    double firstFrameMs = 0;
+    std::optional<double> songsShownMs;
+    double loadedMs = 0;
+    qint64 residentKilobytes = 0;
+    qint64 anonymousKilobytes = 0;
+    qint64 fileKilobytes = 0;
+};
+
+// Starts build/<type>/bin/vestrel on the library of `shape` (the data home's "vestrel" is
+// the benchmark's data directory) and reads its log; none when it did not log its first
+// frame and the loaded library within 30 s.
+std::optional<ProgramLaunch> launchProgram(Shape shape) {
+    prepare(SourceType::local, shape);
+    static QTemporaryDir homes[3];
+    QTemporaryDir& home = homes[shape];
+    const QString link = home.filePath(QStringLiteral("vestrel"));
+    if (!QFileInfo::exists(link)) {
+        QFile version(appDir(shape).filePath(QStringLiteral("version.json")));
+        version.open(QIODevice::WriteOnly);
+        version.write("\"4.6.1\"");
+        version.close();
+        QFile::link(appDir(shape).path(), link);
+    }
+    const QString logs = appDir(shape).filePath(QStringLiteral("logs"));
+    const QString count = QString::number(songCount(shape));
+    QDir(logs).removeRecursively();
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    program.setProcessEnvironment(env);
+    const QDateTime launched = QDateTime::currentDateTime();
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vestrel"), {});
+    QElapsedTimer waited;
+    waited.start();
+    std::optional<QDateTime> frame, loaded;
+    while (!(frame && loaded) && waited.elapsed() < 30000) {
+        QThread::msleep(5);
+        frame = loggedAt(logs, QStringLiteral("First frame"));
+        loaded = loggedAt(logs, QStringLiteral("Library loaded with ") + count + QStringLiteral(" songs"));
+    }
+    const std::optional<QDateTime> shown = loggedAt(logs, QStringLiteral("Songs shown: ") + count);
+    std::optional<ProgramLaunch> result;
+    if (frame && loaded) {
+        QThread::msleep(500);  // settled
+        ProgramLaunch launch;
+        launch.firstFrameMs = double(launched.msecsTo(*frame));
+        if (shown)
+            launch.songsShownMs = double(launched.msecsTo(*shown));
+        launch.loadedMs = double(launched.msecsTo(*loaded));
+        launch.residentKilobytes = residentKilobytes(program.processId());
+        launch.anonymousKilobytes = residentKilobytes(program.processId(), QStringLiteral("RssAnon"));
+        launch.fileKilobytes = residentKilobytes(program.processId(), QStringLiteral("RssFile"));
+        result = launch;
+    }
+    program.terminate();
+    program.waitForFinished();
+    return result;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1.0 : values[values.size() / 2];
+}
+
+// Launches the program on a local library of 100,000 songs of either shape, or an empty
+// one, and reports launch to first frame, to the songs shown, to the whole load (index,
+// history, playlists), and the resident memory once loaded. Each iteration also launches a
+// bare Qt Quick window (first frame, and resident memory once settled) and, for a library
+// with songs, the program on the empty library, so that every figure has its baseline from
+// the same iteration: the program's ratio to the bare window's first frame, the empty
+// program's memory over the bare window's, and the songs' memory over the empty program's
+// (per song). Memory figures are medians over the iterations, in MB of 2^20 bytes.
 void BM_LaunchProgram(benchmark::State& state) {
     const auto shape = Shape(state.range(0));
     state.SetLabel(shape == soup ? "word soup" : shape == realistic ? "realistic" : "empty");
-    prepare(SourceType::local, shape);
-    QFile version(appDir(shape).filePath(QStringLiteral("version.json")));
-    version.open(QIODevice::WriteOnly);
-    version.write("\"4.6.1\"");
-    version.close();
-    QTemporaryDir home;
-    QFile::link(appDir(shape).path(), home.filePath(QStringLiteral("vestrel")));
-    const QString logs = appDir(shape).filePath(QStringLiteral("logs"));
-    const QString count = QString::number(songCount(shape));
-    std::vector<double> frames, bareFrames, shownTimes;
+    std::vector<double> frames, bareFrames, shownTimes, loadedTimes, rss, anon, file, bareRss, emptyRss;
     for (auto _ : state) {
-        QDir(logs).removeRecursively();
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-        program.setProcessEnvironment(env);
-        const QDateTime launched = QDateTime::currentDateTime();
-        program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/vestrel"), {});
-        QElapsedTimer waited;
-        waited.start();
-        std::optional<QDateTime> frame, loaded;
-        while (!(frame && loaded) && waited.elapsed() < 30000) {
-            QThread::msleep(5);
-            frame = loggedAt(logs, QStringLiteral("First frame"));
-            loaded = loggedAt(logs, QStringLiteral("Library loaded with ") + count + QStringLiteral(" songs"));
-        }
-        const std::optional<QDateTime> shown = loggedAt(logs, QStringLiteral("Songs shown: ") + count);
-        if (!frame || !loaded) {
+        const std::optional<ProgramLaunch> launch = launchProgram(shape);
+        if (!launch) {
             state.SkipWithError("the program did not log its first frame and the loaded library");
             break;
         }
-        QThread::msleep(500);  // settled
-        frames.push_back(double(launched.msecsTo(*frame)));
-        if (shown)
-            shownTimes.push_back(double(launched.msecsTo(*shown)));
-        state.counters["stores_loaded_ms"] = double(launched.msecsTo(*loaded));
-        state.counters["rss_MB"] = double(residentKilobytes(program.processId())) / 1024.0;
-        state.counters["rss_anon_MB"] =
-            double(residentKilobytes(program.processId(), QStringLiteral("RssAnon"))) / 1024.0;
-        state.counters["rss_file_MB"] =
-            double(residentKilobytes(program.processId(), QStringLiteral("RssFile"))) / 1024.0;
-        program.terminate();
-        program.waitForFinished();
+        frames.push_back(launch->firstFrameMs);
+        if (launch->songsShownMs)
+            shownTimes.push_back(*launch->songsShownMs);
+        loadedTimes.push_back(launch->loadedMs);
+        rss.push_back(double(launch->residentKilobytes) / 1024.0);
+        anon.push_back(double(launch->anonymousKilobytes) / 1024.0);
+        file.push_back(double(launch->fileKilobytes) / 1024.0);
+
+        if (shape == empty) {
+            emptyRss.push_back(rss.back());
+        } else {
+            const std::optional<ProgramLaunch> emptyLaunch = launchProgram(empty);
+            if (!emptyLaunch) {
+                state.SkipWithError("the program did not load the empty library");
+                break;
+            }
+            emptyRss.push_back(double(emptyLaunch->residentKilobytes) / 1024.0);
+        }
 
         const QDateTime bareLaunched = QDateTime::currentDateTime();
-        const std::optional<QDateTime> bareFrame = bareWindowFirstFrame();
-        if (!bareFrame) {
+        const std::optional<BareWindow> bare = launchBareWindow();
+        if (!bare) {
             state.SkipWithError("the bare Qt Quick window showed no frame");
             break;
         }
-        bareFrames.push_back(double(bareLaunched.msecsTo(*bareFrame)));
+        bareFrames.push_back(double(bareLaunched.msecsTo(bare->firstFrame)));
+        bareRss.push_back(double(bare->residentKilobytes) / 1024.0);
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? -1.0 : values[values.size() / 2];
-    };
     state.counters["first_frame_ms"] = median(frames);
     state.counters["songs_shown_ms"] = median(shownTimes);
+    state.counters["stores_loaded_ms"] = median(loadedTimes);
     state.counters["bare_first_frame_ms"] = median(bareFrames);
     state.counters["first_frame_ratio"] = median(bareFrames) > 0 ? median(frames) / median(bareFrames) : -1.0;
+    state.counters["rss_MB"] = median(rss);
+    state.counters["rss_anon_MB"] = median(anon);
+    state.counters["rss_file_MB"] = median(file);
+    state.counters["bare_rss_MB"] = median(bareRss);
+    state.counters["empty_rss_MB"] = median(emptyRss);
+    state.counters["empty_over_bare_MB"] = median(emptyRss) - median(bareRss);
+    if (shape != empty) {
+        state.counters["songs_over_empty_MB"] = median(rss) - median(emptyRss);
+        state.counters["bytes_per_song"] = (median(rss) - median(emptyRss)) * 1048576.0 / songCount(shape);
+    }
 }
 BENCHMARK(BM_LaunchProgram)->Arg(empty)->Arg(soup)->Arg(realistic)->Unit(benchmark::kMillisecond)->Iterations(5);
 

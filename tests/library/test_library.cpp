@@ -11,6 +11,7 @@
 #include "library/library_services.h"
 #include "library/song_row_mapper.h"
 #include "songs/cover_picture.h"
+#include "songs/pinyin.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDir>
@@ -234,6 +235,54 @@ TEST_F(LibraryTest, LoadKeepsTheRecordTheIdMapHolds) {
     ASSERT_EQ(library->songList.size(), 2);
     EXPECT_EQ(library->songList[0], a);
     EXPECT_EQ(library->songMap.value("/m/b.mp3"), library->songList[1]);
+}
+
+// A library holds its records for the whole run: texts that recur across rows (artist,
+// album, their sort keys) are held once however the rows are ordered, and no text keeps
+// room it does not use (the file's UTF-8 is longer than the text beyond ASCII).
+TEST_F(LibraryTest, ALoadHoldsRecurringTextsOnceAndNoSpareRoom) {
+    constexpr int kRows = 12000, kArtists = 4000, kAlbums = 9000;  // more names than rows in a page
+    const auto artistOf = [](int i) { return QStringLiteral("周杰伦 %1").arg((i * 7) % kArtists); };
+    const auto albumOf = [](int i) { return QStringLiteral("Album 叶惠美 %1").arg((i * 13) % kAlbums); };
+    {
+        auto library = makeLibrary();
+        QList<MetadataRowChanges> rows;
+        for (int i = 0; i < kRows; ++i) {
+            auto row = MetadataRowChanges::insert(QStringLiteral("/音乐/%1/歌 %2.flac").arg(i % 50).arg(i));
+            row.title = QStringLiteral("晴天 %1").arg(i);
+            row.artist = artistOf(i);
+            row.album = albumOf(i);
+            row.albumArtist = artistOf(i);
+            rows << std::move(row);
+        }
+        test::awaitTask(library->db.insertBatch(rows));
+    }
+    auto library = makeLibrary();
+    test::awaitTask(library->load());
+    ASSERT_EQ(library->songList.size(), kRows);
+    QHash<QString, const Song*> firstWithArtist, firstWithAlbum;
+    for (const SongPtr& song : library->songList) {
+        ASSERT_EQ(song->id.capacity(), song->id.size()) << song->id.toStdString();
+        ASSERT_EQ(song->tags.title->capacity(), song->tags.title->size());
+        ASSERT_EQ(song->compareTitle, toPinyin(*song->tags.title));
+
+        const Song*& artistHolder = firstWithArtist[*song->tags.artist];
+        if (!artistHolder)
+            artistHolder = song.get();
+        ASSERT_EQ(song->tags.artist->constData(), artistHolder->tags.artist->constData());
+        ASSERT_EQ(song->tags.albumArtist->constData(), artistHolder->tags.artist->constData());
+        ASSERT_EQ(song->compareArtist, toPinyin(*song->tags.artist));
+        ASSERT_EQ(song->compareArtist.constData(), artistHolder->compareArtist.constData());
+
+        const Song*& albumHolder = firstWithAlbum[*song->tags.album];
+        if (!albumHolder)
+            albumHolder = song.get();
+        ASSERT_EQ(song->tags.album->constData(), albumHolder->tags.album->constData());
+        ASSERT_EQ(song->compareAlbum, toPinyin(*song->tags.album));
+        ASSERT_EQ(song->compareAlbum.constData(), albumHolder->compareAlbum.constData());
+    }
+    EXPECT_EQ(firstWithArtist.size(), kArtists);
+    EXPECT_EQ(firstWithAlbum.size(), kAlbums);
 }
 
 TEST_F(LibraryTest, RewriteStoresTheNewOrderAndUpdatesTouchOnlyTheirColumns) {

@@ -233,6 +233,7 @@ QCoro::Task<> Library::load() {
         songMap.clear();
     }
     noticeSetAsideDatabase();
+    songList.squeeze();  // grown a page at a time; held for the whole run
     m_loadingRows = false;
     isSynced = true;
     m_tableMatchesList = true;

@@ -102,7 +102,12 @@ public:
         // The file stores UTF-8; converting here is cheaper than asking SQLite for UTF-16.
         const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
         const int bytes = sqlite3_column_bytes(m_stmt, column);
-        return QString::fromUtf8(data, bytes);
+        QString text = QString::fromUtf8(data, bytes);
+        // The decoder reserves one character per byte; a text beyond ASCII comes out
+        // shorter. Rows stay in the library for the whole run, so they give the rest back.
+        if (text.size() < bytes)
+            text.squeeze();
+        return text;
     }
 
 private:

@@ -3,8 +3,6 @@
 #include "core/app_globals.h"
 #include "core/local_time.h"
 
-#include <algorithm>
-
 namespace vestrel {
 
 namespace {
@@ -74,17 +72,11 @@ void SharedTexts::share(int field, std::optional<QString>& text) {
         text = last;
         return;
     }
-    // FNV-1a over the first characters and the length picks the one slot a text may sit in.
-    const QChar* data = text->constData();
-    const qsizetype n = text->size();
-    quint32 hash = 2166136261u ^ quint32(n);
-    for (qsizetype i = 0; i < std::min<qsizetype>(n, 24); ++i)
-        hash = (hash ^ data[i].unicode()) * 16777619u;
-    QString& slot = m_slots[hash % m_slots.size()];
-    if (!slot.isNull() && slot == *text)
-        text = slot;
+    const auto it = m_pool.constFind(*text);
+    if (it != m_pool.cend())
+        text = *it;
     else
-        slot = *text;
+        m_pool.insert(*text);
     last = *text;
 }
 

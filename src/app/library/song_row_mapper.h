@@ -4,6 +4,8 @@
 #include "library/metadata_db.h"
 #include "songs/song.h"
 
+#include <QSet>
+
 #include <array>
 
 namespace vestrel {
@@ -25,10 +27,9 @@ struct MetadataRecordParts {
 };
 
 // Hands out one copy of equal texts, so that the tags which recur across a library
-// (format, artist, album, album artist, genre) mostly cost one string per distinct value
-// rather than one per song. A text is looked for in one slot of a fixed table, which
-// keeps each test cheap while a load maps 100,000 rows; a text that lost its slot to
-// another is kept as its own copy. Used by one thread at a time.
+// (format, artist, album, album artist, genre) cost one string per distinct value rather
+// than one per song, whatever the order of the rows. Every distinct text stays in the pool
+// until the pool is dropped (after a load). Used by one thread at a time.
 class SharedTexts {
 public:
     // `field` numbers the tag (0 to kFields - 1): rows in library order often repeat the
@@ -38,7 +39,7 @@ public:
     static constexpr int kFields = 5;
 
 private:
-    std::array<QString, 8192> m_slots;
+    QSet<QString> m_pool;
     std::array<QString, kFields> m_last;
 };
 

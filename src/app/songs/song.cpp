@@ -15,6 +15,23 @@ QString optionalTime(const std::optional<QDateTime>& value) {
     return value ? value->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : QStringLiteral("null");
 }
 
+// Artist and album names recur across a library, in any order: each name's sort key is
+// made once and shared by every record that shows the name. Titles seldom recur and take
+// toPinyin's short memory alone. A text without Chinese is its own key and is not kept.
+QString recurringSortKey(const QString& text) {
+    constexpr qsizetype kKeptKeys = 65536;
+    thread_local QHash<QString, QString> keys;
+    if (const auto it = keys.constFind(text); it != keys.cend())
+        return it.value();
+    QString key = toPinyin(text);
+    if (key.constData() != text.constData()) {
+        if (keys.size() >= kKeptKeys)
+            keys.clear();
+        keys.insert(text, key);
+    }
+    return key;
+}
+
 }  // namespace
 
 Song::Song(SongTags tags, QString id, Options options)
@@ -43,8 +60,8 @@ Song::Song(SongTags tags, QString id, Options options)
         isCached = fileExistsIn(getCachesPath(source), idDigest);
 
     compareTitle = toPinyin(getTitle(this));
-    compareArtist = toPinyin(getArtist(this));
-    compareAlbum = toPinyin(getAlbum(this));
+    compareArtist = recurringSortKey(getArtist(this));
+    compareAlbum = recurringSortKey(getAlbum(this));
 }
 
 Song::~Song() = default;

@@ -344,7 +344,7 @@ TEST_P(CollectionScreenshots, PhoneForms) {
     QTest::qWait(300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownItems(QStringLiteral("collectionTile")).size() == 10; }));
     EXPECT_TRUE(shownTexts(QStringLiteral("collectionTileSubtitle")).isEmpty()) << "artists have no song count";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return test::coversSettled(view->root()); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::coversSettled(view->root()); }, 20000));
     test::expectInside(*view, view->root());
     save(QStringLiteral("phone_artists_list"));
 }

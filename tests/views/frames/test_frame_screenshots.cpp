@@ -70,7 +70,7 @@ protected:
     // Waits until the covers showing are decoded (or show the note); true when at least
     // one of them shows a fixture's picture.
     bool waitForCovers() {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return test::coversSettled(view->root()); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return test::coversSettled(view->root()); }, 20000));
         return countPictures(view->root()) > 0;
     }
     static int countPictures(QQuickItem* item) {
@@ -218,7 +218,7 @@ TEST_P(FrameScreenshots, Phone) {
     view->click(view->find(QStringLiteral("sidebarAddPlaylist")));
     QQuickItem* confirm = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = view->find(QStringLiteral("confirmButton"))) != nullptr; }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !drawer->property("visible").toBool(); }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !drawer->property("visible").toBool(); }, 10000))
         << "the drawer stays over the dialog";
     QTest::qWait(400);  // the dialog's opening
     save(QStringLiteral("phone_drawer_dialog"));

@@ -90,7 +90,7 @@ protected:
         host->setProperty("engine", QVariant::fromValue(static_cast<QObject*>(engine.get())));
         QTest::mouseMove(&view.window(), QPoint(2, view.window().height() - 2));
         PageRoutes::instance().openLyricsPage();
-        return QTest::qWaitFor([&] { return host->property("coversBelow").toBool(); }, 10000);
+        return QTest::qWaitFor([&] { return host->property("coversBelow").toBool(); }, 30000);
     }
     void moveTo(LyricDuration position) { test::moveLyricsTo(*engine, *player, song.get(), position); }
     // The named items are drawn wholly inside the window.

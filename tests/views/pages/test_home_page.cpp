@@ -238,8 +238,8 @@ TEST_F(HomePage, CardOpensItsPageOnHomeOnceTheCoverHasLoaded) {
     ASSERT_FALSE(cover->isLoaded) << "the fixture's covers start unloaded";
     home.tapAlbum(0);  // tapped again while the cover loads: one page
     test::awaitTask(home.openAlbum(0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cover->isLoaded; }, 5000));
     QTest::qWait(50);
-    EXPECT_TRUE(cover->isLoaded);
     QList<LayerPtr> stack = layersManager().detailStackOf(root.get());
     ASSERT_EQ(stack.size(), 1);
     EXPECT_EQ(stack.last()->kind(), Layer::Kind::singleAlbum);

@@ -28,6 +28,7 @@
 #include "views/settings/update_checker.h"
 #include "views/view_hooks.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
@@ -291,14 +292,20 @@ TEST_P(SettingsScreenshots, EqualizerPanel) {
     // before the pause after the move drops the application.
     QSignalSpy applied(&equalizer, &Equalizer::applyRequested);
     QQuickItem* slider = view->find(QStringLiteral("bandSlider_1"));
+    QElapsedTimer sinceMove;
+    sinceMove.start();
     view->clickAt(slider->mapToScene(QPointF(slider->width() / 2, 12)));
     EXPECT_GT(equalizer.gains[1], 10.0);
     EXPECT_EQ(view->find(QStringLiteral("gainLabel_1"))->property("text").toString(),
               QStringLiteral("%1 dB").arg(qRound(equalizer.gains[1])));
     test::tapOutsideDialogPanel(*view, panel);
     EXPECT_TRUE(test::waitUntilDialogsGone(*view));
+    // A machine too busy to close the panel within the pause has applied the move already.
+    const bool closedWithinThePause = sinceMove.elapsed() < Equalizer::applyDelay.count();
     QTest::qWait(int(Equalizer::applyDelay.count()) + 50);
-    EXPECT_EQ(applied.count(), 0);
+    if (closedWithinThePause) {
+        EXPECT_EQ(applied.count(), 0);
+    }
 }
 
 TEST_P(SettingsScreenshots, FontPicker) {

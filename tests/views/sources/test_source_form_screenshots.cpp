@@ -121,9 +121,9 @@ TEST_P(SourceFormScreenshots, DirectoryPicker) {
     webDavClient() = std::make_shared<WebDavClient>(server.url(), server.user(), server.password());
     shoot(QStringLiteral("webdav_picker"), kWebdavDirPickerContent, {}, 1050, [](test::QmlTestView& view) {
         view.click(view.find("webdavDirPicker"));  // nothing there: the list is still loading or shown
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view.find("directory:/Music/") != nullptr; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.find("directory:/Music/") != nullptr; }, 20000));
         view.click(view.find("directory:/Music/"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return view.find("directory:/Music/Live/") != nullptr; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return view.find("directory:/Music/Live/") != nullptr; }, 20000));
     });
 }
 

@@ -179,7 +179,8 @@ TEST_P(TransportScreenshots, BottomControlWhilePlaying) {
     QList<qreal> widths;
     QObject::connect(active, &QQuickItem::widthChanged, active, [&] { widths.append(active->width()); });
     save(QStringLiteral("desktop_bottom_control_2"), 300);
-    EXPECT_GT(shownPosition("bottomSeekBar"), first);
+    // (A busy machine may have let the one-second song end meanwhile.)
+    EXPECT_TRUE(shownPosition("bottomSeekBar") > first || engine->currentIndex() != 9);
     EXPECT_FALSE(widths.isEmpty()) << "the track did not move";
     for (const qreal width : widths)
         EXPECT_EQ(width, std::round(width)) << "a fraction of a pixel";

@@ -29,6 +29,20 @@ TestCase {
     function rectOf(item) {
         return item.mapToItem(scene, 0, 0, item.width, item.height)
     }
+    // The item's rectangle once it has held still for a while (a page switch or a list
+    // that is still settling moves it).
+    function stillRectOf(item) {
+        let last = rectOf(item)
+        let still = 0
+        for (let tries = 0; still < 3 && tries < 60; ++tries) {
+            wait(50)
+            const now = rectOf(item)
+            still = now.x === last.x && now.y === last.y && now.width === last.width
+                    && now.height === last.height ? still + 1 : 0
+            last = now
+        }
+        return last
+    }
     function compareRect(actual, expected, what) {
         verify(actual !== null, what + ": no rectangle")
         const slack = 1.5

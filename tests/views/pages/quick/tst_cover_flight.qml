@@ -52,7 +52,7 @@ Item {
             wait(100)  // the root page settles
             const listCover = tagged(clickable) ? clickable : find(clickable, tagged)
             verify(listCover !== null, "the " + data.tag + " has a tagged cover")
-            const listRect = rectOf(listCover)
+            const listRect = stillRectOf(listCover)
             const flight = visibleFlight()
             verify(flight !== null)
 
@@ -124,7 +124,7 @@ Item {
         function test_playBarCoverFliesIntoTheLyricsPage() {
             const barCover = find(frame, named("bottomCover"))
             verify(barCover !== null)
-            const barRect = rectOf(barCover)
+            const barRect = stillRectOf(barCover)
             const flight = find(lyricsHost, named("coverFlight"))
             verify(flight !== null)
             const opening = record(flight)

@@ -31,7 +31,7 @@ Item {
             }, 3000, "the album card shows")
             wait(100)
             const listCover = find(clickable, tagged)
-            const listRect = rectOf(listCover)
+            const listRect = stillRectOf(listCover)
             const flight = visibleFlight()
             const opening = record(flight)
             mouseClick(clickable)
