@@ -466,6 +466,13 @@ void BM_Program(benchmark::State& state) {
         const double percent = cpuPercent(program.processId(), seconds);
         const qint64 endPosition = position();
         const double frames = double(output.count("frame rendered"));
+        // VESTREL_BENCH_LOG keeps the program's output of the measuring time (its frame
+        // timings among it) in <value>_<case>.txt.
+        if (qEnvironmentVariableIsSet("VESTREL_BENCH_LOG")) {
+            QFile log(qEnvironmentVariable("VESTREL_BENCH_LOG") + QStringLiteral("_%1.txt").arg(state.range(0)));
+            if (log.open(QIODevice::WriteOnly))
+                log.write(output);
+        }
         program.terminate();
         program.waitForFinished(10000);
         const double moved = double(endPosition - startPosition) / 1e6;
@@ -475,6 +482,9 @@ void BM_Program(benchmark::State& state) {
         }
         state.counters["cpu_percent"] = percent;
         state.counters["frames_per_s"] = frames / seconds;
+        // CPU time of the whole process per frame drawn (all threads, llvmpipe's among them).
+        if (frames > 0)
+            state.counters["cpu_ms_per_frame"] = percent * 10.0 * seconds / frames;
         if (g_mpvPercent && *g_mpvPercent > 0)
             state.counters["x_mpv"] = percent / *g_mpvPercent;
     }

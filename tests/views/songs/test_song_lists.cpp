@@ -462,6 +462,30 @@ TEST_F(SongListsTest, MovesActOnTheCapturedSongAndSnapBackWhenRefused) {
     playlist->isReady = true;
 }
 
+// The current row's wave steps with the playing position, one step a second: reports
+// within a second change nothing (so the wave draws no frame of its own), the report that
+// turns the elapsed time to the next second moves it, and a seek back moves it back.
+TEST_F(SongListsTest, TheWaveStepsWithTheElapsedSeconds) {
+    const SongList s = addSongs(2);
+    SongListController& list = bound({});
+    run(engine->setPlayQueue(s, 0, 0));
+    QSignalSpy stepped(&list, &SongListController::waveStepChanged);
+    const struct {
+        std::chrono::microseconds position;
+        int step;
+        bool moved;
+    } reports[] = {
+        {50ms, 0, false},  {999'999us, 0, false}, {1000ms, 1, true},    {1050ms, 1, false},
+        {2400ms, 2, true}, {2999ms, 2, false},    {61'000ms, 61, true}, {500ms, 0, true},
+    };
+    for (const auto& report : reports) {
+        stepped.clear();
+        player->setTimes(report.position, 180s);
+        EXPECT_EQ(list.waveStep(), report.step) << report.position.count();
+        EXPECT_EQ(stepped.size(), report.moved ? 1 : 0) << report.position.count();
+    }
+}
+
 TEST_F(SongListsTest, SearchAppliesAfterThePauseAndClearsTheSelection) {
     addSongs(12);  // s0..s11
     SongListController& list = bound({});

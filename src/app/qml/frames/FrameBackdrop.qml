@@ -14,6 +14,11 @@ Item {
 
     readonly property bool vivid: background.vivid
 
+    // The blur and the veil change only with the picture and its colour: drawn once into a
+    // texture of the window's size, a frame copies that texture instead of stretching the
+    // blur and blending the veil over it again.
+    layer.enabled: vivid
+
     Rectangle {
         id: cover
         objectName: "frameCover"

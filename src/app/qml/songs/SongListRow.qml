@@ -112,6 +112,7 @@ Item {
             hovered: hover.hovered
             isCurrent: row.isCurrent
             playing: row.controller ? row.controller.playing : false
+            waveStep: row.controller ? row.controller.waveStep : 0
             onPlayRequested: row.controller.singlePlayRow(row.index)
         }
 

@@ -10,6 +10,9 @@ Item {
     property bool hovered: false
     property bool isCurrent: false
     property bool playing: false
+    // Advances with the playing position (SongListController.waveStep): the wave moves in
+    // the frames the elapsed time draws anyway.
+    property int waveStep: 0
     signal playRequested()
 
     width: 60
@@ -27,18 +30,10 @@ Item {
                 radius: 2
                 anchors.bottom: parent.bottom
                 color: ColorManager.iconColor.value
-                height: cell.playing ? 8 + ((index * 7 + waveTimer.step) % 4) * 5 : 8 + index % 2 * 6
+                height: cell.playing ? 8 + ((index * 7 + cell.waveStep) % 4) * 5 : 8 + index % 2 * 6
             }
         }
         height: 24
-    }
-    Timer {
-        id: waveTimer
-        property int step: 0
-        interval: 180
-        repeat: true
-        running: cell.isCurrent && cell.playing
-        onTriggered: step = step + 1
     }
 
     IconToolButton {

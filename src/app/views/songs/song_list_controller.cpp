@@ -186,6 +186,13 @@ void SongListController::bind(SongListSource source) {
                                  &SongListController::currentSongIndexChanged));
     m_connections.append(
         connect(&engine().isPlayingNotifier, &ValueNotifier::changed, this, &SongListController::playingChanged));
+    m_connections.append(connect(&engine(), &PlaybackEngine::positionChanged, this, [this] {
+        const int step = int(engine().getPosition() / waveStepLength);
+        if (step == m_waveStep)
+            return;
+        m_waveStep = step;
+        emit waveStepChanged();
+    }));
     // The first fill waits for the page's first frame to be drawn.
     QTimer::singleShot(0, this, [this] {
         if (m_isFirstFillPending)

@@ -85,11 +85,17 @@ class SongListController : public QObject {
     Q_PROPERTY(int currentSongIndex READ currentSongIndex NOTIFY currentSongIndexChanged)
     Q_PROPERTY(QString currentSongId READ currentSongId NOTIFY currentSongIndexChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    // The step of the current row's sound wave: the playing position in whole wave steps,
+    // so the wave moves with the position (in the same frame as the elapsed time) and
+    // never draws a frame of its own.
+    Q_PROPERTY(int waveStep READ waveStep NOTIFY waveStepChanged)
 
 public:
     // The search applies this long after the last edit; a second tap within the double-tap
     // window plays. Tests shorten both.
     static inline std::chrono::milliseconds searchDebounce{300};
+    // One step of the sound wave: the second the elapsed time shows.
+    static constexpr std::chrono::milliseconds waveStepLength{1000};
     static inline std::chrono::milliseconds doubleTapWindow{250};
 
     explicit SongListController(QObject* parent = nullptr);
@@ -135,6 +141,7 @@ public:
     int currentSongIndex() const;
     QString currentSongId() const;
     bool playing() const;
+    int waveStep() const { return m_waveStep; }
 
     // Refreshes the displayed copy (selection kept).
     Q_INVOKABLE void updateSongList();
@@ -213,6 +220,7 @@ signals:
     void selectionChanged();
     void currentSongIndexChanged();
     void playingChanged();
+    void waveStepChanged();
     // QML scrolls the shown list to the top or to a row.
     void scrollToTopRequested();
 
@@ -238,6 +246,7 @@ private:
     QString m_backLabel;
     bool m_hideOthers = false;
     bool m_isFirstFillPending = true;
+    int m_waveStep = 0;
     bool m_sourceReady = false;
     bool m_bound = false;
     bool m_tappedOnce = false;
