@@ -116,11 +116,7 @@ StartUpSteps startUpSteps(HostContext* context) {
         removeStaleTemporaries();  // alone now: no other process is writing them
         // A lost display ends the run as Quit does: the window's geometry, the engine's
         // state, the database, then the lock.
-        endRunOnDisplayLoss([] {
-            if (WindowGeometryStore* listener = windowGeometryStore())
-                listener->flushPendingSave();
-            finishRun(audioHandler());
-        });
+        endRunOnDisplayLoss([] { finishRun(audioHandler()); });
         return true;
     };
     steps.connectServices = [context] {
@@ -135,6 +131,10 @@ StartUpSteps startUpSteps(HostContext* context) {
         // Title, geometry, limits and the close action; shows the window.
         setupWindow(window);
         if (WindowGeometryStore* listener = windowGeometryStore()) {
+            // Every way out (the close action, the tray, the desktop's Quit, a lost display)
+            // runs finishRun, which writes a geometry change still waiting before anything
+            // else ends.
+            playbackHooks().keepWindowGeometry = [listener] { listener->flushPendingSave(); };
             listener->exitApp = [] { exitApp(); };
             // Without a tray to bring it back, a closed window is minimised instead of hidden.
             listener->canShowFromTray = [] { return TrayIcon::instance().canShowWindow(); };

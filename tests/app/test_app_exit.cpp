@@ -3,19 +3,27 @@
 // process, a bus name or a held lock behind.
 
 #include "playback_fixture.h"
+#include "scoped_value.h"
 
 #include "playback/app_exit.h"
 #include "playback/now_playing_service.h"
 #include "playback/playback_hooks.h"
+#include "settings/setting.h"
+#include "settings/view_state.h"
+#include "shell/tray_icon.h"
+#include "shell/window_geometry_store.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QQuickView>
 #include <QSqlDatabase>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -118,6 +126,60 @@ TEST_F(Exit, QuitFromTheDesktopEndsTheProgramAndFreesTheLock) {
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_FALSE(bus.interface()->isServiceRegistered(name).value());
     EXPECT_TRUE(lockIsFree(lock));
+}
+
+// Whatever ends the run writes the window's last geometry, while its own delayed save still
+// waits, and before the engine ends: the close button (with exit on close) and the tray's
+// Quit, wired as start-up wires them.
+TEST_F(Exit, EveryWayOutWritesTheLastWindowGeometryFirst) {
+    // Only the exit can have written the file.
+    ScopedValue<std::chrono::milliseconds> lateSave{WindowGeometryStore::saveDelay, std::chrono::hours(1)};
+    viewModeNotifier().setValue(ViewMode::normal);
+    const QString file = path(WindowGeometryStore::kFileName);
+    const struct {
+        const char* way;
+        std::function<void(QQuickView&)> quit;
+    } ways[] = {
+        {"the close button",
+         [](QQuickView& window) {
+             exitOnCloseNotifier().setValue(true);
+             window.close();
+         }},
+        {"the tray's Quit",
+         [](QQuickView&) {
+             TrayEventHandler().onTrayMenuItemClick({QStringLiteral("exit"), QStringLiteral("normal"), {}, true});
+         }},
+    };
+    int width = 500;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        newEngine();
+        WindowGeometryStore store(file);
+        playbackHooks().keepWindowGeometry = [&store] { store.flushPendingSave(); };
+        store.exitApp = [this] { finishRun(*engine); };
+        trayActions().exitApp = [this] { finishRun(*engine); };
+        std::optional<bool> engineEndedAtWrite;
+        QObject::connect(&store, &WindowGeometryStore::configSaved, &store,
+                         [&] { engineEndedAtWrite = player->calls.contains(QStringLiteral("shutdown")); });
+        QQuickView window;
+        window.setGeometry(100, 100, 400, 300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        store.attach(&window);
+
+        width += 100;
+        window.resize(width, 333);
+        ASSERT_TRUE(waitUntil([&] { return store.hasPendingSave(); }, 5000));
+        way.quit(window);
+
+        ASSERT_TRUE(engineEndedAtWrite) << "the exit did not write the geometry";
+        EXPECT_FALSE(*engineEndedAtWrite) << "the geometry was written after the engine ended";
+        const QJsonObject size = QJsonDocument::fromJson(readAll(file)).object().value("mainSize").toObject();
+        EXPECT_EQ(size.value("width").toDouble(), width);
+        EXPECT_EQ(size.value("height").toDouble(), 333);
+    }
+    exitOnCloseNotifier().setValue(false);
+    trayActions().exitApp = {};
 }
 
 // An X server of the test's own, on a display number it picks itself.

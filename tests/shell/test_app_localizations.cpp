@@ -172,7 +172,7 @@ TEST(AppLocalizations, GetAppLocalizationsUsesTheChosenLanguage) {
 TEST(AppLocalizations, SystemLocaleChoosesTheTable) {
     if (qEnvironmentVariableIsSet("VESTREL_L10N_REPORT")) {
         printf("active=%s text=%s\n", qPrintable(getAppLocalizations().localeName()),
-               qPrintable(L10n::instance().text().value("vestrel").toString()));
+               qPrintable(L10n::instance().text().vestrel()));
         return;
     }
     const struct {
@@ -211,6 +211,7 @@ TEST(L10n, QmlTextSwitchesWithTheChosenLanguage) {
         import Vestrel
         QtObject {
             property string name: L10n.text.vestrel
+            property string computed: L10n.text["vest" + "rel"]
             property string songs: L10n.count.songCount(3)
             property string language: L10n.language
         }
@@ -225,6 +226,7 @@ TEST(L10n, QmlTextSwitchesWithTheChosenLanguage) {
         localeNotifier().setValue(QStringLiteral("zh"));
         EXPECT_EQ(spy.count(), 1);
         EXPECT_EQ(object->property("name").toString(), "岚汀");
+        EXPECT_EQ(object->property("computed").toString(), "岚汀");
         EXPECT_EQ(object->property("songs").toString(), "3 首");
         EXPECT_EQ(object->property("language").toString(), "zh");
         EXPECT_EQ(&L10n::instance().table(), &zh);
@@ -237,7 +239,22 @@ TEST(L10n, QmlTextSwitchesWithTheChosenLanguage) {
     }
     // Following the system again.
     EXPECT_EQ(object->property("language").toString(), systemPrefersChinese() ? "zh" : "en");
-    EXPECT_EQ(L10n::instance().text().size(), AppLocalizations::kTextCount);
+}
+
+// QML reads every entry of the table under its key, in the active language.
+TEST(L10n, EveryTextIsAPropertyUnderItsKey) {
+    const QMetaObject& meta = L10nTexts::staticMetaObject;
+    EXPECT_EQ(meta.propertyCount() - meta.propertyOffset(), AppLocalizations::kTextCount);
+    for (const AppLocalizations* table : {&AppLocalizations::english(), &AppLocalizations::chinese()}) {
+        const L10nTexts texts(table);
+        for (int i = 0; i < AppLocalizations::kTextCount; ++i) {
+            const auto entry = static_cast<AppLocalizations::Text>(i);
+            const QByteArray key = AppLocalizations::keyOf(entry).toLatin1();
+            const int index = meta.indexOfProperty(key.constData());
+            ASSERT_GE(index, 0) << key.constData();
+            EXPECT_EQ(meta.property(index).readOnGadget(&texts).toString(), table->text(entry)) << key.constData();
+        }
+    }
 }
 
 TEST(AppLocalizations, SourceTypeDisplayNames) {

@@ -17,6 +17,7 @@ void exitApp() {
 
 void finishRun(PlaybackEngine& engine) {
     logger().output(QStringLiteral("Exit"));
+    callService(playbackHooks().keepWindowGeometry);
     engine.shutdown();
     if (const std::shared_ptr<Library> library = currentLibrary())
         library->db.connection().finishPostedJobs();

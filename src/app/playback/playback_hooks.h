@@ -32,6 +32,9 @@ struct PlaybackHooks {
     std::function<void(bool on)> setWindowFullScreen;
     // Host: show the main window (also when hidden or minimised) and bring it to the front.
     std::function<void()> showWindow;
+    // Window: write its geometry now if a change is still waiting to be written. The first
+    // step of the exit, before anything is waited for.
+    std::function<void()> keepWindowGeometry;
     // Single-instance guard: release this process's lock. Called once, at exit.
     std::function<void()> releaseInstanceLock;
 };

@@ -7,7 +7,6 @@
 #include "shell/window_geometry_store.h"
 #include "shell/window_values.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -56,7 +55,6 @@ void MainWindow::setup(QQuickWindow* window) {
     m_window = window;
     auto* listener = new WindowGeometryStore(appSupportDir() + QLatin1Char('/') + WindowGeometryStore::kFileName, this);
     setWindowGeometryStore(listener);
-    connect(qApp, &QCoreApplication::aboutToQuit, listener, [listener] { listener->flushPendingSave(); });
 
     updateTitle();
     connect(&L10n::instance(), &L10n::languageChanged, this, &MainWindow::updateTitle);

@@ -269,7 +269,7 @@ void WindowGeometryStore::onWindowUnmaximize() {
 
 void WindowGeometryStore::onWindowClose() {
     if (exitOnCloseNotifier().value()) {
-        flushPendingSave();
+        // The exit writes the geometry (a change still waiting) as its first step.
         if (exitApp)
             exitApp();
         else

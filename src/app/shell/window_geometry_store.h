@@ -56,7 +56,7 @@ public:
     QByteArray toJson() const;
     // Writes the file 250 ms from now, postponing any write still pending.
     void saveConfig();
-    // Writes a pending save at once (at exit). False when the write failed.
+    // Writes a pending save at once (the exit's first step). False when the write failed.
     bool flushPendingSave();
     bool hasPendingSave() const { return m_saveTimer.isActive(); }
 
@@ -74,8 +74,9 @@ public:
     void onWindowResized(QSize size);
     void onWindowMaximize();
     void onWindowUnmaximize();
-    // Exits when the user chose so, else hides the window; without a tray to show it
-    // again the window is minimised instead, so it is never stranded.
+    // Exits when the user chose so (through exitApp, whose exit path writes a waiting
+    // save), else hides the window; without a tray to show it again the window is
+    // minimised instead, so it is never stranded.
     void onWindowClose();
 
     // Ends the program; by default quits the event loop. The exit path installs its own.

@@ -60,7 +60,8 @@ Item {
                     anchors.horizontalCenter: parent.horizontalCenter
                     width: 72
                     height: 72
-                    sourceSize: Qt.size(144, 144)
+                    sourceSize.width: 144
+                    sourceSize.height: 144
                     source: "qrc:/icons/vestrel.svg"
                 }
                 Item { width: 1; height: 12 }

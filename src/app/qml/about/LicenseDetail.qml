@@ -14,12 +14,13 @@ ListView {
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar {}
     delegate: Column {
+        id: paragraph
         required property var modelData
         width: detail.width
         topPadding: modelData.startsEntry ? 12 : 0
 
         Divider {
-            visible: modelData.startsEntry
+            visible: paragraph.modelData.startsEntry
             width: parent.width
             height: 1
             thickness: 0.5
@@ -28,7 +29,7 @@ ListView {
             x: 12
             width: parent.width - 24
             topPadding: 12
-            text: modelData.text
+            text: paragraph.modelData.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: ColorManager.textColor.value

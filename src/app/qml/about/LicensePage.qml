@@ -114,6 +114,7 @@ Item {
                     clip: true
                     model: licenses.shownPackages
                     delegate: ItemDelegate {
+                        id: packageRow
                         required property string modelData
                         objectName: "packageRow:" + modelData
                         width: ListView.view.width
@@ -126,11 +127,11 @@ Item {
                             width: parent.width - 20
                             height: parent.height
                             radius: 10
-                            color: licenses.selectedPackage === modelData ? ColorManager.selectedItemColor.value
+                            color: licenses.selectedPackage === packageRow.modelData ? ColorManager.selectedItemColor.value
                                                                          : "transparent"
                         }
                         contentItem: Text {
-                            text: modelData
+                            text: packageRow.modelData
                             color: ColorManager.textColor.value
                             font.pixelSize: 15
                             elide: Text.ElideRight

@@ -14,7 +14,8 @@ Item {
     ShaderEffectSource {
         id: texture
         sourceItem: root.source
-        textureSize: Qt.size(root.texels, root.texels)
+        textureSize.width: root.texels
+        textureSize.height: root.texels
         smooth: true
         visible: false
     }

@@ -7,7 +7,7 @@ Item {
     id: divider
 
     // A ThemedColor role of the colour manager.
-    property QtObject color: ColorManager.dividerColor
+    property ThemedColor color: ColorManager.dividerColor
     property bool isVertical: false
     property real thickness: 1
     property real indent: 0

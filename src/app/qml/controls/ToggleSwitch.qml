@@ -9,7 +9,7 @@ Row {
     id: mySwitch
 
     // The observable bool (a ValueNotifier).
-    property QtObject valueNotifier
+    property ValueNotifier valueNotifier
     property string trueText: ""
     property string falseText: ""
     property bool useLyricsPageColor: false

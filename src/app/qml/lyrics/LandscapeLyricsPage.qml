@@ -11,7 +11,7 @@ Item {
     objectName: "landscapeLyricsPage"
 
     property var engine: null
-    property Item route: null
+    property LyricsPageRoute route: null
     readonly property alias actions: pageActions
     readonly property alias chrome: chrome
 

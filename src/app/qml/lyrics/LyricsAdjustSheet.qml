@@ -128,6 +128,7 @@ BottomSheet {
                     Repeater {
                         model: 9
                         Rectangle {
+                            required property int index
                             x: index / 8 * parent.width - 1.5
                             y: 0
                             width: 3

@@ -78,13 +78,14 @@ BottomSheet {
                 { key: "adjustLyrics", icon: "subtitles", scale: 1 }
             ]
             ItemDelegate {
+                id: moreRow
                 required property var modelData
                 objectName: "lyricsMore_" + modelData.key
                 width: sheet.width
                 height: 44
                 leftPadding: 16
                 background: Rectangle {
-                    color: parent.hovered ? Qt.rgba(sheet.foreground.r, sheet.foreground.g, sheet.foreground.b, 0.08)
+                    color: moreRow.hovered ? Qt.rgba(sheet.foreground.r, sheet.foreground.g, sheet.foreground.b, 0.08)
                                           : "transparent"
                 }
                 contentItem: Row {
@@ -95,14 +96,14 @@ BottomSheet {
                         height: 24
                         MaterialIcon {
                             anchors.centerIn: parent
-                            name: modelData.icon
-                            size: 24 * modelData.scale
+                            name: moreRow.modelData.icon
+                            size: 24 * moreRow.modelData.scale
                             color: sheet.foreground
                         }
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
-                        text: L10n.text[modelData.key]
+                        text: L10n.text[moreRow.modelData.key]
                         color: sheet.foreground
                         font.pixelSize: 15
                         font.bold: true

@@ -14,7 +14,8 @@ Navigator {
     // the page opens, and back as it closes.
     property Item flightScope: null
     readonly property bool coversBelow: depth > 1 && currentRoute.opaque && currentRoute.isComplete
-    readonly property Item lyricsLayer: (depth > 1 && currentRoute.lyricsLayer) || null
+    readonly property LyricsPageRoute openRoute: depth > 1 ? currentRoute as LyricsPageRoute : null
+    readonly property LyricsPageLayer lyricsLayer: openRoute ? openRoute.lyricsLayer as LyricsPageLayer : null
 
     // Only an open page takes input (the back button included).
     enabled: depth > 1
@@ -40,7 +41,7 @@ Navigator {
         id: lyricsRoute
         LyricsPageRoute {
             id: pageRoute
-            readonly property alias lyricsLayer: pageLayer
+            lyricsLayer: pageLayer
             LyricsPageLayer {
                 id: pageLayer
                 anchors.fill: parent

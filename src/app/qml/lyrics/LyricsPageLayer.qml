@@ -10,10 +10,10 @@ Item {
 
     // The playback engine (Playback).
     property var engine: null
-    // The route showing the layer (a LyricsPageRoute), or null.
-    property Item route: null
+    // The route showing the layer, or null.
+    property LyricsPageRoute route: null
     readonly property bool narrow: PageRoutes.isTooNarrow(width)
-    readonly property Item page: form.item
+    readonly property Item page: form.item as Item
 
     LyricsPageLayerController {
         id: state

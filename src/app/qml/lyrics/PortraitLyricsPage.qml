@@ -14,7 +14,7 @@ Item {
 
     property var engine: null
     // The route showing the page (a LyricsPageRoute), or null.
-    property Item route: null
+    property LyricsPageRoute route: null
     readonly property alias actions: pageActions
     readonly property alias drag: drag
     readonly property bool compact: pageActions.isCompact(width, height)
@@ -27,8 +27,8 @@ Item {
 
     LyricsPageDrag {
         id: drag
-        onRevealRoutesBelow: if (page.route && page.route.revealRoutesBelow) page.route.revealRoutesBelow()
-        onConcealRoutesBelow: if (page.route && page.route.concealRoutesBelow) page.route.concealRoutesBelow()
+        onRevealRoutesBelow: if (page.route) page.route.revealRoutesBelow()
+        onConcealRoutesBelow: if (page.route) page.route.concealRoutesBelow()
         onCloseRequested: page.close()
     }
 

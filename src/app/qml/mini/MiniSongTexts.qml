@@ -4,6 +4,7 @@ import Vestrel
 // The playing song's title in bold over "artist - album" at size 12, both cut with an
 // ellipsis, in the mini player's foreground colour.
 Column {
+    id: texts
     property TransportController song
     property int alignment: Text.AlignLeft
 
@@ -12,7 +13,7 @@ Column {
     Text {
         objectName: "miniTitle"
         width: parent.width
-        text: song ? song.title : ""
+        text: texts.song ? texts.song.title : ""
         color: ColorManager.miniViewForegroundColor.value
         font.pixelSize: 15
         font.bold: true
@@ -22,7 +23,7 @@ Column {
     Text {
         objectName: "miniSubtitle"
         width: parent.width
-        text: song ? song.subtitle : ""
+        text: texts.song ? texts.song.subtitle : ""
         color: ColorManager.miniViewForegroundColor.value
         font.pixelSize: 12
         elide: Text.ElideRight

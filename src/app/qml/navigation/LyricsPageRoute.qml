@@ -9,6 +9,8 @@ PageRoute {
     id: route
 
     readonly property bool narrow: PageRoutes.isTooNarrow(Window.width)
+    // The lyrics page the route shows.
+    property Item lyricsLayer: null
 
     forwardDuration: PageRoutes.lyricsRouteForwardMs
     reverseDuration: PageRoutes.lyricsRouteReverseMs

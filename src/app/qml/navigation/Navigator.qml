@@ -9,7 +9,7 @@ Item {
     // The routes on the stack, lowest first; closing routes are no longer in it.
     property var routes: []
     readonly property int depth: routes.length
-    readonly property Item currentRoute: routes.length > 0 ? routes[routes.length - 1] : null
+    readonly property PageRoute currentRoute: routes.length > 0 ? routes[routes.length - 1] : null
     // True while a user gesture (the mouse's back button) closes the top route.
     property bool userGestureInProgress: false
 

@@ -14,7 +14,7 @@ Navigator {
     property Component narrowBuilder
     property Component wideBuilder
     // The root's page-visible flag (an observable bool).
-    property QtObject pageVisibleFlag
+    property ValueNotifier pageVisibleFlag
 
     readonly property bool narrow: PageRoutes.isTooNarrow(Window.width)
 

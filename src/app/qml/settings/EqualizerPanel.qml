@@ -13,7 +13,7 @@ Item {
 
     property DialogRequest dialog
     // The engine's equalizer; tests may hand in their own.
-    property QtObject equalizer: Playback.equalizer
+    property Equalizer equalizer: Playback.equalizer
 
     implicitWidth: 540
     implicitHeight: Math.min(Screen.width, Screen.height) < 600 ? 350 : 400

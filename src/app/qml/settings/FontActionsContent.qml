@@ -8,7 +8,7 @@ Item {
     objectName: "fontActionsDialog"
 
     property DialogRequest dialog
-    property Item page
+    property FontPickerPage page
     // Set by the sheet layer.
     property bool inSheet: true
 

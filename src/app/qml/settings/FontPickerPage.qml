@@ -15,7 +15,7 @@ Item {
 
     property Layer shownLayer
     readonly property bool phone: PageRoutes.isTooNarrow(Window.width)
-    readonly property QtObject settingsVisible: LayersManager.visibleNotifier("settings")
+    readonly property ValueNotifier settingsVisible: LayersManager.visibleNotifier("settings")
     readonly property alias fonts: fonts
 
     opacity: !phone && settingsVisible && settingsVisible.value === true ? 0 : 1
@@ -166,14 +166,15 @@ Item {
                                 {"key": "deleteFont", "run": () => page.deleteFont()}
                             ]
                             Button {
+                                id: actionButton
                                 required property var modelData
                                 objectName: "fontAction_" + modelData.key
                                 padding: 10
                                 text: L10n.text[modelData.key]
                                 font.pixelSize: 14
                                 contentItem: Text {
-                                    text: parent.text
-                                    font: parent.font
+                                    text: actionButton.text
+                                    font: actionButton.font
                                     color: ColorManager.textColor.value
                                     horizontalAlignment: Text.AlignHCenter
                                 }
@@ -199,11 +200,12 @@ Item {
             }
 
             delegate: FontRow {
+                id: desktopRow
                 required property string modelData
                 objectName: "fontRow_" + modelData
                 family: modelData
                 width: desktopList.width
-                contentItem: FontPreview { family: modelData; name: modelData; sample: fonts.previewText }
+                contentItem: FontPreview { family: desktopRow.modelData; name: desktopRow.modelData; sample: fonts.previewText }
                 onClicked: fonts.setFontAction(modelData)
             }
         }
@@ -240,9 +242,10 @@ Item {
                     contentItem: CurrentFontLine {}
                 }
                 delegate: FontRow {
+                    id: phoneRow
                     required property string modelData
                     family: modelData
-                    contentItem: FontPreview { family: modelData; name: modelData; stacked: true; sample: fonts.previewText }
+                    contentItem: FontPreview { family: phoneRow.modelData; name: phoneRow.modelData; stacked: true; sample: fonts.previewText }
                     onClicked: fonts.setFontAction(modelData)
                 }
             }

@@ -117,6 +117,7 @@ Flickable {
         Repeater {
             model: controller.tiles
             SettingsTile {
+                id: tile
                 required property var modelData
                 key: modelData.key
                 iconName: modelData.icon
@@ -136,7 +137,7 @@ Flickable {
                         layoutDirection: Qt.RightToLeft
                         ToggleSwitch {
                             objectName: "switch_closeAction"
-                            valueNotifier: controller.switchValue(modelData.key)
+                            valueNotifier: controller.switchValue(tile.modelData.key)
                             trueText: L10n.text.exit
                             falseText: L10n.text.hide
                             onChanged: controller.switchChanged("closeAction")
@@ -158,11 +159,11 @@ Flickable {
                         width: 50
                         height: 24
                         ToggleSwitch {
-                            objectName: "switch_" + modelData.key
+                            objectName: "switch_" + tile.modelData.key
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            valueNotifier: controller.switchValue(modelData.key)
-                            onChanged: controller.switchChanged(modelData.key)
+                            valueNotifier: controller.switchValue(tile.modelData.key)
+                            onChanged: controller.switchChanged(tile.modelData.key)
                         }
                     }
                 }

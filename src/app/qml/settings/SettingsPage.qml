@@ -11,7 +11,7 @@ Item {
 
     property Layer shownLayer
     readonly property bool phone: PageRoutes.isTooNarrow(Window.width)
-    readonly property QtObject visibleFlag: LayersManager.visibleNotifier("settings")
+    readonly property ValueNotifier visibleFlag: LayersManager.visibleNotifier("settings")
     readonly property alias list: list
 
     TitleBar {

@@ -35,12 +35,13 @@ Item {
                     {"titleKey": "lyricsPageTheme", "main": false}
                 ]
                 Column {
+                    id: themeGroup
                     required property var modelData
                     width: column.width
                     Text {
                         height: 40
                         verticalAlignment: Text.AlignVCenter
-                        text: L10n.text[modelData.titleKey]
+                        text: L10n.text[themeGroup.modelData.titleKey]
                         color: DialogColors.textColor
                         font.pixelSize: 18
                         font.bold: true
@@ -49,7 +50,7 @@ Item {
                         model: root.themes
                         SettingsCheckRow {
                             required property var modelData
-                            readonly property bool main: parent.modelData.main
+                            readonly property bool main: themeGroup.modelData.main
                             objectName: (main ? "mainTheme_" : "lyricsTheme_") + modelData.key
                             label: L10n.text[modelData.key]
                             ticked: root.controller && (main ? root.controller.mainPageTheme

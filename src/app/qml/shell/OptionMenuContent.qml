@@ -29,7 +29,7 @@ Item {
     readonly property real maxHeight: (Window.height > 0 ? Window.height : 600) * 0.8
 
     implicitWidth: inSheet ? 0 : (songStyle ? OptionMenus.songOptionsDialogWidth(Window.width) : 300)
-    implicitHeight: Math.min(column.implicitHeight, songStyle ? maxHeight : Number.POSITIVE_INFINITY)
+    implicitHeight: Math.min(column.implicitHeight, songStyle ? maxHeight : Infinity)
 
     function choose(index) {
         if (dialog)

@@ -102,7 +102,7 @@ Item {
                 id: panel
                 objectName: "optionSheetPanel"
                 width: Math.min(parent.width, 640)
-                height: content ? content.height : 0
+                height: sheet.content ? sheet.content.height : 0
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: parent.height - height * sheet.t + sheet.dragOffset
                 radius: 10

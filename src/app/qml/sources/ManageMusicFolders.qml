@@ -18,7 +18,7 @@ Item {
     readonly property bool narrow: Window.width > 0 && Window.width < 800
 
     width: firstLaunch ? 360 : narrow ? Math.max(300, Window.width / 2) : 600
-    height: firstLaunch ? (form.item ? form.item.implicitHeight : 0) : narrow ? Window.height * 0.7 : 320
+    height: firstLaunch ? (form.item ? (form.item as Item).implicitHeight : 0) : narrow ? Window.height * 0.7 : 320
 
     ManageMusicFoldersController {
         id: folders

@@ -72,6 +72,7 @@ Item {
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: ItemDelegate {
+                    id: directoryRow
                     required property string modelData
                     objectName: "directory:" + modelData
                     width: ListView.view.width
@@ -88,7 +89,7 @@ Item {
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
                             width: parent.width - 32
-                            text: picker.baseNameOf(modelData)
+                            text: picker.baseNameOf(directoryRow.modelData)
                             color: DialogColors.textColor
                             font.pixelSize: 15
                             elide: Text.ElideRight
@@ -96,7 +97,7 @@ Item {
                     }
                     background: Rectangle {
                         radius: 6
-                        color: parent.hovered || parent.visualFocus
+                        color: directoryRow.hovered || directoryRow.visualFocus
                                ? Qt.rgba(DialogColors.textColor.r, DialogColors.textColor.g, DialogColors.textColor.b, 0.08)
                                : "transparent"
                     }

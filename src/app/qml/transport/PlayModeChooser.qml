@@ -24,6 +24,9 @@ Item {
                 { icon: "repeat_one", text: L10n.text.repeat }
             ]
             Rectangle {
+                id: modeRow
+                required property var modelData
+                required property int index
                 objectName: "playModeRow"
                 width: parent.width
                 height: 50
@@ -33,14 +36,14 @@ Item {
                 MaterialIcon {
                     x: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    name: modelData.icon
+                    name: modeRow.modelData.icon
                     size: 24
                     color: ColorManager.specificIconColor
                 }
                 Text {
                     x: 50
                     anchors.verticalCenter: parent.verticalCenter
-                    text: modelData.text
+                    text: modeRow.modelData.text
                     color: ColorManager.specificTextColor
                     font.pixelSize: 16
                 }
@@ -49,7 +52,7 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: transport.playMode === index
+                    visible: transport.playMode === modeRow.index
                     name: "check"
                     size: 22
                     color: ColorManager.specificIconColor
@@ -59,7 +62,7 @@ Item {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: if (root.dialog) root.dialog.close(index)
+                    onClicked: if (root.dialog) root.dialog.close(modeRow.index)
                 }
             }
         }

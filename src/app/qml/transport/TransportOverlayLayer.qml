@@ -14,7 +14,7 @@ FocusScope {
     property string kind: ""
     // 0 closed, 1 open.
     property real t: 0
-    readonly property Item view: loader.item
+    readonly property Item view: loader.item as Item
 
     visible: kind !== ""
 

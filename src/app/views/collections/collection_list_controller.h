@@ -145,7 +145,8 @@ private:
 };
 
 // The artists page: the index's artists; a tap opens the artist once its cover is loaded.
-class ArtistsLayerController : public CollectionListController {
+// (The pages name their base with its namespace, so that Qt's QML type tools find it.)
+class ArtistsLayerController : public vestrel::CollectionListController {
     Q_OBJECT
     QML_ELEMENT
 
@@ -160,7 +161,7 @@ public:
 };
 
 // The albums page: the index's albums; a tap opens the album once its cover is loaded.
-class AlbumsLayerController : public CollectionListController {
+class AlbumsLayerController : public vestrel::CollectionListController {
     Q_OBJECT
     QML_ELEMENT
 
@@ -176,7 +177,7 @@ public:
 
 // The playlists page: favourites first, then the others in stored order, each with its
 // song count; the favourites show under their display name.
-class PlaylistsLayerController : public CollectionListController {
+class PlaylistsLayerController : public vestrel::CollectionListController {
     Q_OBJECT
     QML_ELEMENT
 

@@ -6,6 +6,7 @@
 
 #include "songs/song.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QAbstractListModel>
 
 #include <functional>
@@ -14,6 +15,7 @@ namespace vestrel {
 
 class PlayQueueRowsModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:

@@ -26,8 +26,9 @@ class TransportController : public QObject {
     // A CoverPictureHandle of the current song, undefined without one.
     Q_PROPERTY(QVariant picture READ picture NOTIFY songChanged)
     Q_PROPERTY(bool favorite READ favorite NOTIFY songChanged)
-    // The identity of the current song object (0 for none).
-    Q_PROPERTY(qulonglong songKey READ songKey NOTIFY songChanged)
+    // The identity of the current song object (0 for none), as a number QML knows: user
+    // space addresses fit a double's 53 bits exactly.
+    Q_PROPERTY(double songKey READ songKey NOTIFY songChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
     Q_PROPERTY(int playMode READ playMode NOTIFY playModeChanged)
     Q_PROPERTY(bool queueEmpty READ queueEmpty NOTIFY queueChanged)
@@ -53,7 +54,7 @@ public:
     QString titleAndArtist() const;
     QVariant picture() const;
     bool favorite() const;
-    qulonglong songKey() const { return qulonglong(quintptr(m_song.get())); }
+    double songKey() const { return double(quintptr(m_song.get())); }
     bool playing() const { return m_engine.isPlayingNotifier.value(); }
     int playMode() const { return m_engine.playModeNotifier.value(); }
     bool queueEmpty() const { return m_engine.playQueue().isEmpty(); }
