@@ -7,6 +7,7 @@
 // through the tests' fake player, so it is built when the tests are.
 
 #include "playback/playback_engine.h"
+#include "playback_engine_access.h"
 #include "settings/view_settings.h"
 #include "shell/l10n.h"
 #include "views/lyrics/karaoke_text_controller.h"
@@ -159,8 +160,8 @@ void BM_WindowFrameTimes(benchmark::State& state) {
     auto owned = std::make_unique<test::FakeMediaPlayer>();
     test::FakeMediaPlayer* player = owned.get();
     PlaybackEngine engine(std::move(owned));
-    engine.currentSongNotifier.setValue(song);
-    engine.isPlayingNotifier.setValue(true);
+    PlaybackEngineTestAccess::setCurrentSong(engine, song);
+    engine.isPlayingNotifier().setValue(true);
 
     // 0: the lyric list alone; 1: the desktop lyrics page; 2: the phone lyrics page (its
     // lyrics under the fade mask, the blurred cover behind).

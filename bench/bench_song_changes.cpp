@@ -25,7 +25,9 @@
 
 #include "bench_library_shape.h"
 
+#include "core/services.h"
 #include "qt_benchmark_main.h"
+#include "service_wiring.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +44,16 @@
 using namespace vestrel;
 
 namespace {
+
+// The services the benchmark's screens reach, also those of its QML engines.
+vestrel::Services& benchServices() {
+    static auto* services = [] {
+        auto* made = new vestrel::Services(vestrel::processServiceParts());
+        vestrel::Services::setForEnginesWithout(made);
+        return made;
+    }();
+    return *services;
+}
 
 struct OpenLists {
     std::unique_ptr<SongListController> page;
@@ -66,12 +78,12 @@ OpenLists& openLists() {
     playlistManager().reset();
     QCoro::waitFor(playlistManager().load(library->songMap));
 
-    lists->page = std::make_unique<SongListController>();
+    lists->page = std::make_unique<SongListController>(benchServices());
     lists->page->bind({});
     lists->page->updateSongList();
     lists->queue = std::make_unique<PlayQueueRowsModel>(nullptr);
     lists->queue->resetTo(lists->page->displayedSongs());
-    lists->big = std::make_unique<BigSongRowsModel>();
+    lists->big = std::make_unique<BigSongRowsModel>(benchServices().engine());
     lists->big->setSongs(lists->page->displayedSongs());
 
     lists->view = std::make_unique<QQuickView>();

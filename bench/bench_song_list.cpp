@@ -1,7 +1,9 @@
 // The song list controller over a 100,000-song library: the first fill of the songs page,
 // the refresh a search runs after its pause, and a re-sort by title.
 
+#include "core/services.h"
 #include "qt_benchmark_main.h"
+#include "service_wiring.h"
 
 #include "core/app_globals.h"
 #include "library/library.h"
@@ -13,6 +15,16 @@
 using namespace vestrel;
 
 namespace {
+
+// The services the benchmark's screens reach, also those of its QML engines.
+vestrel::Services& benchServices() {
+    static auto* services = [] {
+        auto* made = new vestrel::Services(vestrel::processServiceParts());
+        vestrel::Services::setForEnginesWithout(made);
+        return made;
+    }();
+    return *services;
+}
 
 constexpr int kSongs = 100000;
 
@@ -55,7 +67,7 @@ BenchLibrary& benchLibrary() {
 void BM_FirstFill(benchmark::State& state) {
     benchLibrary();
     for (auto _ : state) {
-        SongListController list;
+        SongListController list(benchServices());
         list.bind({});
         list.updateSongList();
         benchmark::DoNotOptimize(list.displayedSongs().size());
@@ -65,7 +77,7 @@ BENCHMARK(BM_FirstFill)->Unit(benchmark::kMillisecond);
 
 void BM_SearchRefresh(benchmark::State& state) {
     benchLibrary();
-    SongListController list;
+    SongListController list(benchServices());
     list.bind({});
     list.updateSongList();
     int i = 0;
@@ -79,7 +91,7 @@ BENCHMARK(BM_SearchRefresh)->Unit(benchmark::kMillisecond);
 
 void BM_SortByTitle(benchmark::State& state) {
     BenchLibrary& bench = benchLibrary();
-    SongListController list;
+    SongListController list(benchServices());
     list.bind({});
     list.updateSongList();
     int i = 0;

@@ -23,7 +23,9 @@
 #include "bench_library_shape.h"
 #include "bench_window_parts.h"
 
+#include "core/services.h"
 #include "qt_benchmark_main.h"
+#include "service_wiring.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,6 +44,16 @@
 using namespace vestrel;
 
 namespace {
+
+// The services the benchmark's screens reach, also those of its QML engines.
+vestrel::Services& benchServices() {
+    static auto* services = [] {
+        auto* made = new vestrel::Services(vestrel::processServiceParts());
+        vestrel::Services::setForEnginesWithout(made);
+        return made;
+    }();
+    return *services;
+}
 
 // The rows scrolled; each of their songs has a cover file.
 constexpr int kCoverRows = 3000;
@@ -64,7 +76,7 @@ void songLibrary() {
     const QList<QByteArray> covers = bench::coverJpegs(16);
     for (const SongPtr& song : library->songList)
         song->picture->isLoaded = true;
-    SongListController order;
+    SongListController order(benchServices());
     order.bind({});
     order.updateSongList();
     const SongList& shown = order.displayedSongs();

@@ -49,12 +49,12 @@ namespace {
 // after this long.
 constexpr std::chrono::milliseconds kFirstFrameTimeout{3000};
 
-void fillTrayActions() {
+void fillTrayActions(Services& services) {
     TrayActions& tray = trayActions();
     tray.showWindow = [] { showMainWindow(false); };
-    tray.skipToPrevious = [] { audioHandler().skipToPrevious(); };
-    tray.togglePlay = [] { audioHandler().togglePlay(); };
-    tray.skipToNext = [] { audioHandler().skipToNext(); };
+    tray.skipToPrevious = [&services] { services.engine().skipToPrevious(); };
+    tray.togglePlay = [&services] { services.engine().togglePlay(); };
+    tray.skipToNext = [&services] { services.engine().skipToNext(); };
     // The window's close action, the tray and the desktop's Quit end the run alike.
     tray.exitApp = [] { exitApp(); };
 }
@@ -119,8 +119,11 @@ StartUpSteps startUpSteps(HostContext* context) {
         endRunOnDisplayLoss([] { finishRun(audioHandler()); });
         return true;
     };
-    steps.connectServices = [context] {
+    steps.connectServices = [context, window] {
         connectServices();
+        // The one services object: every screen of the window's engine reaches it.
+        auto* services = new Services(processServiceParts(), window->engine());
+        services->attachTo(*window->engine());
         PlaybackHooks& playback = playbackHooks();
         playback.showWindow = [] { showMainWindow(true); };
         playback.releaseInstanceLock = [] { SingleInstance::end(); };
@@ -140,8 +143,8 @@ StartUpSteps startUpSteps(HostContext* context) {
             listener->canShowFromTray = [] { return TrayIcon::instance().canShowWindow(); };
         }
     };
-    steps.setupTray = [] {
-        fillTrayActions();
+    steps.setupTray = [window] {
+        fillTrayActions(*Services::of(window->engine()));
         TrayIcon::instance().setUpTray();
     };
     steps.registerLicenses = [] { LicenseRegistry::registerLicenses(); };

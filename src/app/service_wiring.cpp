@@ -1,6 +1,8 @@
 #include "service_wiring.h"
 
 #include "collections/artist_album_manager.h"
+#include "collections/history.h"
+#include "collections/playlist.h"
 #include "library/library.h"
 #include "library/library_hooks.h"
 #include "library/library_services.h"
@@ -8,9 +10,12 @@
 #include "playback/playback_engine.h"
 #include "playback/playback_hooks.h"
 #include "settings/client_factories.h"
+#include "settings/config.h"
+#include "settings/setting.h"
 #include "settings/view_state.h"
 #include "shell/color_manager.h"
 #include "shell/colors_and_pictures.h"
+#include "shell/dialogs.h"
 #include "shell/layers_manager.h"
 #include "shell/main_window.h"
 #include "shell/page_routes.h"
@@ -27,7 +32,6 @@
 #include "views/songs/playlist_dialogs.h"
 #include "views/songs/song_dialogs.h"
 #include "views/songs/song_list_selection_controller.h"
-#include "views/view_hooks.h"
 
 namespace vestrel {
 
@@ -108,7 +112,6 @@ void connectServices() {
     hooks.loadPlaybackStates = [] { audioHandler().loadStates(); };
     hooks.syncPlayQueue = [] { audioHandler().sync(); };
     hooks.justClearPlayQueue = [] { audioHandler().justClear(); };
-    viewHooks().clearPlayQueue = [] { audioHandler().clear(); };
     // The song dialogs of the option menus; the menus do not wait for them. Every "Add to
     // Playlist" opens the one add-to-playlist dialog.
     SongScreenHooks& screens = songScreenHooks();
@@ -116,7 +119,7 @@ void connectServices() {
     screens.pushSelectableSongList = [](SongList songs) { SongListSelectionController::instance().open(songs); };
     screens.showSongInfo = [](SongPtr song) { [[maybe_unused]] auto shown = showSongInfo(std::move(song)); };
     screens.pushBigAlbumPage = [](AlbumPtr album, QColor color) {
-        BigPicturePages::instance().push(BigDetail::forAlbum(std::move(album), color));
+        BigPicturePages::instance().pushAlbum(std::move(album), color);
     };
     screens.pushBigArtistPage = [](ArtistPtr artist) { BigPicturePages::instance().openArtist(std::move(artist)); };
     screens.showEditMetadata = [](SongPtr song) { [[maybe_unused]] auto shown = showEditMetadata(std::move(song)); };
@@ -151,7 +154,7 @@ void connectServices() {
     services.removeLayerIfNeed = [](const Folder& folder) { layersManager().removeLayerIfNeed(folder); };
     LayersHooks& layers = layersHooks();
     layers.currentSongPicture = []() -> CoverPicturePtr {
-        const SongPtr& song = audioHandler().currentSongNotifier.value();
+        const SongPtr& song = audioHandler().currentSongNotifier().value();
         return song ? song->picture : nullptr;
     };
     layers.computeColor = computeColor;
@@ -167,11 +170,29 @@ void connectServices() {
                          [](const ChangedSongs& changed, SongChanges what) {
                              if (!(what & (SongChange::tags | SongChange::picture)))
                                  return;
-                             const SongPtr& current = audioHandler().currentSongNotifier.value();
+                             const SongPtr& current = audioHandler().currentSongNotifier().value();
                              if (current && (changed.everySong || changed.songs.contains(current)))
                                  audioHandler().updateServiceMediaItem(current);
                          });
     Q_UNUSED(nowPlayingFollowsEdits);
+}
+
+Services::Parts processServiceParts() {
+    Services::Parts parts;
+    parts.engine = []() -> PlaybackEngine& { return audioHandler(); };
+    parts.library = [] { return currentLibrary(); };
+    parts.playlists = []() -> PlaylistManager& { return playlistManager(); };
+    parts.history = []() -> History& { return history(); };
+    parts.artistsAlbums = []() -> ArtistAlbumManager& { return artistAlbumManager(); };
+    parts.config = []() -> Config& { return config(); };
+    parts.settings = []() -> Setting& { return setting(); };
+    parts.colors = []() -> ColorManager& { return colorManager(); };
+    parts.dialogs = []() -> Dialogs& { return Dialogs::instance(); };
+    parts.layers = []() -> LayersManager& { return layersManager(); };
+    parts.songScreens = []() -> SongScreenHooks& { return songScreenHooks(); };
+    parts.streamClient = []() -> std::shared_ptr<StreamClient>& { return streamClient(); };
+    parts.webDavClient = []() -> std::shared_ptr<WebDavClient>& { return webDavClient(); };
+    return parts;
 }
 
 }  // namespace vestrel

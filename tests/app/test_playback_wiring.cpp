@@ -49,8 +49,8 @@ TEST_F(PlaybackWiring, LibrarySlotsReachTheEngineAndQmlSeesIt) {
     test::writeAll(path("local/play_queue_state.json"), R"({"playQueue":[")" + file.toUtf8() + R"("]})");
 
     libraryHooks().loadPlaybackStates();
-    ASSERT_TRUE(waitUntil([] { return audioHandler().currentSongNotifier.value() != nullptr; }));
-    EXPECT_EQ(audioHandler().currentSongNotifier.value(), song);
+    ASSERT_TRUE(waitUntil([] { return audioHandler().currentSongNotifier().value() != nullptr; }));
+    EXPECT_EQ(audioHandler().currentSongNotifier().value(), song);
 
     QQmlEngine engine;
     QQmlComponent component(&engine);

@@ -96,13 +96,13 @@ TEST_F(Keyboard, OneSpacePressTogglesOnceAndTextFieldsAndRepeatsDoNothing) {
 
     // The press climbs through three items that leave it alone.
     QTest::keyClick(&view.window(), Qt::Key_Space);
-    EXPECT_TRUE(engine->isPlayingNotifier.value());
+    EXPECT_TRUE(engine->isPlayingNotifier().value());
     EXPECT_EQ(toggles(), 1);
 
     // A focused button is not pressed by it: one press, one toggle.
     focus(view, "button");
     QTest::keyClick(&view.window(), Qt::Key_Space);
-    EXPECT_FALSE(engine->isPlayingNotifier.value());
+    EXPECT_FALSE(engine->isPlayingNotifier().value());
     EXPECT_EQ(toggles(), 2);
     EXPECT_EQ(view.find("button")->property("presses").toInt(), 0);
 

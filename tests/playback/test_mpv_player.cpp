@@ -74,8 +74,8 @@ TEST_F(Mpv, PlayerOpensAtAStartSeeksAndTakesTheEqualizer) {
 TEST_F(Mpv, ASongPlaysToItsEndAndTheNextStarts) {
     const SongList songs{fileSong("first"), fileSong("second")};
     run(engine->setPlayQueue(songs, 0));
-    EXPECT_TRUE(waitUntil([&] { return engine->currentSongNotifier.value() == songs[1] && loaded >= 2; }));
-    EXPECT_TRUE(engine->isPlayingNotifier.value());
+    EXPECT_TRUE(waitUntil([&] { return engine->currentSongNotifier().value() == songs[1] && loaded >= 2; }));
+    EXPECT_TRUE(engine->isPlayingNotifier().value());
     engine->justClear();
 }
 
@@ -85,7 +85,7 @@ TEST_F(Mpv, ASeekLandsAndIsWritten) {
     ASSERT_TRUE(waitUntil([&] { return loaded == 1 && engine->getCurrentDuration() > 0ms; }));
     run(engine->seek(600ms));
     EXPECT_TRUE(waitUntil([&] { return std::chrono::abs(real->position() - 600ms) < 50ms; }));
-    EXPECT_EQ(engine->updateLyricsNotifier.value(), 1);
+    EXPECT_EQ(engine->updateLyricsNotifier().value(), 1);
     EXPECT_EQ(readAll(engine->positionStatePath()), "600");
 }
 
@@ -163,13 +163,13 @@ TEST_F(MpvAtTheEnd, PlayOnASongStandingAtItsEndFinishesItAsIfItHadJustEnded) {
         }
         ASSERT_TRUE(waitUntil([&] { return engine->getPosition() > 1900ms; }));
         QTest::qWait(50);  // whatever libmpv still reports about the end arrives
-        ASSERT_FALSE(engine->isPlayingNotifier.value());
+        ASSERT_FALSE(engine->isPlayingNotifier().value());
 
         run(engine->play());
         EXPECT_TRUE(waitUntil([&] { return loaded == 2; }, 5000)) << "playback froze at the end";
         EXPECT_EQ(engine->currentIndex(), c.expectedIndex);
-        EXPECT_EQ(engine->currentSongNotifier.value(), songs[c.expectedIndex]);
-        EXPECT_TRUE(engine->isPlayingNotifier.value());
+        EXPECT_EQ(engine->currentSongNotifier().value(), songs[c.expectedIndex]);
+        EXPECT_TRUE(engine->isPlayingNotifier().value());
         // It really plays: the position moves on from the start.
         EXPECT_TRUE(waitUntil([&] { return engine->getPosition() > 100ms && engine->getPosition() < 1500ms; }, 5000));
         // The song that stood at its end was not heard.

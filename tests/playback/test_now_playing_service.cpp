@@ -206,7 +206,7 @@ TEST_F(NowPlaying, PlayPauseTogglesTheEngineAndNothingHappensOnAnEmptyQueue) {
     startService();
     callPlayer(QStringLiteral("PlayPause"));
     callPlayer(QStringLiteral("Next"));
-    EXPECT_FALSE(engine->isPlayingNotifier.value());
+    EXPECT_FALSE(engine->isPlayingNotifier().value());
     EXPECT_TRUE(player->calls.isEmpty());
     EXPECT_TRUE(player->opened.isEmpty());
     EXPECT_EQ(playerProperty(QStringLiteral("PlaybackStatus")), "Stopped");
@@ -219,13 +219,13 @@ TEST_F(NowPlaying, PlayPauseTogglesTheEngineAndNothingHappensOnAnEmptyQueue) {
 
     callPlayer(QStringLiteral("PlayPause"));
     EXPECT_TRUE(sawStatus(QStringLiteral("Paused")));
-    EXPECT_FALSE(engine->isPlayingNotifier.value());
+    EXPECT_FALSE(engine->isPlayingNotifier().value());
     EXPECT_EQ(player->calls.filter(QStringLiteral("pause")).size(), 1);
 
     recorder->messages.clear();
     callPlayer(QStringLiteral("PlayPause"));
     EXPECT_TRUE(sawStatus(QStringLiteral("Playing")));
-    EXPECT_TRUE(engine->isPlayingNotifier.value());
+    EXPECT_TRUE(engine->isPlayingNotifier().value());
 
     callPlayer(QStringLiteral("Next"));
     EXPECT_TRUE(sawTitle(QStringLiteral("s1")));
@@ -318,7 +318,7 @@ TEST_F(NowPlaying, ATakenNameIsLoggedAndPlaybackRunsOn) {
     const SongList songs = addSongs(1);
     run(engine->setPlayQueue(songs, 0));
     engine->togglePlay();
-    EXPECT_FALSE(engine->isPlayingNotifier.value());
+    EXPECT_FALSE(engine->isPlayingNotifier().value());
 }
 
 }  // namespace

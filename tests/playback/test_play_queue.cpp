@@ -116,7 +116,7 @@ TEST_F(Queue, ModeTransitionsKeepTheBackupInStep) {
             before = engine->playQueue();
             run(engine->changePlayMode(mode));
         }
-        EXPECT_EQ(engine->playModeNotifier.value(), c.modes.last());
+        EXPECT_EQ(engine->playModeNotifier().value(), c.modes.last());
         EXPECT_EQ(engine->playQueue().at(engine->currentIndex()), current);
         if (c.queue == original) {
             EXPECT_EQ(engine->playQueue(), songs);
@@ -153,12 +153,12 @@ TEST_F(Queue, SongsAddedWhileShuffledSurviveLeavingShuffle) {
 TEST_F(Queue, NewQueues) {
     const SongList first = addSongs(10);
     run(engine->setPlayQueue(first, 1));
-    EXPECT_EQ(engine->playModeNotifier.value(), 1);
+    EXPECT_EQ(engine->playModeNotifier().value(), 1);
     EXPECT_EQ(engine->currentIndex(), 0);
-    EXPECT_EQ(engine->playQueue().first(), engine->currentSongNotifier.value());
+    EXPECT_EQ(engine->playQueue().first(), engine->currentSongNotifier().value());
     EXPECT_EQ(engine->playQueueTmp(), first);
-    EXPECT_TRUE(engine->isPlayingNotifier.value());
-    const SongPtr playingSong = engine->currentSongNotifier.value();
+    EXPECT_TRUE(engine->isPlayingNotifier().value());
+    const SongPtr playingSong = engine->currentSongNotifier().value();
     run(engine->changePlayMode(0));
     EXPECT_EQ(engine->playQueue(), first);
     EXPECT_EQ(engine->playQueue().at(engine->currentIndex()), playingSong);
@@ -169,7 +169,7 @@ TEST_F(Queue, NewQueues) {
     for (int i = 0; i < 4; ++i)
         second.append(addSong("second" + QString::number(i)));
     run(engine->setPlayQueue(second, 0));
-    EXPECT_EQ(engine->playModeNotifier.value(), 0);
+    EXPECT_EQ(engine->playModeNotifier().value(), 0);
     EXPECT_TRUE(engine->playQueueTmp().isEmpty());
     run(engine->changePlayMode(1));
     run(engine->changePlayMode(0));
@@ -178,8 +178,8 @@ TEST_F(Queue, NewQueues) {
     // A tapped song keeps the mode.
     run(engine->changePlayMode(1));
     run(engine->setPlayQueue(first, 0, 6));
-    EXPECT_EQ(engine->playModeNotifier.value(), 1);
-    EXPECT_EQ(engine->currentSongNotifier.value(), first[6]);
+    EXPECT_EQ(engine->playModeNotifier().value(), 1);
+    EXPECT_EQ(engine->currentSongNotifier().value(), first[6]);
     EXPECT_EQ(engine->playQueue().first(), first[6]);
     EXPECT_EQ(engine->playQueueTmp(), first);
 
@@ -194,16 +194,16 @@ TEST_F(Queue, SinglePlay) {
     const SongPtr fresh = addSong("fresh");
     run(engine->singlePlay(fresh));
     EXPECT_EQ(engine->currentIndex(), 1);
-    EXPECT_EQ(engine->currentSongNotifier.value(), fresh);
+    EXPECT_EQ(engine->currentSongNotifier().value(), fresh);
     EXPECT_EQ(engine->playQueueTmp().last(), fresh);
-    EXPECT_TRUE(engine->isPlayingNotifier.value());
+    EXPECT_TRUE(engine->isPlayingNotifier().value());
 
     // The current song itself only resumes.
     run(engine->pause());
     const qsizetype opens = player->opened.size();
     run(engine->singlePlay(fresh));
     EXPECT_EQ(player->opened.size(), opens);
-    EXPECT_TRUE(engine->isPlayingNotifier.value());
+    EXPECT_TRUE(engine->isPlayingNotifier().value());
     EXPECT_FALSE(engine->add2Last(fresh));
 }
 
@@ -233,7 +233,7 @@ TEST_F(Queue, ReverseDeleteAndClear) {
     engine->flushStateFiles();
     EXPECT_EQ(colored, QList<SongPtr>{nullptr});
     EXPECT_EQ(player->calls.last(), "stop");
-    EXPECT_EQ(engine->currentSongNotifier.value(), nullptr);
+    EXPECT_EQ(engine->currentSongNotifier().value(), nullptr);
     EXPECT_EQ(readAll(engine->playQueueStatePath()), R"({"playQueueTmp":[],"playQueue":[]})");
     EXPECT_EQ(readAll(engine->playStatePath()), R"({"currentIndex":-1,"playMode":1,"tmpPlayMode":0,"volume":0.3})");
 
@@ -251,7 +251,7 @@ TEST_F(Queue, ReverseDeleteAndClear) {
     engine->justClear();
     engine->flushStateFiles();
     EXPECT_TRUE(engine->playQueue().isEmpty());
-    EXPECT_FALSE(engine->isPlayingNotifier.value());
+    EXPECT_FALSE(engine->isPlayingNotifier().value());
     EXPECT_FALSE(QFile::exists(engine->playQueueStatePath()) || QFile::exists(engine->playStatePath()));
 }
 
@@ -272,7 +272,7 @@ TEST_F(Queue, SyncReattachesTheQueueToNewRecords) {
     const qsizetype opens = player->opened.size();
     run(engine->sync());
     EXPECT_EQ(engine->playQueue().size(), 8);
-    EXPECT_EQ(engine->currentSongNotifier.value(), map.value(songs[3]->id));
+    EXPECT_EQ(engine->currentSongNotifier().value(), map.value(songs[3]->id));
     EXPECT_EQ(engine->playQueue()[engine->currentIndex()], map.value(songs[3]->id));
     EXPECT_EQ(player->opened.size(), opens);  // playback goes on undisturbed
 
@@ -281,14 +281,14 @@ TEST_F(Queue, SyncReattachesTheQueueToNewRecords) {
     map = library->songMap;
     run(engine->sync());
     EXPECT_EQ(engine->currentIndex(), 0);
-    EXPECT_EQ(engine->currentSongNotifier.value(), map.value(songs[0]->id));
+    EXPECT_EQ(engine->currentSongNotifier().value(), map.value(songs[0]->id));
     EXPECT_EQ(player->opened.size(), opens + 1);
 
     // Every queued song is gone: playback stops.
     library->songMap.clear();
     run(engine->sync());
     EXPECT_TRUE(engine->playQueue().isEmpty());
-    EXPECT_EQ(engine->currentSongNotifier.value(), nullptr);
+    EXPECT_EQ(engine->currentSongNotifier().value(), nullptr);
     EXPECT_EQ(player->calls.last(), "stop");
 }
 

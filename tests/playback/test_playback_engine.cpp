@@ -33,7 +33,7 @@ protected:
     SongList playing(int count) {
         const SongList songs = addSongs(count);
         run(engine->setPlayQueue(songs, 0));
-        EXPECT_TRUE(engine->isPlayingNotifier.value());
+        EXPECT_TRUE(engine->isPlayingNotifier().value());
         return songs;
     }
     QString logSince(qsizetype start) const { return logger().logText().mid(start); }
@@ -44,7 +44,7 @@ TEST_F(Engine, TransportWithAnEmptyQueueChangesNothingButPauseWritesThePosition)
     writeAll(engine->positionStatePath(), "1234");
     run(engine->play());
     engine->togglePlay();
-    EXPECT_FALSE(engine->isPlayingNotifier.value());
+    EXPECT_FALSE(engine->isPlayingNotifier().value());
     EXPECT_TRUE(player->calls.filter("play").isEmpty());
     run(engine->pause());
     EXPECT_EQ(readAll(engine->positionStatePath()), "0");
@@ -80,7 +80,7 @@ TEST_F(Engine, EndOfTrack) {
         run(engine->onCompleted());
         isLibraryBusy() = false;
         EXPECT_EQ(engine->currentIndex(), c.expectedIndex);
-        EXPECT_EQ(engine->isPlayingNotifier.value(), c.expectedPlaying);
+        EXPECT_EQ(engine->isPlayingNotifier().value(), c.expectedPlaying);
         EXPECT_EQ(player->opened.size(), 1 + c.expectedOpens);
         if (c.expectedOpens > 0) {
             EXPECT_EQ(player->opened.last().play, c.expectedPlaying);
@@ -175,7 +175,7 @@ TEST_F(Engine, SkipsWrapAroundTheQueue) {
         run(engine->skipToNext());
         EXPECT_EQ(engine->currentIndex(), next);
     }
-    EXPECT_EQ(engine->currentSongNotifier.value(), songs[0]);
+    EXPECT_EQ(engine->currentSongNotifier().value(), songs[0]);
     EXPECT_FALSE(player->opened.last().play);  // paused stays paused
 }
 
@@ -184,7 +184,7 @@ TEST_F(Engine, SeekWritesThePositionAndRefreshesTheLyricsOnce) {
     playing(1);
     run(engine->seek(83000ms));
     EXPECT_EQ(player->calls.last(), "seek 83000");
-    EXPECT_EQ(engine->updateLyricsNotifier.value(), 1);
+    EXPECT_EQ(engine->updateLyricsNotifier().value(), 1);
     EXPECT_EQ(readAll(engine->positionStatePath()), "83000");
 }
 
@@ -308,7 +308,7 @@ TEST_F(Engine, ALoadOvertakenByANewerOneNeitherOpensNorPublishes) {
 
     ASSERT_EQ(player->opened.size(), 1);
     EXPECT_EQ(player->opened[0].address, "http://stream.example/id-fast");
-    EXPECT_EQ(engine->currentSongNotifier.value(), songs[1]);
+    EXPECT_EQ(engine->currentSongNotifier().value(), songs[1]);
     EXPECT_EQ(published, QList<SongPtr>{songs[1]});
     EXPECT_FALSE(engine->isTrackLoading());
 }
@@ -325,13 +325,13 @@ TEST_F(Engine, ALoadOpensAndPublishesWithoutWaitingForTheColours) {
     const SongPtr song = addSong("sung");
     song->tags.lyrics = "[00:01.00]one";
     std::shared_ptr<ParsedLyrics> lyricsWhenCurrent;
-    engine->currentSongNotifier.listen(engine.get(),
-                                       [&] { lyricsWhenCurrent = engine->currentSongNotifier.value()->parsedLyrics; });
+    engine->currentSongNotifier().listen(
+        engine.get(), [&] { lyricsWhenCurrent = engine->currentSongNotifier().value()->parsedLyrics; });
     run(engine->replaceQueue({song}, 0));
 
     ASSERT_EQ(player->opened.size(), 1);
     EXPECT_EQ(player->opened[0].address, song->id);
-    EXPECT_EQ(engine->currentSongNotifier.value(), song);
+    EXPECT_EQ(engine->currentSongNotifier().value(), song);
     ASSERT_TRUE(lyricsWhenCurrent);
     EXPECT_EQ(lyricsWhenCurrent->lines.size(), 1u);
     EXPECT_FALSE(engine->isTrackLoading());
@@ -362,7 +362,7 @@ TEST_F(Engine, ServerLyricsAreFetchedWhileTheSongOpens) {
     QCoro::Task<> slow = engine->replaceQueue(songs, 0);
     ASSERT_TRUE(waitUntil([&] { return player->opened.size() == 1; }));
     EXPECT_EQ(player->opened[0].address, "http://stream.example/id-slow");
-    EXPECT_EQ(engine->currentSongNotifier.value(), nullptr);
+    EXPECT_EQ(engine->currentSongNotifier().value(), nullptr);
     EXPECT_TRUE(engine->isTrackLoading());
 
     run(engine->skipToNext());
@@ -370,7 +370,7 @@ TEST_F(Engine, ServerLyricsAreFetchedWhileTheSongOpens) {
     run(std::move(slow));
 
     EXPECT_EQ(player->opened.last().address, "http://stream.example/id-fast");
-    EXPECT_EQ(engine->currentSongNotifier.value(), songs[1]);
+    EXPECT_EQ(engine->currentSongNotifier().value(), songs[1]);
     EXPECT_FALSE(engine->isTrackLoading());
     for (const SongPtr& song : songs) {
         ASSERT_TRUE(song->parsedLyrics);
@@ -384,7 +384,7 @@ TEST_F(Engine, FailedSongsAreReportedOnceEachAndThreeInARowStopPlayback) {
     const qsizetype logStart = logger().logText().size();
     const SongList songs{addSong("gone1", false), addSong("gone2", false), addSong("gone3", false), addSong("fine")};
     run(engine->setPlayQueue(songs, 0));
-    EXPECT_TRUE(waitUntil([&] { return !engine->isPlayingNotifier.value(); }));
+    EXPECT_TRUE(waitUntil([&] { return !engine->isPlayingNotifier().value(); }));
     EXPECT_EQ(engine->currentIndex(), 2);
     EXPECT_TRUE(player->opened.isEmpty());
     EXPECT_EQ(messages.messages, (QStringList{"Cannot play gone1: file not found", "Cannot play gone2: file not found",
@@ -406,7 +406,7 @@ TEST_F(Engine, FailedSongsAreReportedOnceEachAndThreeInARowStopPlayback) {
     run(engine->playAt(3));
     emit player->fileLoaded();
     emit player->openFailed("unrecognized file format");
-    EXPECT_TRUE(waitUntil([&] { return !engine->isPlayingNotifier.value(); }));
+    EXPECT_TRUE(waitUntil([&] { return !engine->isPlayingNotifier().value(); }));
     EXPECT_EQ(engine->currentIndex(), 1);  // fine, gone1, gone2
     EXPECT_TRUE(logSince(logStart).contains("[fine] unrecognized file format"));
 }

@@ -1,6 +1,7 @@
 // The playback state files (queue, play state, position, equalizer) and the equalizer's
 // filter and panel rules.
 
+#include "playback_engine_access.h"
 #include "playback_fixture.h"
 
 #include "core/logger.h"
@@ -37,8 +38,8 @@ protected:
 };
 
 TEST_F(States, FirstStartWritesTheValuesOfTheMoment) {
-    engine->playModeNotifier.setValue(1);
-    engine->volumeNotifier.setValue(0.5);
+    PlaybackEngineTestAccess::setPlayMode(*engine, 1);
+    PlaybackEngineTestAccess::setVolume(*engine, 0.5);
     run(engine->loadStates());
     EXPECT_EQ(readAll(stateFile("play_queue_state.json")), R"({"playQueueTmp":[],"playQueue":[]})");
     EXPECT_EQ(readAll(stateFile("play_state.json")),
@@ -71,8 +72,8 @@ TEST_F(States, ARestartRestoresQueueModeVolumeAndPosition) {
     EXPECT_EQ(engine->playQueue(), expected);
     EXPECT_EQ(engine->playQueueTmp().size(), 9);
     EXPECT_EQ(engine->currentIndex(), index);
-    EXPECT_EQ(engine->playModeNotifier.value(), 1);
-    EXPECT_DOUBLE_EQ(engine->volumeNotifier.value(), 0.8);
+    EXPECT_EQ(engine->playModeNotifier().value(), 1);
+    EXPECT_DOUBLE_EQ(engine->volumeNotifier().value(), 0.8);
     EXPECT_EQ(engine->equalizer.gains[9], -3.5);
     ASSERT_EQ(player->opened.size(), 1);
     EXPECT_EQ(player->opened[0].start, 83000ms);
@@ -104,7 +105,7 @@ TEST_F(States, AModeChangeSavesTheQueueThatTheNextStartRestoresExactly) {
         run(engine->changePlayMode(step.mode));
         const SongList queue = engine->playQueue();
         const SongList backup = engine->playQueueTmp();
-        const SongPtr current = engine->currentSongNotifier.value();
+        const SongPtr current = engine->currentSongNotifier().value();
         ASSERT_EQ(current, songs[4]);
         ASSERT_EQ(queue != songs, step.shuffled);
         ASSERT_EQ(backup, step.shuffled ? songs : SongList{});
@@ -115,9 +116,9 @@ TEST_F(States, AModeChangeSavesTheQueueThatTheNextStartRestoresExactly) {
         run(engine->loadStates());
         EXPECT_EQ(engine->playQueue(), queue);
         EXPECT_EQ(engine->playQueueTmp(), backup);
-        EXPECT_EQ(engine->currentSongNotifier.value(), current);
+        EXPECT_EQ(engine->currentSongNotifier().value(), current);
         EXPECT_EQ(engine->currentIndex(), queue.indexOf(current));
-        EXPECT_EQ(engine->playModeNotifier.value(), step.mode);
+        EXPECT_EQ(engine->playModeNotifier().value(), step.mode);
     }
 }
 
@@ -131,7 +132,7 @@ TEST_F(States, AutoPlayOnStartup) {
     EXPECT_EQ(player->opened[0].address, *songs[0]->path);
     EXPECT_EQ(player->opened[0].start, 0ms);
     EXPECT_TRUE(player->opened[0].play);
-    EXPECT_TRUE(engine->isPlayingNotifier.value());
+    EXPECT_TRUE(engine->isPlayingNotifier().value());
     EXPECT_TRUE(engine->isPositionTimerActive());
     EXPECT_EQ(lyricsPagesOpened, 1);
 
@@ -152,7 +153,7 @@ TEST_F(States, AutoPlayOnStartup) {
     writeAll(stateFile("position_state.json"), "83000");
     newEngine();
     run(engine->loadStates());
-    EXPECT_EQ(engine->currentSongNotifier.value(), more[5]);
+    EXPECT_EQ(engine->currentSongNotifier().value(), more[5]);
     EXPECT_EQ(player->opened.last().start, 83000ms);
     EXPECT_TRUE(player->opened.last().play);
     EXPECT_EQ(lyricsPagesOpened, 2);
@@ -200,10 +201,11 @@ TEST_F(States, EachBadFileFallsBackAloneAndIsKeptAside) {
 
         run(engine->loadStates());
         EXPECT_EQ(engine->playQueue(), c.queueRestored ? (SongList{songs[3], songs[4]}) : SongList{});
-        EXPECT_EQ(engine->playModeNotifier.value(), c.playStateRestored ? 2 : 0);
-        EXPECT_DOUBLE_EQ(engine->volumeNotifier.value(), c.playStateRestored ? 0.8 : 0.3);
+        EXPECT_EQ(engine->playModeNotifier().value(), c.playStateRestored ? 2 : 0);
+        EXPECT_DOUBLE_EQ(engine->volumeNotifier().value(), c.playStateRestored ? 0.8 : 0.3);
         // A play state at its defaults restores the first entry.
-        EXPECT_EQ(engine->currentSongNotifier.value(), c.queueRestored ? songs[c.playStateRestored ? 4 : 3] : nullptr);
+        EXPECT_EQ(engine->currentSongNotifier().value(),
+                  c.queueRestored ? songs[c.playStateRestored ? 4 : 3] : nullptr);
         if (c.queueRestored) {
             ASSERT_EQ(player->opened.size(), 1);
             EXPECT_EQ(player->opened[0].start, c.start);

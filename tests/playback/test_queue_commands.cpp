@@ -118,10 +118,10 @@ protected:
         EXPECT_EQ(player->opened.size() > openedBefore, opens);
         const int index = engine->currentIndex();
         if (index >= 0) {
-            EXPECT_EQ(engine->currentSongNotifier.value(), engine->playQueue().at(index));
+            EXPECT_EQ(engine->currentSongNotifier().value(), engine->playQueue().at(index));
         }
         if (engine->playQueue().isEmpty()) {
-            EXPECT_EQ(engine->currentSongNotifier.value(), nullptr);
+            EXPECT_EQ(engine->currentSongNotifier().value(), nullptr);
         }
         EXPECT_EQ(engine->playQueueModel()->rowCount(), engine->playQueue().size());
     }
@@ -149,7 +149,7 @@ TEST_F(QueueCommands, PlayAt) {
         SCOPED_TRACE(std::string(c.before) + " play at " + std::to_string(c.index));
         expectCommand(
             c.before, [&] { run(engine->playAt(c.index)); }, c.after, c.opens);
-        EXPECT_EQ(engine->isPlayingNotifier.value(), c.opens);
+        EXPECT_EQ(engine->isPlayingNotifier().value(), c.opens);
     }
 }
 
@@ -298,7 +298,7 @@ TEST_F(QueueCommands, ClearAndSetQueue) {
 TEST_F(QueueCommands, EveryChangeIsHeardByTheQueueListeners) {
     arrange("a b c d e @2");
     QSignalSpy index(engine.get(), &PlaybackEngine::currentIndexChanged);
-    QSignalSpy queue(&engine->playQueueNotifier, &ValueNotifier::changed);
+    QSignalSpy queue(&engine->playQueueNotifier(), &ValueNotifier::changed);
     const QList<std::pair<const char*, Command>> commands = {
         {"insert", [&] { engine->insert2Next(song("x")); }}, {"append", [&] { engine->add2Last(song("y")); }},
         {"move", [&] { engine->moveEntry(0, 3); }},          {"remove", [&] { run(engine->removeEntries({0})); }},

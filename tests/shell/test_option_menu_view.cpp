@@ -5,6 +5,7 @@
 #include "dialog_driver.h"
 #include "playback_fixture.h"
 #include "scoped_value.h"
+#include "test_services.h"
 
 #include "shell/dialogs.h"
 #include "shell/song_options.h"
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
         ASSERT_TRUE(view.ok());
-        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return *engine; };
+        test::services().setEngine(*engine);
         songScreenHooks().showSongInfo = [this](SongPtr song) { infoShown.append(song); };
     }
     void TearDown() override {
@@ -110,7 +111,7 @@ TEST_F(OptionMenuViewTest, SheetRunsTheRowClickedAndATapAboveItRunsNothing) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheetOpen(); }, 2000));
     view.click(view.find("option_playNow"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return played.isReady(); }, 2000));
-    ASSERT_TRUE(waitUntil([&] { return engine->currentSongNotifier.value() == song; }));
+    ASSERT_TRUE(waitUntil([&] { return engine->currentSongNotifier().value() == song; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.find("optionSheet") == nullptr; }, 2000));
 }
 

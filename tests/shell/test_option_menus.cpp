@@ -7,6 +7,7 @@
 #include "center_message_recorder.h"
 #include "playback_fixture.h"
 #include "scoped_value.h"
+#include "test_services.h"
 
 #include "collections/artist_album_manager.h"
 #include "settings/setting.h"
@@ -29,7 +30,7 @@ protected:
         PlaybackFixture::SetUp();
         Dialogs::instance().attachLayer(&dialogLayer);
         OptionSheets::instance().attachLayer(&sheetLayer);
-        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return *engine; };
+        test::services().setEngine(*engine);
         songScreenHooks().showAddPlaylistDialog = [this](SongList songs) { opened.append("addToPlaylist", songs); };
         songScreenHooks().showSongInfo = [this](SongPtr song) { opened.append("songInfo", {song}); };
         songScreenHooks().pushSelectableSongList = [this](SongList songs) { opened.append("select", songs); };
@@ -148,7 +149,7 @@ TEST_F(OptionMenusTest, PlayNextAndAddToQueueStartTheSongOnAnEmptyQueue) {
         const SongPtr song = addSong(QString("empty-") + key);
         const OptionMenuPtr menu = songOptions({song}, {});
         run(menu->runChoice(int(menu->keys().indexOf(key))));
-        ASSERT_TRUE(waitUntil([&] { return engine->currentSongNotifier.value() == song; }));
+        ASSERT_TRUE(waitUntil([&] { return engine->currentSongNotifier().value() == song; }));
         EXPECT_EQ(engine->playQueue(), SongList{song});
     }
     // With a queue, Play Next goes behind the current song and Add to Queue to the end.
@@ -159,7 +160,7 @@ TEST_F(OptionMenusTest, PlayNextAndAddToQueueStartTheSongOnAnEmptyQueue) {
     run(songOptions({next}, {})->runChoice(1));
     run(songOptions({last}, {})->runChoice(2));
     EXPECT_EQ(engine->playQueue(), (SongList{queue[0], next, queue[1], queue[2], last}));
-    EXPECT_EQ(engine->currentSongNotifier.value(), queue[0]);
+    EXPECT_EQ(engine->currentSongNotifier().value(), queue[0]);
 }
 
 TEST_F(OptionMenusTest, RowsActAfterTheClosingDelayWhileTheirElementExists) {
@@ -214,13 +215,13 @@ TEST_F(OptionMenusTest, QueuePlayNowActsOnTheEntryOnlyWhileItIsQueued) {
     run(engine->removeEntries({1}));
     spin(int(OptionMenu::actAfterCloseDelay.count()) * 3);
     EXPECT_EQ(engine->currentIndex(), 0);
-    EXPECT_EQ(engine->currentSongNotifier.value(), songs[0]);
+    EXPECT_EQ(engine->currentSongNotifier().value(), songs[0]);
     EXPECT_EQ(player->opened.size(), opens);
 
     // Another queued entry becomes current and plays.
     run(playQueueItemOptions(songs[2], {}, {}, {})->runChoice(0));
     EXPECT_EQ(engine->currentIndex(), 1);
-    EXPECT_EQ(engine->currentSongNotifier.value(), songs[2]);
+    EXPECT_EQ(engine->currentSongNotifier().value(), songs[2]);
     EXPECT_TRUE(engine->isPlaying());
 }
 

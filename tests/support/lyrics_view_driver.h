@@ -3,6 +3,7 @@
 // current song as a seek would, and measuring how far the word fill has advanced.
 
 #include "fake_media_player.h"
+#include "playback_engine_access.h"
 
 #include "playback/playback_engine.h"
 
@@ -14,8 +15,8 @@ namespace vestrel::test {
 // starts again from there (as after a seek).
 inline void moveLyricsTo(PlaybackEngine& engine, FakeMediaPlayer& player, Song* song, LyricDuration position) {
     player.setTimes(position, std::chrono::seconds(40));
-    engine.m_lyrics.updateCurrentLyricIndex(song, false, position);
-    engine.updateLyricsNotifier.setValue(engine.updateLyricsNotifier.value() + 1);
+    PlaybackEngineTestAccess::lyrics(engine).updateCurrentLyricIndex(song, false, position);
+    PlaybackEngineTestAccess::raiseUpdateLyrics(engine);
 }
 
 // The widths of the filled parts of the visible words at `item` and below.

@@ -1,8 +1,8 @@
 #pragma once
 // The program keeps some state for the whole process (the active source, its server
-// clients, the interface language). Every test starts from the same such state, whatever
-// ran before it in the same program: the test main installs this listener, which puts that
-// state back before each test, so no test can lean on what an earlier one left behind.
+// clients, the interface language, the services the screens reach). Every test starts from the same such state,
+// whatever ran before it in the same program: the test main installs this listener, which puts that state back before
+// each test, so no test can lean on what an earlier one left behind.
 
 #include <gtest/gtest.h>
 

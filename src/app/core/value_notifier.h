@@ -66,7 +66,7 @@ public:
 
     // Calls `f` on every change for as long as `context` lives.
     template <typename F>
-    QMetaObject::Connection listen(QObject* context, F&& f) {
+    QMetaObject::Connection listen(QObject* context, F&& f) const {
         return QObject::connect(this, &ValueNotifier::changed, context, std::forward<F>(f));
     }
 

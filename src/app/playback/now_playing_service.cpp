@@ -223,7 +223,7 @@ qlonglong NowPlayingService::positionMicros() const {
     return m_stopped ? 0 : qlonglong(duration_cast<microseconds>(m_engine.getPosition()).count());
 }
 
-double NowPlayingService::volume() const { return m_engine.volumeNotifier.value(); }
+double NowPlayingService::volume() const { return m_engine.volumeNotifier().value(); }
 
 void NowPlayingService::setVolume(double volume) { m_engine.changeVolume(volume); }
 

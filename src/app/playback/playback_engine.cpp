@@ -1,5 +1,7 @@
 #include "playback/playback_engine.h"
 
+#include "core/services.h"
+
 #include "collections/history.h"
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
@@ -32,7 +34,7 @@ using std::chrono::seconds;
 
 PlaybackEngine::PlaybackEngine(std::unique_ptr<MediaPlayer> player, QObject* parent)
     : QObject(parent), m_player(std::move(player)) {
-    m_queueModel.setSource([this]() -> const SongList& { return m_playQueue; }, &playQueueNotifier);
+    m_queueModel.setSource([this]() -> const SongList& { return m_playQueue; }, &m_playQueueNotifier);
 
     connect(m_player.get(), &MediaPlayer::errorMessage, this,
             [](const QString& message) { logger().output(QStringLiteral("player error:") + message); });
@@ -42,23 +44,23 @@ PlaybackEngine::PlaybackEngine(std::unique_ptr<MediaPlayer> player, QObject* par
     connect(m_player.get(), &MediaPlayer::fileLoaded, this, [this] { m_failuresInRow = 0; });
     connect(m_player.get(), &MediaPlayer::openFailed, this, [this](const QString& error) {
         // A failure that arrives while another song loads belongs to the song left.
-        if (!m_isTrackLoading && currentSongNotifier.value())
-            reportFailure(currentSongNotifier.value(), error);
+        if (!m_isTrackLoading && m_currentSongNotifier.value())
+            reportFailure(m_currentSongNotifier.value(), error);
     });
 
-    currentSongNotifier.listen(this, [this] {
+    m_currentSongNotifier.listen(this, [this] {
         m_pauseAfterCurrentPending = false;
         if (const auto& changed = playbackHooks().currentSongChanged)
-            changed(currentSongNotifier.value());
+            changed(m_currentSongNotifier.value());
         emit currentSongChanged();
     });
-    isPlayingNotifier.listen(this, [this] { emit playingChanged(); });
-    playModeNotifier.listen(this, [this] { emit playModeChanged(); });
-    volumeNotifier.listen(this, [this] { emit volumeChanged(); });
+    m_isPlayingNotifier.listen(this, [this] { emit playingChanged(); });
+    m_playModeNotifier.listen(this, [this] { emit playModeChanged(); });
+    m_volumeNotifier.listen(this, [this] { emit volumeChanged(); });
     // The lyric line stops replacing the title: the song is published with its own.
     controlCenterLyricsNotifier().listen(this, [this] {
-        if (!controlCenterLyricsNotifier().value() && currentSongNotifier.value())
-            updateServiceMediaItem(currentSongNotifier.value());
+        if (!controlCenterLyricsNotifier().value() && m_currentSongNotifier.value())
+            updateServiceMediaItem(m_currentSongNotifier.value());
     });
 
     connect(&equalizer, &Equalizer::applyRequested, this, [this] { applyEqualizer(); });
@@ -69,8 +71,9 @@ PlaybackEngine::PlaybackEngine(std::unique_ptr<MediaPlayer> player, QObject* par
 
 PlaybackEngine::~PlaybackEngine() = default;
 
-PlaybackEngine* PlaybackEngine::create(QQmlEngine*, QJSEngine*) {
-    PlaybackEngine* engine = &audioHandler();
+PlaybackEngine* PlaybackEngine::create(QQmlEngine* qmlEngine, QJSEngine*) {
+    Services* services = Services::of(qmlEngine);
+    PlaybackEngine* engine = services ? &services->engine() : &audioHandler();
     QQmlEngine::setObjectOwnership(engine, QQmlEngine::CppOwnership);
     return engine;
 }
@@ -112,14 +115,14 @@ QCoro::Task<> PlaybackEngine::seek(milliseconds position) {
     co_await m_player->seek(position);
     m_countedPosition.reset();
     co_await QCoro::sleepFor(lyricRefreshDelay);
-    updateLyricsNotifier.setValue(updateLyricsNotifier.value() + 1);
+    m_updateLyricsNotifier.setValue(m_updateLyricsNotifier.value() + 1);
     writePosition(getPosition());
 }
 
 void PlaybackEngine::togglePlay() {
     if (m_playQueue.isEmpty())
         return;
-    if (isPlayingNotifier.value())
+    if (m_isPlayingNotifier.value())
         pause();
     else
         play();
@@ -135,7 +138,7 @@ milliseconds PlaybackEngine::getCurrentDuration() const { return duration_cast<m
 
 void PlaybackEngine::updateIsPlaying(bool value) {
     m_pauseAfterCurrentPending = false;
-    isPlayingNotifier.setValue(value);
+    m_isPlayingNotifier.setValue(value);
 }
 
 void PlaybackEngine::startPositionTimer() {
@@ -144,18 +147,18 @@ void PlaybackEngine::startPositionTimer() {
 }
 
 void PlaybackEngine::onPosition(microseconds position) {
-    if (m_countedPosition && isPlayingNotifier.value() && !m_isTrackLoading) {
+    if (m_countedPosition && m_isPlayingNotifier.value() && !m_isTrackLoading) {
         const microseconds step = position - *m_countedPosition;
         if (step > microseconds(0) && step <= maxListeningStep)
             m_listened += step;
     }
     m_countedPosition = position;
     emit positionChanged();
-    if (!m_lyrics.updateCurrentLyricIndex(currentSongNotifier.value().get(), m_isTrackLoading, position))
+    if (!m_lyrics.updateCurrentLyricIndex(m_currentSongNotifier.value().get(), m_isTrackLoading, position))
         return;
     if (!controlCenterLyricsNotifier().value())
         return;
-    const SongPtr& song = currentSongNotifier.value();
+    const SongPtr& song = m_currentSongNotifier.value();
     const int index = m_lyrics.currentLyricsIndexNotifier.value();
     const auto& lines = song->parsedLyrics->lines;
     // Before the first line the title shows.
@@ -174,7 +177,7 @@ QCoro::Task<> PlaybackEngine::onCompleted() {
     }
     if (m_pauseAfterCurrentPending)
         co_await pause();
-    if (playModeNotifier.value() == 2)
+    if (m_playModeNotifier.value() == 2)
         co_await load();
     else
         co_await skipToNext();
@@ -189,7 +192,7 @@ QCoro::Task<> PlaybackEngine::load(std::optional<milliseconds> start) {
     const quint64 generation = ++m_loadGeneration;
 
     // Book the song being left.
-    if (const SongPtr left = currentSongNotifier.value()) {
+    if (const SongPtr left = m_currentSongNotifier.value()) {
         const qint64 durationSeconds = duration_cast<seconds>(m_player->duration()).count();
         if (durationSeconds > 0) {
             const double share = double(duration_cast<seconds>(m_listened).count()) / double(durationSeconds);
@@ -216,7 +219,7 @@ QCoro::Task<> PlaybackEngine::load(std::optional<milliseconds> start) {
     if (generation != m_loadGeneration)
         co_return;
 
-    currentSongNotifier.setValue(song);
+    m_currentSongNotifier.setValue(song);
     m_lyrics.reset();
     // Started without waiting: a colour that arrives after a newer song's is dropped by
     // the colour manager.
@@ -282,7 +285,7 @@ QCoro::Task<PlaybackEngine::Opening> PlaybackEngine::openSong(SongPtr song, std:
     if (address.isEmpty()) {
         co_return Opening{false, QStringLiteral("No address to play")};
     }
-    const bool play = isPlayingNotifier.value();
+    const bool play = m_isPlayingNotifier.value();
     if (co_await m_player->open(address, headers, start, play))
         co_return Opening{true, QString()};
     co_return Opening{false, QStringLiteral("The player could not open the song")};
@@ -298,7 +301,7 @@ void PlaybackEngine::reportFailure(const SongPtr& song, const QString& error) {
     QTimer::singleShot(0, this, [this, generation] {
         if (generation != m_loadGeneration)
             return;
-        if (isPlayingNotifier.value() && m_failuresInRow < kMaxFailuresInRow && !m_playQueue.isEmpty()) {
+        if (m_isPlayingNotifier.value() && m_failuresInRow < kMaxFailuresInRow && !m_playQueue.isEmpty()) {
             skipToNext();
             return;
         }
@@ -366,7 +369,7 @@ QCoro::Task<> PlaybackEngine::setLyricsAndUpdateColors(SongPtr song) {
 // Now-playing display
 
 void PlaybackEngine::updatePlaybackState(std::optional<milliseconds> position, bool stop) {
-    emit playbackStateUpdated(position.value_or(getPosition()), isPlayingNotifier.value(), stop);
+    emit playbackStateUpdated(position.value_or(getPosition()), m_isPlayingNotifier.value(), stop);
 }
 
 void PlaybackEngine::updateServiceMediaItem(const SongPtr& song, std::optional<QString> lyric) {
@@ -378,7 +381,7 @@ void PlaybackEngine::updateServiceMediaItem(const SongPtr& song, std::optional<Q
 
 void PlaybackEngine::shutdown() {
     m_positionTimer.stop();
-    if (currentSongNotifier.value())
+    if (m_currentSongNotifier.value())
         writePosition(getPosition());
     savePlayState();
     flushStateFiles();
@@ -400,7 +403,7 @@ void PlaybackEngine::changeVolume(double v) {
 
 void PlaybackEngine::applyVolume(double v) {
     const double value = std::clamp(v, 0.0, 1.0);
-    volumeNotifier.setValue(value);
+    m_volumeNotifier.setValue(value);
     setVolume(value);
 }
 

@@ -89,18 +89,18 @@ public:
     bool pauseAfterCurrentPending() const { return m_pauseAfterCurrentPending; }
     void pauseAfterCurrent() { m_pauseAfterCurrentPending = true; }
 
-    Notifier<SongPtr> currentSongNotifier;
+    // The observable state: anyone reads and listens, only the engine writes.
+    const Notifier<SongPtr>& currentSongNotifier() const { return m_currentSongNotifier; }
     // The program's own playing flag; never read back from the player.
-    Notifier<bool> isPlayingNotifier{false};
-    Notifier<int> playModeNotifier{0};
-    Notifier<double> volumeNotifier{kDefaultVolume};
+    const Notifier<bool>& isPlayingNotifier() const { return m_isPlayingNotifier; }
+    const Notifier<int>& playModeNotifier() const { return m_playModeNotifier; }
+    const Notifier<double>& volumeNotifier() const { return m_volumeNotifier; }
     // Raised by one 50 ms after every completed seek.
-    Notifier<int> updateLyricsNotifier{0};
+    const Notifier<int>& updateLyricsNotifier() const { return m_updateLyricsNotifier; }
     // Raised whenever the queue changed.
-    Notifier<int> playQueueNotifier{0};
-    Notifier<int>& currentLyricsIndexNotifier() { return m_lyrics.currentLyricsIndexNotifier; }
-    Notifier<QList<int>>& lyricsActiveIndicesNotifier() { return m_lyrics.lyricsActiveIndicesNotifier; }
-    LyricIndexTracker m_lyrics;
+    const Notifier<int>& playQueueNotifier() const { return m_playQueueNotifier; }
+    const Notifier<int>& currentLyricsIndexNotifier() const { return m_lyrics.currentLyricsIndexNotifier; }
+    const Notifier<QList<int>>& lyricsActiveIndicesNotifier() const { return m_lyrics.lyricsActiveIndicesNotifier; }
     Equalizer equalizer;
 
     // What was heard of the current song: the position's advance between two reports while
@@ -240,13 +240,13 @@ public:
     void shutdown();
 
     // ----- QML -----
-    SongHandle currentSongHandle() const { return SongHandle(currentSongNotifier.value()); }
-    bool isPlaying() const { return isPlayingNotifier.value(); }
+    SongHandle currentSongHandle() const { return SongHandle(m_currentSongNotifier.value()); }
+    bool isPlaying() const { return m_isPlayingNotifier.value(); }
     qint64 positionMs() const { return getPosition().count(); }
     qint64 durationMs() const { return getCurrentDuration().count(); }
     SongListModel* playQueueModel() { return &m_queueModel; }
-    int playMode() const { return playModeNotifier.value(); }
-    double volume() const { return volumeNotifier.value(); }
+    int playMode() const { return m_playModeNotifier.value(); }
+    double volume() const { return m_volumeNotifier.value(); }
     Equalizer* equalizerObject() { return &equalizer; }
     void setPlayModeFromQml(int mode);
     // Keeps, applies and saves a control value.
@@ -275,6 +275,17 @@ signals:
     void seekPublished(std::chrono::milliseconds position);
 
 private:
+    // Tests that need a state the engine reaches only through a real player (a current
+    // song, a lyric line) set it through this seam (tests/support/playback_engine_access.h).
+    friend struct PlaybackEngineTestAccess;
+
+    Notifier<SongPtr> m_currentSongNotifier;
+    Notifier<bool> m_isPlayingNotifier{false};
+    Notifier<int> m_playModeNotifier{0};
+    Notifier<double> m_volumeNotifier{kDefaultVolume};
+    Notifier<int> m_updateLyricsNotifier{0};
+    Notifier<int> m_playQueueNotifier{0};
+    LyricIndexTracker m_lyrics;
     // The current entry first, the others in random order behind it; the unshuffled
     // order becomes the backup.
     void shuffle();

@@ -23,13 +23,13 @@ void resetCoverColor() {
 }  // namespace
 
 bool PlaybackEngine::isShuffled() const {
-    const int mode = playModeNotifier.value();
+    const int mode = m_playModeNotifier.value();
     // A backup held in repeat-one mode means repeat-one was entered from a shuffled queue.
     return mode == 1 || (mode == 2 && (m_tmpPlayMode == 1 || !m_playQueueTmp.isEmpty()));
 }
 
 void PlaybackEngine::notifyPlayQueueChanged() {
-    playQueueNotifier.setValue(playQueueNotifier.value() + 1);
+    m_playQueueNotifier.setValue(m_playQueueNotifier.value() + 1);
     emit currentIndexChanged();
 }
 
@@ -40,7 +40,7 @@ QCoro::Task<> PlaybackEngine::setPlayQueue(SongList songs, int mode, std::option
     if (!targetIndex) {
         const bool shuffled = mode == 1;
         m_currentIndex = shuffled ? int(QRandomGenerator::global()->bounded(size)) : 0;
-        playModeNotifier.setValue(shuffled ? 1 : 0);
+        m_playModeNotifier.setValue(shuffled ? 1 : 0);
     } else {
         m_currentIndex = *targetIndex >= 0 && *targetIndex < size ? *targetIndex : 0;
     }
@@ -160,7 +160,7 @@ void PlaybackEngine::shuffle() {
 }
 
 QCoro::Task<> PlaybackEngine::changePlayMode(int mode) {
-    if (mode == playModeNotifier.value())
+    if (mode == m_playModeNotifier.value())
         co_return;
     if (mode == 1) {
         if (m_playQueueTmp.isEmpty())
@@ -168,11 +168,11 @@ QCoro::Task<> PlaybackEngine::changePlayMode(int mode) {
     } else if (mode == 0 && !m_playQueueTmp.isEmpty()) {
         m_playQueue = m_playQueueTmp;
         m_playQueueTmp.clear();
-        const SongPtr& current = currentSongNotifier.value();
+        const SongPtr& current = m_currentSongNotifier.value();
         m_currentIndex = current ? int(m_playQueue.indexOf(current)) : -1;
         notifyPlayQueueChanged();
     }
-    playModeNotifier.setValue(mode);
+    m_playModeNotifier.setValue(mode);
     if (mode != 2)
         savePlayQueueState();
     savePlayState();
@@ -182,7 +182,7 @@ void PlaybackEngine::reversePlayQueue() {
     if (m_playQueue.isEmpty())
         return;
     std::reverse(m_playQueue.begin(), m_playQueue.end());
-    const SongPtr& current = currentSongNotifier.value();
+    const SongPtr& current = m_currentSongNotifier.value();
     m_currentIndex = current ? int(m_playQueue.indexOf(current)) : -1;
     commitQueueChange();
 }
@@ -217,7 +217,7 @@ void PlaybackEngine::emptyQueue() {
     m_playQueue.clear();
     m_playQueueTmp.clear();
     m_currentIndex = -1;
-    currentSongNotifier.setValue(nullptr);
+    m_currentSongNotifier.setValue(nullptr);
     resetCoverColor();
     notifyPlayQueueChanged();
 }
@@ -239,11 +239,11 @@ QCoro::Task<> PlaybackEngine::sync() {
     m_playQueue = getNewQueue(m_playQueue);
     m_playQueueTmp = getNewQueue(m_playQueueTmp);
     notifyPlayQueueChanged();
-    if (const SongPtr current = currentSongNotifier.value()) {
+    if (const SongPtr current = m_currentSongNotifier.value()) {
         const std::shared_ptr<Library> library = currentLibrary();
         const SongPtr record = library ? library->songMap.value(current->id) : nullptr;
         if (!record) {
-            currentSongNotifier.setValue(nullptr);
+            m_currentSongNotifier.setValue(nullptr);
             m_currentIndex = -1;
             if (!m_playQueue.isEmpty())
                 co_await skipToNext();
@@ -251,7 +251,7 @@ QCoro::Task<> PlaybackEngine::sync() {
                 co_await stop();
         } else {
             co_await setLyricsAndUpdateColors(record);
-            currentSongNotifier.setValue(record);
+            m_currentSongNotifier.setValue(record);
             m_currentIndex = int(m_playQueue.indexOf(record));
             emit currentIndexChanged();
             updateServiceMediaItem(record);

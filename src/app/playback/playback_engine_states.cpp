@@ -17,7 +17,7 @@ namespace vestrel {
 void PlaybackEngine::savePlayState() {
     if (m_playState.isEmpty())
         return;
-    const PlayState state{m_currentIndex, playModeNotifier.value(), m_tmpPlayMode, volumeNotifier.value()};
+    const PlayState state{m_currentIndex, m_playModeNotifier.value(), m_tmpPlayMode, m_volumeNotifier.value()};
     writeJsonText(m_playState, encodePlayState(state));
 }
 
@@ -78,9 +78,9 @@ void PlaybackEngine::loadPlayState() {
             replaceCorruptStateFile(m_playState, error, encodePlayState(state));
     }
     m_currentIndex = state.currentIndex;
-    playModeNotifier.setValue(state.playMode);
+    m_playModeNotifier.setValue(state.playMode);
     m_tmpPlayMode = state.tmpPlayMode;
-    volumeNotifier.setValue(state.volume);
+    m_volumeNotifier.setValue(state.volume);
     setVolume(state.volume);
     emit currentIndexChanged();
 }
@@ -133,7 +133,7 @@ QCoro::Task<> PlaybackEngine::tryPlay() {
             notifyPlayQueueChanged();
         }
         if (!m_playQueue.isEmpty())
-            isPlayingNotifier.setValue(true);
+            m_isPlayingNotifier.setValue(true);
         else
             m_currentIndex = -1;
     }
@@ -143,12 +143,12 @@ QCoro::Task<> PlaybackEngine::tryPlay() {
         const std::optional<QByteArray> saved = readStateFile(m_positionState);
         const std::optional<milliseconds> start = decodePosition(saved.value_or(QByteArray("0")));
         co_await load(start);
-        if (isPlayingNotifier.value())
+        if (m_isPlayingNotifier.value())
             startPositionTimer();
     }
     if (first) {
         m_initialized = true;
-        if (autoPlay && currentSongNotifier.value()) {
+        if (autoPlay && m_currentSongNotifier.value()) {
             if (const auto& open = playbackHooks().openLyricsPage)
                 open();
         }

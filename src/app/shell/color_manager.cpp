@@ -1,5 +1,7 @@
 #include "shell/color_manager.h"
 
+#include "core/services.h"
+
 #include "settings/theme_state.h"
 #include "settings/view_state.h"
 #include "shell/picture_decoder.h"
@@ -174,8 +176,9 @@ ColorManager::ColorManager()
     connect(this, &ColorManager::backgroundCoverArtColorChanged, this, &ColorManager::specificColorsChanged);
 }
 
-ColorManager* ColorManager::create(QQmlEngine*, QJSEngine*) {
-    ColorManager* manager = &colorManager();
+ColorManager* ColorManager::create(QQmlEngine* engine, QJSEngine*) {
+    Services* services = Services::of(engine);
+    ColorManager* manager = services ? &services->colors() : &colorManager();
     QJSEngine::setObjectOwnership(manager, QJSEngine::CppOwnership);
     return manager;
 }

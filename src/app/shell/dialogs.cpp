@@ -1,5 +1,7 @@
 #include "shell/dialogs.h"
 
+#include "core/services.h"
+
 #include "core/logger.h"
 #include "settings/view_state.h"
 #include "shell/qml_singleton.h"
@@ -47,7 +49,10 @@ Dialogs::Dialogs() {
     connect(this, &QAbstractItemModel::modelReset, this, &Dialogs::countChanged);
 }
 
-Dialogs* Dialogs::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
+Dialogs* Dialogs::create(QQmlEngine* engine, QJSEngine*) {
+    Services* services = Services::of(engine);
+    return shareWithQml(services ? services->dialogs() : instance());
+}
 
 void Dialogs::attachLayer(QObject* layer) { m_layer = layer; }
 

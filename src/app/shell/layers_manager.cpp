@@ -1,5 +1,7 @@
 #include "shell/layers_manager.h"
 
+#include "core/services.h"
+
 #include "collections/history.h"
 #include "core/logger.h"
 #include "library/library.h"
@@ -215,7 +217,10 @@ LayersManager& layersManager() {
     return *manager;
 }
 
-LayersManager* LayersManager::create(QQmlEngine*, QJSEngine*) { return shareWithQml(layersManager()); }
+LayersManager* LayersManager::create(QQmlEngine* engine, QJSEngine*) {
+    Services* services = Services::of(engine);
+    return shareWithQml(services ? services->layers() : layersManager());
+}
 
 namespace {
 

@@ -21,7 +21,10 @@ namespace {
 
 const AppLocalizations& texts() { return L10n::instance().table(); }
 
-PlaybackEngine& engine() { return songScreensEngine(); }
+PlaybackEngine& engine() {
+    Services* services = OptionMenus::instance().services();
+    return services ? services->engine() : audioHandler();
+}
 
 bool isBigPicture() { return viewModeNotifier().value() == ViewMode::bigPicture; }
 
@@ -89,11 +92,6 @@ QCoro::Task<> setQueueFrom(SongList songs, int mode) { co_await engine().setPlay
 OptionMenuPtr finish(OptionMenu menu) { return std::make_shared<const OptionMenu>(std::move(menu)); }
 
 }  // namespace
-
-PlaybackEngine& songScreensEngine() {
-    const auto& slot = songScreenHooks().playbackEngine;
-    return slot ? slot() : audioHandler();
-}
 
 SongScreenHooks& songScreenHooks() {
     static SongScreenHooks hooks;
@@ -269,7 +267,16 @@ OptionMenus& OptionMenus::instance() {
     return *menus;
 }
 
-OptionMenus* OptionMenus::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
+OptionMenus* OptionMenus::create(QQmlEngine* engine, QJSEngine*) {
+    OptionMenus& menus = instance();
+    if (Services* services = Services::of(engine))
+        menus.m_services = services;
+    return shareWithQml(menus);
+}
+
+Services* OptionMenus::services() const {
+    return m_services ? m_services.data() : Services::of(static_cast<const QQmlEngine*>(nullptr));
+}
 
 namespace {
 

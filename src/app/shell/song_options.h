@@ -6,6 +6,7 @@
 
 #include "collections/artist_album_manager.h"
 #include "collections/playlist.h"
+#include "core/services.h"
 #include "playback/playback_engine.h"
 #include "playback/song_handle.h"
 #include "shell/option_menu.h"
@@ -14,6 +15,7 @@
 #include <QCoro/QCoroTask>
 #include <QJSValue>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
@@ -42,12 +44,8 @@ struct SongScreenHooks {
     // application navigator; nothing when that navigator does not exist.
     std::function<void(AlbumPtr album, QColor color)> pushBigAlbumPage;
     std::function<void(ArtistPtr artist)> pushBigArtistPage;
-    // The playback engine the menus drive; empty means the process-wide one.
-    std::function<PlaybackEngine&()> playbackEngine;
 };
 SongScreenHooks& songScreenHooks();
-// The engine the song screens drive: the hook's when filled, else the process-wide one.
-PlaybackEngine& songScreensEngine();
 
 // What the song options of one song include, beside the entries every song menu has.
 struct SongOptionsRequest {
@@ -118,8 +116,13 @@ public:
         return vestrel::songOptionsDialogWidth(windowWidth);
     }
 
+    // The services the menus act on: those of the engine that made the singleton, else
+    // those of engines without their own (tests).
+    Services* services() const;
+
 private:
     OptionMenus() = default;
+    QPointer<Services> m_services;
 };
 
 }  // namespace vestrel

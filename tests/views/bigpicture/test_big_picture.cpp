@@ -10,6 +10,7 @@
 #include "gate.h"
 #include "model_tester.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
@@ -121,14 +122,11 @@ class BigPictureHandOff : public test::TempAppDir {
 protected:
     void SetUp() override {
         TempAppDir::SetUp();
-        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return engine; };
+        test::services().setEngine(engine);
         useCurrentSongForBg().setValue(true);
         colorManager().updateBigPictureRelatedColors(nullptr);
     }
-    void TearDown() override {
-        songScreenHooks().playbackEngine = nullptr;
-        useCurrentSongForBg().setValue(true);
-    }
+    void TearDown() override { useCurrentSongForBg().setValue(true); }
     void settle() {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
@@ -157,7 +155,7 @@ TEST_F(BigPictureHandOff, PagesStackAndRestore) {
     play(first);
 
     {  // Album from the main form: its own accents; a song change does not recolour them.
-        std::unique_ptr<BigDetail> page(BigDetail::forAlbum(album, Qt::gray));
+        std::unique_ptr<BigDetail> page(BigDetail::forAlbum(test::services(), album, Qt::gray));
         page->opened();
         settle();
         EXPECT_FALSE(useCurrentSongForBg().value());
@@ -169,12 +167,12 @@ TEST_F(BigPictureHandOff, PagesStackAndRestore) {
         EXPECT_EQ(accents(), "pic-two");  // the song playing when it closed
     }
     {  // Artist, then an album from it, closed in reverse order.
-        std::unique_ptr<BigDetail> artistPage(BigDetail::forArtist(artist));
+        std::unique_ptr<BigDetail> artistPage(BigDetail::forArtist(test::services(), artist));
         artistPage->opened();
         settle();
         EXPECT_TRUE(useCurrentSongForBg().value());
         EXPECT_EQ(accents(), "pic-two");
-        std::unique_ptr<BigDetail> albumPage(BigDetail::forAlbum(album, Qt::gray));
+        std::unique_ptr<BigDetail> albumPage(BigDetail::forAlbum(test::services(), album, Qt::gray));
         albumPage->opened();
         settle();
         EXPECT_EQ(accents(), "pic-albumSong");
@@ -189,12 +187,12 @@ TEST_F(BigPictureHandOff, PagesStackAndRestore) {
     {  // A playlist page turns the flag off; an album over it restores the playlist's accents.
         auto playlist = std::make_shared<Playlist>(QStringLiteral("Mix"));
         playlist->songs = {makeSong(QStringLiteral("listSong"))};
-        std::unique_ptr<BigDetail> listPage(BigDetail::forPlaylist(playlist, Qt::gray));
+        std::unique_ptr<BigDetail> listPage(BigDetail::forPlaylist(test::services(), playlist, Qt::gray));
         listPage->opened();
         settle();
         EXPECT_FALSE(useCurrentSongForBg().value());
         EXPECT_EQ(accents(), "pic-listSong");
-        std::unique_ptr<BigDetail> albumPage(BigDetail::forAlbum(album, Qt::gray));
+        std::unique_ptr<BigDetail> albumPage(BigDetail::forAlbum(test::services(), album, Qt::gray));
         albumPage->opened();
         settle();
         albumPage->closed();
@@ -220,7 +218,7 @@ TEST_F(BigPictureHandOff, ArtistSectionsFilterByCredit) {
     auto artist = std::make_shared<Artist>(QStringLiteral("Ann"));
     artist->albumList = {album};
     artist->songs = {album->songs[0], album->songs[1]};
-    std::unique_ptr<BigDetail> page(BigDetail::forArtist(artist));
+    std::unique_ptr<BigDetail> page(BigDetail::forArtist(test::services(), artist));
     ASSERT_EQ(page->sections().size(), 1);
     const QVariantMap section = page->sections().constFirst().toMap();
     EXPECT_EQ(section.value("yearText").toString(), "2001");
@@ -242,7 +240,7 @@ TEST_F(BigPictureHandOff, LateColourAndFolderRow) {
     auto playlist = std::make_shared<Playlist>(QStringLiteral("Mix"));
     playlist->songs = {makeSong(QStringLiteral("listSong"))};
     {
-        std::unique_ptr<BigDetail> page(BigDetail::forPlaylist(playlist, Qt::gray));
+        std::unique_ptr<BigDetail> page(BigDetail::forPlaylist(test::services(), playlist, Qt::gray));
         page->opened();
         settle();
         playlist->songs.prepend(makeSong(QStringLiteral("newFirst")));
@@ -290,7 +288,7 @@ TEST_F(BigPictureHandOff, LeavingAsksFirst) {
             EXPECT_EQ(title, "Switch Mode");
             co_return confirmed;
         };
-        EXPECT_EQ(test::awaitTask(BigPictureController::leave()), confirmed);
+        EXPECT_EQ(test::awaitTask(BigPictureController::leave(test::services())), confirmed);
         EXPECT_EQ(viewModeNotifier().value(), confirmed ? ViewMode::normal : ViewMode::bigPicture);
     }
     viewHooks().confirm = nullptr;
@@ -341,7 +339,7 @@ protected:
 };
 
 TEST_F(BigSongsPaging, PagesOneAtATimeUntilTheServerRunsOut) {
-    BigSongFeed feed;
+    BigSongFeed feed(test::services());
     const test::ModelTester rowsTester = test::testModel(feed.rows());
     feed.setKind(QStringLiteral("songs"));
     feed.start();
@@ -374,7 +372,7 @@ TEST_F(BigSongsPaging, PagesOneAtATimeUntilTheServerRunsOut) {
 TEST_F(BigSongsPaging, GuardsAgainstBusyLibraryFeiniuFailuresAndSourceSwitch) {
     {  // A busy library (a sync under way) is not paged.
         isLibraryBusy() = true;
-        BigSongFeed feed;
+        BigSongFeed feed(test::services());
         const test::ModelTester rowsTester = test::testModel(feed.rows());
         feed.setKind(QStringLiteral("songs"));
         feed.start();
@@ -385,13 +383,13 @@ TEST_F(BigSongsPaging, GuardsAgainstBusyLibraryFeiniuFailuresAndSourceSwitch) {
     }
     {  // Feiniu never pages, nor do the history panels.
         setSourceType(SourceType::feiniu);
-        BigSongFeed feed;
+        BigSongFeed feed(test::services());
         const test::ModelTester rowsTester = test::testModel(feed.rows());
         feed.setKind(QStringLiteral("songs"));
         feed.start();
         feed.scrolled(1000, 1000);
         setSourceType(SourceType::navidrome);
-        BigSongFeed history;
+        BigSongFeed history(test::services());
         history.setKind(QStringLiteral("recently"));
         history.start();
         history.scrolled(1000, 1000);
@@ -401,7 +399,7 @@ TEST_F(BigSongsPaging, GuardsAgainstBusyLibraryFeiniuFailuresAndSourceSwitch) {
     {  // A failed request adds nothing and leaves the end open for the next try.
         const std::optional<SongList> server = client->songs;
         client->songs = std::nullopt;
-        BigSongFeed feed;
+        BigSongFeed feed(test::services());
         const test::ModelTester rowsTester = test::testModel(feed.rows());
         feed.setKind(QStringLiteral("songs"));
         feed.scrolled(1000, 1000);
@@ -416,7 +414,7 @@ TEST_F(BigSongsPaging, GuardsAgainstBusyLibraryFeiniuFailuresAndSourceSwitch) {
     {  // A page that arrives after a source switch is dropped.
         test::Gate gate;
         client->gates = {&gate};
-        BigSongFeed feed;
+        BigSongFeed feed(test::services());
         const test::ModelTester rowsTester = test::testModel(feed.rows());
         feed.setKind(QStringLiteral("songs"));
         feed.scrolled(1000, 1000);

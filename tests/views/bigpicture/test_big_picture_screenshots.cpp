@@ -9,6 +9,7 @@
 #include "qml_test_view.h"
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/artist_album_manager.h"
 #include "collections/history.h"
@@ -131,14 +132,13 @@ protected:
         localeNotifier().setValue(QString::fromLatin1(GetParam()));
         setLibrary(std::make_shared<Library>());
         buildLibrary();
-        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return engine; };
+        test::services().setEngine(engine);
         test::awaitTask(engine.setPlayQueue(library().songList, 0, 2));
         colorManager().updateColors();
         colorManager().updateBigPictureRelatedColors(library().songList.at(2)->picture);
     }
     void TearDown() override {
         view.reset();
-        songScreenHooks().playbackEngine = nullptr;
         artistAlbumManager().clear();
         history().clear();
         viewModeNotifier().setValue(ViewMode::normal);
@@ -264,7 +264,7 @@ protected:
                    (!dialog || dialog->property("t").toDouble() == 1.0);
         };
         int n = 0;
-        const SongPtr before = engine.currentSongNotifier.value();
+        const SongPtr before = engine.currentSongNotifier().value();
         QString firstAlbum;
         for (const Step& step : kJourney) {
             SCOPED_TRACE(testing::Message() << "step " << n++ << " to " << step.focus);
@@ -282,7 +282,7 @@ protected:
                 // Play starts the album of the first card.
                 EXPECT_TRUE(QTest::qWaitFor(
                     [&] {
-                        const SongPtr song = engine.currentSongNotifier.value();
+                        const SongPtr song = engine.currentSongNotifier().value();
                         return song && song != before && song->tags.album == firstAlbum;
                     },
                     2000));

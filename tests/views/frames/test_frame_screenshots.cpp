@@ -10,6 +10,7 @@
 #include "scoped_value.h"
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/history.h"
 #include "collections/library_loader.h"
@@ -330,7 +331,7 @@ TEST_P(FrameScreenshots, SongsPage) {
     }
     lib.isSynced = true;
     PlaybackEngine engine(std::make_unique<test::FakeMediaPlayer>());
-    songScreenHooks().playbackEngine = [&engine]() -> PlaybackEngine& { return engine; };
+    test::services().setEngine(engine);
     test::awaitTask(engine.setPlayQueue(lib.songList, 0, 2));  // the third row plays
     const auto controllerOf = [this]() -> SongListController* {
         QQuickItem* page = view->find(QStringLiteral("songList"));

@@ -2,6 +2,7 @@
 // player and a word-timed duet: the current line is put at the anchor by a jump and by a
 // glide, the duet's sides are kept, and a tap seeks to where the line becomes current.
 
+#include "playback_engine_access.h"
 #include "playback_fixture.h"
 #include "qml_test_view.h"
 #include "scoped_value.h"
@@ -40,7 +41,7 @@ protected:
         song = addSong(QStringLiteral("duet"));
         song->parsedLyrics = parseLyricsText(QString::fromUtf8(file.readAll()), 40s);
         ASSERT_TRUE(song->parsedLyrics->wordTimed);
-        engine->currentSongNotifier.setValue(song);
+        PlaybackEngineTestAccess::setCurrentSong(*engine, song);
     }
 
     // The view over the engine, with the state it built.
@@ -71,12 +72,12 @@ TEST_F(LyricsListViewTest, AJumpAndAGlidePutTheCurrentLineAtTheAnchor) {
     ASSERT_EQ(state->model()->rowCount(), int(song->parsedLyrics->lines.size()) + 2);
     QTest::qWait(50);
 
-    engine->currentLyricsIndexNotifier().setValue(2);
+    PlaybackEngineTestAccess::setCurrentLyricsIndex(*engine, 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(edgeOf(view, 2) - 0.4) < 0.002; }, 2000))
         << "after the jump line 2 is at " << edgeOf(view, 2);
     EXPECT_FALSE(state->tickerRunning());
 
-    engine->currentLyricsIndexNotifier().setValue(3);
+    PlaybackEngineTestAccess::setCurrentLyricsIndex(*engine, 3);
     EXPECT_TRUE(state->tickerRunning()) << "the next line is on screen: a glide";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !state->tickerRunning(); }, 5000));
     EXPECT_NEAR(edgeOf(view, 3), 0.4, 2.0 / 600);

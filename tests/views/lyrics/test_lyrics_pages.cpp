@@ -4,9 +4,11 @@
 // and closed again, the desktop chrome hiding and coming back, and the phone page pulled
 // down.
 
+#include "playback_engine_access.h"
 #include "playback_fixture.h"
 #include "qml_test_view.h"
 #include "scoped_value.h"
+#include "test_services.h"
 
 #include "settings/view_settings.h"
 #include "settings/view_state.h"
@@ -166,7 +168,7 @@ protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
         song = addSong(QStringLiteral("duet"));
-        engine->currentSongNotifier.setValue(song);
+        PlaybackEngineTestAccess::setCurrentSong(*engine, song);
         actions.setEngine(engine.get());
     }
     void TearDown() override {
@@ -191,7 +193,7 @@ TEST_F(LyricsPageActionsTest, AnOffsetPressCountsOnceUntilItIsStored) {
     ASSERT_TRUE(waitUntil([&] { return !actions.offsetBusy(); }));
 
     // Without a song nothing changes and no sheet opens.
-    engine->currentSongNotifier.setValue(nullptr);
+    PlaybackEngineTestAccess::setCurrentSong(*engine, nullptr);
     EXPECT_FALSE(actions.hasSong());
     actions.changeLyricsOffset(1);
     actions.openAdjustSheet();
@@ -258,9 +260,9 @@ protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
         // The transport controls on the pages drive this engine.
-        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return *engine; };
+        test::services().setEngine(*engine);
         song = addSong(QStringLiteral("duet"));
-        engine->currentSongNotifier.setValue(song);
+        PlaybackEngineTestAccess::setCurrentSong(*engine, song);
     }
     void TearDown() override {
         songScreenHooks() = {};

@@ -5,9 +5,11 @@
 
 #include "await_task.h"
 #include "lyrics_view_driver.h"
+#include "playback_engine_access.h"
 #include "playback_fixture.h"
 #include "scoped_value.h"
 #include "screenshot_checks.h"
+#include "test_services.h"
 
 #include "core/app_globals.h"
 #include "core/path_utils.h"
@@ -53,7 +55,7 @@ class LyricsPagesScreenshots : public test::PlaybackFixture, public ::testing::W
 protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
-        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return *engine; };
+        test::services().setEngine(*engine);
         localeNotifier().setValue(QString::fromLatin1(GetParam()));
         QFile file(QStringLiteral(VESTREL_FIXTURES_DIR "/lyrics/karaoke_duet.ttml"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -77,7 +79,7 @@ protected:
                                 QColor(0xE0, 0x6C, 0x3C), QColor(0x3A, 0x2A, 0x7A), 90, "JPG");
         song->picture = CoverPicture::form(key);
         song->parsedLyrics = parseLyricsText(lyrics, 40s);
-        engine->currentSongNotifier.setValue(song);
+        PlaybackEngineTestAccess::setCurrentSong(*engine, song);
         // As the engine's hook does for a new song: the page colours follow its cover.
         test::awaitTask(colorManager().updateCurrentSongColors(song->picture));
     }

@@ -3,6 +3,7 @@
 // visibly advanced between them) and a song without lyrics. Run under Xvfb with xcb.
 
 #include "lyrics_view_driver.h"
+#include "playback_engine_access.h"
 #include "playback_fixture.h"
 #include "screenshot_checks.h"
 
@@ -41,7 +42,7 @@ protected:
     LyricsListViewController* show(test::QmlTestView& view, std::shared_ptr<ParsedLyrics> lyrics) {
         song = addSong(QStringLiteral("duet"));
         song->parsedLyrics = std::move(lyrics);
-        engine->currentSongNotifier.setValue(song);
+        PlaybackEngineTestAccess::setCurrentSong(*engine, song);
         QQuickItem* page = view.find(QStringLiteral("lyricsView"));
         if (!page)
             return nullptr;

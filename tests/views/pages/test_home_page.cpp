@@ -6,8 +6,10 @@
 #include "fake_media_player.h"
 #include "model_tester.h"
 #include "page_library.h"
+#include "playback_engine_access.h"
 #include "qml_test_view.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/history.h"
 #include "collections/playlist.h"
@@ -191,8 +193,8 @@ TEST_F(HomePage, SearchWaitsForThePauseAndRebuildsOnce) {
 // there and keeps the play mode.
 TEST_F(HomePage, DoubleClickPlaysTheShownList) {
     PlaybackEngine engine(std::make_unique<test::FakeMediaPlayer>());
-    songScreenHooks().playbackEngine = [&engine]() -> PlaybackEngine& { return engine; };
-    engine.playModeNotifier.setValue(2);
+    test::services().setEngine(engine);
+    PlaybackEngineTestAccess::setPlayMode(engine, 2);
     HomeController home;
     const test::ModelTester albumsTester = test::testModel(home.albumEntries());
     const test::ModelTester playlistsTester = test::testModel(home.playlistEntries());
@@ -204,7 +206,7 @@ TEST_F(HomePage, DoubleClickPlaysTheShownList) {
     home.playSong(1, 4);
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine.currentIndex() == 4; }, 2000));
     EXPECT_EQ(engine.playQueue(), shown);
-    EXPECT_EQ(engine.playModeNotifier.value(), 2);
+    EXPECT_EQ(engine.playModeNotifier().value(), 2);
 
     // In the window: a single click plays nothing, a double click plays the row from there.
     layersManager().switchRootLayer(QStringLiteral("home"));

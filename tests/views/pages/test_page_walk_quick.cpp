@@ -2,6 +2,7 @@
 // fixture library in a temporary application directory.
 
 #include "page_library.h"
+#include "test_services.h"
 
 #include "core/app_globals.h"
 #include "settings/view_state.h"
@@ -25,6 +26,8 @@ class PageWalkSetup : public QObject {
 public slots:
     // Called once for each QML file, each with an engine of its own.
     void qmlEngineAvailable(QQmlEngine* engine) {
+        test::resetServices();
+        test::services().attachTo(*engine);
         // The previous file's covers may still be read on worker threads: its fixture, which
         // they read, is replaced below.
         waitForCoverLoads();

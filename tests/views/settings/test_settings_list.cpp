@@ -8,6 +8,7 @@
 #include "dialog_driver.h"
 #include "fake_http_server.h"
 #include "fake_stream_client.h"
+#include "playback_engine_access.h"
 #include "qml_test_view.h"
 #include "scoped_value.h"
 #include "temp_app_dir.h"
@@ -240,7 +241,7 @@ TEST_F(SettingsList, ControlCenterLyricsTurnedOffGivesTheTitleBack) {
     SongTags tags;
     tags.title = QStringLiteral("Night Drive");
     const SongPtr song = std::make_shared<Song>(tags, QStringLiteral("/music/night.flac"));
-    handler.currentSongNotifier.setValue(song);
+    PlaybackEngineTestAccess::setCurrentSong(handler, song);
     QList<std::pair<SongPtr, std::optional<QString>>> published;
     QObject::connect(&handler, &PlaybackEngine::serviceMediaItemUpdated, &context,
                      [&](SongPtr item, std::optional<QString> lyric) {
@@ -256,7 +257,7 @@ TEST_F(SettingsList, ControlCenterLyricsTurnedOffGivesTheTitleBack) {
     EXPECT_EQ(published[0].first, song);
     EXPECT_EQ(published[0].second, std::nullopt);
     EXPECT_TRUE(test::readAll(path("setting.json")).contains(R"("controlCenterLyrics":false)"));
-    handler.currentSongNotifier.setValue(nullptr);
+    PlaybackEngineTestAccess::setCurrentSong(handler, nullptr);
 }
 
 TEST_F(SettingsList, BusyLibraryRefusals) {

@@ -5,8 +5,10 @@
 #include "audio_fixtures.h"
 #include "await_task.h"
 #include "center_message_recorder.h"
+#include "playback_engine_access.h"
 #include "playback_fixture.h"
 #include "qt_printers.h"
+#include "test_services.h"
 
 #include "collections/artist_album_manager.h"
 #include "library/library.h"
@@ -34,7 +36,7 @@ class EditMetadata : public test::PlaybackFixture {
 protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
-        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return *engine; };
+        test::services().setEngine(*engine);
         viewHooks().confirm = [this](QString title) -> QCoro::Task<bool> {
             questions << title;
             co_return answer;
@@ -67,7 +69,7 @@ protected:
     }
 
     MetadataEditOutcome run(const SongPtr& song, const MetadataEdit& edit) {
-        return test::awaitTask(tryWriteMetadata(song, edit));
+        return test::awaitTask(tryWriteMetadata(test::services(), song, edit));
     }
 
     QStringList questions;
@@ -86,7 +88,7 @@ TEST_F(EditMetadata, EveryFormatIsWrittenStoredAndRefreshed) {
         const SongTags before = test::readBack(*song->path);
         const bool replaceCover = index++ % 2 == 0;
         if (std::string_view(ext) == "mp2")  // its cover is replaced
-            engine->currentSongNotifier.setValue(song);
+            PlaybackEngineTestAccess::setCurrentSong(*engine, song);
 
         MetadataEdit edit = metadataEditOf(*song);
         EXPECT_EQ(edit.title, before.title.value_or(QString()));
@@ -195,7 +197,7 @@ TEST_F(EditMetadata, RefusedAndFailedEditsChangeNothing) {
 
 TEST_F(EditMetadata, TheControllerClosesOnlyAfterAWriteAndTheMessageOutlivesIt) {
     const SongPtr song = addFixture("mp3");
-    auto controller = std::make_unique<EditMetadataController>();
+    auto controller = std::make_unique<EditMetadataController>(test::services());
     controller->setSong(song);
     int closes = 0;
     QObject::connect(controller.get(), &EditMetadataController::closeRequested, [&] { ++closes; });

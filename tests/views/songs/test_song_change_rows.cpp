@@ -5,8 +5,10 @@
 
 #include "audio_fixtures.h"
 #include "await_task.h"
+#include "playback_engine_access.h"
 #include "playback_fixture.h"
 #include "qt_printers.h"
+#include "test_services.h"
 
 #include "collections/playlist.h"
 #include "shell/song_options.h"
@@ -69,7 +71,7 @@ class SongChangeRows : public test::PlaybackFixture {
 protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
-        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return *engine; };
+        test::services().setEngine(*engine);
         viewHooks().confirm = [](QString) -> QCoro::Task<bool> { co_return true; };
         // Three songs, the edited one a real tagged file.
         const QString file = path(QStringLiteral("music/edited.flac"));
@@ -92,7 +94,7 @@ protected:
     }
 
     std::unique_ptr<SongListController> page(const SongList& songs) {
-        auto controller = std::make_unique<SongListController>();
+        auto controller = std::make_unique<SongListController>(test::services());
         SongListSource source;
         source.fixedSongs = songs;
         controller->bind(std::move(source));
@@ -109,7 +111,7 @@ TEST_F(SongChangeRows, AnEditAndAStarRedrawOnlyTheSongsRowsInEveryOpenList) {
     const auto mix = page({edited, third, edited});
     PlayQueueRowsModel queue(nullptr);
     queue.resetTo({third, other, edited});
-    BigSongRowsModel big;
+    BigSongRowsModel big(test::services().engine());
     big.setSongs({edited, other});
 
     struct Open {
@@ -127,7 +129,7 @@ TEST_F(SongChangeRows, AnEditAndAStarRedrawOnlyTheSongsRowsInEveryOpenList) {
 
     MetadataEdit edit = metadataEditOf(*edited);
     edit.title = QStringLiteral("A New Title");
-    ASSERT_EQ(test::awaitTask(tryWriteMetadata(edited, edit)), MetadataEditOutcome::updated);
+    ASSERT_EQ(test::awaitTask(tryWriteMetadata(test::services(), edited, edit)), MetadataEditOutcome::updated);
     for (Open& list : lists) {
         SCOPED_TRACE(list.name);
         EXPECT_EQ(list.watch.rebuilds, 0);
@@ -161,7 +163,7 @@ TEST_F(SongChangeRows, AnEditAndAStarRedrawOnlyTheSongsRowsInEveryOpenList) {
 }
 
 TEST_F(SongChangeRows, TheCurrentMarkMovesBetweenTwoRows) {
-    BigSongRowsModel big;
+    BigSongRowsModel big(test::services().engine());
     big.setSongs({edited, other, third});
     PlayQueueRowsModel queue(nullptr);
     queue.resetTo({edited, other, third});
@@ -173,7 +175,7 @@ TEST_F(SongChangeRows, TheCurrentMarkMovesBetweenTwoRows) {
     } steps[] = {{other, {1}}, {third, {1, 2}}, {nullptr, {2}}, {edited, {0}}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.rows.size());
-        engine->currentSongNotifier.setValue(step.current);
+        PlaybackEngineTestAccess::setCurrentSong(*engine, step.current);
         queue.setCurrentSong(step.current);
         for (RowWatch* watch : {&bigRows, &queueRows}) {
             EXPECT_EQ(watch->rebuilds, 0);

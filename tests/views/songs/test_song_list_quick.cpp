@@ -6,6 +6,7 @@
 
 #include "await_task.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/history.h"
 #include "collections/playlist.h"
@@ -37,6 +38,8 @@ class QuickSetup : public QObject {
 
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
+        test::resetServices();
+        test::services().attachTo(*engine);
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlContext* context = engine->rootContext();
         context->setContextProperty(QStringLiteral("languages"), &m_languages);

@@ -5,8 +5,10 @@
 
 #include "center_message_recorder.h"
 #include "model_tester.h"
+#include "playback_engine_access.h"
 #include "playback_fixture.h"
 #include "scoped_value.h"
+#include "test_services.h"
 
 #include "await_task.h"
 #include "collections/history.h"
@@ -35,7 +37,7 @@ protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
         Dialogs::instance().attachLayer(&dialogLayer);
-        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return *engine; };
+        test::services().setEngine(*engine);
     }
     void TearDown() override {
         Dialogs::instance().detachLayer(&dialogLayer);
@@ -49,7 +51,7 @@ protected:
 
     // A controller bound to `source`, filled.
     SongListController& bound(SongListSource source) {
-        controller = std::make_unique<SongListController>();
+        controller = std::make_unique<SongListController>(test::services());
         rowsTester = test::testModel(controller->rows());
         controller->bind(std::move(source));
         controller->updateSongList();
@@ -212,14 +214,14 @@ TEST_F(SongListsTest, TapSequencesSelectAndMoveTheAnchor) {
 
 TEST_F(SongListsTest, SecondTapWithinTheWindowPlaysTheDisplayedListFromThatRow) {
     const SongList songs = addSongs(6);
-    engine->playModeNotifier.setValue(2);
+    PlaybackEngineTestAccess::setPlayMode(*engine, 2);
     SongListController& list = bound({});
     list.setSearchText("s");  // every song matches; the search applies after the debounce
     list.tapRow(2);
     list.tapRow(5);
     ASSERT_TRUE(waitUntil([&] { return engine->currentIndex() == 5; }));
     EXPECT_EQ(engine->playQueue(), songs);
-    EXPECT_EQ(engine->playModeNotifier.value(), 2);
+    EXPECT_EQ(engine->playModeNotifier().value(), 2);
     EXPECT_EQ(selectedRows(), QList<int>{5});
 
     // Taps further apart than the window only select.
@@ -402,18 +404,18 @@ TEST_F(SongListsTest, BatchQueueActionsKeepDisplayedOrder) {
     run(engine->setPlayQueue({a, b, c}, 0, 0));
     run(SongListController::playNow(*engine, {x, y}));
     EXPECT_EQ(engine->playQueue(), (SongList{a, x, y, b, c}));
-    EXPECT_EQ(engine->currentSongNotifier.value(), x);
-    EXPECT_TRUE(engine->isPlayingNotifier.value());
+    EXPECT_EQ(engine->currentSongNotifier().value(), x);
+    EXPECT_TRUE(engine->isPlayingNotifier().value());
 
     // Play Now with the first selected song already playing keeps it and queues the rest.
     run(SongListController::playNow(*engine, {x, c}));
     EXPECT_EQ(engine->playQueue(), (SongList{a, x, c, y, b}));
-    EXPECT_EQ(engine->currentSongNotifier.value(), x);
+    EXPECT_EQ(engine->currentSongNotifier().value(), x);
 
     // Play Next: right after the current entry, in displayed order.
     run(SongListController::playNext(*engine, {s[5], s[6]}));
     EXPECT_EQ(engine->playQueue(), (SongList{a, x, s[5], s[6], c, y, b}));
-    EXPECT_EQ(engine->currentSongNotifier.value(), x);
+    EXPECT_EQ(engine->currentSongNotifier().value(), x);
 
     // On an empty queue both start the first added song.
     for (bool next : {true, false}) {
@@ -421,8 +423,8 @@ TEST_F(SongListsTest, BatchQueueActionsKeepDisplayedOrder) {
         engine->justClear();
         run(next ? SongListController::playNext(*engine, {b, c}) : SongListController::addToQueue(*engine, {b, c}));
         EXPECT_EQ(engine->playQueue(), (SongList{b, c}));
-        EXPECT_EQ(engine->currentSongNotifier.value(), b);
-        EXPECT_TRUE(engine->isPlayingNotifier.value());
+        EXPECT_EQ(engine->currentSongNotifier().value(), b);
+        EXPECT_TRUE(engine->isPlayingNotifier().value());
     }
     run(SongListController::addToQueue(*engine, {x, y}));
     EXPECT_EQ(engine->playQueue(), (SongList{b, c, x, y}));
@@ -623,7 +625,7 @@ TEST_F(SongListsTest, SelectionPageSelectsAllAndQueuesTheSelection) {
     list.toggleRow(3);
     list.toggleRow(1);
     list.runSelectionAction("addToQueue");
-    ASSERT_TRUE(waitUntil([&] { return engine->isPlayingNotifier.value(); }));
+    ASSERT_TRUE(waitUntil([&] { return engine->isPlayingNotifier().value(); }));
     EXPECT_EQ(engine->playQueue(), (SongList{s[1], s[3]}));
     EXPECT_EQ(recorder.messages.takeLast(), "Added to Play Queue");
     // An empty list never counts as all selected.
@@ -646,7 +648,7 @@ TEST_F(SongListsTest, HandedOverSongsOpenAFixedListWithNothingSelected) {
     EXPECT_FALSE(opened->reorderable()) << "a handed-over list is never the library";
     opened->selectAll();
     opened->runSelectionAction("addToQueue");
-    ASSERT_TRUE(waitUntil([&] { return engine->isPlayingNotifier.value(); }));
+    ASSERT_TRUE(waitUntil([&] { return engine->isPlayingNotifier().value(); }));
     EXPECT_EQ(engine->playQueue(), (SongList{s[2], s[0]}));
 }
 

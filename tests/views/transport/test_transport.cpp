@@ -6,6 +6,7 @@
 #include "model_tester.h"
 #include "playback_fixture.h"
 #include "qt_printers.h"
+#include "test_services.h"
 
 #include "playback/keyboard_handler.h"
 #include "shell/page_routes.h"
@@ -38,7 +39,7 @@ class TransportTest : public test::PlaybackFixture {
 protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
-        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return *engine; };
+        test::services().setEngine(*engine);
         run(engine->loadStates());
     }
     void TearDown() override {
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(TransportTest, MovingKeepsTheCurrentSongAndStoresTheQueue) {
     const SongList songs = queue(6, 2);
-    PlayQueueController controller;
+    PlayQueueController controller(test::services());
     const test::ModelTester rowsTester = test::testModel(controller.rows());
     isCtrlHeld() = true;
     controller.clickRow(4);
@@ -121,12 +122,12 @@ TEST_F(TransportTest, RemovalTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SongList songs = queue(c.count, c.current);
-        PlayQueueController controller;
+        PlayQueueController controller(test::services());
         const test::ModelTester rowsTester = test::testModel(controller.rows());
         const qsizetype opens = player->opened.size();
         run(controller.removeEntries(c.rows));
         EXPECT_EQ(engine->currentIndex(), c.expectedIndex);
-        EXPECT_EQ(engine->currentSongNotifier.value(), songs[c.expectedSong]);
+        EXPECT_EQ(engine->currentSongNotifier().value(), songs[c.expectedSong]);
         EXPECT_EQ(player->opened.size() > opens, c.reopened);
         EXPECT_EQ(controller.rows()->rowCount(), engine->playQueue().size());
         EXPECT_EQ(savedQueueIds(), idsOf(engine->playQueue()));
@@ -135,7 +136,7 @@ TEST_F(TransportTest, RemovalTable) {
 
 TEST_F(TransportTest, RemovingTheLastEntriesClosesTheViewsAndClears) {
     const SongList songs = queue(2, 1);
-    PlayQueueController controller;
+    PlayQueueController controller(test::services());
     const test::ModelTester rowsTester = test::testModel(controller.rows());
     QSignalSpy closing(&controller, &PlayQueueController::closeRequested);
     QSignalSpy layerClosing(&TransportLayer::instance(), &TransportLayer::closeRequested);
@@ -144,7 +145,7 @@ TEST_F(TransportTest, RemovingTheLastEntriesClosesTheViewsAndClears) {
     EXPECT_EQ(closing.size(), 1);
     EXPECT_EQ(layerClosing.size(), 1);  // every transport view closes, the queue panel too
     EXPECT_TRUE(engine->playQueue().isEmpty());
-    EXPECT_EQ(engine->currentSongNotifier.value(), nullptr);
+    EXPECT_EQ(engine->currentSongNotifier().value(), nullptr);
     EXPECT_EQ(player->calls.last(), "stop");
     EXPECT_TRUE(savedQueueIds().isEmpty());
     // A song that left the queue in the meantime removes nothing.
@@ -161,7 +162,7 @@ TEST_F(TransportTest, ClearingAsksFirst) {
         asked.append(title);
         co_return answer;
     };
-    PlayQueueController controller;
+    PlayQueueController controller(test::services());
     const test::ModelTester rowsTester = test::testModel(controller.rows());
     QSignalSpy closing(&controller, &PlayQueueController::closeRequested);
     run(controller.clearQueue());
@@ -176,14 +177,14 @@ TEST_F(TransportTest, ClearingAsksFirst) {
 
 TEST_F(TransportTest, PlayingAnEntryReloadsItFromTheStart) {
     queue(4, 1);
-    PlayQueueController controller;
+    PlayQueueController controller(test::services());
     const test::ModelTester rowsTester = test::testModel(controller.rows());
     for (const int row : {1, 3}) {
         const qsizetype opens = player->opened.size();
         run(controller.playEntry(row));
         EXPECT_EQ(engine->currentIndex(), row);
         EXPECT_EQ(player->opened.size(), opens + 1);
-        EXPECT_TRUE(engine->isPlayingNotifier.value());
+        EXPECT_TRUE(engine->isPlayingNotifier().value());
     }
     run(controller.playEntry(4));  // no such entry
     EXPECT_EQ(engine->currentIndex(), 3);
@@ -191,7 +192,7 @@ TEST_F(TransportTest, PlayingAnEntryReloadsItFromTheStart) {
 
 TEST_F(TransportTest, SelectionClicks) {
     queue(10, 0);
-    PlayQueueController controller;
+    PlayQueueController controller(test::services());
     const test::ModelTester rowsTester = test::testModel(controller.rows());
     const auto selected = [&] { return controller.selectedRows(); };
     struct Step {
@@ -228,7 +229,7 @@ TEST_F(TransportTest, SelectionClicks) {
 
 TEST_F(TransportTest, RightClickMenu) {
     const SongList songs = queue(8, 0);
-    PlayQueueController controller;
+    PlayQueueController controller(test::services());
     const test::ModelTester rowsTester = test::testModel(controller.rows());
     const auto keys = [&] {
         QStringList list;
@@ -283,7 +284,7 @@ TEST(TransportRules, SeekPositionAt) {
 }
 
 TEST_F(TransportTest, SeekBarSeeksOnceWhenReleased) {
-    SeekBarController bar;
+    SeekBarController bar(test::services());
     bar.setWidth(490);
     // Nothing playing: touches do nothing and the track stays thin.
     bar.press();
@@ -330,7 +331,7 @@ TEST_F(TransportTest, SeekBarSeeksOnceWhenReleased) {
     // With an empty queue the left text reads 00:00 whatever the engine says.
     run(engine->clear());
     player->setTimes(30s, 100s);
-    SeekBarController idle;
+    SeekBarController idle(test::services());
     EXPECT_EQ(idle.shownText(), "00:00");
 }
 
@@ -397,7 +398,7 @@ TEST(TransportRules, SeekDirectionLock) {
 }
 
 TEST_F(TransportTest, SeekBarTouchSeeksOnlyForHorizontalDragsAndTaps) {
-    SeekBarController bar;
+    SeekBarController bar(test::services());
     bar.setWidth(490);
     SeekBarTouch touch;
     touch.setBar(&bar);
@@ -456,27 +457,27 @@ TEST(TransportRules, VolumeScroll) {
 }
 
 TEST_F(TransportTest, MuteIsSharedBetweenSpeakers) {
-    VolumeControl bottom, lyrics;
+    VolumeControl bottom(test::services()), lyrics(test::services());
     bottom.dragTo(0.6);
     bottom.dragEnded();
     bottom.speakerPressed();
-    EXPECT_EQ(engine->volumeNotifier.value(), 0);
+    EXPECT_EQ(engine->volumeNotifier().value(), 0);
     bottom.speakerShown();
     lyrics.speakerShown();  // drawn at zero: the volume is remembered
     lyrics.speakerPressed();
-    EXPECT_DOUBLE_EQ(engine->volumeNotifier.value(), 0.6);
+    EXPECT_DOUBLE_EQ(engine->volumeNotifier().value(), 0.6);
     EXPECT_EQ(player->calls.last(), "volume " + QString::number(100 * std::log10(9 * 0.6 + 1), 'f', 1));
 
     // Dragged to 0 after being drawn at a volume: nothing is remembered.
     bottom.speakerShown();
     bottom.dragTo(0);
     bottom.speakerPressed();
-    EXPECT_EQ(engine->volumeNotifier.value(), 0);
+    EXPECT_EQ(engine->volumeNotifier().value(), 0);
 
     bottom.dragTo(1.7);
-    EXPECT_EQ(engine->volumeNotifier.value(), 1);
+    EXPECT_EQ(engine->volumeNotifier().value(), 1);
     bottom.scroll(-1);
-    EXPECT_EQ(engine->volumeNotifier.value(), 1);
+    EXPECT_EQ(engine->volumeNotifier().value(), 1);
     bottom.scroll(1);  // stored at once
     EXPECT_TRUE(test::readAll(engine->playStatePath()).contains("\"volume\":0.98"));
 }
@@ -520,11 +521,11 @@ TEST_F(SleepTimerTest, CountsDownWhileTheSheetIsClosedAndPausesAtZero) {
     const int left = timer.remainTimes();
     QTest::qWait(30);
     EXPECT_EQ(timer.remainTimes(), left);
-    EXPECT_TRUE(engine->isPlayingNotifier.value());
+    EXPECT_TRUE(engine->isPlayingNotifier().value());
     timer.sheetClosed();
     ASSERT_TRUE(waitUntil([&] { return !timer.running(); }));
     EXPECT_EQ(timer.remainTimes(), 0);
-    EXPECT_FALSE(engine->isPlayingNotifier.value());
+    EXPECT_FALSE(engine->isPlayingNotifier().value());
     EXPECT_EQ(player->calls.last(), "pause");
 
     // "Close" ends a running countdown.
@@ -544,12 +545,12 @@ TEST_F(SleepTimerTest, PauseAfterTheCurrentTrack) {
     timer.confirm(0, 0, 2);
     timer.sheetClosed();
     ASSERT_TRUE(waitUntil([&] { return engine->pauseAfterCurrentPending(); }));
-    EXPECT_TRUE(engine->isPlayingNotifier.value());
+    EXPECT_TRUE(engine->isPlayingNotifier().value());
     // The track ends: the next one is loaded and paused.
     player->setTimes(10s, 10s);
     emit player->completed();
-    ASSERT_TRUE(waitUntil([&] { return engine->currentSongNotifier.value() == songs[1]; }));
-    EXPECT_FALSE(engine->isPlayingNotifier.value());
+    ASSERT_TRUE(waitUntil([&] { return engine->currentSongNotifier().value() == songs[1]; }));
+    EXPECT_FALSE(engine->isPlayingNotifier().value());
 
     // Pausing and resuming first drops the request.
     timer.confirm(0, 0, 1);
@@ -559,8 +560,8 @@ TEST_F(SleepTimerTest, PauseAfterTheCurrentTrack) {
     run(engine->play());
     player->setTimes(10s, 10s);
     emit player->completed();
-    ASSERT_TRUE(waitUntil([&] { return engine->currentSongNotifier.value() == songs[2]; }));
-    EXPECT_TRUE(engine->isPlayingNotifier.value());
+    ASSERT_TRUE(waitUntil([&] { return engine->currentSongNotifier().value() == songs[2]; }));
+    EXPECT_TRUE(engine->isPlayingNotifier().value());
 }
 
 TEST_F(TransportTest, BarRules) {
@@ -569,7 +570,7 @@ TEST_F(TransportTest, BarRules) {
     EXPECT_FALSE(TransportController::bigBarShowsButtons(450));
     EXPECT_TRUE(TransportController::bigBarShowsButtons(451));
 
-    TransportController state;
+    TransportController state(test::services());
     QSignalSpy lyrics(&PageRoutes::instance(), &PageRoutes::lyricsPageRequested);
     EXPECT_FALSE(state.hasSong());
     EXPECT_EQ(state.subtitle(), " - ");
@@ -596,7 +597,7 @@ TEST_F(TransportTest, BarRules) {
     // The play-mode choice on an empty queue changes nothing.
     run(engine->clear());
     state.changePlayMode(1);
-    EXPECT_EQ(engine->playModeNotifier.value(), 0);
+    EXPECT_EQ(engine->playModeNotifier().value(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "scoped_value.h"
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "core/app_globals.h"
 #include "core/center_message.h"
@@ -90,7 +91,7 @@ protected:
         auto player = std::make_unique<MpvPlayer>();
         ASSERT_TRUE(player->isValid());
         engine = std::make_unique<PlaybackEngine>(std::move(player));
-        songScreenHooks().playbackEngine = [this]() -> PlaybackEngine& { return *engine; };
+        test::services().setEngine(*engine);
         colorManager().updateColors();
     }
     void TearDown() override {
@@ -309,7 +310,7 @@ TEST_P(TransportScreenshots, QueuePanelAndPage) {
     collect(view->find(QStringLiteral("playModeChooser")));
     ASSERT_EQ(rows.size(), 3);
     view->click(rows[1]);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->playModeNotifier.value() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->playModeNotifier().value() == 1; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->find(QStringLiteral("playModeChooser")) == nullptr; }));
     EXPECT_NE(view->find(QStringLiteral("playQueuePage")), nullptr);
 }
@@ -343,7 +344,7 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
     const auto rowCentre = [](int row) { return QPoint(230, 60 + row * 64 + 32); };
     QTest::mouseClick(&view->window(), Qt::LeftButton, Qt::NoModifier, rowCentre(7));
     EXPECT_EQ(controller->selectedRows(), QList<int>{7});
-    const SongPtr current = engine->currentSongNotifier.value();
+    const SongPtr current = engine->currentSongNotifier().value();
     const SongPtr dragged = engine->playQueue()[0];
     QTest::mousePress(&view->window(), Qt::LeftButton, Qt::NoModifier, rowCentre(0));
     for (int step = 1; step <= 12; ++step)
@@ -360,9 +361,9 @@ TEST_P(TransportScreenshots, QueuePageWithSeventeenSongs) {
         QTest::qWaitFor([&] { return (hoverPlay = view->find(QStringLiteral("hoverPlay"))) != nullptr; }, 2000));
     const SongPtr hovered = engine->playQueue()[10];
     view->click(hoverPlay);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->currentSongNotifier.value() == hovered; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine->currentSongNotifier().value() == hovered; }, 3000));
     // The song becomes current before the engine has opened it and plays.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isPlayingNotifier.value(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return engine->isPlayingNotifier().value(); }, 3000));
     test::awaitTask(engine->pause());
 
     // Enter on a focused row opens the entry's options; "Remove" takes that song out.

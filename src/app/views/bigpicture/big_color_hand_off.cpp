@@ -8,13 +8,13 @@
 
 namespace vestrel {
 
-CoverPicturePtr currentSongPicture() {
-    const SongPtr& song = songScreensEngine().currentSongNotifier.value();
+CoverPicturePtr currentSongPicture(const PlaybackEngine& engine) {
+    const SongPtr& song = engine.currentSongNotifier().value();
     return song ? song->picture : nullptr;
 }
 
-void recolorAccentsAfterFrame(CoverPicturePtr picture) {
-    runAfterNextFrame(&colorManager(), [picture] { colorManager().updateBigPictureRelatedColors(picture); });
+void recolorAccentsAfterFrame(ColorManager& colors, CoverPicturePtr picture) {
+    runAfterNextFrame(&colors, [&colors, picture] { colors.updateBigPictureRelatedColors(picture); });
 }
 
 void BigColorHandOff::open(QObject* page, CoverPicturePtr ownPicture) {
@@ -22,10 +22,11 @@ void BigColorHandOff::open(QObject* page, CoverPicturePtr ownPicture) {
         return;
     m_open = true;
     m_savedFlag = useCurrentSongForBg().value();
-    m_savedPicture = colorManager().backgroundPicture();
+    m_savedPicture = m_services.colors().backgroundPicture();
     useCurrentSongForBg().setValue(m_kind == Kind::artist);
-    CoverPicturePtr accents = m_kind == Kind::artist ? currentSongPicture() : std::move(ownPicture);
-    runAfterNextFrame(page, [accents] { colorManager().updateBigPictureRelatedColors(accents); });
+    CoverPicturePtr accents = m_kind == Kind::artist ? currentSongPicture(m_services.engine()) : std::move(ownPicture);
+    ColorManager& colors = m_services.colors();
+    runAfterNextFrame(page, [&colors, accents] { colors.updateBigPictureRelatedColors(accents); });
 }
 
 void BigColorHandOff::close() {
@@ -34,11 +35,12 @@ void BigColorHandOff::close() {
     m_open = false;
     if (m_kind == Kind::list) {
         useCurrentSongForBg().setValue(true);
-        recolorAccentsAfterFrame(currentSongPicture());
+        recolorAccentsAfterFrame(m_services.colors(), currentSongPicture(m_services.engine()));
         return;
     }
     useCurrentSongForBg().setValue(m_savedFlag);
-    recolorAccentsAfterFrame(m_savedFlag ? currentSongPicture() : m_savedPicture);
+    recolorAccentsAfterFrame(m_services.colors(),
+                             m_savedFlag ? currentSongPicture(m_services.engine()) : m_savedPicture);
 }
 
 }  // namespace vestrel

@@ -33,26 +33,29 @@ QString sourceName() { return getSourceTypeDisplayName(texts(), sourceType()); }
 
 }  // namespace
 
-BigDetail::BigDetail(QString kind)
-    : m_kind(std::move(kind)),
+BigDetail::BigDetail(Services& services, QString kind)
+    : m_services(services),
+      m_kind(std::move(kind)),
+      m_rows(services.engine()),
       m_handOff(m_kind == QLatin1String("album")    ? BigColorHandOff::Kind::album
                 : m_kind == QLatin1String("artist") ? BigColorHandOff::Kind::artist
-                                                    : BigColorHandOff::Kind::list) {
+                                                    : BigColorHandOff::Kind::list,
+                services) {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::JavaScriptOwnership);
 }
 
 BigDetail::~BigDetail() { closed(); }
 
-BigDetail* BigDetail::forAlbum(AlbumPtr album, QColor baseColor) {
-    auto* page = new BigDetail(QStringLiteral("album"));
+BigDetail* BigDetail::forAlbum(Services& services, AlbumPtr album, QColor baseColor) {
+    auto* page = new BigDetail(services, QStringLiteral("album"));
     page->m_album = std::move(album);
     page->m_baseColor = baseColor;
     page->m_rows.setSongs(page->m_album->songs);
     return page;
 }
 
-BigDetail* BigDetail::forArtist(ArtistPtr artist) {
-    auto* page = new BigDetail(QStringLiteral("artist"));
+BigDetail* BigDetail::forArtist(Services& services, ArtistPtr artist) {
+    auto* page = new BigDetail(services, QStringLiteral("artist"));
     page->m_artist = std::move(artist);
     page->m_rows.setSongs(page->m_artist->songs);
     for (const AlbumPtr& album : std::as_const(page->m_artist->albumList)) {
@@ -63,7 +66,7 @@ BigDetail* BigDetail::forArtist(ArtistPtr artist) {
         }
         if (album->songs.isEmpty())
             continue;
-        auto* rows = new BigSongRowsModel(page);
+        auto* rows = new BigSongRowsModel(services.engine(), page);
         rows->setSongs(shown);
         page->m_sectionRows.append(rows);
         page->m_sectionAlbums.append(album);
@@ -76,8 +79,8 @@ BigDetail* BigDetail::forArtist(ArtistPtr artist) {
     return page;
 }
 
-BigDetail* BigDetail::forFolder(std::shared_ptr<Folder> folder, QColor baseColor) {
-    auto* page = new BigDetail(QStringLiteral("folder"));
+BigDetail* BigDetail::forFolder(Services& services, std::shared_ptr<Folder> folder, QColor baseColor) {
+    auto* page = new BigDetail(services, QStringLiteral("folder"));
     page->m_folder = std::move(folder);
     page->m_baseColor = baseColor;
     page->m_rows.setSongs(page->m_folder->songs);
@@ -85,8 +88,8 @@ BigDetail* BigDetail::forFolder(std::shared_ptr<Folder> folder, QColor baseColor
     return page;
 }
 
-BigDetail* BigDetail::forPlaylist(PlaylistPtr playlist, QColor baseColor) {
-    auto* page = new BigDetail(QStringLiteral("playlist"));
+BigDetail* BigDetail::forPlaylist(Services& services, PlaylistPtr playlist, QColor baseColor) {
+    auto* page = new BigDetail(services, QStringLiteral("playlist"));
     page->m_playlist = std::move(playlist);
     page->m_baseColor = baseColor;
     page->m_rows.setSongs(page->m_playlist->songs);
@@ -131,7 +134,7 @@ QString BigDetail::countText() const {
 }
 
 QVariant BigDetail::pictureHandle() const {
-    return QVariant::fromValue(CoverPictureHandle(m_artist ? currentSongPicture() : firstPicture()));
+    return QVariant::fromValue(CoverPictureHandle(m_artist ? currentSongPicture(m_services.engine()) : firstPicture()));
 }
 
 QString BigDetail::heroTag() const { return bigHeroTag(firstPicture(), title()); }
@@ -155,7 +158,7 @@ void BigDetail::play(bool shuffled, int section) {
         section >= 0 && section < m_sectionAlbums.size() ? m_sectionAlbums.at(section)->songs : ownSongs();
     if (songs.isEmpty())
         return;
-    songScreensEngine().setPlayQueue(songs, shuffled ? 1 : 0);
+    m_services.engine().setPlayQueue(songs, shuffled ? 1 : 0);
 }
 
 void BigDetail::select() {
@@ -211,7 +214,7 @@ QCoro::Task<> BigDetail::updateSongList(QPointer<BigDetail> page) {
     if (!page || !page->m_open)
         co_return;
     page->m_baseColor = color;
-    colorManager().updateBigPictureRelatedColors(picture);
+    page->m_services.colors().updateBigPictureRelatedColors(picture);
     page->m_rows.setSongs(page->ownSongs());
     ++page->m_listVersion;
     emit page->changed();

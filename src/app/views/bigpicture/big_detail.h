@@ -4,6 +4,7 @@
 
 #include "collections/artist_album_manager.h"
 #include "collections/playlist.h"
+#include "core/services.h"
 #include "library/folder.h"
 #include "songs/cover_picture.h"
 #include "songs/song.h"
@@ -39,10 +40,10 @@ class BigDetail : public QObject {
     Q_PROPERTY(int listVersion READ listVersion NOTIFY changed)
 
 public:
-    static BigDetail* forAlbum(AlbumPtr album, QColor baseColor);
-    static BigDetail* forArtist(ArtistPtr artist);
-    static BigDetail* forFolder(std::shared_ptr<Folder> folder, QColor baseColor);
-    static BigDetail* forPlaylist(PlaylistPtr playlist, QColor baseColor);
+    static BigDetail* forAlbum(Services& services, AlbumPtr album, QColor baseColor);
+    static BigDetail* forArtist(Services& services, ArtistPtr artist);
+    static BigDetail* forFolder(Services& services, std::shared_ptr<Folder> folder, QColor baseColor);
+    static BigDetail* forPlaylist(Services& services, PlaylistPtr playlist, QColor baseColor);
     ~BigDetail() override;
 
     QString kind() const { return m_kind; }
@@ -76,10 +77,11 @@ signals:
     void changed();
 
 private:
-    explicit BigDetail(QString kind);
+    BigDetail(Services& services, QString kind);
     SongList ownSongs() const;
     CoverPicturePtr firstPicture() const;
 
+    Services& m_services;
     QString m_kind;
     AlbumPtr m_album;
     ArtistPtr m_artist;

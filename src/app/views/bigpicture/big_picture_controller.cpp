@@ -28,13 +28,20 @@ bool validRegion(int region) { return region >= 0 && region <= 2; }
 
 }  // namespace
 
-BigPictureController::BigPictureController(QObject* parent) : QObject(parent) {
+BigPictureController::BigPictureController(QObject* parent) : QObject(parent) {}
+
+BigPictureController::BigPictureController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {
+    receiveServices();
+}
+
+void BigPictureController::receiveServices() {
     connect(&L10n::instance(), &L10n::languageChanged, this, &BigPictureController::tabTitlesChanged);
-    songScreensEngine().currentSongNotifier.listen(this, [this] { emit currentPictureChanged(); });
+    services().engine().currentSongNotifier().listen(this, [this] { emit currentPictureChanged(); });
 }
 
 QVariant BigPictureController::currentPicture() const {
-    const CoverPicturePtr picture = currentSongPicture();
+    const CoverPicturePtr picture = currentSongPicture(services().engine());
     return picture ? QVariant::fromValue(CoverPictureHandle(picture)) : QVariant();
 }
 
@@ -90,9 +97,9 @@ void BigPictureController::toggleFullScreen() {
     MainWindow::instance().setFullScreen(!isFullScreenNotifier().value());
 }
 
-void BigPictureController::exitForm() { [[maybe_unused]] auto run = leave(); }
+void BigPictureController::exitForm() { [[maybe_unused]] auto run = leave(services()); }
 
-QCoro::Task<bool> BigPictureController::leave() {
+QCoro::Task<bool> BigPictureController::leave(Services& services) {
     const QString title = L10n::instance().table().switchMode();
     const bool confirmed = co_await confirmInDialog(title);
     if (!confirmed)
@@ -100,7 +107,7 @@ QCoro::Task<bool> BigPictureController::leave() {
     const std::chrono::milliseconds delay = exitDelay;
     co_await QCoro::sleepFor(delay);
     viewModeNotifier().setValue(ViewMode::normal);
-    layersManager().switchRootLayer(QStringLiteral("songs"));
+    services.layers().switchRootLayer(QStringLiteral("songs"));
     co_return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/app_globals.h"
 #include "views/bigpicture/big_picture_rules.h"
+#include "views/view_services.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QCoro/QCoroTask>
@@ -15,9 +16,10 @@
 
 namespace vestrel {
 
-class BigPictureController : public QObject {
+class BigPictureController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QStringList tabTitles READ tabTitles NOTIFY tabTitlesChanged)
     Q_PROPERTY(int pageIndex READ pageIndex WRITE setPageIndex NOTIFY pageIndexChanged)
     Q_PROPERTY(bool hasOptions READ hasOptions NOTIFY pageIndexChanged)
@@ -31,7 +33,9 @@ public:
     enum Region { Top = int(BigRegion::top), Content = int(BigRegion::content), Bottom = int(BigRegion::bottom) };
     Q_ENUM(Region)
 
+    // QML makes it with no services; C++ hands them over.
     explicit BigPictureController(QObject* parent = nullptr);
+    explicit BigPictureController(Services& services, QObject* parent = nullptr);
 
     QStringList tabTitles() const;
     int pageIndex() const { return m_pageIndex; }
@@ -48,7 +52,7 @@ public:
     Q_INVOKABLE void toggleFullScreen();
     // Asks "Switch Mode"; once confirmed, after `exitDelay`, the desktop form on "songs".
     Q_INVOKABLE void exitForm();
-    static QCoro::Task<bool> leave();
+    static QCoro::Task<bool> leave(Services& services);
 
 signals:
     void tabTitlesChanged();
@@ -56,6 +60,7 @@ signals:
     void currentPictureChanged();
 
 private:
+    void receiveServices() override;
     int m_pageIndex = 0;
 };
 

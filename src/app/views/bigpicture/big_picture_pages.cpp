@@ -12,9 +12,20 @@ BigPicturePages& BigPicturePages::instance() {
     return *pages;
 }
 
-BigPicturePages* BigPicturePages::create(QQmlEngine*, QJSEngine*) {
+BigPicturePages* BigPicturePages::create(QQmlEngine* engine, QJSEngine*) {
+    if (Services* services = Services::of(engine))
+        instance().m_services = services;
     QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
     return &instance();
+}
+
+Services& BigPicturePages::services() const {
+    return m_services ? *m_services : *Services::of(static_cast<const QQmlEngine*>(nullptr));
+}
+
+void BigPicturePages::pushAlbum(AlbumPtr album, QColor color) {
+    if (album)
+        push(BigDetail::forAlbum(services(), std::move(album), color));
 }
 
 void BigPicturePages::push(BigDetail* detail) {
@@ -24,7 +35,7 @@ void BigPicturePages::push(BigDetail* detail) {
 
 void BigPicturePages::openArtist(ArtistPtr artist) {
     if (artist && !m_pending)
-        push(BigDetail::forArtist(std::move(artist)));
+        push(BigDetail::forArtist(services(), std::move(artist)));
 }
 
 void BigPicturePages::openAlbum(AlbumPtr album, QPointer<QObject> opener) {
@@ -56,13 +67,13 @@ QCoro::Task<> BigPicturePages::openWithColor(Target target, AlbumPtr album, std:
         co_return;
     switch (target) {
         case Target::album:
-            pages.push(BigDetail::forAlbum(album, color));
+            pages.push(BigDetail::forAlbum(pages.services(), album, color));
             break;
         case Target::folder:
-            pages.push(BigDetail::forFolder(folder, color));
+            pages.push(BigDetail::forFolder(pages.services(), folder, color));
             break;
         case Target::playlist:
-            pages.push(BigDetail::forPlaylist(playlist, color));
+            pages.push(BigDetail::forPlaylist(pages.services(), playlist, color));
             break;
     }
 }

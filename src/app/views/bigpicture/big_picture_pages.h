@@ -38,12 +38,18 @@ public:
     void openPlaylist(PlaylistPtr playlist, QPointer<QObject> opener);
     // Hands a made page to the form (the album jump of a song menu comes with its colour).
     void push(BigDetail* detail);
+    // The album's page with its base colour.
+    void pushAlbum(AlbumPtr album, QColor color);
+    // The services the pages act on: those of the engine that made the singleton, else
+    // those of engines without their own (tests).
+    Services& services() const;
     bool isPending() const { return m_pending; }
 
 signals:
     void pushRequested(vestrel::BigDetail* detail);
 
 private:
+    QPointer<Services> m_services;
     BigPicturePages() = default;
     enum class Target { album, folder, playlist };
     static QCoro::Task<> openWithColor(Target target, AlbumPtr album, std::shared_ptr<Folder> folder,

@@ -35,6 +35,18 @@ SongList addPagedSongs(Library& library, const SongList& songs) {
 
 BigSongFeed::BigSongFeed(QObject* parent) : QObject(parent) {}
 
+BigSongFeed::BigSongFeed(Services& services, QObject* parent) : QObject(parent), ServicesReceiver(services) {
+    receiveServices();
+}
+
+void BigSongFeed::receiveServices() { rows(); }
+
+BigSongRowsModel* BigSongFeed::rows() {
+    if (!m_rows)
+        m_rows = new BigSongRowsModel(services().engine(), this);
+    return m_rows;
+}
+
 void BigSongFeed::setKind(const QString& kind) {
     if (kind == m_kind)
         return;
@@ -44,9 +56,9 @@ void BigSongFeed::setKind(const QString& kind) {
     if (m_kind == QLatin1String("songs"))
         LibraryLoader::stateNotifier().listen(context, [this] { reload(); });
     else if (m_kind == QLatin1String("frequently"))
-        history().frequentlyNotifier.listen(context, [this] { reload(); });
+        services().history().frequentlyNotifier.listen(context, [this] { reload(); });
     else if (m_kind == QLatin1String("recently"))
-        history().recentlyNotifier.listen(context, [this] { reload(); });
+        services().history().recentlyNotifier.listen(context, [this] { reload(); });
     reload();
     emit kindChanged();
 }
@@ -57,11 +69,11 @@ bool BigSongFeed::showsPlayCount() const {
 
 void BigSongFeed::reload() {
     if (m_kind == QLatin1String("songs"))
-        m_rows.setSongs(currentLibrary() ? library().songList : SongList());
+        rows()->setSongs(services().currentLibrary() ? services().library().songList : SongList());
     else if (m_kind == QLatin1String("frequently"))
-        m_rows.setSongs(history().frequentlyList);
+        rows()->setSongs(services().history().frequentlyList);
     else if (m_kind == QLatin1String("recently"))
-        m_rows.setSongs(history().recentlyList);
+        rows()->setSongs(services().history().recentlyList);
 }
 
 void BigSongFeed::setLoading(bool loading) {
@@ -73,11 +85,11 @@ void BigSongFeed::setLoading(bool loading) {
 
 bool BigSongFeed::pagingSource() const {
     return m_kind == QLatin1String("songs") && isStreamSource() && sourceType() != SourceType::feiniu &&
-           currentLibrary() && !isLibraryBusy();
+           services().currentLibrary() && !isLibraryBusy();
 }
 
 void BigSongFeed::start() {
-    if (pagingSource() && library().songList.isEmpty())
+    if (pagingSource() && services().library().songList.isEmpty())
         fetchFirst(this);
 }
 
@@ -90,8 +102,9 @@ void BigSongFeed::scrolled(double position, double maxExtent) {
 }
 
 QCoro::Task<> BigSongFeed::fetchFirst(QPointer<BigSongFeed> feed) {
-    const std::shared_ptr<StreamClient> client = streamClient();
-    const std::shared_ptr<Library> asked = currentLibrary();
+    Services& services = feed->services();
+    const std::shared_ptr<StreamClient> client = services.streamClient();
+    const std::shared_ptr<Library> asked = services.currentLibrary();
     feed->setLoading(true);
     std::optional<SongList> songs;
     if (client) {
@@ -100,7 +113,7 @@ QCoro::Task<> BigSongFeed::fetchFirst(QPointer<BigSongFeed> feed) {
         songs = co_await client->getSongs(limit, offset);
     }
     // A source switch meanwhile: the page belongs to the library that asked.
-    if (songs && asked == currentLibrary() && asked)
+    if (songs && asked == services.currentLibrary() && asked)
         addPagedSongs(*asked, *songs);
     if (!feed)
         co_return;
@@ -109,10 +122,11 @@ QCoro::Task<> BigSongFeed::fetchFirst(QPointer<BigSongFeed> feed) {
 }
 
 QCoro::Task<> BigSongFeed::fetchMore(QPointer<BigSongFeed> feed) {
-    const std::shared_ptr<StreamClient> client = streamClient();
+    Services& services = feed->services();
+    const std::shared_ptr<StreamClient> client = services.streamClient();
     if (!client)
         co_return;
-    const std::shared_ptr<Library> asked = currentLibrary();
+    const std::shared_ptr<Library> asked = services.currentLibrary();
     feed->m_loadingMore = true;
     const int limit = kPageSize;
     const int offset = int(asked->songList.size());
@@ -120,16 +134,16 @@ QCoro::Task<> BigSongFeed::fetchMore(QPointer<BigSongFeed> feed) {
     if (!feed)
         co_return;
     feed->m_loadingMore = false;
-    if (!songs || asked != currentLibrary())
+    if (!songs || asked != services.currentLibrary())
         co_return;
     if (songs->isEmpty())
         feed->m_endReached = true;
     const SongList added = addPagedSongs(*asked, *songs);
-    feed->m_rows.appendSongs(added);
+    feed->rows()->appendSongs(added);
 }
 
 void BigSongFeed::activate(int row, QObject* context) {
-    const SongPtr song = m_rows.songAt(row);
+    const SongPtr song = rows()->songAt(row);
     if (!song)
         return;
     SongOptionsRequest request;
@@ -143,9 +157,10 @@ void BigSongFeed::activate(int row, QObject* context) {
 void BigSongFeed::showOptions(QObject* context) {
     SongList songs;
     if (m_kind == QLatin1String("songs"))
-        songs = currentLibrary() ? library().songList : SongList();
+        songs = services().currentLibrary() ? services().library().songList : SongList();
     else
-        songs = m_kind == QLatin1String("frequently") ? history().frequentlyList : history().recentlyList;
+        songs = m_kind == QLatin1String("frequently") ? services().history().frequentlyList
+                                                      : services().history().recentlyList;
     showSongListOptions(songs, ScreenElement(context));
 }
 

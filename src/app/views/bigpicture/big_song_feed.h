@@ -4,6 +4,7 @@
 
 #include "songs/song.h"
 #include "views/bigpicture/big_song_rows_model.h"
+#include "views/view_services.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QCoro/QCoroTask>
@@ -24,9 +25,10 @@ SongList addPagedSongs(Library& library, const SongList& songs);
 // The songs of the Songs, Most Played or Recently Played panel ("songs", "frequently",
 // "recently"). The Songs panel of a streaming source (not Feiniu) with an empty library
 // fetches the server's songs a page at a time as the list nears its end.
-class BigSongFeed : public QObject {
+class BigSongFeed : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
     Q_PROPERTY(vestrel::BigSongRowsModel* rows READ rows CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
@@ -38,11 +40,13 @@ public:
     // How near the end of the list (in pixels) the next page is asked for.
     static constexpr double kNearEnd = 200;
 
+    // QML makes it with no services; C++ hands them over.
     explicit BigSongFeed(QObject* parent = nullptr);
+    explicit BigSongFeed(Services& services, QObject* parent = nullptr);
 
     QString kind() const { return m_kind; }
     void setKind(const QString& kind);
-    BigSongRowsModel* rows() { return &m_rows; }
+    BigSongRowsModel* rows();
     bool loading() const { return m_loading; }
     bool loadingMore() const { return m_loadingMore; }
     bool endReached() const { return m_endReached; }
@@ -60,6 +64,7 @@ signals:
     void loadingChanged();
 
 private:
+    void receiveServices() override;
     void reload();
     bool pagingSource() const;
     static QCoro::Task<> fetchFirst(QPointer<BigSongFeed> feed);
@@ -67,7 +72,8 @@ private:
     void setLoading(bool loading);
 
     QString m_kind;
-    BigSongRowsModel m_rows;
+    // Made with the services (their engine marks the playing row).
+    BigSongRowsModel* m_rows = nullptr;
     bool m_loading = false;
     bool m_loadingMore = false;
     bool m_endReached = false;

@@ -10,11 +10,11 @@
 
 namespace vestrel {
 
-BigSongRowsModel::BigSongRowsModel(QObject* parent) : QAbstractListModel(parent) {
-    PlaybackEngine& engine = songScreensEngine();
-    m_current = engine.currentSongNotifier.value();
-    engine.currentSongNotifier.listen(this, [this] { currentSongChanged(); });
-    engine.isPlayingNotifier.listen(this, [this] { emit playingChanged(); });
+BigSongRowsModel::BigSongRowsModel(const PlaybackEngine& engine, QObject* parent)
+    : QAbstractListModel(parent), m_engine(engine) {
+    m_current = engine.currentSongNotifier().value();
+    engine.currentSongNotifier().listen(this, [this] { currentSongChanged(); });
+    engine.isPlayingNotifier().listen(this, [this] { emit playingChanged(); });
     connect(&songChangeBus(), &SongChangeBus::songsChanged, this, [this](const ChangedSongs& songs, SongChanges what) {
         QList<int> roles;
         if (what & SongChange::tags)
@@ -43,11 +43,11 @@ void BigSongRowsModel::appendSongs(const SongList& songs) {
     emit countChanged();
 }
 
-bool BigSongRowsModel::playing() const { return songScreensEngine().isPlayingNotifier.value(); }
+bool BigSongRowsModel::playing() const { return m_engine.isPlayingNotifier().value(); }
 
 void BigSongRowsModel::currentSongChanged() {
     const SongPtr before = m_current;
-    m_current = songScreensEngine().currentSongNotifier.value();
+    m_current = m_engine.currentSongNotifier().value();
     SongList changed;
     if (before)
         changed.append(before);

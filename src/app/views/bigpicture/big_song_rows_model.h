@@ -9,6 +9,8 @@
 
 namespace vestrel {
 
+class PlaybackEngine;
+
 // Rows of songs (shared records, never copied per change) that mark the playing song.
 class BigSongRowsModel : public QAbstractListModel {
     Q_OBJECT
@@ -30,7 +32,8 @@ public:
         CurrentRole
     };
 
-    explicit BigSongRowsModel(QObject* parent = nullptr);
+    // The rows mark the current song of `engine`.
+    explicit BigSongRowsModel(const PlaybackEngine& engine, QObject* parent = nullptr);
 
     void setSongs(SongList songs);
     void appendSongs(const SongList& songs);
@@ -47,6 +50,7 @@ signals:
     void playingChanged();
 
 private:
+    const PlaybackEngine& m_engine;
     void currentSongChanged();
 
     SongList m_songs;

@@ -25,14 +25,14 @@ void KaraokeTextController::setListState(LyricsListViewController* state) {
     m_connections.clear();
     m_listState = state;
     if (PlaybackEngine* engine = state ? state->engine() : nullptr) {
-        m_connections << engine->isPlayingNotifier.listen(this, [this] {
+        m_connections << engine->isPlayingNotifier().listen(this, [this] {
             if (m_listState && m_listState->engine())
-                setPlaying(m_listState->engine()->isPlayingNotifier.value());
+                setPlaying(m_listState->engine()->isPlayingNotifier().value());
         });
         // A seek, and any change of the active lines, starts the fill again from the player.
-        m_connections << engine->updateLyricsNotifier.listen(this, [this] { resync(); });
+        m_connections << engine->updateLyricsNotifier().listen(this, [this] { resync(); });
         m_connections << engine->lyricsActiveIndicesNotifier().listen(this, [this] { resync(); });
-        setPlaying(engine->isPlayingNotifier.value());
+        setPlaying(engine->isPlayingNotifier().value());
     }
     if (m_complete) {
         resync();

@@ -80,7 +80,7 @@ void LyricsListViewController::setList(QQuickItem* list) {
     emit listChanged();
 }
 
-void LyricsListViewController::setSources(Notifier<int>* currentIndex, std::function<bool()> isTrackLoading) {
+void LyricsListViewController::setSources(const Notifier<int>* currentIndex, std::function<bool()> isTrackLoading) {
     unsubscribe();
     m_currentIndex = currentIndex;
     m_isTrackLoading = std::move(isTrackLoading);
@@ -342,7 +342,7 @@ QVariantMap LyricsListViewController::alignment(int lyricAlign, bool large) cons
 }
 
 int LyricsListViewController::lyricsOffsetMs() const {
-    const SongPtr& song = m_engine ? m_engine->currentSongNotifier.value() : m_song.song();
+    const SongPtr& song = m_engine ? m_engine->currentSongNotifier().value() : m_song.song();
     return song ? song->lyricsTimeOffset : 0;
 }
 

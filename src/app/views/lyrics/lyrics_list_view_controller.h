@@ -70,7 +70,7 @@ public:
     QQuickItem* list() const { return m_listItem; }
     void setList(QQuickItem* list);
     // The current line and loading flag come from here instead of an engine.
-    void setSources(Notifier<int>* currentIndex, std::function<bool()> isTrackLoading);
+    void setSources(const Notifier<int>* currentIndex, std::function<bool()> isTrackLoading);
     void setPort(LyricListPort* port);
     void setLines(std::shared_ptr<const ParsedLyrics> lyrics);
 
@@ -155,7 +155,7 @@ private:
     QPointer<QQuickItem> m_listItem;
     std::unique_ptr<LyricListPort> m_ownPort;
     LyricListPort* m_port = nullptr;
-    Notifier<int>* m_currentIndex = nullptr;
+    const Notifier<int>* m_currentIndex = nullptr;
     std::function<bool()> m_isTrackLoading;
     QMetaObject::Connection m_subscription;
     QList<QMetaObject::Connection> m_engineConnections;

@@ -206,7 +206,7 @@ void LyricsPageActions::setEngine(PlaybackEngine* engine) {
     emit offsetChanged();
 }
 
-SongPtr LyricsPageActions::currentSong() const { return m_engine ? m_engine->currentSongNotifier.value() : nullptr; }
+SongPtr LyricsPageActions::currentSong() const { return m_engine ? m_engine->currentSongNotifier().value() : nullptr; }
 
 QString LyricsPageActions::artistLine() const {
     const SongPtr song = currentSong();

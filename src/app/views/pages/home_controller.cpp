@@ -225,7 +225,7 @@ void HomeController::playSong(SongRow row, int index) {
     const SongList& list = songs(row);
     if (index < 0 || index >= list.size())
         return;
-    songScreensEngine().setPlayQueue(list, 0, index);
+    OptionMenus::instance().services()->engine().setPlayQueue(list, 0, index);
 }
 
 void HomeController::showSongOptions(QObject* context, int row, int index, bool useDialog) {

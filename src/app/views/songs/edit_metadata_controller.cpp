@@ -33,8 +33,6 @@ namespace {
 
 const AppLocalizations& texts() { return L10n::instance().table(); }
 
-PlaybackEngine& engine() { return songScreensEngine(); }
-
 QString fieldText(const std::optional<QString>& value) { return value.value_or(QString()); }
 QString fieldNumber(std::optional<int> value) { return value ? QString::number(*value) : QString(); }
 // An emptied field removes the tag.
@@ -85,7 +83,7 @@ QCoro::Task<std::optional<QByteArray>> readPictureInBackground(QString path) {
 
 // Brings every copy of the song's data in step with the file just written.
 // `previousAlbum` is the album title the song was filed under before the edit.
-QCoro::Task<bool> refreshAfterWrite(SongPtr song, QString previousAlbum) {
+QCoro::Task<bool> refreshAfterWrite(Services& services, SongPtr song, QString previousAlbum) {
     song->modified = QDateTime::currentDateTime();
     if (song->isCached && song->cachePath()) {
         QFile::remove(*song->cachePath());
@@ -96,7 +94,7 @@ QCoro::Task<bool> refreshAfterWrite(SongPtr song, QString previousAlbum) {
     co_await setParsedLyrics(song);
 
     bool stored = true;
-    const std::shared_ptr<Library> owner = currentLibrary();
+    const std::shared_ptr<Library> owner = services.currentLibrary();
     if (owner) {
         try {
             co_await owner->updateMetadata(song);
@@ -112,12 +110,12 @@ QCoro::Task<bool> refreshAfterWrite(SongPtr song, QString previousAlbum) {
         picture->reset();
         clearImageCache();
         co_await computeColor(picture);
-        if (engine().currentSongNotifier.value() == song)
-            co_await colorManager().updateRewrittenPictureColors(picture);
+        if (services.engine().currentSongNotifier().value() == song)
+            co_await services.colors().updateRewrittenPictureColors(picture);
     }
 
     if (owner)
-        artistAlbumManager().updateArtistAlbum(owner->songList, song, previousAlbum);
+        services.artistsAlbums().updateArtistAlbum(owner->songList, song, previousAlbum);
 
     Notifier<int>& edits = song->editNotifier();
     edits.setValue(edits.value() + 1);
@@ -127,7 +125,7 @@ QCoro::Task<bool> refreshAfterWrite(SongPtr song, QString previousAlbum) {
     }
     publishSongChange(song,
                       picture ? SongChanges(SongChange::tags) | SongChange::picture : SongChanges(SongChange::tags));
-    co_await layersManager().updateBackground();
+    co_await services.layers().updateBackground();
     co_return stored;
 }
 
@@ -174,7 +172,7 @@ MetadataEdit metadataEditOf(const Song& song) {
     return edit;
 }
 
-QCoro::Task<MetadataEditOutcome> tryWriteMetadata(SongPtr song, MetadataEdit edit) {
+QCoro::Task<MetadataEditOutcome> tryWriteMetadata(Services& services, SongPtr song, MetadataEdit edit) {
     if (!song)
         co_return MetadataEditOutcome::cancelled;
     const TagNumberField year = parseTagNumber(edit.year);
@@ -235,7 +233,7 @@ QCoro::Task<MetadataEditOutcome> tryWriteMetadata(SongPtr song, MetadataEdit edi
     song->setYear(tags.year);
     song->setTrack(tags.track);
     song->setDisc(tags.disc);
-    const bool stored = co_await refreshAfterWrite(song, previousAlbum);
+    const bool stored = co_await refreshAfterWrite(services, song, previousAlbum);
     showCenterMessage(stored ? texts().updateSuccessfully() : texts().updateFailed());
     co_return stored ? MetadataEditOutcome::updated : MetadataEditOutcome::failed;
 }
@@ -287,7 +285,7 @@ QCoro::Task<MetadataEditOutcome> EditMetadataController::confirmAndWait() {
     setBusy(true);
     SongPtr target = song();
     MetadataEdit edit = m_edit;
-    const MetadataEditOutcome outcome = co_await tryWriteMetadata(target, edit);
+    const MetadataEditOutcome outcome = co_await tryWriteMetadata(services(), target, edit);
     if (self) {
         self->setBusy(false);
         if (outcome == MetadataEditOutcome::updated || outcome == MetadataEditOutcome::failed)

@@ -10,6 +10,7 @@
 // chosen file that is not a picture refuses the edit. A failed write changes nothing.
 
 #include "views/songs/song_dialog_controller.h"
+#include "views/view_services.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -58,11 +59,12 @@ enum class MetadataEditOutcome {
 
 // Asks, writes and refreshes; shows the outcome message whether or not the form is still
 // open. Needs nothing of the form once started.
-QCoro::Task<MetadataEditOutcome> tryWriteMetadata(SongPtr song, MetadataEdit edit);
+QCoro::Task<MetadataEditOutcome> tryWriteMetadata(Services& services, SongPtr song, MetadataEdit edit);
 
-class EditMetadataController : public SongDialogController {
+class EditMetadataController : public SongDialogController, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // The fields as the song gave them, by name (see `field`); for the form's first texts.
     Q_PROPERTY(QVariantMap startFields READ startFields NOTIFY songChanged)
     // The chosen replacement picture's file, "" while none is chosen.
@@ -71,7 +73,10 @@ class EditMetadataController : public SongDialogController {
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
-    using SongDialogController::SongDialogController;
+    // QML makes it with no services; C++ hands them over.
+    explicit EditMetadataController(QObject* parent = nullptr) : SongDialogController(parent) {}
+    explicit EditMetadataController(Services& services, QObject* parent = nullptr)
+        : SongDialogController(parent), ServicesReceiver(services) {}
 
     const MetadataEdit& edit() const { return m_edit; }
     // The fields by name: title, artist, album, albumArtist, genre, year, track, disc, lyrics.

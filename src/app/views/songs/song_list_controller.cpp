@@ -28,8 +28,6 @@ using T = AppLocalizations::Text;
 
 const AppLocalizations& texts() { return L10n::instance().table(); }
 
-PlaybackEngine& engine() { return songScreensEngine(); }
-
 QString sourceDisplayName(SourceType type) {
     switch (type) {
         case SourceType::local:
@@ -69,7 +67,16 @@ QCoro::Task<> startIfNothingCurrent(PlaybackEngine& handler, const SongList& add
 }  // namespace
 
 SongListController::SongListController(QObject* parent)
-    : QObject(parent), m_rows(new SongListRowsModel([this](const SongPtr& song) { return isSelected(song); }, this)) {
+    : QObject(parent), m_rows(new SongListRowsModel([this](const SongPtr& song) { return isSelected(song); }, this)) {}
+
+SongListController::SongListController(Services& services, QObject* parent)
+    : QObject(parent),
+      ServicesReceiver(services),
+      m_rows(new SongListRowsModel([this](const SongPtr& song) { return isSelected(song); }, this)) {
+    receiveServices();
+}
+
+void SongListController::receiveServices() {
     m_doubleTapTimer.setSingleShot(true);
     connect(&m_doubleTapTimer, &QTimer::timeout, this, [this] { m_tappedOnce = false; });
     m_searchTimer.setSingleShot(true);
@@ -136,7 +143,7 @@ void SongListController::bind(SongListSource source) {
     unbind();
     m_source = std::move(source);
     m_bound = true;
-    m_library = currentLibrary();
+    m_library = services().currentLibrary();
     m_fixedSongs = m_source.fixedSongs.value_or(SongList());
     m_isFirstFillPending = true;
     m_selected.clear();
@@ -172,9 +179,9 @@ void SongListController::bind(SongListSource source) {
     else if (m_source.folder)
         update = &m_source.folder->updateNotifier;
     else if (m_source.isFrequently)
-        update = &history().frequentlyNotifier;
+        update = &services().history().frequentlyNotifier;
     else if (m_source.isRecently)
-        update = &history().recentlyNotifier;
+        update = &services().history().recentlyNotifier;
     else if (isLibrary() && m_library)
         update = &m_library->updateNotifier;
     m_connections.append(connect(update, &ValueNotifier::changed, this, &SongListController::updateSongList));
@@ -182,10 +189,10 @@ void SongListController::bind(SongListSource source) {
         emit sortTypeChanged();
         resetSelectedAndUpdateSongList();
     }));
-    m_connections.append(connect(&engine().currentSongNotifier, &ValueNotifier::changed, this,
+    m_connections.append(connect(&engine().currentSongNotifier(), &ValueNotifier::changed, this,
                                  &SongListController::currentSongIndexChanged));
     m_connections.append(
-        connect(&engine().isPlayingNotifier, &ValueNotifier::changed, this, &SongListController::playingChanged));
+        connect(&engine().isPlayingNotifier(), &ValueNotifier::changed, this, &SongListController::playingChanged));
     m_connections.append(connect(&engine(), &PlaybackEngine::positionChanged, this, [this] {
         const int step = int(engine().getPosition() / waveStepLength);
         if (step == m_waveStep)
@@ -218,9 +225,9 @@ SongList& SongListController::sourceSongs() const {
     if (m_source.folder)
         return m_source.folder->songs;
     if (m_source.isFrequently)
-        return history().frequentlyList;
+        return services().history().frequentlyList;
     if (m_source.isRecently)
-        return history().recentlyList;
+        return services().history().recentlyList;
     if (m_source.fixedSongs)
         return m_fixedSongs;
     if (m_library)
@@ -412,14 +419,14 @@ SongList SongListController::selectedSongs() const {
 }
 
 QString SongListController::currentSongId() const {
-    const SongPtr current = engine().currentSongNotifier.value();
+    const SongPtr current = engine().currentSongNotifier().value();
     return current ? current->id : QString();
 }
 
-bool SongListController::playing() const { return engine().isPlayingNotifier.value(); }
+bool SongListController::playing() const { return engine().isPlayingNotifier().value(); }
 
 int SongListController::currentSongIndex() const {
-    const SongPtr current = engine().currentSongNotifier.value();
+    const SongPtr current = engine().currentSongNotifier().value();
     if (!current)
         return -1;
     for (qsizetype i = 0; i < m_displayed.size(); ++i)
@@ -429,7 +436,7 @@ int SongListController::currentSongIndex() const {
 }
 
 double SongListController::locateOffset(double windowHeight) const {
-    if (!engine().currentSongNotifier.value())
+    if (!engine().currentSongNotifier().value())
         return -1;
     const int index = currentSongIndex();
     if (index < 0) {
@@ -576,7 +583,7 @@ void SongListController::runSelectionAction(const QString& key) {
         else
             addToQueue(engine(), selected);
     } else if (key == QLatin1String("addToPlaylist")) {
-        if (const auto& slot = songScreenHooks().showAddPlaylistDialog)
+        if (const auto& slot = services().songScreens().showAddPlaylistDialog)
             slot(SongList(selected.crbegin(), selected.crend()));
     } else if (key == QLatin1String("delete") && m_source.playlist) {
         removeFromPlaylist(m_source.playlist, selected);
@@ -651,18 +658,21 @@ QList<SongListMenuEntry> SongListController::contextMenuEntries(int row) {
         selected = {song};
     const bool single = selected.size() == 1;
     const QPointer<SongListController> self(this);
+    Services* const svc = &services();
     if (single && reorderable())
         entries.append(menuEntry(T::moveToTop, icons::verticalAlignTopRounded(), [self, song] {
             if (self)
                 self->moveSongToTop(song);
         }));
-    entries.append(menuEntry(T::playNow, icons::playArrowRounded(), [selected] { playNow(engine(), selected); }));
-    entries.append(menuEntry(T::playNext, icons::navigateNextRounded(), [selected] { playNext(engine(), selected); }));
     entries.append(
-        menuEntry(T::addToQueue, icons::playlistAddRounded(), [selected] { addToQueue(engine(), selected); }));
-    entries.append(menuEntry(T::addToPlaylist, icons::addRounded(), [selected] {
+        menuEntry(T::playNow, icons::playArrowRounded(), [svc, selected] { playNow(svc->engine(), selected); }));
+    entries.append(
+        menuEntry(T::playNext, icons::navigateNextRounded(), [svc, selected] { playNext(svc->engine(), selected); }));
+    entries.append(menuEntry(T::addToQueue, icons::playlistAddRounded(),
+                             [svc, selected] { addToQueue(svc->engine(), selected); }));
+    entries.append(menuEntry(T::addToPlaylist, icons::addRounded(), [svc, selected] {
         SongList reversed(selected.crbegin(), selected.crend());
-        if (const auto& slot = songScreenHooks().showAddPlaylistDialog)
+        if (const auto& slot = svc->songScreens().showAddPlaylistDialog)
             slot(reversed);
     }));
     entries.append({QStringLiteral("divider"), MenuItem::divider()});
@@ -674,13 +684,13 @@ QList<SongListMenuEntry> SongListController::contextMenuEntries(int row) {
     if (single && !m_source.album)
         entries.append(menuEntry(T::goToAlbum, icons::albumRounded(), [song] { goToAlbum(song); }));
     if (single)
-        entries.append(menuEntry(T::songInfo, icons::infoOutlineRounded(), [song] {
-            if (const auto& slot = songScreenHooks().showSongInfo)
+        entries.append(menuEntry(T::songInfo, icons::infoOutlineRounded(), [svc, song] {
+            if (const auto& slot = svc->songScreens().showSongInfo)
                 slot(song);
         }));
     if (single && sourceType() == SourceType::local && !m_source.artist && !m_source.album)
-        entries.append(menuEntry(T::editMetadata, icons::editRounded(), [song] {
-            if (const auto& slot = songScreenHooks().showEditMetadata)
+        entries.append(menuEntry(T::editMetadata, icons::editRounded(), [svc, song] {
+            if (const auto& slot = svc->songScreens().showEditMetadata)
                 slot(song);
         }));
     if (const PlaylistPtr playlist = m_source.playlist)
@@ -736,7 +746,7 @@ void SongListController::deletePlaylist(QObject* sheet) {
     const PlaylistPtr playlist = m_source.playlist;
     if (!playlist || playlist->isFavorite)
         return;
-    [](PlaylistPtr playlist, QPointer<QObject> sheet) -> QCoro::Task<> {
+    [](Services& services, PlaylistPtr playlist, QPointer<QObject> sheet) -> QCoro::Task<> {
         // The sheet stays open while the question is asked (out of the dialog's way), so a
         // "no" leaves it as it was; a "yes" closes it.
         if (sheet)
@@ -755,9 +765,9 @@ void SongListController::deletePlaylist(QObject* sheet) {
             showCenterMessage(texts().text(T::syncingLibraryTryAgainLater));
             co_return;
         }
-        co_await layersManager().removeLayerIfNeed(playlist);
-        playlistManager().deletePlaylist(playlist);
-    }(playlist, QPointer<QObject>(sheet));
+        co_await services.layers().removeLayerIfNeed(playlist);
+        services.playlists().deletePlaylist(playlist);
+    }(services(), playlist, QPointer<QObject>(sheet));
 }
 
 // ---- moves ----
@@ -830,7 +840,7 @@ QCoro::Task<> SongListController::playNow(PlaybackEngine& handler, SongList song
     if (songs.isEmpty())
         co_return;
     handler.insertSongsNext(songs);
-    if (handler.currentSongNotifier.value() != songs.first())
+    if (handler.currentSongNotifier().value() != songs.first())
         co_await handler.skipToNext();
     co_await handler.play();
 }

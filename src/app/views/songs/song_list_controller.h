@@ -14,6 +14,7 @@
 #include "shell/layer.h"
 #include "shell/native_menu.h"
 #include "views/songs/song_list_rows_model.h"
+#include "views/view_services.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QCoro/QCoroTask>
@@ -52,9 +53,10 @@ struct SongListMenuEntry {
     MenuItem item;
 };
 
-class SongListController : public QObject {
+class SongListController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(vestrel::Layer* layer READ layer WRITE setLayer NOTIFY boundChanged)
     Q_PROPERTY(vestrel::SongListRowsModel* rows READ rows CONSTANT)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
@@ -98,7 +100,9 @@ public:
     static constexpr std::chrono::milliseconds waveStepLength{1000};
     static inline std::chrono::milliseconds doubleTapWindow{250};
 
+    // QML makes it with no services; C++ hands them over.
     explicit SongListController(QObject* parent = nullptr);
+    explicit SongListController(Services& services, QObject* parent = nullptr);
     ~SongListController() override;
 
     // Binds to a source; the first fill follows on the next event-loop turn.
@@ -225,6 +229,8 @@ signals:
     void scrollToTopRequested();
 
 private:
+    void receiveServices() override;
+    PlaybackEngine& engine() const { return services().engine(); }
     void unbind();
     void startNewSearchIfNeed();
     bool readSourceReady() const;

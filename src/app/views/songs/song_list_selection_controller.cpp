@@ -10,7 +10,9 @@ SongListSelectionController& SongListSelectionController::instance() {
     return host;
 }
 
-SongListSelectionController* SongListSelectionController::create(QQmlEngine*, QJSEngine*) {
+SongListSelectionController* SongListSelectionController::create(QQmlEngine* engine, QJSEngine*) {
+    if (Services* services = Services::of(engine))
+        instance().m_services = services;
     return shareWithQml(instance());
 }
 
@@ -23,7 +25,10 @@ void SongListSelectionController::open(const SongList& songs) {
 void SongListSelectionController::openSource(SongListSource source) {
     if (m_current)
         m_current->deleteLater();
-    auto* controller = new SongListController(this);
+    Services* services = m_services ? m_services.data() : Services::of(static_cast<const QQmlEngine*>(nullptr));
+    if (!services)
+        return;
+    auto* controller = new SongListController(*services, this);
     controller->bind(std::move(source));
     controller->updateSongList();
     m_current = controller;

@@ -33,6 +33,8 @@ signals:
     void openRequested(vestrel::SongListController* controller);
 
 private:
+    // Those of the engine that made the singleton, else those of engines without their own.
+    QPointer<Services> m_services;
     SongListSelectionController() = default;
     QPointer<SongListController> m_current;
 };

@@ -25,20 +25,28 @@ PlayQueueMenuEntry menuEntry(T text, IconGlyph icon, std::function<void()> actio
 }  // namespace
 
 PlayQueueController::PlayQueueController(QObject* parent)
-    : QObject(parent), m_engine(songScreensEngine()), m_rows([this](int row) { return isSelected(row); }) {
-    m_engine.playQueueNotifier.listen(this, [this] { queueChanged(); });
-    m_engine.currentSongNotifier.listen(this, [this] { m_rows.setCurrentSong(m_engine.currentSongNotifier.value()); });
+    : QObject(parent), m_rows([this](int row) { return isSelected(row); }) {}
+
+PlayQueueController::PlayQueueController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services), m_rows([this](int row) { return isSelected(row); }) {
+    receiveServices();
+}
+
+void PlayQueueController::receiveServices() {
+    engine().playQueueNotifier().listen(this, [this] { queueChanged(); });
+    engine().currentSongNotifier().listen(this,
+                                          [this] { m_rows.setCurrentSong(engine().currentSongNotifier().value()); });
     // A new play mode reorders the queue: redraw and show the current entry.
-    m_engine.playModeNotifier.listen(this, [this] { emit jumpRequested(); });
-    m_rows.setCurrentSong(m_engine.currentSongNotifier.value());
-    m_rows.resetTo(m_engine.playQueue());
-    m_selected = QList<bool>(m_engine.playQueue().size(), false);
+    engine().playModeNotifier().listen(this, [this] { emit jumpRequested(); });
+    m_rows.setCurrentSong(engine().currentSongNotifier().value());
+    m_rows.resetTo(engine().playQueue());
+    m_selected = QList<bool>(engine().playQueue().size(), false);
 }
 
 void PlayQueueController::queueChanged() {
     if (!m_inOwnEdit)
-        m_rows.resetTo(m_engine.playQueue());
-    m_selected = QList<bool>(m_engine.playQueue().size(), false);
+        m_rows.resetTo(engine().playQueue());
+    m_selected = QList<bool>(engine().playQueue().size(), false);
     m_anchor = 0;
     emit selectionChanged();
 }
@@ -58,25 +66,25 @@ QList<int> PlayQueueController::selectedRows() const {
     return rows;
 }
 
-QCoro::Task<> PlayQueueController::playEntry(int row) { co_await m_engine.playAt(row); }
+QCoro::Task<> PlayQueueController::playEntry(int row) { co_await engine().playAt(row); }
 
 void PlayQueueController::moveEntry(int from, int to) {
-    const SongList& queue = m_engine.playQueue();
+    const SongList& queue = engine().playQueue();
     const int size = int(queue.size());
     if (from < 0 || to < 0 || from >= size || to >= size || from == to)
         return;
-    ownEdit([&] { m_engine.moveEntry(from, to); }, [&] { m_rows.moveRow(from, to, queue); });
+    ownEdit([&] { engine().moveEntry(from, to); }, [&] { m_rows.moveRow(from, to, queue); });
 }
 
 QCoro::Task<> PlayQueueController::removeEntries(QList<int> rows) {
-    const SongList& queue = m_engine.playQueue();
+    const SongList& queue = engine().playQueue();
     const int size = int(queue.size());
     rows.removeIf([size](int row) { return row < 0 || row >= size; });
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     if (rows.isEmpty())
         co_return;
-    PlaybackEngine& engine = m_engine;
+    PlaybackEngine& engine = this->engine();
     QPointer<PlayQueueController> self(this);
     if (rows.size() == size) {
         // The views over the queue close before it is cleared; this controller may go
@@ -97,7 +105,7 @@ QCoro::Task<> PlayQueueController::removeEntries(QList<int> rows) {
 }
 
 void PlayQueueController::removeSong(const SongHandle& song) {
-    const qsizetype row = song.valid() ? m_engine.playQueue().indexOf(song.song()) : -1;
+    const qsizetype row = song.valid() ? engine().playQueue().indexOf(song.song()) : -1;
     if (row < 0) {
         logger().output(QStringLiteral("The queue no longer holds the song to remove"));
         return;
@@ -106,14 +114,14 @@ void PlayQueueController::removeSong(const SongHandle& song) {
 }
 
 void PlayQueueController::reverse() {
-    m_engine.reversePlayQueue();
+    engine().reversePlayQueue();
     emit jumpRequested();
 }
 
 QCoro::Task<> PlayQueueController::clearQueue() {
     const QString title = texts().text(T::clear);
     QPointer<PlayQueueController> self(this);
-    PlaybackEngine& engine = m_engine;
+    PlaybackEngine& engine = this->engine();
     const bool confirmed = co_await confirmInDialog(title);
     if (!confirmed)
         co_return;
@@ -124,11 +132,11 @@ QCoro::Task<> PlayQueueController::clearQueue() {
 }
 
 void PlayQueueController::playNextSongs(const SongList& songs) {
-    m_engine.insertSongsNext(SongList(songs.crbegin(), songs.crend()));
+    engine().insertSongsNext(SongList(songs.crbegin(), songs.crend()));
 }
 
 void PlayQueueController::playNextSong(const SongHandle& song) {
-    if (!song.valid() || !m_engine.playQueue().contains(song.song())) {
+    if (!song.valid() || !engine().playQueue().contains(song.song())) {
         logger().output(QStringLiteral("The queue no longer holds the song to play next"));
         return;
     }
@@ -136,7 +144,7 @@ void PlayQueueController::playNextSong(const SongHandle& song) {
 }
 
 double PlayQueueController::locateOffset(double rowExtent) const {
-    return std::max(0, m_engine.currentIndex()) * rowExtent;
+    return std::max(0, engine().currentIndex()) * rowExtent;
 }
 
 void PlayQueueController::clearSelection() { std::fill(m_selected.begin(), m_selected.end(), false); }
@@ -180,8 +188,8 @@ void PlayQueueController::secondaryClickRow(int row) {
 SongList PlayQueueController::selectedSongsLastFirst() const {
     SongList songs;
     for (int row = int(m_selected.size()) - 1; row >= 0; --row)
-        if (m_selected.at(row) && row < m_engine.playQueue().size())
-            songs.append(m_engine.playQueue().at(row));
+        if (m_selected.at(row) && row < engine().playQueue().size())
+            songs.append(engine().playQueue().at(row));
     return songs;
 }
 
@@ -209,7 +217,7 @@ QList<PlayQueueMenuEntry> PlayQueueController::contextMenuEntries() {
         // The rows of the songs as the queue holds them now.
         QList<int> now;
         for (const SongPtr& song : songs)
-            if (const qsizetype row = self->m_engine.playQueue().indexOf(song); row >= 0)
+            if (const qsizetype row = self->engine().playQueue().indexOf(song); row >= 0)
                 now.append(int(row));
         self->removeEntries(now);
     }));

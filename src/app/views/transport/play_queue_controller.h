@@ -12,6 +12,7 @@
 #include "playback/song_handle.h"
 #include "shell/native_menu.h"
 #include "views/transport/play_queue_rows_model.h"
+#include "views/view_services.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
@@ -23,17 +24,20 @@ struct PlayQueueMenuEntry {
     MenuItem item;
 };
 
-class PlayQueueController : public QObject {
+class PlayQueueController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(vestrel::PlayQueueRowsModel* rows READ rows CONSTANT)
     Q_PROPERTY(int selectedCount READ selectedCount NOTIFY selectionChanged)
     Q_PROPERTY(int anchor READ anchor NOTIFY selectionChanged)
 
 public:
+    // QML makes it with no services; C++ hands them over.
     explicit PlayQueueController(QObject* parent = nullptr);
+    explicit PlayQueueController(Services& services, QObject* parent = nullptr);
 
-    PlaybackEngine& engine() const { return m_engine; }
+    PlaybackEngine& engine() const { return services().engine(); }
     PlayQueueRowsModel* rows() { return &m_rows; }
     bool isSelected(int row) const { return row >= 0 && row < m_selected.size() && m_selected.at(row); }
     int selectedCount() const { return int(m_selected.count(true)); }
@@ -75,13 +79,13 @@ signals:
     void closeRequested();
 
 private:
+    void receiveServices() override;
     void queueChanged();
     void clearSelection();
     // Runs an edit of the queue whose row changes `report` tells the rows itself.
     void ownEdit(const std::function<void()>& edit, const std::function<void()>& report);
     SongList selectedSongsLastFirst() const;
 
-    PlaybackEngine& m_engine;
     PlayQueueRowsModel m_rows;
     QList<bool> m_selected;
     int m_anchor = 0;

@@ -13,17 +13,24 @@ namespace vestrel {
 
 using std::chrono::milliseconds;
 
-SeekBarController::SeekBarController(QObject* parent) : QObject(parent), m_engine(songScreensEngine()) {
-    connect(&m_engine, &PlaybackEngine::durationChanged, this, [this] {
+SeekBarController::SeekBarController(QObject* parent) : QObject(parent) {}
+
+SeekBarController::SeekBarController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {
+    receiveServices();
+}
+
+void SeekBarController::receiveServices() {
+    connect(&engine(), &PlaybackEngine::durationChanged, this, [this] {
         emit totalChanged();
         emit shownChanged();
     });
-    connect(&m_engine, &PlaybackEngine::positionChanged, this, &SeekBarController::shownChanged);
-    m_engine.currentSongNotifier.listen(this, [this] {
+    connect(&engine(), &PlaybackEngine::positionChanged, this, &SeekBarController::shownChanged);
+    engine().currentSongNotifier().listen(this, [this] {
         emit totalChanged();
         emit shownChanged();
     });
-    m_engine.playQueueNotifier.listen(this, [this] { emit shownChanged(); });
+    engine().playQueueNotifier().listen(this, [this] { emit shownChanged(); });
 }
 
 double SeekBarController::positionAt(double x, double width, double padding, double total) {
@@ -55,19 +62,19 @@ void SeekBarController::setNarrow(bool value) {
 }
 
 double SeekBarController::total() const {
-    const SongPtr song = m_engine.currentSongNotifier.value();
+    const SongPtr song = engine().currentSongNotifier().value();
     const milliseconds tagged = song ? getDuration(song) : milliseconds(0);
     // Shorter than a microsecond means the tags hold no length.
-    const milliseconds length = tagged.count() > 0 ? tagged : m_engine.getCurrentDuration();
+    const milliseconds length = tagged.count() > 0 ? tagged : engine().getCurrentDuration();
     return double(std::max<qint64>(0, length.count()));
 }
 
 double SeekBarController::shown() const {
     if (m_dragValue)
         return *m_dragValue;
-    if (m_engine.playQueue().isEmpty())
+    if (engine().playQueue().isEmpty())
         return 0;
-    return double(std::max<qint64>(0, m_engine.getPosition().count()));
+    return double(std::max<qint64>(0, engine().getPosition().count()));
 }
 
 QString SeekBarController::shownText() const { return formatDuration(milliseconds(qint64(std::trunc(shown())))); }
@@ -119,7 +126,7 @@ QCoro::Task<> SeekBarController::seekToDragValue() {
     const milliseconds target(qint64(std::trunc(m_dragValue.value_or(0))));
     const quint64 generation = ++m_seekGeneration;
     QPointer<SeekBarController> self(this);
-    co_await m_engine.seek(target);
+    co_await engine().seek(target);
     // A newer touch owns the shown value now.
     if (!self || generation != m_seekGeneration)
         co_return;

@@ -5,6 +5,7 @@
 // chosen position stays shown until that seek has completed.
 
 #include "playback/playback_engine.h"
+#include "views/view_services.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
@@ -13,9 +14,10 @@
 
 namespace vestrel {
 
-class SeekBarController : public QObject {
+class SeekBarController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // The laid-out width of the whole control.
     Q_PROPERTY(double width READ width WRITE setWidth NOTIFY geometryChanged)
     Q_PROPERTY(bool isMini READ isMini WRITE setIsMini NOTIFY geometryChanged)
@@ -32,7 +34,9 @@ class SeekBarController : public QObject {
 public:
     static constexpr double kSideInset = 45;
 
+    // QML makes it with no services; C++ hands them over.
     explicit SeekBarController(QObject* parent = nullptr);
+    explicit SeekBarController(Services& services, QObject* parent = nullptr);
 
     // (x - P) / (W - 2P) clamped to 0..1, times `total`; 0 when the bar is not wider than
     // its insets.
@@ -71,12 +75,13 @@ signals:
     void pressedChanged();
 
 private:
-    bool hasSong() const { return m_engine.currentSongNotifier.value() != nullptr; }
+    void receiveServices() override;
+    PlaybackEngine& engine() const { return services().engine(); }
+    bool hasSong() const { return engine().currentSongNotifier().value() != nullptr; }
     void setPressed(bool value);
     void setDragValue(std::optional<double> value);
     QCoro::Task<> seekToDragValue();
 
-    PlaybackEngine& m_engine;
     double m_width = 0;
     bool m_isMini = false;
     bool m_narrow = false;

@@ -19,7 +19,13 @@ SleepTimer& SleepTimer::instance() {
     return *timer;
 }
 
-SleepTimer* SleepTimer::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
+SleepTimer* SleepTimer::create(QQmlEngine* engine, QJSEngine*) {
+    if (Services* services = Services::of(engine))
+        instance().m_services = services;
+    return shareWithQml(instance());
+}
+
+void SleepTimer::useServices(Services& services) { m_services = &services; }
 
 QString SleepTimer::formatRemain(int seconds) {
     if (seconds < 1)
@@ -56,7 +62,10 @@ void SleepTimer::tick() {
     if (remainTimes() != 0)
         return;
     stopTimer();
-    PlaybackEngine& engine = songScreensEngine();
+    Services* services = m_services ? m_services.data() : Services::of(static_cast<const QQmlEngine*>(nullptr));
+    if (!services)
+        return;
+    PlaybackEngine& engine = services->engine();
     if (pauseAfterCompleted())
         engine.pauseAfterCurrent();
     else

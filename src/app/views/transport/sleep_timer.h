@@ -4,10 +4,12 @@
 // left, once the sheet has closed however it was closed. Process-wide, never stored; QML
 // sees the singleton `SleepTimer`.
 
+#include "core/services.h"
 #include "core/value_notifier.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -38,6 +40,9 @@ public:
 
     static SleepTimer& instance();
     static SleepTimer* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+    // The services whose engine the timer pauses: those of the engine that made the
+    // singleton (or these), else those of engines without their own (tests).
+    void useServices(Services& services);
 
     Notifier<int> remainTimesNotifier{0};
     Notifier<bool> pauseAfterCompletedNotifier{false};
@@ -69,6 +74,7 @@ signals:
     void runningChanged();
 
 private:
+    QPointer<Services> m_services;
     SleepTimer();
     void tick();
     void stopTimer();

@@ -30,11 +30,18 @@ QCoro::Task<> choosePlayMode(PlaybackEngine& engine) {
 }
 }  // namespace
 
-TransportController::TransportController(QObject* parent) : QObject(parent), m_engine(songScreensEngine()) {
-    m_engine.currentSongNotifier.listen(this, [this] { followSong(); });
-    m_engine.isPlayingNotifier.listen(this, [this] { emit playingChanged(); });
-    m_engine.playModeNotifier.listen(this, [this] { emit playModeChanged(); });
-    m_engine.playQueueNotifier.listen(this, [this] { emit queueChanged(); });
+TransportController::TransportController(QObject* parent) : QObject(parent) {}
+
+TransportController::TransportController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {
+    receiveServices();
+}
+
+void TransportController::receiveServices() {
+    engine().currentSongNotifier().listen(this, [this] { followSong(); });
+    engine().isPlayingNotifier().listen(this, [this] { emit playingChanged(); });
+    engine().playModeNotifier().listen(this, [this] { emit playModeChanged(); });
+    engine().playQueueNotifier().listen(this, [this] { emit queueChanged(); });
     isLyricsPageOpen().listen(this, [this] { emit lyricsPageOpenChanged(); });
     followSong();
 }
@@ -45,7 +52,7 @@ bool TransportController::lyricsPageOpen() const { return isLyricsPageOpen().val
 void TransportController::followSong() {
     disconnect(m_editConnection);
     disconnect(m_favoriteConnection);
-    m_song = m_engine.currentSongNotifier.value();
+    m_song = engine().currentSongNotifier().value();
     if (m_song) {
         m_editConnection = m_song->editNotifier().listen(this, [this] { emit songChanged(); });
         m_favoriteConnection = m_song->favoriteNotifier().listen(this, [this] { emit songChanged(); });
@@ -66,17 +73,17 @@ QVariant TransportController::picture() const {
 
 bool TransportController::favorite() const { return m_song && m_song->favoriteNotifier().value(); }
 
-void TransportController::skipPrevious() { m_engine.skipToPrevious(); }
-void TransportController::skipNext() { m_engine.skipToNext(); }
+void TransportController::skipPrevious() { engine().skipToPrevious(); }
+void TransportController::skipNext() { engine().skipToNext(); }
 
 void TransportController::changePlayMode(int mode) {
-    if (!m_engine.playQueue().isEmpty())
-        m_engine.changePlayMode(mode);
+    if (!engine().playQueue().isEmpty())
+        engine().changePlayMode(mode);
 }
 
 void TransportController::showPlayModeChooser() {
-    if (!m_engine.playQueue().isEmpty())
-        choosePlayMode(m_engine);
+    if (!engine().playQueue().isEmpty())
+        choosePlayMode(engine());
 }
 
 void TransportController::toggleFavorite() {
@@ -85,7 +92,7 @@ void TransportController::toggleFavorite() {
 }
 
 bool TransportController::openLyricsPage() {
-    if (m_engine.playQueue().isEmpty())
+    if (engine().playQueue().isEmpty())
         return false;
     PageRoutes::instance().openLyricsPage();
     return true;

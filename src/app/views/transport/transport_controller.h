@@ -6,6 +6,7 @@
 // bars. QML makes one per control; it drives the song screens' engine.
 
 #include "playback/playback_engine.h"
+#include "views/view_services.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
@@ -13,9 +14,10 @@
 
 namespace vestrel {
 
-class TransportController : public QObject {
+class TransportController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool hasSong READ hasSong NOTIFY songChanged)
     Q_PROPERTY(QString title READ title NOTIFY songChanged)
     Q_PROPERTY(QString artist READ artist NOTIFY songChanged)
@@ -43,9 +45,11 @@ public:
     // The big-picture bar shows its transport buttons only when offered more than this.
     static constexpr double kBigBarButtonsMinWidth = 450;
 
+    // QML makes it with no services; C++ hands them over.
     explicit TransportController(QObject* parent = nullptr);
+    explicit TransportController(Services& services, QObject* parent = nullptr);
 
-    PlaybackEngine& engine() const { return m_engine; }
+    PlaybackEngine& engine() const { return services().engine(); }
 
     bool hasSong() const { return m_song != nullptr; }
     QString title() const;
@@ -55,13 +59,13 @@ public:
     QVariant picture() const;
     bool favorite() const;
     double songKey() const { return double(quintptr(m_song.get())); }
-    bool playing() const { return m_engine.isPlayingNotifier.value(); }
-    int playMode() const { return m_engine.playModeNotifier.value(); }
-    bool queueEmpty() const { return m_engine.playQueue().isEmpty(); }
+    bool playing() const { return engine().isPlayingNotifier().value(); }
+    int playMode() const { return engine().playModeNotifier().value(); }
+    bool queueEmpty() const { return engine().playQueue().isEmpty(); }
     bool bigPicture() const;
     bool lyricsPageOpen() const;
 
-    Q_INVOKABLE void togglePlay() { m_engine.togglePlay(); }
+    Q_INVOKABLE void togglePlay() { engine().togglePlay(); }
     Q_INVOKABLE void skipPrevious();
     Q_INVOKABLE void skipNext();
     // The play-mode chooser's choice (the chooser opens only over a non-empty queue).
@@ -87,9 +91,9 @@ signals:
     void lyricsPageOpenChanged();
 
 private:
+    void receiveServices() override;
     void followSong();
 
-    PlaybackEngine& m_engine;
     SongPtr m_song;
     QMetaObject::Connection m_editConnection;
     QMetaObject::Connection m_favoriteConnection;

@@ -6,8 +6,14 @@
 
 namespace vestrel {
 
-VolumeControl::VolumeControl(QObject* parent) : QObject(parent), m_engine(songScreensEngine()) {
-    m_engine.volumeNotifier.listen(this, [this] { emit volumeChanged(); });
+VolumeControl::VolumeControl(QObject* parent) : QObject(parent) {}
+
+VolumeControl::VolumeControl(Services& services, QObject* parent) : QObject(parent), ServicesReceiver(services) {
+    receiveServices();
+}
+
+void VolumeControl::receiveServices() {
+    engine().volumeNotifier().listen(this, [this] { emit volumeChanged(); });
 }
 
 std::optional<double>& VolumeControl::mutedVolume() {
@@ -19,15 +25,15 @@ double VolumeControl::afterScroll(double volume, double deltaY) {
     return std::clamp(deltaY < 0 ? volume + kScrollStep : volume - kScrollStep, 0.0, 1.0);
 }
 
-void VolumeControl::apply(double value) { m_engine.applyVolume(value); }
+void VolumeControl::apply(double value) { engine().applyVolume(value); }
 
 void VolumeControl::dragTo(double value) { apply(std::clamp(value, 0.0, 1.0)); }
 
-void VolumeControl::dragEnded() { m_engine.savePlayState(); }
+void VolumeControl::dragEnded() { engine().savePlayState(); }
 
 void VolumeControl::scroll(double deltaY) {
     apply(afterScroll(volume(), deltaY));
-    m_engine.savePlayState();
+    engine().savePlayState();
 }
 
 void VolumeControl::speakerPressed() {
@@ -39,7 +45,7 @@ void VolumeControl::speakerPressed() {
     } else {
         return;
     }
-    m_engine.savePlayState();
+    engine().savePlayState();
 }
 
 void VolumeControl::speakerShown() {

@@ -4,6 +4,7 @@
 // muting with one and unmuting with another restores the same volume.
 
 #include "playback/playback_engine.h"
+#include "views/view_services.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
@@ -12,9 +13,10 @@
 
 namespace vestrel {
 
-class VolumeControl : public QObject {
+class VolumeControl : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(bool muted READ muted NOTIFY volumeChanged)
 
@@ -22,7 +24,9 @@ public:
     // One wheel or trackpad scroll.
     static constexpr double kScrollStep = 0.02;
 
+    // QML makes it with no services; C++ hands them over.
     explicit VolumeControl(QObject* parent = nullptr);
+    explicit VolumeControl(Services& services, QObject* parent = nullptr);
 
     // The volume the user last muted; forgotten once a speaker is drawn at a volume other
     // than zero. Lives for the process, never stored.
@@ -30,7 +34,7 @@ public:
     // The volume after one scroll of vertical amount `deltaY` (negative is up).
     static double afterScroll(double volume, double deltaY);
 
-    double volume() const { return m_engine.volumeNotifier.value(); }
+    double volume() const { return engine().volumeNotifier().value(); }
     bool muted() const { return volume() == 0; }
 
     // A drag of the slider moved to `value`; dragEnded stores the result.
@@ -45,9 +49,9 @@ signals:
     void volumeChanged();
 
 private:
+    void receiveServices() override;
+    PlaybackEngine& engine() const { return services().engine(); }
     void apply(double value);
-
-    PlaybackEngine& m_engine;
 };
 
 }  // namespace vestrel
