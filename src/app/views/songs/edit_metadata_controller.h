@@ -60,7 +60,8 @@ enum class MetadataEditOutcome {
 // open. Needs nothing of the form once started.
 QCoro::Task<MetadataEditOutcome> tryWriteMetadata(SongPtr song, MetadataEdit edit);
 
-class EditMetadataController : public SongDialogController {
+// The base is named with its namespace: QML's type tools match a base by its full name.
+class EditMetadataController : public vestrel::SongDialogController {
     Q_OBJECT
     QML_ELEMENT
     // The fields as the song gave them, by name (see `field`); for the form's first texts.
