@@ -4,6 +4,7 @@
 # tools/qmllint_accepted.txt (one line per accepted warning: "<file>: <message>", files
 # relative to src/app/qml, without line numbers so that edits elsewhere do not move them).
 # Usage: check_qmllint.sh <build dir> [qmllint] [Qt's qml directory]
+# QMLLINT_PRUNE=1 also removes the accepted entries that no longer occur.
 set -euo pipefail
 build="$(cd "$1" && pwd)"
 qmllint="${2:-/usr/lib/qt6/bin/qmllint}"
@@ -47,6 +48,15 @@ for name, line, message in found:
 for line in unexpected:
     print(line)
 stale = sum(accepted.values())
+if stale and os.environ.get("QMLLINT_PRUNE") == "1":
+    # Drops the accepted entries that no longer occur (the last ones of each kind).
+    lines = open(accepted_path, encoding="utf-8").read().split("\n")
+    for i in range(len(lines) - 1, -1, -1):
+        if accepted[lines[i]] > 0:
+            accepted[lines[i]] -= 1
+            del lines[i]
+    open(accepted_path, "w", encoding="utf-8").write("\n".join(lines))
+    print(f"qmllint: removed {stale} accepted entries that no longer occur")
 print(f"qmllint: {len(found)} warnings, {len(found) - len(unexpected)} of them accepted, "
       f"{len(unexpected)} new; {stale} accepted entries no longer occur")
 sys.exit(1 if unexpected else 0)

@@ -61,7 +61,8 @@ enum class MetadataEditOutcome {
 // open. Needs nothing of the form once started.
 QCoro::Task<MetadataEditOutcome> tryWriteMetadata(Services& services, SongPtr song, MetadataEdit edit);
 
-class EditMetadataController : public SongDialogController, public ServicesReceiver {
+// The base is named with its namespace: QML's type tools match a base by its full name.
+class EditMetadataController : public vestrel::SongDialogController, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)

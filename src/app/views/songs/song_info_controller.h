@@ -9,7 +9,8 @@
 
 namespace vestrel {
 
-class SongInfoController : public SongDialogController {
+// The base is named with its namespace: QML's type tools match a base by its full name.
+class SongInfoController : public vestrel::SongDialogController {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString format READ format NOTIFY songChanged)

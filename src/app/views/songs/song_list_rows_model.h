@@ -7,6 +7,7 @@
 #include "songs/song.h"
 #include "songs/song_changes.h"
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QAbstractListModel>
 
 #include <functional>
@@ -15,6 +16,8 @@ namespace vestrel {
 
 class SongListRowsModel : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the song list controller")
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
