@@ -186,7 +186,7 @@ TEST_F(Playlists, StarsToggledWhileTheFavouritesSaveAreAppliedAfterIt) {
 // the changes holds them.
 TEST_F(Playlists, AFolderSourceWritesItsListsOnTheWriterInTheOrderAsked) {
     PlaylistManager& manager = playlistManager();
-    QCoro::waitFor(manager.createPlaylist(QStringLiteral("Mix")));
+    test::awaitTask(manager.createPlaylist(QStringLiteral("Mix")));
     const PlaylistPtr mix = manager.getPlaylistByName(QStringLiteral("Mix"));
     const PlaylistPtr favorite = manager.favorite();
     const SongPtr a = song("/m/a.mp3"), b = song("/m/b.mp3"), c = song("/m/c.mp3");
@@ -209,7 +209,7 @@ TEST_F(Playlists, AFolderSourceWritesItsListsOnTheWriterInTheOrderAsked) {
     playlistManager().reset();
     QCoro::Task<> reloaded = playlistManager().load(songMap);
     held.release();
-    QCoro::waitFor(std::move(reloaded));
+    test::awaitTask(std::move(reloaded));
     EXPECT_EQ(idsInFile(favorite->songListFile), (QStringList{"/m/c.mp3", "/m/b.mp3"}));
     EXPECT_EQ(idsInFile(mix->songListFile), QStringList{"/m/c.mp3"});
     EXPECT_EQ(ids(playlistManager().favorite()->songs), (QStringList{"/m/c.mp3", "/m/b.mp3"}));
@@ -250,6 +250,7 @@ TEST_F(Playlists, AFreshOrResetManagerRefusesChangesUntilItsPlaylistsAreRead) {
     EXPECT_EQ(playlistManager().favorite()->songs, SongList{a});
     toggleFavoriteState(b);
     test::awaitTask(playlistManager().createPlaylist("New"));
+    playlistWriter().waitForDone();  // the star's list file is written behind the toggle
     EXPECT_EQ(idsInFile(dir + "/Favorite.json"), QStringList({"/m/b.mp3", "/m/a.mp3"}));
     EXPECT_EQ(fileArray(dir + "/vestrel_playlists.json"), QJsonArray({"Road", "New"}));
 }
