@@ -9,6 +9,7 @@
 #include "playback/mpv_player.h"
 #include "playback/playback_engine.h"
 #include "service_wiring.h"
+#include "views/view_hooks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -78,6 +79,16 @@ TEST_F(PlaybackWiring, LibrarySlotsReachTheEngineAndQmlSeesIt) {
     EXPECT_EQ(object->property("count").toInt(), 0);
     EXPECT_EQ(object->property("title").toString(), "");
     EXPECT_TRUE(QFile::exists(path("local/play_state.json")));
+
+    // The screens' "clear the queue" (clearing the data, signing out of the active server)
+    // reaches the same engine.
+    test::writeAll(path("local/play_queue_state.json"), R"({"playQueue":[")" + file.toUtf8() + R"("]})");
+    libraryHooks().loadPlaybackStates();
+    ASSERT_TRUE(waitUntil([&] { return object->property("count").toInt() == 1; }));
+    ASSERT_TRUE(viewHooks().clearPlayQueue);
+    viewHooks().clearPlayQueue();
+    EXPECT_EQ(object->property("count").toInt(), 0);
+    EXPECT_TRUE(audioHandler().playQueue().isEmpty());
 }
 
 }  // namespace
