@@ -161,7 +161,7 @@ void BM_WindowFrameTimes(benchmark::State& state) {
     test::FakeMediaPlayer* player = owned.get();
     PlaybackEngine engine(std::move(owned));
     PlaybackEngineTestAccess::setCurrentSong(engine, song);
-    engine.isPlayingNotifier().setValue(true);
+    PlaybackEngineTestAccess::setPlaying(engine, true);
 
     // 0: the lyric list alone; 1: the desktop lyrics page; 2: the phone lyrics page (its
     // lyrics under the fade mask, the blurred cover behind).

@@ -11,6 +11,7 @@ struct PlaybackEngineTestAccess {
     static void setCurrentSong(PlaybackEngine& engine, SongPtr song) {
         engine.m_currentSongNotifier.setValue(std::move(song));
     }
+    static void setPlaying(PlaybackEngine& engine, bool playing) { engine.m_isPlayingNotifier.setValue(playing); }
     static void setPlayMode(PlaybackEngine& engine, int mode) { engine.m_playModeNotifier.setValue(mode); }
     static void setVolume(PlaybackEngine& engine, double volume) { engine.m_volumeNotifier.setValue(volume); }
     static void raiseUpdateLyrics(PlaybackEngine& engine) {
