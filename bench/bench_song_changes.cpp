@@ -45,16 +45,6 @@ using namespace vestrel;
 
 namespace {
 
-// The services the benchmark's screens reach, also those of its QML engines.
-vestrel::Services& benchServices() {
-    static auto* services = [] {
-        auto* made = new vestrel::Services(vestrel::processServiceParts());
-        vestrel::Services::setForEnginesWithout(made);
-        return made;
-    }();
-    return *services;
-}
-
 struct OpenLists {
     std::unique_ptr<SongListController> page;
     std::unique_ptr<PlayQueueRowsModel> queue;

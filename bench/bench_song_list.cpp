@@ -16,16 +16,6 @@ using namespace vestrel;
 
 namespace {
 
-// The services the benchmark's screens reach, also those of its QML engines.
-vestrel::Services& benchServices() {
-    static auto* services = [] {
-        auto* made = new vestrel::Services(vestrel::processServiceParts());
-        vestrel::Services::setForEnginesWithout(made);
-        return made;
-    }();
-    return *services;
-}
-
 constexpr int kSongs = 100000;
 
 struct BenchLibrary {

@@ -2,7 +2,10 @@
 // A benchmark main that runs inside a QCoreApplication, for benchmarks that await tasks
 // (database worker, timers, network) and so need an event loop; the GUI variant runs inside
 // a QGuiApplication, for benchmarks that open windows; the offscreen variant draws those
-// windows offscreen unless QT_QPA_PLATFORM names a platform.
+// windows offscreen unless QT_QPA_PLATFORM names a platform. Every QML engine a benchmark
+// makes reaches the benchmark's services.
+
+#include "bench_services.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
     int main(int argc, char** argv) {                        \
         prepare;                                             \
         Application app(argc, argv);                         \
+        vestrel::benchServices();                            \
         benchmark::Initialize(&argc, argv);                  \
         benchmark::RunSpecifiedBenchmarks();                 \
         benchmark::Shutdown();                               \
