@@ -43,20 +43,7 @@ void classifiedLibrary() {
         return;
     static const SongList songs = bench::buildLibrary(bench::kSongs);
     artistAlbumManager().classify(songs);
-    // Every album's cover is a cache file on disk (one of 16 JPEG pictures of 300 x 300),
-    // as after the first visit of the page.
-    const QList<QByteArray> covers = bench::coverJpegs(16);
-    int i = 0;
-    for (const AlbumPtr& album : artistAlbumManager().albums) {
-        const CoverPicturePtr picture = album->picture();
-        if (!picture || picture->filePath().isEmpty())
-            continue;
-        QFile file(picture->filePath());
-        if (file.open(QIODevice::WriteOnly))
-            file.write(covers[i++ % covers.size()]);
-        picture->isLoaded = true;
-        picture->hasFile = true;
-    }
+    bench::writeAlbumCovers();
     done = true;
 }
 

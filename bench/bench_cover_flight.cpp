@@ -41,27 +41,9 @@ void albumLibrary() {
     static bool done = false;
     if (done)
         return;
-    auto library = std::make_shared<Library>();
-    library->songList = bench::buildLibrary(bench::kSongs);
-    for (const SongPtr& song : library->songList)
-        library->songMap.insert(song->id, song);
-    library->isSynced = true;
-    setLibrary(library);
-    artistAlbumManager().classify(library->songList);
+    bench::installLibrary(bench::kSongs);
     colorManager().updateColors();
-    // Every album's cover is a cache file (one of 16 JPEG pictures of 300 x 300).
-    const QList<QByteArray> covers = bench::coverJpegs(16);
-    int i = 0;
-    for (const AlbumPtr& album : artistAlbumManager().albums) {
-        const CoverPicturePtr picture = album->picture();
-        if (!picture || picture->filePath().isEmpty())
-            continue;
-        QFile file(picture->filePath());
-        if (file.open(QIODevice::WriteOnly))
-            file.write(covers[i++ % covers.size()]);
-        picture->isLoaded = true;
-        picture->hasFile = true;
-    }
+    bench::writeAlbumCovers();
     done = true;
 }
 

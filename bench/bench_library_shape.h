@@ -3,6 +3,8 @@
 // albums by about 3,000 artists, Chinese and Latin names, some songs by several artists,
 // some without album or artist tags.
 
+#include "collections/artist_album_manager.h"
+#include "library/library.h"
 #include "songs/song.h"
 
 #include "bench_tag_text.h"
@@ -69,6 +71,19 @@ inline SongList buildLibrary(int count) {
     for (SongTags& tags : realisticTags(count))
         songs.append(record(std::move(tags), random));
     return songs;
+}
+
+// Makes a synced library of `count` realistic songs the current one, with its artist and
+// album index.
+inline std::shared_ptr<Library> installLibrary(int count) {
+    auto library = std::make_shared<Library>();
+    library->songList = buildLibrary(count);
+    for (const SongPtr& song : library->songList)
+        library->songMap.insert(song->id, song);
+    library->isSynced = true;
+    setLibrary(library);
+    artistAlbumManager().classify(library->songList);
+    return library;
 }
 
 }  // namespace vestrel::bench

@@ -25,9 +25,7 @@
 
 #include "bench_library_shape.h"
 
-#include "core/services.h"
 #include "qt_benchmark_main.h"
-#include "service_wiring.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,14 +55,8 @@ OpenLists& openLists() {
     if (lists)
         return *lists;
     lists = new OpenLists();
-    auto library = std::make_shared<Library>();
-    library->songList = bench::buildLibrary(bench::kSongs);
-    for (const SongPtr& song : library->songList)
-        library->songMap.insert(song->id, song);
-    library->isSynced = true;
-    setLibrary(library);
+    const std::shared_ptr<Library> library = bench::installLibrary(bench::kSongs);
     setSourceType(SourceType::local);
-    artistAlbumManager().classify(library->songList);
     playlistManager().reset();
     QCoro::waitFor(playlistManager().load(library->songMap));
 

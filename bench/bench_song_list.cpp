@@ -1,9 +1,7 @@
 // The song list controller over a 100,000-song library: the first fill of the songs page,
 // the refresh a search runs after its pause, and a re-sort by title.
 
-#include "core/services.h"
 #include "qt_benchmark_main.h"
-#include "service_wiring.h"
 
 #include "core/app_globals.h"
 #include "library/library.h"

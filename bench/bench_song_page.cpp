@@ -62,13 +62,7 @@ void songLibrary() {
     static bool done = false;
     if (done)
         return;
-    auto library = std::make_shared<Library>();
-    library->songList = bench::buildLibrary(bench::kSongs);
-    for (const SongPtr& song : library->songList)
-        library->songMap.insert(song->id, song);
-    library->isSynced = true;
-    setLibrary(library);
-    artistAlbumManager().classify(library->songList);
+    const std::shared_ptr<Library> library = bench::installLibrary(bench::kSongs);
     colorManager().updateColors();
 
     // The covers of the rows scrolled are cache files (16 JPEG pictures of 300 x 300, as a
