@@ -16,6 +16,7 @@
 #include "shell/app_font.h"
 #include "shell/cover_image_provider.h"
 #include "shell/display_loss.h"
+#include "shell/quit_signals.h"
 #include "shell/gamepad_input_layer.h"
 #include "shell/host_context.h"
 #include "shell/l10n.h"
@@ -117,6 +118,8 @@ StartUpSteps startUpSteps(HostContext* context) {
         // A lost display ends the run as Quit does: the window's geometry, the engine's
         // state, the database, then the lock.
         endRunOnDisplayLoss([] { finishRun(audioHandler()); });
+        // The system's stop signals leave as Quit does.
+        quitOnSignals([] { exitApp(); });
         return true;
     };
     steps.connectServices = [context, window] {

@@ -27,6 +27,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <csignal>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -49,6 +51,35 @@ bool lockIsFree(const QString& path) {
     const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
     return free;
+}
+
+// The environment of a program run whose home and XDG folders are all in `home`.
+QProcessEnvironment privateHome(const QTemporaryDir& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        const QString folder = home.filePath(QString::fromLatin1(variable));
+        QDir().mkpath(folder);
+        environment.insert(QString::fromLatin1(variable), folder);
+    }
+    return environment;
+}
+
+// The text of the program's log in its data folder, empty before it writes one.
+QByteArray programLog(const QString& data) {
+    const QStringList files = QDir(data + "/logs").entryList({QStringLiteral("*.txt")}, QDir::Files);
+    return files.isEmpty() ? QByteArray() : readAll(data + "/logs/" + files.first());
+}
+
+// What an orderly end leaves in the data folder: the engine's state written whole, no write
+// cut short, the lock free.
+void expectEndedInOrder(const QString& data) {
+    EXPECT_TRUE(lockIsFree(data + "/vestrel.lock"));
+    EXPECT_TRUE(programLog(data).contains("] Exit\n"));
+    QJsonParseError error{};
+    QJsonDocument::fromJson(readAll(data + "/local/play_state.json"), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_TRUE(QDir(data + "/local").entryList({QStringLiteral("*.json.*")}, QDir::Files).isEmpty())
+        << "a write was cut short";
 }
 
 TEST_F(Exit, EverythingIsWrittenAndFinishedBeforeTheLockGoes) {
@@ -96,12 +127,7 @@ TEST_F(Exit, QuitFromTheDesktopEndsTheProgramAndFreesTheLock) {
     ASSERT_FALSE(bus.interface()->isServiceRegistered(name).value()) << "another player holds the name";
 
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString folder = home.filePath(QString::fromLatin1(variable));
-        QDir().mkpath(folder);
-        environment.insert(QString::fromLatin1(variable), folder);
-    }
+    QProcessEnvironment environment = privateHome(home);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess program;
     program.setProcessEnvironment(environment);
@@ -219,12 +245,7 @@ TEST_F(Exit, LosingTheDisplayEndsTheRunInOrder) {
     ASSERT_TRUE(x.start());
 
     QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        const QString folder = home.filePath(QString::fromLatin1(variable));
-        QDir().mkpath(folder);
-        environment.insert(QString::fromLatin1(variable), folder);
-    }
+    QProcessEnvironment environment = privateHome(home);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), x.display());
     const QString data = home.filePath(QStringLiteral("XDG_DATA_HOME/vestrel"));
@@ -234,10 +255,7 @@ TEST_F(Exit, LosingTheDisplayEndsTheRunInOrder) {
     program.start(QStringLiteral(VESTREL_BIN_DIR "/vestrel"), {});
     ASSERT_TRUE(program.waitForStarted());
 
-    const auto log = [&] {
-        const QStringList files = QDir(data + "/logs").entryList({QStringLiteral("*.txt")}, QDir::Files);
-        return files.isEmpty() ? QByteArray() : readAll(data + "/logs/" + files.first());
-    };
+    const auto log = [&] { return programLog(data); };
     const bool loaded = waitUntil(
         [&] { return log().contains("Library loaded with") || program.state() == QProcess::NotRunning; }, 60000);
     ASSERT_TRUE(loaded && program.state() == QProcess::Running) << log().toStdString();
@@ -247,16 +265,38 @@ TEST_F(Exit, LosingTheDisplayEndsTheRunInOrder) {
     ASSERT_TRUE(program.waitForFinished(30000)) << "the program is still running";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the program crashed";
     EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_TRUE(lockIsFree(data + "/vestrel.lock"));
     const QByteArray ended = log();
     EXPECT_TRUE(ended.contains("The display is gone")) << ended.toStdString();
-    EXPECT_TRUE(ended.contains("] Exit\n"));
-    // The engine's state was written on the way out, whole.
-    QJsonParseError error{};
-    QJsonDocument::fromJson(readAll(data + "/local/play_state.json"), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError);
-    EXPECT_TRUE(QDir(data + "/local").entryList({QStringLiteral("*.json.*")}, QDir::Files).isEmpty())
-        << "a write was cut short";
+    expectEndedInOrder(data);
+}
+
+// A logout's or shutdown's SIGTERM, Ctrl+C in the starting terminal and that terminal closing
+// end the run as Quit does, not at once.
+TEST_F(Exit, StopSignalsEndTheRunInOrder) {
+    for (const auto& [number, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(name);
+        QTemporaryDir home;
+        QProcessEnvironment environment = privateHome(home);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString data = home.filePath(QStringLiteral("XDG_DATA_HOME/vestrel"));
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(VESTREL_BIN_DIR "/vestrel"), {});
+        ASSERT_TRUE(program.waitForStarted());
+        const bool loaded = waitUntil(
+            [&] { return programLog(data).contains("Library loaded with") || program.state() == QProcess::NotRunning; },
+            60000);
+        ASSERT_TRUE(loaded && program.state() == QProcess::Running) << programLog(data).toStdString();
+        EXPECT_FALSE(lockIsFree(data + "/vestrel.lock"));
+
+        ::kill(static_cast<pid_t>(program.processId()), number);
+        ASSERT_TRUE(program.waitForFinished(30000)) << "the program is still running";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the signal ended the program at once";
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(programLog(data).contains(QByteArray("Asked to stop by ") + name)) << programLog(data).toStdString();
+        expectEndedInOrder(data);
+    }
 }
 
 }  // namespace
