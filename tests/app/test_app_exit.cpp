@@ -294,7 +294,8 @@ TEST_F(Exit, StopSignalsEndTheRunInOrder) {
         ASSERT_TRUE(program.waitForFinished(30000)) << "the program is still running";
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << "the signal ended the program at once";
         EXPECT_EQ(program.exitCode(), 0);
-        EXPECT_TRUE(programLog(data).contains(QByteArray("Asked to stop by ") + name)) << programLog(data).toStdString();
+        EXPECT_TRUE(programLog(data).contains(QByteArray("Asked to stop by ") + name))
+            << programLog(data).toStdString();
         expectEndedInOrder(data);
     }
 }
