@@ -279,6 +279,7 @@ TEST(FirstLaunch, ANewUserAddsAFolderOnTheFirstScreenAndGetsALibrary) {
     // typed into its path field and chosen with its button, as a user would.
     UserInput input(window);
     click(window, waitForItem(window, QStringLiteral("addFolder")), &input);
+    input.pause(1000);  // the dialog opens and lists the folder it starts in
     QQuickItem* folderList = waitForItem(window, QStringLiteral("folderDialogListView"));
     ASSERT_NE(folderList, nullptr) << "the folder dialog did not open in the window";
     const QRectF shown = folderList->mapRectToScene(folderList->boundingRect());
@@ -369,7 +370,7 @@ TEST(FirstLaunch, ANewUserAddsAFolderOnTheFirstScreenAndGetsALibrary) {
     program.start(QStringLiteral(VESTREL_BIN_DIR "/vestrel"), {});
     ASSERT_TRUE(program.waitForStarted());
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return logText(replayAppDir, {}).contains(QStringLiteral("App start")); }, 30000));
+        QTest::qWaitFor([&] { return logText(replayAppDir, {}).contains(QStringLiteral("First frame")); }, 30000));
     const auto [windowId, origin] = xWindowOf(program.processId());
     ASSERT_FALSE(windowId.isEmpty()) << "the program shows no window";
     QTest::qWait(1500);  // the first frame and the folder form
