@@ -72,7 +72,7 @@ bool startRootView(QQuickView* window) {
     return window->status() != QQuickView::Error;
 }
 
-QCoro::Task<> loadLibrary() {
+QCoro::Task<> loadLibrary(Services& services) {
     QElapsedTimer clock;
     clock.start();
     // The songs show as soon as the library has read them; the index, the history and the
@@ -89,7 +89,7 @@ QCoro::Task<> loadLibrary() {
         });
     }
     co_await LibraryLoader::load();
-    askForPasswordNotKept();  // started without waiting: the dialog stays until answered
+    askForPasswordNotKept(services);  // started without waiting: the dialog stays until answered
     // Loading builds and drops many short-lived rows and strings on two threads; the freed
     // memory goes back to the system instead of staying with the process.
     malloc_trim(0);
@@ -176,7 +176,7 @@ StartUpSteps startUpSteps(HostContext* context) {
         QTimer::singleShot(kFirstFrameTimeout, window, fire);
     };
     steps.loadLibrary = [window]() -> QCoro::Task<> {
-        co_await loadLibrary();
+        co_await loadLibrary(*Services::of(window->engine()));
         // libmpv loads on a worker once the library is read (its loading would hold up the
         // database's own), ready for the first song. SDL's look for controllers holds the
         // UI thread longer than a frame: it waits until the songs are listed too.

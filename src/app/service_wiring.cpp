@@ -32,7 +32,6 @@
 #include "views/songs/playlist_dialogs.h"
 #include "views/songs/song_dialogs.h"
 #include "views/songs/song_list_selection_controller.h"
-#include "views/view_hooks.h"
 
 namespace vestrel {
 
@@ -113,7 +112,6 @@ void connectServices() {
     hooks.loadPlaybackStates = [] { audioHandler().loadStates(); };
     hooks.syncPlayQueue = [] { audioHandler().sync(); };
     hooks.justClearPlayQueue = [] { audioHandler().justClear(); };
-    viewHooks().clearPlayQueue = [] { audioHandler().clear(); };
     // The song dialogs of the option menus; the menus do not wait for them. Every "Add to
     // Playlist" opens the one add-to-playlist dialog.
     SongScreenHooks& screens = songScreenHooks();

@@ -1,7 +1,9 @@
 // The start-up wiring hands the library's playback slots to the process-wide engine, and
 // QML sees that engine as the singleton Playback.
 
+#include "await_task.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "core/app_globals.h"
 #include "library/library.h"
@@ -9,7 +11,6 @@
 #include "playback/mpv_player.h"
 #include "playback/playback_engine.h"
 #include "service_wiring.h"
-#include "views/view_hooks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,12 +82,11 @@ TEST_F(PlaybackWiring, LibrarySlotsReachTheEngineAndQmlSeesIt) {
     EXPECT_TRUE(QFile::exists(path("local/play_state.json")));
 
     // The screens' "clear the queue" (clearing the data, signing out of the active server)
-    // reaches the same engine.
+    // goes to the engine of their services, which is the same engine.
     test::writeAll(path("local/play_queue_state.json"), R"({"playQueue":[")" + file.toUtf8() + R"("]})");
     libraryHooks().loadPlaybackStates();
     ASSERT_TRUE(waitUntil([&] { return object->property("count").toInt() == 1; }));
-    ASSERT_TRUE(viewHooks().clearPlayQueue);
-    viewHooks().clearPlayQueue();
+    test::awaitTask(test::services().engine().clear());
     EXPECT_EQ(object->property("count").toInt(), 0);
     EXPECT_TRUE(audioHandler().playQueue().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "center_message_recorder.h"
 #include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "core/app_globals.h"
 #include "service_wiring.h"
@@ -88,7 +89,7 @@ TEST_F(NoKeyring, ASavedPasswordIsNeverWrittenTheUserIsToldAndAskedAgainAtTheNex
     // Saved from the connection form: the connection holds, the password is kept nowhere
     // and the user hears that it will be asked again.
     CenterMessageRecorder messages;
-    ConnectClientController form;
+    ConnectClientController form(test::services());
     form.setSource(SourceType::webdav);
     form.setUrl(server.url("/"));
     form.setUsername(server.user());

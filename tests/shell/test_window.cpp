@@ -13,6 +13,7 @@
 #include "shell/window_geometry_store.h"
 #include "shell/window_values.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 #include "unreadable_file.h"
 #include "views/view_mode_switch.h"
 
@@ -230,7 +231,7 @@ TEST_F(WindowConfigTest, EachFormsGeometryIsWrittenWhenTheWindowLeavesItAndComes
     listener->attach(&window);
     ASSERT_EQ(test::readAll(file), "{}");
 
-    test::awaitTask(switchToMiniMode(&window));
+    test::awaitTask(switchToMiniMode(test::services(), &window));
     const QByteArray afterLeavingDesktop = test::readAll(file);
     EXPECT_TRUE(afterLeavingDesktop.contains(R"("mainPosition":{"dx":120.0,"dy":90.0})")) << afterLeavingDesktop.data();
     EXPECT_TRUE(afterLeavingDesktop.contains(R"("mainSize":{"width":900.0,"height":600.0})"));

@@ -8,7 +8,7 @@
 #include "shell/page_routes.h"
 #include "shell/window_geometry_store.h"
 #include "shell/window_values.h"
-#include "views/view_hooks.h"
+#include "views/view_dialogs.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -100,7 +100,7 @@ void setOnTop(QWindow* window, bool onTop) {
 
 }  // namespace
 
-QCoro::Task<> switchToMiniMode(QWindow* given) {
+QCoro::Task<> switchToMiniMode(Services& services, QWindow* given) {
     QPointer<QWindow> window = windowOr(given);
     keepFormGeometry(window);
     {
@@ -129,7 +129,7 @@ QCoro::Task<> switchToMiniMode(QWindow* given) {
             }
         }
     }
-    LayersManager& layers = layersManager();
+    LayersManager& layers = services.layers();
     for (const char* key : {"artists", "albums", "folders", "frequently", "recently", "playlists"})
         layers.popDetail(QString::fromLatin1(key));
     const QString settings = QStringLiteral("settings");
@@ -158,16 +158,17 @@ QCoro::Task<> backToNormalMode(QWindow* given) {
     co_return;
 }
 
-QCoro::Task<bool> switchToBigPicture() {
+QCoro::Task<bool> switchToBigPicture(Services& services) {
     const QString title = L10n::instance().table().switchMode();
-    const bool confirmed = co_await confirmInDialog(title);
+    const bool confirmed = co_await confirmInDialog(services, title);
     if (!confirmed)
         co_return false;
     co_await QCoro::sleepFor(ViewModeSwitch::bigPictureDelay);
     const auto& currentPicture = layersHooks().currentSongPicture;
-    colorManager().updateBigPictureRelatedColors(currentPicture ? currentPicture() : CoverPicturePtr());
+    services.colors().updateBigPictureRelatedColors(currentPicture ? currentPicture() : CoverPicturePtr());
     viewModeNotifier().setValue(ViewMode::bigPicture);
-    runAfterNextFrame(&layersManager(), [] { layersManager().clearAll(); });
+    LayersManager* layers = &services.layers();
+    runAfterNextFrame(layers, [layers] { layers->clearAll(); });
     co_return true;
 }
 

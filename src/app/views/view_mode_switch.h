@@ -13,6 +13,8 @@ class QWindow;
 
 namespace vestrel {
 
+class Services;
+
 struct ViewModeSwitch {
     // The mini form waits this long before the window takes its mini geometry; the big-
     // picture form this long after the confirmation. Tests shorten them.
@@ -25,14 +27,15 @@ struct ViewModeSwitch {
 
 // `window` defaults to the program's main window; without one only the mode changes.
 // Hides the window, switches to mini, gives it the mini limits, size and position, shows it
-// on top, then closes the detail pages of the data roots and every settings page.
-QCoro::Task<> switchToMiniMode(QWindow* window = nullptr);
+// on top, then closes the detail pages of the data roots and every settings page (the
+// layers of `services`).
+QCoro::Task<> switchToMiniMode(Services& services, QWindow* window = nullptr);
 // Hides the window, gives it the normal size, mode and limits and its position, shows it and
 // ends "on top".
 QCoro::Task<> backToNormalMode(QWindow* window = nullptr);
 // After the "Switch Mode" confirmation: the page background follows the playing song, the
 // mode becomes big picture and, after the next frame, every layer is dropped. False when
-// the user declined.
-QCoro::Task<bool> switchToBigPicture();
+// the user declined. The dialog, the colours and the layers are those of `services`.
+QCoro::Task<bool> switchToBigPicture(Services& services);
 
 }  // namespace vestrel

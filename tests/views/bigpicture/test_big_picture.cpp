@@ -27,7 +27,6 @@
 #include "views/bigpicture/big_picture_controller.h"
 #include "views/bigpicture/big_picture_rules.h"
 #include "views/bigpicture/big_song_feed.h"
-#include "views/view_hooks.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -284,14 +283,14 @@ TEST_F(BigPictureHandOff, LeavingAsksFirst) {
     BigPictureController::exitDelay = std::chrono::milliseconds(1);
     for (const bool confirmed : {false, true}) {
         viewModeNotifier().setValue(ViewMode::bigPicture);
-        viewHooks().confirm = [confirmed](QString title) -> QCoro::Task<bool> {
+        test::services().dialogStandIns().confirm = [confirmed](QString title) -> QCoro::Task<bool> {
             EXPECT_EQ(title, "Switch Mode");
             co_return confirmed;
         };
         EXPECT_EQ(test::awaitTask(BigPictureController::leave(test::services())), confirmed);
         EXPECT_EQ(viewModeNotifier().value(), confirmed ? ViewMode::normal : ViewMode::bigPicture);
     }
-    viewHooks().confirm = nullptr;
+    test::services().dialogStandIns().confirm = nullptr;
     BigPictureController::exitDelay = delay;
 }
 

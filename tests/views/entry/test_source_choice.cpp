@@ -7,6 +7,7 @@
 #include "fake_stream_client.h"
 #include "qt_printers.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
@@ -17,7 +18,6 @@
 #include "settings/config.h"
 #include "sources/stream_client.h"
 #include "views/entry/source_choice_controller.h"
-#include "views/view_hooks.h"
 
 #include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
@@ -45,8 +45,8 @@ protected:
         setLibrary(std::make_shared<Library>());
         isFirstLaunch() = true;
         isLibraryBusy() = false;
-        viewHooks() = {};
-        viewHooks().confirm = [this](QString title) -> QCoro::Task<bool> {
+        test::services().dialogStandIns() = {};
+        test::services().dialogStandIns().confirm = [this](QString title) -> QCoro::Task<bool> {
             asked.append(title);
             co_return confirmAnswer;
         };
@@ -57,7 +57,7 @@ protected:
         *fields.password = emby->password;
     }
     void TearDown() override {
-        viewHooks() = {};
+        test::services().dialogStandIns() = {};
         streamClient() = nullptr;
         setSourceType(SourceType::local);
     }
@@ -77,7 +77,7 @@ TEST_F(SourceChoice, ACardMakesItsSourceActiveWithTheClientOfItsSavedConnection)
         {SourceType::webdav, false, false}, {SourceType::navidrome, true, false}, {SourceType::emby, true, true},
         {SourceType::feiniu, true, false},  {SourceType::local, false, false},
     };
-    SourceChoiceController choice;
+    SourceChoiceController choice(test::services());
     EXPECT_TRUE(QTest::qWaitFor([&] { return choice.ready(); }));
     EXPECT_EQ(choice.sources(), QStringList({"local", "webdav", "navidrome", "emby", "feiniu"}));
     for (const Case& c : cases) {
@@ -98,7 +98,7 @@ TEST_F(SourceChoice, ACardMakesItsSourceActiveWithTheClientOfItsSavedConnection)
 }
 
 TEST_F(SourceChoice, GetStartAsksForAServerWithoutConnectionAndStaysWhenCancelled) {
-    SourceChoiceController choice;
+    SourceChoiceController choice(test::services());
     test::awaitTask(choice.chooseSourceAsync(SourceType::navidrome));
     EXPECT_FALSE(test::awaitTask(choice.getStartAsync()));
     EXPECT_EQ(asked, QStringList({"Navidrome is Not Connected"}));
@@ -114,7 +114,7 @@ TEST_F(SourceChoice, GetStartAsksForAServerWithoutConnectionAndStaysWhenCancelle
 }
 
 TEST_F(SourceChoice, GetStartWithASavedServerSynchronisesItWithoutAsking) {
-    SourceChoiceController choice;
+    SourceChoiceController choice(test::services());
     test::awaitTask(choice.chooseSourceAsync(SourceType::emby));
     EXPECT_TRUE(test::awaitTask(choice.getStartAsync()));
     EXPECT_TRUE(asked.isEmpty());

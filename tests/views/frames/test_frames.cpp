@@ -6,6 +6,7 @@
 #include "await_task.h"
 #include "scoped_value.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/playlist.h"
 #include "core/app_globals.h"
@@ -18,7 +19,6 @@
 #include "views/collections/cover_grid_layout.h"
 #include "views/frames/sidebar_controller.h"
 #include "views/frames/title_bar_controller.h"
-#include "views/view_hooks.h"
 #include "views/view_mode_switch.h"
 
 #include <QJsonArray>
@@ -152,7 +152,7 @@ TEST_F(Sidebar, ReorderingIsStored) {
 // sidebar deletes at once.
 TEST_F(Sidebar, DrawerDeletionWaitsForTheDrawerToClose) {
     ScopedValue<std::chrono::milliseconds> delay{SidebarController::beforeTapDelay, std::chrono::milliseconds(80)};
-    viewHooks().confirm = [](QString) -> QCoro::Task<bool> { co_return true; };
+    test::services().dialogStandIns().confirm = [](QString) -> QCoro::Task<bool> { co_return true; };
     for (const bool drawer : {true, false}) {
         SCOPED_TRACE(drawer);
         auto sidebar = std::make_unique<SidebarController>();
@@ -167,7 +167,7 @@ TEST_F(Sidebar, DrawerDeletionWaitsForTheDrawerToClose) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !playlistManager().playlists.contains(doomed); }, 2000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return playlistManager().isReady; }, 2000));
     }
-    viewHooks().confirm = {};
+    test::services().dialogStandIns().confirm = {};
 }
 
 TEST(TitleBar, ControlsPerPageAndWindow) {
@@ -256,6 +256,7 @@ TEST_F(Sidebar, TitleBarRowButtonsTheirIconsAndActions) {
 
     // Scroll-to-top and locate are the bar's own; settings switches the root page here.
     TitleBarController& bar = TitleBarController::instance();
+    bar.useServices(test::services());
     layersManager().switchRootLayer(QStringLiteral("songs"));
     ASSERT_TRUE(QTest::qWaitFor([] { return layersManager().currentRootLayer->rootKey() == "songs"; }, 2000));
     EXPECT_EQ(bar.press("scrollTop"), A::scrollTop);
@@ -278,7 +279,7 @@ TEST_F(Sidebar, MiniSwitchKeepsEachFormsGeometry) {
     miniSize() = QSizeF(330, 325);
     miniPosition() = QPointF(40, 50);
 
-    auto toMini = switchToMiniMode(&window);
+    auto toMini = switchToMiniMode(test::services(), &window);
     // The window system reports the normal window's geometry late, once the mode is mini.
     ASSERT_EQ(viewModeNotifier().value(), ViewMode::mini);
     listener.onWindowResized(QSize(1100, 750));

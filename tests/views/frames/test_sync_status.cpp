@@ -5,6 +5,7 @@
 #include "center_message_recorder.h"
 #include "scoped_value.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "await_task.h"
 #include "collections/library_loader.h"
@@ -71,7 +72,7 @@ protected:
 TEST_F(SyncStatus, ALongSyncShowsItsProgressThenItsResultWhichGoesAway) {
     ScopedValue<std::chrono::milliseconds> showAtOnce{SyncStatusController::showDelay, 0ms};
     ScopedValue<std::chrono::milliseconds> briefResult{SyncStatusController::resultDuration, 50ms};
-    SyncStatusController status;
+    SyncStatusController status(test::services());
     EXPECT_FALSE(status.shown());
     const QStringList seen = syncWatching(status);
 
@@ -96,7 +97,7 @@ TEST_F(SyncStatus, AQuickResyncShowsNothingUnlessTheSongsChanged) {
 
     // Nothing changed and the run was quicker than the delay: not a flicker.
     ScopedValue<std::chrono::milliseconds> longDelay{SyncStatusController::showDelay, 60000ms};
-    SyncStatusController status;
+    SyncStatusController status(test::services());
     QSignalSpy changes(&status, &SyncStatusController::changed);
     EXPECT_TRUE(syncWatching(status).isEmpty());
     EXPECT_FALSE(status.shown());
@@ -114,7 +115,7 @@ TEST_F(SyncStatus, AQuickResyncShowsNothingUnlessTheSongsChanged) {
 
 TEST_F(SyncStatus, AFailedSyncSaysWhyAndTheResultFollowsTheLanguage) {
     ScopedValue<std::chrono::milliseconds> longDelay{SyncStatusController::showDelay, 60000ms};
-    SyncStatusController status;
+    SyncStatusController status(test::services());
     library().m_folderListUnreadable = true;
     syncWatching(status);
     EXPECT_TRUE(status.shown());

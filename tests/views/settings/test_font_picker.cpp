@@ -6,6 +6,7 @@
 #include "await_task.h"
 #include "scoped_value.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "core/app_localizations.h"
 #include "core/center_message.h"
@@ -13,7 +14,6 @@
 #include "settings/setting.h"
 #include "settings/shell_settings.h"
 #include "views/settings/font_picker_controller.h"
-#include "views/view_hooks.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -41,17 +41,17 @@ protected:
         fontManager() = FontManager();  // the map of this test's directory
         fontFamilyNotifier().setValue(QString());
         test::awaitTask(setting().load());
-        viewHooks() = {};
-        viewHooks().confirm = [this](QString title) {
+        test::services().dialogStandIns() = {};
+        test::services().dialogStandIns().confirm = [this](QString title) {
             confirmTitles << title;
             return answer(confirmAnswer);
         };
-        viewHooks().inputText = [this](QString) { return typed(nameToType); };
+        test::services().dialogStandIns().inputText = [this](QString) { return typed(nameToType); };
         QObject::connect(&centerMessages(), &CenterMessages::shown, &context,
                          [this](const QString& text, int) { messages << text; });
     }
     void TearDown() override {
-        viewHooks() = {};
+        test::services().dialogStandIns() = {};
         fontFamilyNotifier().setValue(QString());
     }
     QJsonObject settingFile() const { return QJsonDocument::fromJson(test::readAll(path("setting.json"))).object(); }
@@ -71,7 +71,7 @@ protected:
 
 TEST_F(FontPicker, ImportedFirstAndCaseInsensitiveSearch) {
     importedFonts() << "My Serif";
-    FontPickerController picker;
+    FontPickerController picker(test::services());
     EXPECT_EQ(picker.shownNames(), (QStringList{"My Serif", "Noto Serif", "DejaVu Sans", "WenQuanYi Micro Hei"}));
     picker.setSearchText("SERIF");
     EXPECT_EQ(picker.shownNames(), (QStringList{"My Serif", "Noto Serif"}));
@@ -80,7 +80,7 @@ TEST_F(FontPicker, ImportedFirstAndCaseInsensitiveSearch) {
 }
 
 TEST_F(FontPicker, AddingUnderTakenNames) {
-    FontPickerController picker;
+    FontPickerController picker(test::services());
     const QStringList mono{kRealFont};
     struct Case {
         const char* name;
@@ -113,7 +113,7 @@ TEST_F(FontPicker, AddingUnderTakenNames) {
 }
 
 TEST_F(FontPicker, AFailedCopyLeavesNothingBehind) {
-    FontPickerController picker;
+    FontPickerController picker(test::services());
     nameToType = "Broken";
     const QString fontsDir = path("fonts");
     EXPECT_FALSE(test::awaitTask(picker.addFonts({kRealFont, path("import/missing.ttf")})));
@@ -126,7 +126,7 @@ TEST_F(FontPicker, AFailedCopyLeavesNothingBehind) {
 }
 
 TEST_F(FontPicker, DeletingTheFamilyInUseReturnsToTheDefault) {
-    FontPickerController picker;
+    FontPickerController picker(test::services());
     for (const char* family : {"First", "Second"}) {
         nameToType = QString::fromLatin1(family);
         ASSERT_TRUE(test::awaitTask(picker.addFonts({kRealFont})));
@@ -153,7 +153,7 @@ TEST_F(FontPicker, DeletingTheFamilyInUseReturnsToTheDefault) {
 }
 
 TEST_F(FontPicker, SetAndRestoreAskFirst) {
-    FontPickerController picker;
+    FontPickerController picker(test::services());
     confirmAnswer = false;
     EXPECT_FALSE(test::awaitTask(picker.setFont("Noto Serif")));
     EXPECT_EQ(picker.currentFamily(), "");

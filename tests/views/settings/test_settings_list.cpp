@@ -7,11 +7,13 @@
 #include "await_task.h"
 #include "dialog_driver.h"
 #include "fake_http_server.h"
+#include "fake_media_player.h"
 #include "fake_stream_client.h"
 #include "playback_engine_access.h"
 #include "qml_test_view.h"
 #include "scoped_value.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
@@ -33,7 +35,6 @@
 #include "shell/layers_manager.h"
 #include "views/settings/settings_list_controller.h"
 #include "views/settings/update_checker.h"
-#include "views/view_hooks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,26 +60,32 @@ protected:
         setSourceType(SourceType::local);
         setLibrary(std::make_shared<Library>());
         isLibraryBusy() = false;
-        viewHooks() = {};
-        viewHooks().confirm = [this](QString title) {
+        test::services().dialogStandIns() = {};
+        test::services().dialogStandIns().confirm = [this](QString title) {
             confirmTitles << title;
             return answer(confirmAnswer);
         };
-        viewHooks().clearPlayQueue = [this] { ++queueCleared; };
+        // The screens' engine, over a fake player, holds a song: a cleared queue is empty.
+        test::services().setEngine(engine);
+        SongTags tags;
+        tags.title = QStringLiteral("Queued");
+        ASSERT_TRUE(engine.appendSongs({std::make_shared<Song>(tags, path("music/queued.mp3"))}));
         QObject::connect(&centerMessages(), &CenterMessages::shown, &context,
                          [this](const QString& text, int) { messages << text; });
     }
     void TearDown() override {
         EXPECT_TRUE(QTest::qWaitFor([] { return !isLibraryBusy(); }, 5000));
-        viewHooks() = {};
+        test::services().dialogStandIns() = {};
         streamClient() = nullptr;
         setSourceType(SourceType::local);
         isLibraryBusy() = false;
     }
 
     ScopedValue<std::chrono::milliseconds> throttle{CenterMessages::throttle, 0ms};
+    bool queueCleared() const { return engine.playQueue().isEmpty(); }
+
+    PlaybackEngine engine{std::make_unique<test::FakeMediaPlayer>()};
     bool confirmAnswer = true;
-    int queueCleared = 0;
     QStringList confirmTitles;
     QStringList messages;
     QObject context;
@@ -106,7 +113,7 @@ TEST_F(SettingsList, TilesFollowTheSourceAndTheForm) {
         SCOPED_TRACE(sourceTypeName(source).toStdString());
         setSourceType(source);
         const bool folders = !isStreamSourceType(source);
-        SettingsListController list;
+        SettingsListController list(test::services());
         QStringList expected = all;
         if (!folders)
             expected.removeAll("manageMusicFolders");
@@ -123,7 +130,7 @@ TEST_F(SettingsList, TilesFollowTheSourceAndTheForm) {
 
 TEST_F(SettingsList, EachTileDoesItsOwnThing) {
     using D = SettingsListController::Dialog;
-    SettingsListController list;
+    SettingsListController list(test::services());
     QSignalSpy dialogs(&list, &SettingsListController::dialogRequested);
     QSignalSpy updateChecks(&list, &SettingsListController::updateCheckRequested);
     const LayerPtr settings = layersManager().getRootLayer(QStringLiteral("settings"));
@@ -179,7 +186,7 @@ TEST_F(SettingsList, EachTileDoesItsOwnThing) {
         EXPECT_EQ(openedDetail(), c.detail);
         EXPECT_EQ(updateChecks.size(), c.checksForUpdate ? 1 : 0);
     }
-    EXPECT_EQ(queueCleared, 0);
+    EXPECT_FALSE(queueCleared());
 
     // Switch Source is refused while the library is busy; the other dialogs still open.
     isLibraryBusy() = true;
@@ -200,7 +207,7 @@ TEST_F(SettingsList, EachTileDoesItsOwnThing) {
 }
 
 TEST_F(SettingsList, ChoicesSurviveARestart) {
-    SettingsListController list;
+    SettingsListController list(test::services());
     struct Switch {
         const char* key;
         Notifier<bool>& value;
@@ -247,7 +254,7 @@ TEST_F(SettingsList, ControlCenterLyricsTurnedOffGivesTheTitleBack) {
                      [&](SongPtr item, std::optional<QString> lyric) {
                          published.append({item, lyric});
                      });
-    SettingsListController list;
+    SettingsListController list(test::services());
     controlCenterLyricsNotifier().setValue(true);
     list.switchChanged("controlCenterLyrics");
     EXPECT_TRUE(published.isEmpty()) << "turned on: the next lyric line shows";
@@ -261,14 +268,14 @@ TEST_F(SettingsList, ControlCenterLyricsTurnedOffGivesTheTitleBack) {
 }
 
 TEST_F(SettingsList, BusyLibraryRefusals) {
-    SettingsListController list;
+    SettingsListController list(test::services());
     const QString refusal = getAppLocalizations().syncingLibraryTryAgainLater();
     isLibraryBusy() = true;
     EXPECT_TRUE(list.refuseWhileBusy());
     EXPECT_FALSE(test::awaitTask(list.clearCache()));
     EXPECT_FALSE(test::awaitTask(list.switchSource("webdav")));
     EXPECT_TRUE(confirmTitles.isEmpty()) << "both refuse before asking";
-    EXPECT_EQ(queueCleared, 0);
+    EXPECT_FALSE(queueCleared());
     EXPECT_FALSE(list.refuseServerWhileBusy("navidrome")) << "only the active source's server refuses";
     EXPECT_TRUE(list.refuseServerWhileBusy("local"));
     test::awaitTask(list.synchronize());
@@ -279,7 +286,7 @@ TEST_F(SettingsList, BusyLibraryRefusals) {
 }
 
 TEST_F(SettingsList, SwitchingTheSource) {
-    SettingsListController list;
+    SettingsListController list(test::services());
     QList<std::pair<SourceType, ServerCredentials>> created;
     ScopedValue<ClientFactories> factories{clientFactories(), clientFactories()};
     clientFactories().createStreamClient = [&](SourceType kind, const ServerCredentials& login) {
@@ -323,7 +330,7 @@ TEST_F(SettingsList, SwitchingTheSource) {
 }
 
 TEST_F(SettingsList, ClearingTheCacheEmptiesTheSourcesCaches) {
-    SettingsListController list;
+    SettingsListController list(test::services());
     const QStringList dirs{getCachesPath(SourceType::local), getPicturesPath(SourceType::local),
                            getLrcPath(SourceType::local)};
     for (const QString& dir : dirs)
@@ -334,6 +341,7 @@ TEST_F(SettingsList, ClearingTheCacheEmptiesTheSourcesCaches) {
     confirmAnswer = false;
     EXPECT_FALSE(test::awaitTask(list.clearCache()));
     EXPECT_TRUE(QFileInfo::exists(dirs[0] + "/some/file.bin"));
+    EXPECT_FALSE(queueCleared());
 
     confirmAnswer = true;
     bool overlaySeen = false;
@@ -343,7 +351,7 @@ TEST_F(SettingsList, ClearingTheCacheEmptiesTheSourcesCaches) {
     EXPECT_EQ(confirmTitles, (QStringList{getAppLocalizations().clear(), getAppLocalizations().clear()}));
     EXPECT_TRUE(overlaySeen);
     EXPECT_FALSE(centerMessages().isLoading());
-    EXPECT_EQ(queueCleared, 1);
+    EXPECT_TRUE(queueCleared());
     for (const QString& dir : dirs)
         EXPECT_FALSE(QFileInfo::exists(dir + "/some/file.bin")) << dir.toStdString();
     EXPECT_EQ(list.cacheSizeText(), "0.0MB  ");

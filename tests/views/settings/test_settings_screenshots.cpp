@@ -10,6 +10,7 @@
 #include "scoped_value.h"
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "core/app_globals.h"
 #include "library/library.h"
@@ -26,7 +27,6 @@
 #include "views/settings/font_picker_controller.h"
 #include "views/settings/settings_list_controller.h"
 #include "views/settings/update_checker.h"
-#include "views/view_hooks.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>
@@ -228,7 +228,7 @@ TEST_P(SettingsScreenshots, SettingsPagePhoneForm) {
 
 TEST_P(SettingsScreenshots, TileDialogs) {
     show("", 1280, 800);
-    SettingsListController controller;
+    SettingsListController controller(test::services());
     UpdateChecker checker;
     const auto qml = [](const char* name) {
         return QUrl(QStringLiteral("qrc:/qt/qml/Vestrel/qml/settings/%1.qml").arg(QLatin1String(name)));
@@ -348,7 +348,7 @@ TEST_P(SettingsScreenshots, FontPicker) {
         }
         if (QLatin1String(form) == "desktop") {
             // Delete Font lists the imported family; deleting the last one closes the dialog.
-            viewHooks().confirm = [](QString) -> QCoro::Task<bool> { co_return true; };
+            test::services().dialogStandIns().confirm = [](QString) -> QCoro::Task<bool> { co_return true; };
             view->click(view->find(QStringLiteral("fontAction_deleteFont")));
             QQuickItem* panel = test::waitForOpenDialogPanel(*view);
             ASSERT_NE(panel, nullptr);
@@ -360,7 +360,7 @@ TEST_P(SettingsScreenshots, FontPicker) {
             EXPECT_TRUE(QTest::qWaitFor([] { return importedFonts().isEmpty(); }, 2000));
             EXPECT_TRUE(test::waitUntilDialogsGone(*view));
             EXPECT_EQ(view->find(QString::fromUtf8("fontRow_我的等宽")), nullptr);
-            viewHooks() = {};
+            test::services().dialogStandIns() = {};
         }
         save(QStringLiteral("font_picker_%1").arg(QLatin1String(form)));
         if (QLatin1String(form) == "phone") {

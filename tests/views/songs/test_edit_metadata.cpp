@@ -17,7 +17,6 @@
 #include "shell/color_manager.h"
 #include "shell/song_options.h"
 #include "views/songs/edit_metadata_controller.h"
-#include "views/view_hooks.h"
 
 #include <gtest/gtest.h>
 #include <QBuffer>
@@ -37,13 +36,13 @@ protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
         test::services().setEngine(*engine);
-        viewHooks().confirm = [this](QString title) -> QCoro::Task<bool> {
+        test::services().dialogStandIns().confirm = [this](QString title) -> QCoro::Task<bool> {
             questions << title;
             co_return answer;
         };
     }
     void TearDown() override {
-        viewHooks() = {};
+        test::services().dialogStandIns() = {};
         songScreenHooks() = {};
         PlaybackFixture::TearDown();
     }
@@ -212,7 +211,7 @@ TEST_F(EditMetadata, TheControllerClosesOnlyAfterAWriteAndTheMessageOutlivesIt) 
 
     controller->setField("year", "");
     controller->setField("title", "Written after the dialog closed");
-    viewHooks().confirm = [](QString) -> QCoro::Task<bool> {
+    test::services().dialogStandIns().confirm = [](QString) -> QCoro::Task<bool> {
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
         co_return true;
     };

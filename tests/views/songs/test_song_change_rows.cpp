@@ -16,7 +16,6 @@
 #include "views/songs/edit_metadata_controller.h"
 #include "views/songs/song_list_controller.h"
 #include "views/transport/play_queue_rows_model.h"
-#include "views/view_hooks.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
@@ -72,7 +71,7 @@ protected:
     void SetUp() override {
         PlaybackFixture::SetUp();
         test::services().setEngine(*engine);
-        viewHooks().confirm = [](QString) -> QCoro::Task<bool> { co_return true; };
+        test::services().dialogStandIns().confirm = [](QString) -> QCoro::Task<bool> { co_return true; };
         // Three songs, the edited one a real tagged file.
         const QString file = path(QStringLiteral("music/edited.flac"));
         test::writeAll(file, test::readAll(test::fixturePath(QStringLiteral("audio/tagged.flac"))));
@@ -88,7 +87,7 @@ protected:
     }
     void TearDown() override {
         playlistManager().reset();
-        viewHooks() = {};
+        test::services().dialogStandIns() = {};
         songScreenHooks() = {};
         PlaybackFixture::TearDown();
     }

@@ -7,22 +7,24 @@
 #include "center_message_recorder.h"
 #include "fake_emby_server.h"
 #include "fake_feiniu_server.h"
+#include "fake_media_player.h"
 #include "fake_stream_client.h"
 #include "fake_subsonic_server.h"
 #include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
 #include "core/logger.h"
 #include "core/path_utils.h"
 #include "library/library.h"
+#include "playback/playback_engine.h"
 #include "service_wiring.h"
 #include "settings/client_factories.h"
 #include "settings/config.h"
 #include "sources/web_dav_client.h"
 #include "views/sources/connect_client_controller.h"
-#include "views/view_hooks.h"
 
 #include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
@@ -66,12 +68,12 @@ protected:
         TempAppDir::SetUp();
         test::awaitTask(config().load());  // no file: the local source without connections
         isLibraryBusy() = false;
-        viewHooks() = {};
-        viewHooks().confirm = [this](QString) { return answer(confirmAnswer); };
-        viewHooks().clearPlayQueue = [this] { ++queueCleared; };
+        test::services().dialogStandIns() = {};
+        test::services().dialogStandIns().confirm = [this](QString) { return answer(confirmAnswer); };
+        test::services().setEngine(engine);
     }
     void TearDown() override {
-        viewHooks() = {};
+        test::services().dialogStandIns() = {};
         streamClient() = nullptr;
         webDavClient() = nullptr;
         setSourceType(SourceType::local);
@@ -130,8 +132,17 @@ protected:
     static inline test::RcloneWebDavServer* webDav = nullptr;
 
     test::CenterMessageRecorder recorder;
+    // The screens' engine, over a fake player, with a song queued: a cleared queue is empty.
+    void queueASong() {
+        SongTags tags;
+        tags.title = QStringLiteral("Queued");
+        engine.appendSongs({std::make_shared<Song>(tags, path("music/queued.mp3"))});
+        ASSERT_EQ(engine.playQueue().size(), 1);
+    }
+    bool queueCleared() const { return engine.playQueue().isEmpty(); }
+
+    PlaybackEngine engine{std::make_unique<test::FakeMediaPlayer>()};
     bool confirmAnswer = true;
-    int queueCleared = 0;
     std::shared_ptr<StreamClient> oldStream;
     std::shared_ptr<WebDavClient> oldWebDav;
 };
@@ -169,7 +180,7 @@ TEST_F(ConnectClientForm, SaveKeepsOnlyAConnectionWhoseServerAnswers) {
         SCOPED_TRACE(c.name);
         QFile::remove(appSupportDir() + "/config.json");
         arrange(c.active);
-        ConnectClientController form;
+        ConnectClientController form(test::services());
         form.setSource(c.kind);
         form.setFirstLaunch(c.firstLaunch);
         const ServerCredentials typed = serverOf(c.kind, c.rightPassword);
@@ -217,7 +228,7 @@ TEST_F(ConnectClientForm, SaveKeepsOnlyAConnectionWhoseServerAnswers) {
 
 TEST_F(ConnectClientForm, FieldsStartFromTheCurrentConnectionAndAreEmptiedWhenTheDialogCloses) {
     arrange(SourceType::local);
-    ConnectClientController form;
+    ConnectClientController form(test::services());
     form.setSource(SourceType::emby);
     EXPECT_EQ(form.url(), "http://127.0.0.1:9/emby");
     EXPECT_EQ(form.password(), "old");
@@ -261,18 +272,18 @@ TEST_F(ConnectClientForm, DeleteForgetsTheConnectionAndSyncsOnlyTheActiveSource)
                                                                     : QStringLiteral("/music/")};
             test::awaitTask(library().updateFolders(folders));
         }
-        ConnectClientController form;
+        ConnectClientController form(test::services());
         form.setSource(c.kind);
         QSignalSpy closed(&form, &ConnectClientController::closeRequested);
         confirmAnswer = c.confirm;
-        queueCleared = 0;
+        queueASong();
         const int before = counter();
 
         test::awaitTask(form.onDelete());
 
         EXPECT_EQ(closed.count(), c.confirm ? 1 : 0);
         EXPECT_EQ(QFileInfo::exists(getDirPathFrom(c.kind) + "/kept.txt"), !c.dataRemoved);
-        EXPECT_EQ(queueCleared, c.synced ? 1 : 0);
+        EXPECT_EQ(queueCleared(), c.synced);
         EXPECT_EQ(counter() - before, c.synced ? 2 : 0);
         const bool forgotten = c.confirm;
         if (c.kind == SourceType::webdav) {

@@ -7,6 +7,7 @@
 #include "qt_printers.h"
 #include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
@@ -16,7 +17,6 @@
 #include "settings/setting.h"
 #include "sources/web_dav_client.h"
 #include "views/sources/manage_music_folders_controller.h"
-#include "views/view_hooks.h"
 
 #include <gtest/gtest.h>
 #include <QCoro/QCoroTask>
@@ -43,15 +43,15 @@ protected:
         isLibraryBusy() = false;
         test::awaitTask(setting().load());  // the settings file of this directory
         recursiveScanNotifier().setValue(false);
-        viewHooks() = {};
-        viewHooks().confirm = [this](QString) { return answer(confirmAnswer); };
-        viewHooks().pickWebdavDirectory = [this] {
+        test::services().dialogStandIns() = {};
+        test::services().dialogStandIns().confirm = [this](QString) { return answer(confirmAnswer); };
+        test::services().dialogStandIns().pickWebdavDirectory = [this] {
             ++pickerOpened;
             return picked(pickedPath);
         };
     }
     void TearDown() override {
-        viewHooks() = {};
+        test::services().dialogStandIns() = {};
         webDavClient() = nullptr;
     }
 
@@ -82,7 +82,7 @@ TEST_F(MusicFolders, LocalFoldersAreAddedOnceAndSubfoldersSurviveLinkCycles) {
     ASSERT_TRUE(QFile::link(a, root + "/D"));
     EXPECT_EQ(listLocalSubdirectories(root), QStringList({a, root + "/B", b}));
 
-    ManageMusicFoldersController form;
+    ManageMusicFoldersController form(test::services());
     QSignalSpy changes(&form, &ManageMusicFoldersController::foldersChanged);
     test::awaitTask(form.addFolderAsync(root + "/B"));
     test::awaitTask(form.addFolderAsync(root + "/B"));
@@ -115,7 +115,7 @@ TEST_F(MusicFolders, WebDavFoldersNeedAClientThatAnswers) {
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
 
-    ManageMusicFoldersController form;
+    ManageMusicFoldersController form(test::services());
     EXPECT_FALSE(form.isLocal());
     pickedPath = "/Music/";
     test::awaitTask(form.addWebdavFolderAsync());
@@ -166,7 +166,7 @@ TEST_F(MusicFolders, ConfirmAppliesWhatChangedAndSynchronisesOnlyThen) {
         SCOPED_TRACE(c.name);
         recursiveScanNotifier().setValue(false);
         test::awaitTask(library().updateFolders({kept}));
-        ManageMusicFoldersController form;
+        ManageMusicFoldersController form(test::services());
         for (const QString& folder : c.folders) {
             if (!form.currentFolderIdList().contains(folder))
                 test::awaitTask(form.addFolderAsync(folder));
@@ -197,7 +197,7 @@ TEST_F(MusicFolders, ConfirmAppliesWhatChangedAndSynchronisesOnlyThen) {
 TEST_F(MusicFolders, OnTheFirstScreenEveryChangeTakesEffectAtOnce) {
     const QString one = mkdir("one");
     const QString two = mkdir("two");
-    ManageMusicFoldersController form;
+    ManageMusicFoldersController form(test::services());
     form.setFirstLaunch(true);
     test::awaitTask(form.addFolderAsync(one));
     test::awaitTask(form.addFolderAsync(two));

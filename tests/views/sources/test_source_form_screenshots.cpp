@@ -8,6 +8,7 @@
 #include "rclone_webdav_server.h"
 #include "scoped_value.h"
 #include "screenshot_checks.h"
+#include "test_services.h"
 
 #include "core/app_globals.h"
 #include "library/library.h"
@@ -17,7 +18,7 @@
 #include "shell/color_manager.h"
 #include "shell/dialogs.h"
 #include "sources/web_dav_client.h"
-#include "views/view_hooks.h"
+#include "views/view_dialogs.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -38,7 +39,7 @@ protected:
         ASSERT_TRUE(appDir.isValid());
         setAppSupportDir(appDir.path());
         localeNotifier().setValue(QString::fromLatin1(GetParam()));
-        viewHooks() = {};
+        test::services().dialogStandIns() = {};
     }
     void TearDown() override {
         localeNotifier().setValue(QStringLiteral("en"));

@@ -7,6 +7,7 @@
 #include "rclone_webdav_server.h"
 #include "scoped_value.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/library_loader.h"
 #include "core/app_globals.h"
@@ -14,7 +15,6 @@
 #include "settings/client_factories.h"
 #include "shell/dialogs.h"
 #include "sources/web_dav_client.h"
-#include "views/view_hooks.h"
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -42,7 +42,7 @@ protected:
     void SetUp() override {
         TempAppDir::SetUp();
         ASSERT_TRUE(view.ok());
-        viewHooks() = {};  // the real dialogs
+        test::services().dialogStandIns() = {};  // the real dialogs
         isLibraryBusy() = false;
         for (const char* folder : {"Music/Live", "Books"})
             ASSERT_TRUE(QDir(share.path()).mkpath(folder));

@@ -4,6 +4,7 @@
 #include "await_task.h"
 #include "rclone_webdav_server.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "settings/client_factories.h"
 #include "sources/web_dav_client.h"
@@ -67,9 +68,9 @@ TEST_F(WebdavDirPickerWalk, ListsDirectoriesRelativeToTheConfiguredPathAndGoesBa
     test::RcloneWebDavServer server(share.path(), "/dav");
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
-    webDavClient() = std::make_shared<WebDavClient>(server.url(), server.user(), server.password());
+    test::services().webDavClient() = std::make_shared<WebDavClient>(server.url(), server.user(), server.password());
 
-    WebdavDirPickerController picker;
+    WebdavDirPickerController picker(test::services());
     EXPECT_EQ(picker.currentPath(), "/");  // Confirm right after opening gives "/"
     picker.componentComplete();
     EXPECT_TRUE(picker.loading());
@@ -106,8 +107,8 @@ TEST_F(WebdavDirPickerWalk, ListsDirectoriesRelativeToTheConfiguredPathAndGoesBa
 }
 
 TEST_F(WebdavDirPickerWalk, WithoutAClientTheListIsEmpty) {
-    webDavClient() = nullptr;
-    EXPECT_TRUE(test::awaitTask(WebdavDirPickerController::listDirectories("/")).isEmpty());
+    test::services().webDavClient() = nullptr;
+    EXPECT_TRUE(test::awaitTask(WebdavDirPickerController::listDirectories(test::services(), "/")).isEmpty());
 }
 
 }  // namespace

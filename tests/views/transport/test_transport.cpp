@@ -18,7 +18,6 @@
 #include "views/transport/transport_controller.h"
 #include "views/transport/transport_layer.h"
 #include "views/transport/volume_control.h"
-#include "views/view_hooks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -44,7 +43,7 @@ protected:
     }
     void TearDown() override {
         songScreenHooks() = {};
-        viewHooks() = {};
+        test::services().dialogStandIns() = {};
         isShiftHeld() = false;
         isCtrlHeld() = false;
         VolumeControl::mutedVolume().reset();
@@ -158,7 +157,7 @@ TEST_F(TransportTest, ClearingAsksFirst) {
     const SongList songs = queue(3, 0);
     bool answer = false;
     QStringList asked;
-    viewHooks().confirm = [&](QString title) -> QCoro::Task<bool> {
+    test::services().dialogStandIns().confirm = [&](QString title) -> QCoro::Task<bool> {
         asked.append(title);
         co_return answer;
     };

@@ -12,7 +12,7 @@
 #include "songs/cover_picture_handle.h"
 #include "views/bigpicture/big_color_hand_off.h"
 #include "views/bigpicture/big_song_feed.h"
-#include "views/view_hooks.h"
+#include "views/view_dialogs.h"
 
 #include <QCoroTimer>
 
@@ -101,7 +101,7 @@ void BigPictureController::exitForm() { [[maybe_unused]] auto run = leave(servic
 
 QCoro::Task<bool> BigPictureController::leave(Services& services) {
     const QString title = L10n::instance().table().switchMode();
-    const bool confirmed = co_await confirmInDialog(title);
+    const bool confirmed = co_await confirmInDialog(services, title);
     if (!confirmed)
         co_return false;
     const std::chrono::milliseconds delay = exitDelay;

@@ -6,13 +6,20 @@
 #include "library/library.h"
 #include "settings/client_factories.h"
 #include "settings/config.h"
-#include "views/view_hooks.h"
+#include "views/view_dialogs.h"
 
 #include <QPointer>
 
 namespace vestrel {
 
-SourceChoiceController::SourceChoiceController(QObject* parent) : QObject(parent) { readFolders(m_generation); }
+SourceChoiceController::SourceChoiceController(QObject* parent) : QObject(parent) {}
+
+SourceChoiceController::SourceChoiceController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {
+    receiveServices();
+}
+
+void SourceChoiceController::receiveServices() { readFolders(m_generation); }
 
 QStringList SourceChoiceController::sources() {
     QStringList names;
@@ -46,21 +53,22 @@ void SourceChoiceController::setReady(bool ready) {
 
 QCoro::Task<> SourceChoiceController::readFolders(int generation) {
     QPointer<SourceChoiceController> self(this);
-    if (const std::shared_ptr<Library> current = currentLibrary())
+    if (const std::shared_ptr<Library> current = services().currentLibrary())
         co_await current->initFolders();
     if (self && generation == m_generation)
         setReady(true);
 }
 
 QCoro::Task<> SourceChoiceController::chooseSourceAsync(SourceType source) {
+    Services& services = this->services();
     setSourceType(source);
-    streamClient() = nullptr;
+    services.streamClient() = nullptr;
     if (isStreamSourceType(source)) {
-        const Config::ConnectionFields fields = config().fieldsOf(source);
+        const Config::ConnectionFields fields = services.config().fieldsOf(source);
         if (fields.baseUrl->has_value() && clientFactories().createStreamClient) {
             const ServerCredentials saved{fields.baseUrl->value_or(QString()), fields.username->value_or(QString()),
                                           fields.password->value_or(QString())};
-            streamClient() = clientFactories().createStreamClient(source, saved);
+            services.streamClient() = clientFactories().createStreamClient(source, saved);
         }
     }
     setLibrary(std::make_shared<Library>());
@@ -72,10 +80,11 @@ QCoro::Task<> SourceChoiceController::chooseSourceAsync(SourceType source) {
 
 QCoro::Task<bool> SourceChoiceController::getStartAsync() {
     QPointer<SourceChoiceController> self(this);
-    if (isStreamSource() && !streamClient()) {
+    Services& services = this->services();
+    if (isStreamSource() && !services.streamClient()) {
         const AppLocalizations& texts = getAppLocalizations();
         QString title = getSourceTypeDisplayName(texts, sourceType()) + QLatin1Char(' ') + texts.isNotConnected();
-        const bool confirmed = co_await confirmInDialog(std::move(title));
+        const bool confirmed = co_await confirmInDialog(services, std::move(title));
         if (!confirmed)
             co_return false;
     }
@@ -86,7 +95,7 @@ QCoro::Task<bool> SourceChoiceController::getStartAsync() {
     LibraryLoader::writeVersionFile();
     if (self)
         emit self->firstLaunchChanged();
-    config().save();
+    services.config().save();
     co_await LibraryLoader::firstSync();
     co_return true;
 }

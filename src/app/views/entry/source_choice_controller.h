@@ -5,6 +5,7 @@
 // `ready` is true, afresh whenever `generation` changes.
 
 #include "core/source_type.h"
+#include "views/view_services.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
@@ -14,9 +15,10 @@
 
 namespace vestrel {
 
-class SourceChoiceController : public QObject {
+class SourceChoiceController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QStringList sources READ sources CONSTANT)
     Q_PROPERTY(QString source READ source NOTIFY sourceChanged)
     Q_PROPERTY(int generation READ generation NOTIFY sourceChanged)
@@ -24,8 +26,10 @@ class SourceChoiceController : public QObject {
     Q_PROPERTY(bool firstLaunch READ firstLaunch NOTIFY firstLaunchChanged)
 
 public:
-    // Starts reading the current library's folder list; `ready` once it is read.
+    // Starts reading the current library's folder list once the services are known (QML
+    // makes it with none, C++ hands them over); `ready` once it is read.
     explicit SourceChoiceController(QObject* parent = nullptr);
+    explicit SourceChoiceController(Services& services, QObject* parent = nullptr);
 
     // The card order: "local", "webdav", "navidrome", "emby", "feiniu".
     static QStringList sources();
@@ -55,6 +59,7 @@ signals:
     void firstLaunchChanged();
 
 private:
+    void receiveServices() override;
     QCoro::Task<> readFolders(int generation);
     void setReady(bool ready);
 

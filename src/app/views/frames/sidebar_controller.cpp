@@ -10,7 +10,7 @@
 #include "shell/layers_manager.h"
 #include "shell/native_menu.h"
 #include "songs/cover_picture_handle.h"
-#include "views/view_hooks.h"
+#include "views/view_dialogs.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -201,7 +201,7 @@ QCoro::Task<bool> SidebarController::deletePlaylist(int index) {
     const PlaylistPtr playlist = playlistManager().playlists[index];
     const QString title = L10n::instance().table().deleteText() + QLatin1Char(' ') + playlist->name;
     QPointer<SidebarController> self(this);
-    const bool confirmed = co_await confirmInDialog(title);
+    const bool confirmed = co_await confirmInDialog(*Services::of(qmlEngine(this)), title);
     if (!confirmed || !self)
         co_return false;
     const bool waits = self->m_waitsBeforeActing;

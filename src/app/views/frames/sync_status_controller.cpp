@@ -19,7 +19,14 @@ QString fraction(qsizetype done, qsizetype of) { return QStringLiteral("%1/%2").
 
 }  // namespace
 
-SyncStatusController::SyncStatusController(QObject* parent) : QObject(parent) {
+SyncStatusController::SyncStatusController(QObject* parent) : QObject(parent) { follow(); }
+
+SyncStatusController::SyncStatusController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {
+    follow();
+}
+
+void SyncStatusController::follow() {
     m_showTimer.setSingleShot(true);
     m_hideTimer.setSingleShot(true);
     connect(&m_showTimer, &QTimer::timeout, this, [this] {
@@ -91,7 +98,7 @@ void SyncStatusController::dismiss() {
 
 void SyncStatusController::readProgress() {
     using T = AppLocalizations::Text;
-    const std::shared_ptr<Library> library = currentLibrary();
+    const std::shared_ptr<Library> library = services().currentLibrary();
     const Library::SyncProgress state = library ? library->syncProgress : Library::SyncProgress{};
     const qsizetype listed = library ? library->songList.size() : 0;
     if (isStreamSource()) {

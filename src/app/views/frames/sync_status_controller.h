@@ -5,6 +5,8 @@
 // A sync that ends before `showDelay` without changing the song count and without failing
 // shows nothing at all.
 
+#include "views/view_services.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
@@ -14,9 +16,10 @@
 
 namespace vestrel {
 
-class SyncStatusController : public QObject {
+class SyncStatusController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
@@ -33,7 +36,10 @@ public:
     static inline std::chrono::milliseconds resultDuration{4000};
     static inline std::chrono::milliseconds failureDuration{10000};
 
+    // QML makes it with no services; C++ hands them over. The progress is read from the
+    // current library of the services.
     explicit SyncStatusController(QObject* parent = nullptr);
+    explicit SyncStatusController(Services& services, QObject* parent = nullptr);
 
     bool shown() const { return m_shown; }
     bool running() const { return m_running; }
@@ -48,6 +54,7 @@ signals:
     void changed();
 
 private:
+    void follow();
     void syncStateChanged();
     void started();
     void ended();

@@ -65,9 +65,17 @@ TitleBarController& TitleBarController::instance() {
     return *logic;
 }
 
-TitleBarController* TitleBarController::create(QQmlEngine*, QJSEngine*) {
+TitleBarController* TitleBarController::create(QQmlEngine* engine, QJSEngine*) {
+    if (Services* services = Services::of(engine))
+        instance().m_services = services;
     QJSEngine::setObjectOwnership(&instance(), QJSEngine::CppOwnership);
     return &instance();
+}
+
+void TitleBarController::useServices(Services& services) { m_services = &services; }
+
+Services* TitleBarController::services() const {
+    return m_services ? m_services.data() : Services::of(static_cast<const QQmlEngine*>(nullptr));
 }
 
 TitleBarPage TitleBarController::pageOf(int kind, bool isRootLayer) {
@@ -206,11 +214,20 @@ QStringList TitleBarController::controlsFor(const QVariantMap& page, bool maximi
                                    .bigPicture = viewModeNotifier().value() == ViewMode::bigPicture});
 }
 
-void TitleBarController::openSettings() { layersManager().switchRootLayer(QStringLiteral("settings")); }
+void TitleBarController::openSettings() {
+    if (Services* services = this->services())
+        services->layers().switchRootLayer(QStringLiteral("settings"));
+}
 
-void TitleBarController::switchToMiniMode() { vestrel::switchToMiniMode(); }
+void TitleBarController::switchToMiniMode() {
+    if (Services* services = this->services())
+        vestrel::switchToMiniMode(*services);
+}
 
-void TitleBarController::switchToBigPicture() { vestrel::switchToBigPicture(); }
+void TitleBarController::switchToBigPicture() {
+    if (Services* services = this->services())
+        vestrel::switchToBigPicture(*services);
+}
 
 void TitleBarController::doubleTapped() {
     if (isFullScreenNotifier().value())

@@ -3,8 +3,11 @@
 // each page, and which buttons the bar holds for the window's state. QML sees the singleton
 // `TitleBarController`, which also runs the bar's actions.
 
+#include "core/services.h"
+
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -57,6 +60,9 @@ public:
 
     static TitleBarController& instance();
     static TitleBarController* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+    // The services the bar's actions use: those of the engine that made the singleton (or
+    // these), else those of engines without their own (tests).
+    void useServices(Services& services);
 
     // The bar of a page kind (Layer::Kind); a detail page (not a root) of a song list has
     // a back button.
@@ -98,6 +104,10 @@ public:
 
 private:
     TitleBarController() = default;
+    // Null when no engine gave any.
+    Services* services() const;
+
+    QPointer<Services> m_services;
 };
 
 }  // namespace vestrel

@@ -6,7 +6,7 @@
 #include "settings/setting.h"
 #include "settings/shell_settings.h"
 #include "shell/option_menu.h"
-#include "views/view_hooks.h"
+#include "views/view_dialogs.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -15,7 +15,14 @@ namespace vestrel {
 
 std::function<QStringList()> FontPickerController::systemFamilies = [] { return installedFontFamilies(); };
 
-FontPickerController::FontPickerController(QObject* parent) : QObject(parent) {
+FontPickerController::FontPickerController(QObject* parent) : QObject(parent) { start(); }
+
+FontPickerController::FontPickerController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {
+    start();
+}
+
+void FontPickerController::start() {
     connect(&fontFamilyNotifier(), &ValueNotifier::changed, this, &FontPickerController::currentFamilyChanged);
     reloadAllFonts();
 }
@@ -59,7 +66,7 @@ void FontPickerController::message(const QString& text) const {
 
 QCoro::Task<bool> FontPickerController::chooseFamily(QString title, QString family) {
     QPointer<FontPickerController> self(this);
-    const bool confirmed = co_await confirmInDialog(title);
+    const bool confirmed = co_await confirmInDialog(services(), title);
     if (!confirmed || !self)
         co_return false;
     co_await QCoro::sleepFor(actionDelay);
@@ -93,7 +100,7 @@ QCoro::Task<bool> FontPickerController::addFonts(QStringList paths) {
     if (paths.isEmpty() || !m_pageShown)
         co_return false;
     const QString title = getAppLocalizations().setFontName();
-    const QString family = co_await inputTextInDialog(title);
+    const QString family = co_await inputTextInDialog(services(), title);
     if (!self || family.isEmpty())
         co_return false;
     if (systemFamilies().contains(family)) {
@@ -116,7 +123,7 @@ QCoro::Task<bool> FontPickerController::addFonts(QStringList paths) {
 QCoro::Task<bool> FontPickerController::deleteFont(QString family) {
     QPointer<FontPickerController> self(this);
     const QString title = getAppLocalizations().deleteFont();
-    const bool confirmed = co_await confirmInDialog(title);
+    const bool confirmed = co_await confirmInDialog(services(), title);
     if (!confirmed || !self)
         co_return false;
     co_await fontManager().deleteFonts(family);

@@ -1,7 +1,10 @@
 #pragma once
 // The rules of the font picker: the families to choose from (imported first, then the
 // system's), the search over them, and the actions that set, restore, import and delete.
-// The page lays them out; dialogs open through the view hooks so tests can answer them.
+// The page lays them out; dialogs open through its services, whose stand-ins let tests
+// answer them.
+
+#include "views/view_services.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroQmlTask>
@@ -17,9 +20,10 @@
 
 namespace vestrel {
 
-class FontPickerController : public QObject {
+class FontPickerController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(QStringList shownNames READ shownNames NOTIFY shownNamesChanged)
     Q_PROPERTY(QStringList importedNames READ importedNames NOTIFY shownNamesChanged)
@@ -35,7 +39,9 @@ public:
     // The families installed on the system, in the enumerator's order. Tests replace it.
     static std::function<QStringList()> systemFamilies;
 
+    // QML makes it with no services; C++ hands them over.
     explicit FontPickerController(QObject* parent = nullptr);
+    explicit FontPickerController(Services& services, QObject* parent = nullptr);
 
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString& text);
@@ -71,6 +77,7 @@ signals:
     void pageShownChanged();
 
 private:
+    void start();
     // Asks under `title`, then (after the pause) makes `family` the font and saves it.
     QCoro::Task<bool> chooseFamily(QString title, QString family);
     void update();

@@ -9,6 +9,7 @@
 #include "core/path_utils.h"
 #include "core/source_type.h"
 #include "library/library.h"
+#include "playback/playback_engine.h"
 #include "settings/client_factories.h"
 #include "settings/config.h"
 #include "settings/playback_settings.h"
@@ -17,7 +18,7 @@
 #include "settings/view_settings.h"
 #include "shell/color_manager.h"
 #include "shell/layers_manager.h"
-#include "views/view_hooks.h"
+#include "views/view_dialogs.h"
 
 #include <QDir>
 #include <QJSEngine>
@@ -76,7 +77,14 @@ bool directoryHasEntries(const QString& path) {
 
 }  // namespace
 
-SettingsListController::SettingsListController(QObject* parent) : QObject(parent) {
+SettingsListController::SettingsListController(QObject* parent) : QObject(parent) { followSettings(); }
+
+SettingsListController::SettingsListController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {
+    followSettings();
+}
+
+void SettingsListController::followSettings() {
     connect(&cacheSizeNotifier(), &ValueNotifier::changed, this, &SettingsListController::cacheSizeChanged);
     connect(&localeNotifier(), &ValueNotifier::changed, this, &SettingsListController::languageChanged);
     connect(&mainPageThemeNotifier(), &ValueNotifier::changed, this, &SettingsListController::themesChanged);
@@ -214,31 +222,32 @@ QCoro::Task<bool> SettingsListController::switchSource(QString kind) {
     if (refuseWhileBusy())
         co_return false;
     QPointer<SettingsListController> self(this);
+    Services& services = this->services();
     const QString title = getAppLocalizations().switchSource();
-    const bool confirmed = co_await confirmInDialog(title);
+    const bool confirmed = co_await confirmInDialog(services, title);
     if (!confirmed)
         co_return false;
     setSourceType(*chosen);
-    streamClient() = nullptr;
+    services.streamClient() = nullptr;
     if (isStreamSourceType(*chosen)) {
-        const Config::ConnectionFields fields = config().fieldsOf(*chosen);
+        const Config::ConnectionFields fields = services.config().fieldsOf(*chosen);
         if (fields.baseUrl->has_value() && clientFactories().createStreamClient) {
             const ServerCredentials credentials{**fields.baseUrl, fields.username->value_or(QString()),
                                                 fields.password->value_or(QString())};
-            streamClient() = clientFactories().createStreamClient(*chosen, credentials);
+            services.streamClient() = clientFactories().createStreamClient(*chosen, credentials);
         }
     }
     if (self)
         emit tilesChanged();
     LibraryLoader::reload();
-    config().save();
+    services.config().save();
     co_return true;
 }
 
 QCoro::Task<> SettingsListController::synchronize() {
     QPointer<SettingsListController> self(this);
     const QString title = getAppLocalizations().synchronizeLibrary();
-    const bool confirmed = co_await confirmInDialog(title);
+    const bool confirmed = co_await confirmInDialog(services(), title);
     if (!confirmed)
         co_return;
     if (isLibraryBusy()) {
@@ -252,8 +261,9 @@ QCoro::Task<> SettingsListController::synchronize() {
 QCoro::Task<bool> SettingsListController::clearCache() {
     if (refuseWhileBusy())
         co_return false;
+    Services& services = this->services();
     const QString title = getAppLocalizations().clear();
-    const bool confirmed = co_await confirmInDialog(title);
+    const bool confirmed = co_await confirmInDialog(services, title);
     if (!confirmed)
         co_return false;
     bool cleared = false;
@@ -261,16 +271,15 @@ QCoro::Task<bool> SettingsListController::clearCache() {
         CenterLoadingScope loading;
         const SourceType source = sourceType();
         try {
-            layersManager().clearDataLayers();
-            if (const auto& clearQueue = viewHooks().clearPlayQueue)
-                clearQueue();
-            const std::shared_ptr<Library> current = currentLibrary();
+            services.layers().clearDataLayers();
+            co_await services.engine().clear();
+            const std::shared_ptr<Library> current = services.currentLibrary();
             if (current) {
                 co_await current->clearCache();
                 co_await current->clearPicture();
                 co_await current->clearLrcCache();
             }
-            playlistManager().raiseUpdate();
+            services.playlists().raiseUpdate();
             cleared = !directoryHasEntries(getCachesPath(source)) && !directoryHasEntries(getPicturesPath(source)) &&
                       !directoryHasEntries(getLrcPath(source));
         } catch (const std::exception& error) {
@@ -285,15 +294,15 @@ QCoro::Task<bool> SettingsListController::clearCache() {
 void SettingsListController::switchChanged(const QString&) {
     // The playback engine follows the control-centre switch itself: turned off, it gives the
     // now-playing display the song title back.
-    setting().save();
+    services().settings().save();
 }
 
 void SettingsListController::setMainPageTheme(int theme) {
     const ThemeType before = mainPageThemeNotifier().value();
     mainPageThemeNotifier().setValue(ThemeType(theme));
     if (mainPageThemeNotifier().value() != before) {
-        setting().save();
-        colorManager().updateMainPageColors();
+        services().settings().save();
+        services().colors().updateMainPageColors();
     }
     updateHoverFocusColor();
 }
@@ -303,17 +312,17 @@ void SettingsListController::setLyricsPageTheme(int theme) {
     lyricsPageThemeNotifier().setValue(ThemeType(theme));
     if (lyricsPageThemeNotifier().value() == before)
         return;
-    setting().save();
-    colorManager().updateLyricsPageColors();
+    services().settings().save();
+    services().colors().updateLyricsPageColors();
 }
 
 void SettingsListController::setLanguage(const QString& code) {
     localeNotifier().setValue(code);
-    setting().save();
+    services().settings().save();
 }
 
 QString SettingsListController::logText() const { return logger().logText(); }
 
-void SettingsListController::openDetail(const QString& item) const { layersManager().openSettingsDetail(item); }
+void SettingsListController::openDetail(const QString& item) const { services().layers().openSettingsDetail(item); }
 
 }  // namespace vestrel

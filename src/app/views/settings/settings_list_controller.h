@@ -4,6 +4,7 @@
 // opens the dialogs; every change it makes goes through here and is saved here.
 
 #include "core/value_notifier.h"
+#include "views/view_services.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroQmlTask>
@@ -16,9 +17,10 @@
 
 namespace vestrel {
 
-class SettingsListController : public QObject {
+class SettingsListController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // The big-picture panel shows the list without Fonts and About.
     Q_PROPERTY(bool bigPicture READ bigPicture WRITE setBigPicture NOTIFY tilesChanged)
     // The tiles in order, each a map: "key" (also the title's text key), "icon" (a Material
@@ -55,7 +57,9 @@ public:
         checkForUpdate,  // the page's update checker runs
     };
 
+    // QML makes it with no services; C++ hands them over.
     explicit SettingsListController(QObject* parent = nullptr);
+    explicit SettingsListController(Services& services, QObject* parent = nullptr);
 
     // The action and the dialog of a tile key; none for a key that is no tapped tile.
     static TileAction actionOf(const QString& key);
@@ -125,6 +129,7 @@ signals:
     void themesChanged();
 
 private:
+    void followSettings();
     void message(const QString& text) const;
 
     bool m_bigPicture = false;

@@ -15,7 +15,7 @@
 #include "shell/song_options.h"
 #include "songs/metadata_utils.h"
 #include "songs/song_changes.h"
-#include "views/view_hooks.h"
+#include "views/view_dialogs.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroFuture>
@@ -184,7 +184,7 @@ QCoro::Task<MetadataEditOutcome> tryWriteMetadata(Services& services, SongPtr so
     }
 
     const QString question = texts().updateMetadata();
-    const bool confirmed = co_await confirmInDialog(question);
+    const bool confirmed = co_await confirmInDialog(services, question);
     if (!confirmed)
         co_return MetadataEditOutcome::cancelled;
 

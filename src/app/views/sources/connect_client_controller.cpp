@@ -7,13 +7,14 @@
 #include "core/logger.h"
 #include "core/path_utils.h"
 #include "library/library.h"
+#include "playback/playback_engine.h"
 #include "settings/client_factories.h"
 #include "settings/config.h"
 #include "shell/dialogs.h"
 #include "shell/l10n.h"
 #include "sources/stream_client.h"
 #include "sources/web_dav_client.h"
-#include "views/view_hooks.h"
+#include "views/view_dialogs.h"
 
 #include <QDir>
 #include <QPointer>
@@ -34,17 +35,17 @@ QString redacted(QString text, const QString& secret) {
 }
 
 // A WebDAV client of the typed values that answered its ping becomes `webDavClient`.
-QCoro::Task<bool> connectWebDav(ServerCredentials typed) {
+QCoro::Task<bool> connectWebDav(Services& services, ServerCredentials typed) {
     auto candidate = std::make_shared<WebDavClient>(typed.baseUrl, typed.username, typed.password);
     const bool reachable = co_await candidate->ping();
     if (reachable)
-        webDavClient() = candidate;
+        services.webDavClient() = candidate;
     co_return reachable;
 }
 
 // A streaming client of the typed values that answered its ping becomes `streamClient` when
 // its kind is the active source; the typed values become the kind's stored connection.
-QCoro::Task<bool> connectStream(SourceType kind, ServerCredentials typed) {
+QCoro::Task<bool> connectStream(Services& services, SourceType kind, ServerCredentials typed) {
     const std::shared_ptr<StreamClient> candidate =
         makeStreamClient(kind, typed.baseUrl, typed.username, typed.password);
     if (!candidate)
@@ -53,8 +54,8 @@ QCoro::Task<bool> connectStream(SourceType kind, ServerCredentials typed) {
     if (!reachable)
         co_return false;
     if (kind == sourceType())
-        streamClient() = candidate;
-    const Config::ConnectionFields fields = config().fieldsOf(kind);
+        services.streamClient() = candidate;
+    const Config::ConnectionFields fields = services.config().fieldsOf(kind);
     *fields.baseUrl = typed.baseUrl;
     *fields.username = typed.username;
     *fields.password = typed.password;
@@ -64,10 +65,17 @@ QCoro::Task<bool> connectStream(SourceType kind, ServerCredentials typed) {
 }  // namespace
 
 ConnectClientController::ConnectClientController(QObject* parent) : QObject(parent) {
-    loadFields();
     // The title is the source's name in the active language.
     connect(&L10n::instance(), &L10n::languageChanged, this, &ConnectClientController::sourceChanged);
 }
+
+ConnectClientController::ConnectClientController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {
+    connect(&L10n::instance(), &L10n::languageChanged, this, &ConnectClientController::sourceChanged);
+    receiveServices();
+}
+
+void ConnectClientController::receiveServices() { loadFields(); }
 
 ConnectClientController::~ConnectClientController() { clearFields(); }
 
@@ -75,7 +83,10 @@ void ConnectClientController::setSource(SourceType source) {
     if (source == SourceType::local || source == m_source)
         return;
     m_source = source;
-    loadFields();
+    // Before the services are known (QML sets the kind as it builds the form), the
+    // fields are filled when they arrive.
+    if (hasServices())
+        loadFields();
     emit sourceChanged();
 }
 
@@ -110,12 +121,12 @@ void ConnectClientController::setPassword(const QString& text) { setField(m_pass
 
 void ConnectClientController::loadFields() {
     if (m_source == SourceType::webdav) {
-        const std::shared_ptr<WebDavClient> client = webDavClient();
+        const std::shared_ptr<WebDavClient> client = services().webDavClient();
         m_url = client ? client->baseUrl : QString();
         m_username = client ? client->username : QString();
         m_password = client ? client->password : QString();
     } else {
-        const Config::ConnectionFields fields = config().fieldsOf(m_source);
+        const Config::ConnectionFields fields = services().config().fieldsOf(m_source);
         m_url = fields.baseUrl->value_or(QString());
         m_username = fields.username->value_or(QString());
         m_password = fields.password->value_or(QString());
@@ -150,6 +161,7 @@ QString ConnectClientController::connectionFailedMessage(SourceType source) {
 
 QCoro::Task<> ConnectClientController::onSave() {
     QPointer<ConnectClientController> self(this);
+    Services& services = this->services();
     const SourceType kind = m_source;
     const bool firstLaunch = m_firstLaunch;
     // As typed, not trimmed.
@@ -158,9 +170,9 @@ QCoro::Task<> ConnectClientController::onSave() {
     QString error;
     try {
         if (kind == SourceType::webdav)
-            connected = co_await connectWebDav(typed);
+            connected = co_await connectWebDav(services, typed);
         else
-            connected = co_await connectStream(kind, typed);
+            connected = co_await connectStream(services, kind, typed);
     } catch (const std::exception& e) {
         error = redacted(QString::fromLocal8Bit(e.what()), typed.password);
     } catch (...) {
@@ -179,10 +191,10 @@ QCoro::Task<> ConnectClientController::onSave() {
     }
     if (!firstLaunch && self)
         self->close();
-    co_await config().save();
+    co_await services.config().save();
     // Without a keyring the password holds for this run only: the user hears so now, and
     // is asked for it at the next start.
-    if (config().passwordNotKept(kind))
+    if (services.config().passwordNotKept(kind))
         showCenterMessage(getAppLocalizations().passwordNotKept(), kErrorMessageMs);
     else
         showCenterMessage(getAppLocalizations().savedSuccessfully());
@@ -192,40 +204,40 @@ QCoro::Task<> ConnectClientController::onSave() {
 
 QCoro::Task<> ConnectClientController::onDelete() {
     QPointer<ConnectClientController> self(this);
+    Services& services = this->services();
     const SourceType kind = m_source;
     const QString title = getAppLocalizations().deleteText();
-    const bool confirmed = co_await confirmInDialog(title);
+    const bool confirmed = co_await confirmInDialog(services, title);
     if (!confirmed)
         co_return;
     const bool active = kind == sourceType();
     if (kind == SourceType::webdav) {
-        if (const std::shared_ptr<Library> current = active ? currentLibrary() : nullptr) {
+        if (const std::shared_ptr<Library> current = active ? services.currentLibrary() : nullptr) {
             const QStringList none;
             co_await current->updateFolders(none);
         }
-        webDavClient().reset();
+        services.webDavClient().reset();
     } else {
-        const Config::ConnectionFields fields = config().fieldsOf(kind);
+        const Config::ConnectionFields fields = services.config().fieldsOf(kind);
         fields.baseUrl->reset();
         fields.username->reset();
         fields.password->reset();
         if (active)
-            streamClient().reset();
+            services.streamClient().reset();
     }
     if (self)
         self->close();
-    co_await config().save();
+    co_await services.config().save();
     if (active) {
-        if (const auto& clear = viewHooks().clearPlayQueue)
-            clear();
+        co_await services.engine().clear();
         co_await LibraryLoader::sync();
     } else if (QDir data(getDirPathFrom(kind)); data.exists()) {
         data.removeRecursively();
     }
 }
 
-QCoro::Task<> askForPasswordNotKept() {
-    const std::set<SourceType> missing = config().passwordsToAsk();
+QCoro::Task<> askForPasswordNotKept(Services& services) {
+    const std::set<SourceType> missing = services.config().passwordsToAsk();
     const SourceType kind = sourceType();
     if (!missing.contains(kind))
         co_return;
@@ -235,7 +247,7 @@ QCoro::Task<> askForPasswordNotKept() {
     QVariantMap properties;
     properties.insert(QStringLiteral("source"), sourceTypeName(kind));
     const QUrl form = ConnectClientController::kFormUrl;
-    co_await showAnimationDialog(form, properties);
+    co_await services.dialogs().open(nullptr, form, properties);
 }
 
 void ConnectClientController::save() { onSave(); }

@@ -9,6 +9,7 @@
 // the fields are emptied when the dialog closes.
 
 #include "core/source_type.h"
+#include "views/view_services.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
@@ -20,9 +21,10 @@ namespace vestrel {
 
 struct ServerCredentials;
 
-class ConnectClientController : public QObject {
+class ConnectClientController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // "webdav", "navidrome", "emby" or "feiniu"; setting it fills the fields with that
     // kind's current connection.
     Q_PROPERTY(QString source READ sourceName WRITE setSourceName NOTIFY sourceChanged)
@@ -39,7 +41,10 @@ public:
     // The form, shown as a dialog.
     static inline const QUrl kFormUrl{QStringLiteral("qrc:/qt/qml/Vestrel/qml/sources/ConnectServerForm.qml")};
 
+    // QML makes it with no services; C++ hands them over. The fields are filled once the
+    // services are known.
     explicit ConnectClientController(QObject* parent = nullptr);
+    explicit ConnectClientController(Services& services, QObject* parent = nullptr);
     ~ConnectClientController() override;
 
     SourceType source() const { return m_source; }
@@ -80,6 +85,7 @@ signals:
     void closeRequested();
 
 private:
+    void receiveServices() override;
     void loadFields();
     void setField(QString& field, const QString& text);
     void close();
@@ -93,6 +99,6 @@ private:
 
 // At start-up: when the active server's password could not be read (no keyring when it
 // was saved, or none now), tells the user and opens its connection form to type it again.
-QCoro::Task<> askForPasswordNotKept();
+QCoro::Task<> askForPasswordNotKept(Services& services);
 
 }  // namespace vestrel

@@ -10,7 +10,7 @@
 #include "settings/setting.h"
 #include "sources/web_dav_client.h"
 #include "views/sources/connect_client_controller.h"
-#include "views/view_hooks.h"
+#include "views/view_dialogs.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
@@ -59,15 +59,24 @@ QStringList listLocalSubdirectories(const QString& root) {
 }
 
 ManageMusicFoldersController::ManageMusicFoldersController(QObject* parent)
-    : QObject(parent), m_recursiveScan(recursiveScanNotifier().value()), m_isLocal(sourceType() == SourceType::local) {
-    if (const std::shared_ptr<Library> current = currentLibrary()) {
+    : QObject(parent), m_recursiveScan(recursiveScanNotifier().value()), m_isLocal(sourceType() == SourceType::local) {}
+
+ManageMusicFoldersController::ManageMusicFoldersController(Services& services, QObject* parent)
+    : QObject(parent),
+      ServicesReceiver(services),
+      m_recursiveScan(recursiveScanNotifier().value()),
+      m_isLocal(sourceType() == SourceType::local) {
+    receiveServices();
+}
+
+void ManageMusicFoldersController::receiveServices() {
+    // The list the library holds, not an edit: nothing goes back to the library.
+    if (const std::shared_ptr<Library> current = services().currentLibrary()) {
         for (const FolderPtr& folder : current->folderList)
             m_folders.append(folder->path);
     }
-    connect(this, &ManageMusicFoldersController::foldersChanged, this, [this] {
-        if (m_firstLaunch)
-            updateFolders();
-    });
+    if (!m_folders.isEmpty())
+        emit foldersChanged();
 }
 
 void ManageMusicFoldersController::setRecursiveScan(bool on) {
@@ -77,7 +86,7 @@ void ManageMusicFoldersController::setRecursiveScan(bool on) {
     emit recursiveScanChanged();
     if (m_firstLaunch) {
         recursiveScanNotifier().setValue(on);
-        setting().save();
+        services().settings().save();
     }
 }
 
@@ -90,6 +99,9 @@ void ManageMusicFoldersController::setFirstLaunch(bool on) {
 
 void ManageMusicFoldersController::changed() {
     ++m_changeCounter;
+    // On the first-launch screen every edit takes effect at once.
+    if (m_firstLaunch)
+        updateFolders();
     emit foldersChanged();
 }
 
@@ -101,7 +113,7 @@ void ManageMusicFoldersController::appendNew(const QStringList& paths) {
 }
 
 void ManageMusicFoldersController::updateFolders() {
-    if (const std::shared_ptr<Library> current = currentLibrary())
+    if (const std::shared_ptr<Library> current = services().currentLibrary())
         current->updateFolders(m_folders);
 }
 
@@ -130,7 +142,7 @@ QCoro::Task<> ManageMusicFoldersController::addFoldersAsync(QString chosen) {
 }
 
 QCoro::Task<bool> ManageMusicFoldersController::isWebdavValid() {
-    const std::shared_ptr<WebDavClient> client = webDavClient();
+    const std::shared_ptr<WebDavClient> client = services().webDavClient();
     if (!client) {
         showCenterMessage(kPleaseConnectToWebDav);
         co_return false;
@@ -147,10 +159,11 @@ QCoro::Task<bool> ManageMusicFoldersController::isWebdavValid() {
 
 QCoro::Task<std::optional<QString>> ManageMusicFoldersController::pickWebdavFolder() {
     QPointer<ManageMusicFoldersController> self(this);
+    Services& services = this->services();
     const bool valid = co_await isWebdavValid();
     if (!valid || !self)
         co_return std::nullopt;
-    std::optional<QString> picked = co_await pickWebdavDirectoryInDialog();
+    std::optional<QString> picked = co_await pickWebdavDirectoryInDialog(services);
     if (!self)
         co_return std::nullopt;
     co_return picked;
@@ -164,8 +177,9 @@ QCoro::Task<> ManageMusicFoldersController::addWebdavFolderAsync() {
 
 QCoro::Task<> ManageMusicFoldersController::addWebdavFoldersAsync() {
     QPointer<ManageMusicFoldersController> self(this);
+    Services& services = this->services();
     const std::optional<QString> picked = co_await pickWebdavFolder();
-    const std::shared_ptr<WebDavClient> client = webDavClient();
+    const std::shared_ptr<WebDavClient> client = services.webDavClient();
     if (!picked || !client)
         co_return;
     QStringList candidates = co_await client->listSubDirectories(*picked);
@@ -178,12 +192,13 @@ QCoro::Task<> ManageMusicFoldersController::addWebdavFoldersAsync() {
 
 QCoro::Task<> ManageMusicFoldersController::confirmAction() {
     QPointer<ManageMusicFoldersController> self(this);
+    Services& services = this->services();
     const AppLocalizations& l = getAppLocalizations();
     const QString title = l.confirm();
-    const bool confirmed = co_await confirmInDialog(title);
+    const bool confirmed = co_await confirmInDialog(services, title);
     if (!confirmed || !self)
         co_return;
-    const std::shared_ptr<Library> current = currentLibrary();
+    const std::shared_ptr<Library> current = services.currentLibrary();
     if (isLibraryBusy() || !current) {
         showCenterMessage(l.syncingLibraryTryAgainLater());
         co_return;
@@ -193,7 +208,7 @@ QCoro::Task<> ManageMusicFoldersController::confirmAction() {
     bool changed = co_await current->updateFolders(folders);
     if (recursive != recursiveScanNotifier().value()) {
         recursiveScanNotifier().setValue(recursive);
-        setting().save();
+        services.settings().save();
         changed = true;
     }
     if (self)

@@ -4,6 +4,8 @@
 // all its subfolders) and whether scanning descends into subfolders. In its dialog the
 // edits take effect on Confirm; on the first-launch screen every edit takes effect at once.
 
+#include "views/view_services.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -18,9 +20,10 @@ namespace vestrel {
 // listed without its contents. Runs on any thread.
 QStringList listLocalSubdirectories(const QString& root);
 
-class ManageMusicFoldersController : public QObject {
+class ManageMusicFoldersController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QStringList currentFolderIdList READ currentFolderIdList NOTIFY foldersChanged)
     Q_PROPERTY(int changeCounter READ changeCounter NOTIFY foldersChanged)
     Q_PROPERTY(bool recursiveScan READ recursiveScan WRITE setRecursiveScan NOTIFY recursiveScanChanged)
@@ -28,8 +31,10 @@ class ManageMusicFoldersController : public QObject {
     Q_PROPERTY(bool isLocal READ isLocal CONSTANT)
 
 public:
-    // Starts from the folders of the current library and the current scan setting.
+    // Starts from the folders of the current library (once the services are known: QML
+    // makes it with none, C++ hands them over) and the current scan setting.
     explicit ManageMusicFoldersController(QObject* parent = nullptr);
+    explicit ManageMusicFoldersController(Services& services, QObject* parent = nullptr);
 
     const QStringList& currentFolderIdList() const { return m_folders; }
     int changeCounter() const { return m_changeCounter; }
@@ -73,6 +78,7 @@ signals:
     void closeRequested();
 
 private:
+    void receiveServices() override;
     // Appends the paths not yet in the list; true when `paths` had one that was new.
     void appendNew(const QStringList& paths);
     void changed();

@@ -1,6 +1,5 @@
 #include "views/sources/webdav_dir_picker_controller.h"
 
-#include "settings/client_factories.h"
 #include "sources/web_dav_client.h"
 
 #include <QPointer>
@@ -9,13 +8,20 @@ namespace vestrel {
 
 WebdavDirPickerController::WebdavDirPickerController(QObject* parent) : QObject(parent) {}
 
-void WebdavDirPickerController::componentComplete() { loadDirectories(QStringLiteral("/")); }
+WebdavDirPickerController::WebdavDirPickerController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {}
+
+void WebdavDirPickerController::componentComplete() {
+    ServicesReceiver::componentComplete();
+    loadDirectories(QStringLiteral("/"));
+}
 
 QCoro::Task<> WebdavDirPickerController::loadDirectories(QString path) {
     QPointer<WebdavDirPickerController> self(this);
+    Services& services = this->services();
     m_loading = true;
     emit changed();
-    QStringList directories = co_await listDirectories(path);
+    QStringList directories = co_await listDirectories(services, path);
     if (!self)
         co_return;
     m_loading = false;
@@ -24,8 +30,8 @@ QCoro::Task<> WebdavDirPickerController::loadDirectories(QString path) {
     emit changed();
 }
 
-QCoro::Task<QStringList> WebdavDirPickerController::listDirectories(QString path) {
-    const std::shared_ptr<WebDavClient> client = webDavClient();
+QCoro::Task<QStringList> WebdavDirPickerController::listDirectories(Services& services, QString path) {
+    const std::shared_ptr<WebDavClient> client = services.webDavClient();
     if (!client)
         co_return QStringList();
     // A client that signs in lazily has its session afterwards; the answer does not matter.

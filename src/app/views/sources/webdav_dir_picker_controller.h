@@ -4,16 +4,17 @@
 // "/" is the top of the share and a sub-directory path normally ends in "/" (/Music/,
 // /Music/Live/). Nothing is cached; every visit lists the directory again.
 
+#include "views/view_services.h"
+
 #include <QtQml/qqmlregistration.h>
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QQmlParserStatus>
 #include <QString>
 #include <QStringList>
 
 namespace vestrel {
 
-class WebdavDirPickerController : public QObject, public QQmlParserStatus {
+class WebdavDirPickerController : public QObject, public ServicesReceiver {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
@@ -24,7 +25,9 @@ class WebdavDirPickerController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool canGoBack READ canGoBack NOTIFY changed)
 
 public:
+    // QML makes it with no services; C++ hands them over.
     explicit WebdavDirPickerController(QObject* parent = nullptr);
+    explicit WebdavDirPickerController(Services& services, QObject* parent = nullptr);
 
     const QString& currentPath() const { return m_currentPath; }
     QString currentName() const { return baseNameOf(m_currentPath); }
@@ -35,9 +38,9 @@ public:
     // Shows the sub-directories of `path` once they are listed. A later load may overtake
     // an earlier one: the last to finish decides what is shown.
     QCoro::Task<> loadDirectories(QString path);
-    // The sub-directory paths of `path`, in the server's order; empty when there is no
-    // client or the listing failed.
-    static QCoro::Task<QStringList> listDirectories(QString path);
+    // The sub-directory paths of `path`, in the server's order; empty when the services
+    // have no WebDAV client or the listing failed.
+    static QCoro::Task<QStringList> listDirectories(Services& services, QString path);
 
     // The last segment of `path` with a trailing "/" ignored; "/" for the top.
     Q_INVOKABLE static QString baseNameOf(const QString& path);
@@ -49,7 +52,6 @@ public:
     Q_INVOKABLE void open(const QString& path);
     Q_INVOKABLE void goBack();
 
-    void classBegin() override {}
     // Lists "/" once the view has built the picker.
     void componentComplete() override;
 

@@ -6,7 +6,7 @@
 #include "shell/l10n.h"
 #include "shell/song_options.h"
 #include "views/transport/transport_layer.h"
-#include "views/view_hooks.h"
+#include "views/view_dialogs.h"
 
 #include <QPointer>
 
@@ -122,7 +122,7 @@ QCoro::Task<> PlayQueueController::clearQueue() {
     const QString title = texts().text(T::clear);
     QPointer<PlayQueueController> self(this);
     PlaybackEngine& engine = this->engine();
-    const bool confirmed = co_await confirmInDialog(title);
+    const bool confirmed = co_await confirmInDialog(services(), title);
     if (!confirmed)
         co_return;
     co_await engine.clear();
