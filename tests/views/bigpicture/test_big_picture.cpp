@@ -254,7 +254,7 @@ TEST_F(BigPictureHandOff, LateColourAndFolderRow) {
     layersHooks().computeColor = nullptr;
 
     setLibrary(std::make_shared<Library>());
-    BigCardsModel folders;
+    BigCardsModel folders(test::services());
     const test::ModelTester foldersTester = test::testModel(&folders);
     folders.setKind(QStringLiteral("folders"));
     EXPECT_EQ(folders.rowCount(), 0);
