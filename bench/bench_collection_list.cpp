@@ -54,9 +54,9 @@ void BM_FirstFill(benchmark::State& state) {
     for (auto _ : state) {
         std::unique_ptr<CollectionListController> page;
         if (albums)
-            page = std::make_unique<AlbumsLayerController>();
+            page = std::make_unique<AlbumsLayerController>(benchServices());
         else
-            page = std::make_unique<ArtistsLayerController>();
+            page = std::make_unique<ArtistsLayerController>(benchServices());
         benchmark::DoNotOptimize(page->count());
         state.counters["items"] = page->count();
     }
@@ -66,7 +66,7 @@ BENCHMARK(BM_FirstFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // One keystroke after another: a Latin fragment, a Chinese one, a longer text, then none.
 void BM_Search(benchmark::State& state) {
     classifiedLibrary();
-    AlbumsLayerController page;
+    AlbumsLayerController page(benchServices());
     const QStringList texts{QStringLiteral("lo"), QStringLiteral("love"), QStringLiteral("夜"), QStringLiteral("12"),
                             QString()};
     int i = 0;
@@ -79,7 +79,7 @@ BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
 
 void BM_Randomize(benchmark::State& state) {
     classifiedLibrary();
-    AlbumsLayerController page;
+    AlbumsLayerController page(benchServices());
     albumsRandomizeNotifier().setValue(true);
     for (auto _ : state)
         page.updateCurrentList();

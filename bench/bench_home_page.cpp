@@ -48,7 +48,7 @@ BenchLibrary& benchLibrary() {
 void BM_BuildRows(benchmark::State& state) {
     benchLibrary();
     for (auto _ : state) {
-        HomeController home;
+        HomeController home(benchServices());
         benchmark::DoNotOptimize(home.albumEntries()->rowCount());
     }
     state.counters["albums"] = double(artistAlbumManager().albums.size());
@@ -57,7 +57,7 @@ BENCHMARK(BM_BuildRows)->Unit(benchmark::kMillisecond);
 
 void BM_Search(benchmark::State& state) {
     benchLibrary();
-    HomeController home;
+    HomeController home(benchServices());
     int turn = 0;
     for (auto _ : state) {
         home.setSearchText(++turn % 2 ? QStringLiteral("album 12") : QString());

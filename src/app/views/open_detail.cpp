@@ -10,7 +10,7 @@
 
 namespace vestrel {
 
-QCoro::Task<> openDetailWhenLoaded(QString key, LayerItem item, CoverPicturePtr picture) {
+QCoro::Task<> openDetailWhenLoaded(Services& services, QString key, LayerItem item, CoverPicturePtr picture) {
     // A cover still loading opens its page once it has loaded, so the page has its cover.
     // Taps on it meanwhile open nothing more.
     static QSet<const void*> waiting;
@@ -30,7 +30,7 @@ QCoro::Task<> openDetailWhenLoaded(QString key, LayerItem item, CoverPicturePtr 
         co_await loadPictureSafe(picture);
         waiting.remove(record);
     }
-    co_await layersManager().pushDetail(key, item);
+    co_await services.layers().pushDetail(key, item);
 }
 
 }  // namespace vestrel

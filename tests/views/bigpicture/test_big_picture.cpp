@@ -9,10 +9,12 @@
 #include "fake_stream_client.h"
 #include "gate.h"
 #include "model_tester.h"
+#include "qml_test_view.h"
 #include "temp_app_dir.h"
 #include "test_services.h"
 
 #include "collections/library_loader.h"
+#include "collections/playlist.h"
 #include "core/app_globals.h"
 #include "library/library.h"
 #include "playback/playback_engine.h"
@@ -253,7 +255,7 @@ TEST_F(BigPictureHandOff, LateColourAndFolderRow) {
     layersHooks().computeColor = nullptr;
 
     setLibrary(std::make_shared<Library>());
-    BigCardsModel folders;
+    BigCardsModel folders(test::services());
     const test::ModelTester foldersTester = test::testModel(&folders);
     folders.setKind(QStringLiteral("folders"));
     EXPECT_EQ(folders.rowCount(), 0);
@@ -274,6 +276,26 @@ TEST_F(BigPictureHandOff, LateColourAndFolderRow) {
     EXPECT_EQ(resets.size(), 0);
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.first().at(0).toModelIndex().row(), 0);
+}
+
+// A row QML makes is given its kind before its services may be known: it fills itself once
+// it has both, and follows its collection from then on.
+TEST_F(BigPictureHandOff, RowMadeByQmlFillsFromItsEngine) {
+    playlistManager().reset();
+    test::awaitTask(playlistManager().load(SongMap()));
+    test::awaitTask(playlistManager().createPlaylist(QStringLiteral("Road")));
+    test::QmlTestView view(
+        QByteArrayLiteral("import QtQuick\nimport Vestrel\n"
+                          "Item { property BigCardsModel cards: BigCardsModel { kind: \"playlists\" } }"));
+    ASSERT_TRUE(view.ok());
+    auto* cards = view.root()->property("cards").value<BigCardsModel*>();
+    ASSERT_NE(cards, nullptr);
+    ASSERT_EQ(cards->rowCount(), 2);
+    EXPECT_EQ(cards->data(cards->index(1), BigCardsModel::NameRole).toString(), "Road");
+    test::awaitTask(playlistManager().createPlaylist(QStringLiteral("Night")));
+    ASSERT_EQ(cards->rowCount(), 3);
+    EXPECT_EQ(cards->data(cards->index(2), BigCardsModel::NameRole).toString(), "Night");
+    playlistManager().reset();
 }
 
 // Leaving the form: nothing without the confirmation; with it, after the wait, the

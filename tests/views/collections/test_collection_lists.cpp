@@ -5,6 +5,7 @@
 #include "await_task.h"
 #include "model_tester.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/artist_album_manager.h"
 #include "collections/playlist.h"
@@ -135,9 +136,9 @@ TEST(CollectionFilter, PhoneGridTailCells) {
 }
 
 TEST_F(CollectionLists, ArtistsAndAlbumsFollowSearchIndexAndLanguage) {
-    ArtistsLayerController artists;
+    ArtistsLayerController artists(test::services());
     const test::ModelTester artistsTester = test::testModel(&artists);
-    AlbumsLayerController albums;
+    AlbumsLayerController albums(test::services());
     const test::ModelTester albumsTester = test::testModel(&albums);
     EXPECT_FALSE(artists.isLoading());
     EXPECT_EQ(shown(artists), (QStringList{"Rock Band", "周杰伦"}));
@@ -191,7 +192,7 @@ TEST_F(CollectionLists, PlaylistsShowFavoritesByDisplayNameAndCounts) {
     test::awaitTask(playlistManager().createPlaylist(QStringLiteral("Quiet")));
     test::awaitTask(
         playlistManager().getPlaylistByName(QStringLiteral("Quiet"))->add(SongList{library[1], library[2]}));
-    PlaylistsLayerController playlists;
+    PlaylistsLayerController playlists(test::services());
     const test::ModelTester playlistsTester = test::testModel(&playlists);
     EXPECT_FALSE(playlists.isLoading());
     EXPECT_EQ(shown(playlists), (QStringList{"Favorites", "Rock Classics", "Quiet"}));
@@ -235,7 +236,7 @@ TEST_F(CollectionLists, PlaylistsShowFavoritesByDisplayNameAndCounts) {
 }
 
 TEST_F(CollectionLists, RefillsChangeRowsInPlace) {
-    AlbumsLayerController albums;
+    AlbumsLayerController albums(test::services());
     const test::ModelTester albumsTester = test::testModel(&albums);
     QSignalSpy resets(&albums, &QAbstractItemModel::modelReset);
     QSignalSpy removed(&albums, &QAbstractItemModel::rowsRemoved);
@@ -254,7 +255,7 @@ TEST_F(CollectionLists, RefillsChangeRowsInPlace) {
 }
 
 TEST_F(CollectionLists, TapOpensTheDetailOnceTheCoverHasLoaded) {
-    AlbumsLayerController albums;
+    AlbumsLayerController albums(test::services());
     const test::ModelTester albumsTester = test::testModel(&albums);
     ASSERT_EQ(albums.names.first(), "Album A");
     const CoverPicturePtr cover = albums.pictures.first();
@@ -269,7 +270,7 @@ TEST_F(CollectionLists, TapOpensTheDetailOnceTheCoverHasLoaded) {
     albums.activate(99);  // out of range: nothing
 
     // An empty playlist has no picture and opens at once.
-    PlaylistsLayerController playlists;
+    PlaylistsLayerController playlists(test::services());
     const test::ModelTester playlistsTester = test::testModel(&playlists);
     EXPECT_EQ(playlists.pictures.first(), nullptr);
     playlists.activate(0);
@@ -278,7 +279,7 @@ TEST_F(CollectionLists, TapOpensTheDetailOnceTheCoverHasLoaded) {
 
 TEST_F(CollectionLists, SwitchesArePersisted) {
     test::awaitTask(setting().load());
-    ArtistsLayerController artists;
+    ArtistsLayerController artists(test::services());
     const test::ModelTester artistsTester = test::testModel(&artists);
     artists.largePictureNotifier()->setVariant(true);  // as the switch writes it
     artists.isListViewNotifier()->setVariant(false);

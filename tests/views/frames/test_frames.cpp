@@ -108,7 +108,7 @@ protected:
 }  // namespace
 
 TEST_F(Sidebar, EntriesOrderAndPinnedPlaylists) {
-    SidebarController sidebar;
+    SidebarController sidebar(test::services());
     EXPECT_EQ(keysOf(sidebar.groupEntries()), QStringList({"artists", "albums", "folders", "home", "songs"}));
     EXPECT_EQ(keysOf(sidebar.fixedEntries()), QStringList({"frequently", "recently", "playlists"}));
     const QVariantList playlists = sidebar.playlistEntries();
@@ -129,7 +129,7 @@ TEST_F(Sidebar, EntriesOrderAndPinnedPlaylists) {
 }
 
 TEST_F(Sidebar, ReorderingIsStored) {
-    SidebarController sidebar;
+    SidebarController sidebar(test::services());
     QSignalSpy changed(&sidebar, &SidebarController::playlistsChanged);
     // Dragging C's row above A's: favourites stay first.
     sidebar.movePlaylist(2, 0);
@@ -155,7 +155,7 @@ TEST_F(Sidebar, DrawerDeletionWaitsForTheDrawerToClose) {
     test::services().dialogStandIns().confirm = [](QString) -> QCoro::Task<bool> { co_return true; };
     for (const bool drawer : {true, false}) {
         SCOPED_TRACE(drawer);
-        auto sidebar = std::make_unique<SidebarController>();
+        auto sidebar = std::make_unique<SidebarController>(test::services());
         sidebar->setProperty("waitsBeforeActing", drawer);
         QSignalSpy closing(sidebar.get(), &SidebarController::beforeDeleteRequested);
         const PlaylistPtr doomed = playlistManager().playlists.value(1);

@@ -176,7 +176,7 @@ protected:
         lyricsFontWeightNotifier().setValue(700);
         PlaybackFixture::TearDown();
     }
-    LyricsPageActions actions;
+    LyricsPageActions actions{test::services()};
     SongPtr song;
 };
 

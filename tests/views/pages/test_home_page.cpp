@@ -138,7 +138,7 @@ TEST_F(HomePage, SearchFiltersEveryRow) {
     };
     for (const Case& c : cases) {
         localeNotifier().setValue(QString::fromLatin1(c.locale));
-        HomeController home;
+        HomeController home(test::services());
         const test::ModelTester albumsTester = test::testModel(home.albumEntries());
         const test::ModelTester playlistsTester = test::testModel(home.playlistEntries());
         home.setSearchText(QString::fromUtf8(c.query));
@@ -157,7 +157,7 @@ TEST_F(HomePage, SearchFiltersEveryRow) {
 
     // A page already showing follows a change of language.
     localeNotifier().setValue(QStringLiteral("en"));
-    HomeController home;
+    HomeController home(test::services());
     const test::ModelTester albumsTester = test::testModel(home.albumEntries());
     const test::ModelTester playlistsTester = test::testModel(home.playlistEntries());
     home.setSearchText(QStringLiteral("我喜欢"));
@@ -169,7 +169,7 @@ TEST_F(HomePage, SearchFiltersEveryRow) {
 
 // Typing quickly filters once, a pause after the last key; columns hold three songs each.
 TEST_F(HomePage, SearchWaitsForThePauseAndRebuildsOnce) {
-    HomeController home;
+    HomeController home(test::services());
     const test::ModelTester albumsTester = test::testModel(home.albumEntries());
     const test::ModelTester playlistsTester = test::testModel(home.playlistEntries());
     EXPECT_EQ(home.frequentlyColumns().size(), 3) << "7 songs: 3, 3 and 1";
@@ -195,7 +195,7 @@ TEST_F(HomePage, DoubleClickPlaysTheShownList) {
     PlaybackEngine engine(std::make_unique<test::FakeMediaPlayer>());
     test::services().setEngine(engine);
     PlaybackEngineTestAccess::setPlayMode(engine, 2);
-    HomeController home;
+    HomeController home(test::services());
     const test::ModelTester albumsTester = test::testModel(home.albumEntries());
     const test::ModelTester playlistsTester = test::testModel(home.playlistEntries());
     home.setSearchText(QStringLiteral("i"));
@@ -232,7 +232,7 @@ TEST_F(HomePage, CardOpensItsPageOnHomeOnceTheCoverHasLoaded) {
     layersManager().switchRootLayer(QStringLiteral("home"));
     const LayerPtr root = layersManager().rootLayer(QStringLiteral("home"));
     ASSERT_NE(root, nullptr);
-    HomeController home;
+    HomeController home(test::services());
     const test::ModelTester albumsTester = test::testModel(home.albumEntries());
     const test::ModelTester playlistsTester = test::testModel(home.playlistEntries());
     const CoverPicturePtr cover = home.albums().first()->picture();
@@ -345,7 +345,8 @@ TEST_F(HomePage, RowArrowsFollowThePointerAndTheScroll) {
         << "half a window of 1050 scrolls past the end of six albums";
     EXPECT_EQ(arrows(), std::pair(true, false));
 
-    HomeController* home = HomeController::of(layersManager().rootLayer(QStringLiteral("home")).get());
+    HomeController* home =
+        HomeController::of(test::services(), layersManager().rootLayer(QStringLiteral("home")).get());
     home->setSearchText(QStringLiteral("o"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return home->searchVersion() == 1; }, 2000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !row->property("canGoBack").toBool(); }, 2000)) << "back at the start";

@@ -9,6 +9,7 @@
 #include "qml_test_view.h"
 #include "screenshot_checks.h"
 #include "temp_app_dir.h"
+#include "test_services.h"
 
 #include "collections/artist_album_manager.h"
 #include "collections/playlist.h"
@@ -132,7 +133,8 @@ TEST_P(PageScreenshots, RootPages) {
         }
         // One search over all four rows.
         layersManager().switchRootLayer(QStringLiteral("home"));
-        HomeController* home = HomeController::of(layersManager().rootLayer(QStringLiteral("home")).get());
+        HomeController* home =
+            HomeController::of(test::services(), layersManager().rootLayer(QStringLiteral("home")).get());
         home->setSearchText(QStringLiteral("road"));
         home->applySearch();
         expectPage(form, QStringLiteral("home_search"), {"Road Trip", "Northern Road"});

@@ -696,10 +696,11 @@ TEST_F(SongListsTest, PlaylistDialogsCreateAndAdd) {
     test::CenterMessageRecorder recorder;
     playlistManager().reset();
     test::awaitTask(playlistManager().load(SongMap()));
+    PlaylistDialogs dialogs(test::services());
 
     // While the library is busy: the syncing message and no input dialog.
     isLibraryBusy() = true;
-    auto refused = showCreatePlaylistDialog();
+    auto refused = showCreatePlaylistDialog(test::services());
     ASSERT_TRUE(waitUntil([&] { return refused.isReady(); }));
     EXPECT_EQ(topDialog(), nullptr);
     EXPECT_EQ(recorder.messages.takeLast(), "Syncing library, try again later");
@@ -707,7 +708,7 @@ TEST_F(SongListsTest, PlaylistDialogsCreateAndAdd) {
 
     // A name creates the playlist; an empty answer creates nothing.
     for (const QString& name : {QStringLiteral("  Mix "), QString()}) {
-        auto created = showCreatePlaylistDialog();
+        auto created = showCreatePlaylistDialog(test::services());
         ASSERT_NE(topDialog(), nullptr);
         EXPECT_EQ(topDialog()->properties().value("title").toString(), "Create Playlist");
         topDialog()->close(name);
@@ -719,7 +720,7 @@ TEST_F(SongListsTest, PlaylistDialogsCreateAndAdd) {
     // The favourites are listed first under their shown name; songs go in at the top in order.
     test::awaitTask(playlistManager().createPlaylist(QStringLiteral("Old")));
     test::awaitTask(playlistManager().createPlaylist(QStringLiteral("Last")));
-    const QVariantList entries = PlaylistDialogs::instance().playlistEntries();
+    const QVariantList entries = dialogs.playlistEntries();
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries.value(0).toMap().value("text").toString(), "Favorites");
     EXPECT_EQ(entries.value(1).toMap().value("text").toString(), "Mix");
@@ -734,21 +735,20 @@ TEST_F(SongListsTest, PlaylistDialogsCreateAndAdd) {
     // one comes first after the favourites. The songs still go to the playlist chosen.
     test::awaitTask(playlistManager().deletePlaylist(old));
     playlistManager().playlists.insert(1, std::make_shared<Playlist>(QStringLiteral("Newest")));
-    EXPECT_TRUE(PlaylistDialogs::instance().addTo(entries.value(1).toMap().value("playlist"), songs));
+    EXPECT_TRUE(dialogs.addTo(entries.value(1).toMap().value("playlist"), songs));
     EXPECT_EQ(recorder.messages.takeLast(), "Added to Playlist") << "the add is confirmed";
     ASSERT_TRUE(waitUntil([&] { return mix->isReady; }));
     EXPECT_EQ(mix->songs, (SongList{s[2], s[0], s[1]}));
     // The removed one adds nothing anywhere and says so.
-    EXPECT_FALSE(PlaylistDialogs::instance().addTo(entries.value(2).toMap().value("playlist"), songs));
+    EXPECT_FALSE(dialogs.addTo(entries.value(2).toMap().value("playlist"), songs));
     EXPECT_EQ(recorder.messages.takeLast(), "Playlist not found");
     EXPECT_TRUE(old->songs.isEmpty());
     EXPECT_TRUE(last->songs.isEmpty());
     EXPECT_TRUE(playlistManager().playlists.value(1)->songs.isEmpty());
-    EXPECT_FALSE(PlaylistDialogs::instance().addTo(QVariant(), songs));
+    EXPECT_FALSE(dialogs.addTo(QVariant(), songs));
     // While the playlist saves, an add is refused and nothing claims it went in.
     mix->isReady = false;
-    PlaylistDialogs::instance().addTo(entries.value(1).toMap().value("playlist"),
-                                      {QVariant::fromValue(SongHandle(s[0]))});
+    dialogs.addTo(entries.value(1).toMap().value("playlist"), {QVariant::fromValue(SongHandle(s[0]))});
     EXPECT_EQ(recorder.messages.takeLast(), "Can not modify, it's updating");
     mix->isReady = true;
     playlistManager().reset();

@@ -27,9 +27,25 @@ void shuffleList(QList<T>& list) {
 
 }  // namespace
 
-BigCardsModel::BigCardsModel(QObject* parent) : QAbstractListModel(parent) {
+BigCardsModel::BigCardsModel(QObject* parent) : QAbstractListModel(parent) { followChanges(); }
+
+BigCardsModel::BigCardsModel(Services& services, QObject* parent)
+    : QAbstractListModel(parent), ServicesReceiver(services) {
+    followChanges();
+    receiveServices();
+}
+
+void BigCardsModel::followChanges() {
     connect(&L10n::instance(), &L10n::languageChanged, this, &BigCardsModel::refill);
     connect(&songChangeBus(), &SongChangeBus::songsChanged, this, &BigCardsModel::songsChanged);
+}
+
+void BigCardsModel::receiveServices() {
+    m_servicesReceived = true;
+    if (m_kind.isEmpty())
+        return;
+    listen();
+    refill();
 }
 
 void BigCardsModel::songsChanged(const ChangedSongs& changed, SongChanges what) {
@@ -60,32 +76,38 @@ void BigCardsModel::setKind(const QString& kind) {
     if (kind == m_kind)
         return;
     m_kind = kind;
-    listen();
-    refill();
+    if (m_servicesReceived) {
+        listen();
+        refill();
+    }
     emit kindChanged();
 }
 
 void BigCardsModel::listen() {
+    Services& services = this->services();
     m_listenContext = std::make_unique<QObject>();
     QObject* context = m_listenContext.get();
     const auto refresh = [this] { refill(); };
     if (m_kind == QLatin1String("artists") || m_kind == QLatin1String("albums"))
-        artistAlbumManager().updateNotifier.listen(context, refresh);
+        services.artistsAlbums().updateNotifier.listen(context, refresh);
     else if (m_kind == QLatin1String("frequently"))
-        history().frequentlyNotifier.listen(context, refresh);
+        services.history().frequentlyNotifier.listen(context, refresh);
     else if (m_kind == QLatin1String("recently"))
-        history().recentlyNotifier.listen(context, refresh);
+        services.history().recentlyNotifier.listen(context, refresh);
     else if (m_kind == QLatin1String("playlists"))
-        playlistManager().updateNotifier.listen(context, refresh);
-    else if (m_kind == QLatin1String("folders") && currentLibrary())
-        library().foldersNotifier.listen(context, refresh);
+        services.playlists().updateNotifier.listen(context, refresh);
+    else if (m_kind == QLatin1String("folders") && services.currentLibrary())
+        services.library().foldersNotifier.listen(context, refresh);
     LibraryLoader::stateNotifier().listen(context, refresh);
 }
 
 void BigCardsModel::refill() {
+    if (!m_servicesReceived)
+        return;
+    Services& services = this->services();
     QList<Card> cards;
     if (m_kind == QLatin1String("artists")) {
-        QList<ArtistPtr> artists = artistAlbumManager().artists;
+        QList<ArtistPtr> artists = services.artistsAlbums().artists;
         if (m_followRandomOrder && artistsRandomizeNotifier().value())
             shuffleList(artists);
         for (const ArtistPtr& artist : std::as_const(artists)) {
@@ -96,7 +118,7 @@ void BigCardsModel::refill() {
             cards.append(card);
         }
     } else if (m_kind == QLatin1String("albums")) {
-        QList<AlbumPtr> albums = artistAlbumManager().albums;
+        QList<AlbumPtr> albums = services.artistsAlbums().albums;
         if (m_followRandomOrder && albumsRandomizeNotifier().value())
             shuffleList(albums);
         for (const AlbumPtr& album : std::as_const(albums)) {
@@ -108,8 +130,8 @@ void BigCardsModel::refill() {
             cards.append(card);
         }
     } else if (m_kind == QLatin1String("folders")) {
-        if (currentLibrary()) {
-            for (const FolderPtr& folder : std::as_const(library().folderList)) {
+        if (services.currentLibrary()) {
+            for (const FolderPtr& folder : std::as_const(services.library().folderList)) {
                 Card card;
                 card.name = folder->path;
                 card.picture = firstPictureOf(folder->songs);
@@ -120,7 +142,7 @@ void BigCardsModel::refill() {
         }
     } else if (isSongRow()) {
         const SongList& songs =
-            m_kind == QLatin1String("frequently") ? history().frequentlyList : history().recentlyList;
+            m_kind == QLatin1String("frequently") ? services.history().frequentlyList : services.history().recentlyList;
         for (const SongPtr& song : songs) {
             Card card;
             card.name = getTitle(song);
@@ -130,7 +152,7 @@ void BigCardsModel::refill() {
             cards.append(card);
         }
     } else if (m_kind == QLatin1String("playlists")) {
-        for (const PlaylistPtr& playlist : std::as_const(playlistManager().playlists)) {
+        for (const PlaylistPtr& playlist : std::as_const(services.playlists().playlists)) {
             Card card;
             card.name = playlistTitle(*playlist);
             card.picture = playlist->picture();

@@ -7,6 +7,7 @@
 #include "songs/cover_picture.h"
 #include "songs/song.h"
 #include "songs/song_changes.h"
+#include "views/view_services.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QAbstractListModel>
@@ -17,9 +18,10 @@ namespace vestrel {
 
 // The cards of one home row or collection panel: "artists", "albums", "folders",
 // "frequently", "recently" or "playlists".
-class BigCardsModel : public QAbstractListModel {
+class BigCardsModel : public QAbstractListModel, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
     // The collection panels follow the desktop's random-order settings; the home rows do not.
     Q_PROPERTY(bool followRandomOrder MEMBER m_followRandomOrder NOTIFY kindChanged)
@@ -29,7 +31,9 @@ class BigCardsModel : public QAbstractListModel {
 public:
     enum Role { NameRole = Qt::UserRole + 1, SubtitleRole, PictureRole, HeroTagRole };
 
+    // QML makes it with no services; C++ hands them over.
     explicit BigCardsModel(QObject* parent = nullptr);
+    explicit BigCardsModel(Services& services, QObject* parent = nullptr);
 
     QString kind() const { return m_kind; }
     void setKind(const QString& kind);
@@ -60,12 +64,16 @@ private:
         PlaylistPtr playlist;
         SongPtr song;
     };
+    // The kind takes effect once the services are known (QML sets it before).
+    void receiveServices() override;
+    void followChanges();
     void listen();
     void listenItems();
     // Song cards take the song's new texts; song and folder cards redraw their cover.
     void songsChanged(const ChangedSongs& changed, SongChanges what);
 
     QString m_kind;
+    bool m_servicesReceived = false;
     bool m_followRandomOrder = false;
     QList<Card> m_cards;
     std::unique_ptr<QObject> m_listenContext;

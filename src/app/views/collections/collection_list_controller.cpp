@@ -22,14 +22,25 @@ const QString kPlaylistsKey = QStringLiteral("playlists");
 
 }  // namespace
 
-std::function<void()> openCollectionAction(const QString& rootKey, LayerItem item, CoverPicturePtr picture) {
-    return [rootKey, item = std::move(item), picture = std::move(picture)]() {
-        openDetailWhenLoaded(rootKey, item, picture);
+std::function<void()> openCollectionAction(Services& services, const QString& rootKey, LayerItem item,
+                                           CoverPicturePtr picture) {
+    return [services = &services, rootKey, item = std::move(item), picture = std::move(picture)]() {
+        openDetailWhenLoaded(*services, rootKey, item, picture);
     };
 }
 
 CollectionListController::CollectionListController(QObject* parent) : QAbstractListModel(parent) {
     m_largePicture = &m_privateLargePicture;
+    followLanguage();
+}
+
+CollectionListController::CollectionListController(Services& services, QObject* parent)
+    : QAbstractListModel(parent), ServicesReceiver(services) {
+    m_largePicture = &m_privateLargePicture;
+    followLanguage();
+}
+
+void CollectionListController::followLanguage() {
     connect(&L10n::instance(), &L10n::languageChanged, this, [this] {
         emit textsChanged();
         emit countTextChanged();
@@ -192,9 +203,9 @@ void CollectionListController::refillFromIndex(const QList<Ptr>& entries, const 
         const CoverPicturePtr picture = entry->picture();
         newPictures.append(picture);
         newNames.append(entry->name);
-        newActions.append(openCollectionAction(rootKey, LayerItem(entry), picture));
+        newActions.append(openCollectionAction(services(), rootKey, LayerItem(entry), picture));
     }
-    publish(!artistAlbumManager().isClassified, std::move(newPictures), std::move(newNames), std::nullopt,
+    publish(!services().artistsAlbums().isClassified, std::move(newPictures), std::move(newNames), std::nullopt,
             std::move(newActions));
 }
 
@@ -203,34 +214,56 @@ void CollectionListController::refillFromIndex(const QList<Ptr>& entries, const 
 ArtistsLayerController::ArtistsLayerController(QObject* parent) : CollectionListController(parent) {
     setNotifiers(&artistsRandomizeNotifier(), &artistsIsAscendingNotifier(), artistsUseLargePictureNotifier(),
                  &artistsIsListViewNotifier());
-    initState(artistAlbumManager().updateNotifier);
 }
+
+ArtistsLayerController::ArtistsLayerController(Services& services, QObject* parent)
+    : CollectionListController(services, parent) {
+    setNotifiers(&artistsRandomizeNotifier(), &artistsIsAscendingNotifier(), artistsUseLargePictureNotifier(),
+                 &artistsIsListViewNotifier());
+    receiveServices();
+}
+
+void ArtistsLayerController::receiveServices() { initState(services().artistsAlbums().updateNotifier); }
 
 QString ArtistsLayerController::title() const { return texts().text(T::artists); }
 QString ArtistsLayerController::searchHint() const { return texts().text(T::searchArtists); }
 QString ArtistsLayerController::countText() const { return texts().artistCount(count()); }
 
-void ArtistsLayerController::updateCurrentList() { refillFromIndex(artistAlbumManager().artists, kArtistsKey); }
+void ArtistsLayerController::updateCurrentList() { refillFromIndex(services().artistsAlbums().artists, kArtistsKey); }
 
 // Albums.
 
 AlbumsLayerController::AlbumsLayerController(QObject* parent) : CollectionListController(parent) {
     setNotifiers(&albumsRandomizeNotifier(), &albumsIsAscendingNotifier(), albumsUseLargePictureNotifier(), nullptr);
-    initState(artistAlbumManager().updateNotifier);
 }
+
+AlbumsLayerController::AlbumsLayerController(Services& services, QObject* parent)
+    : CollectionListController(services, parent) {
+    setNotifiers(&albumsRandomizeNotifier(), &albumsIsAscendingNotifier(), albumsUseLargePictureNotifier(), nullptr);
+    receiveServices();
+}
+
+void AlbumsLayerController::receiveServices() { initState(services().artistsAlbums().updateNotifier); }
 
 QString AlbumsLayerController::title() const { return texts().text(T::albums); }
 QString AlbumsLayerController::searchHint() const { return texts().text(T::searchAlbums); }
 QString AlbumsLayerController::countText() const { return texts().albumCount(count()); }
 
-void AlbumsLayerController::updateCurrentList() { refillFromIndex(artistAlbumManager().albums, kAlbumsKey); }
+void AlbumsLayerController::updateCurrentList() { refillFromIndex(services().artistsAlbums().albums, kAlbumsKey); }
 
 // Playlists.
 
 PlaylistsLayerController::PlaylistsLayerController(QObject* parent) : CollectionListController(parent) {
     setNotifiers(nullptr, nullptr, playlistsUseLargePictureNotifier(), &m_isListView);
-    initState(playlistManager().updateNotifier);
 }
+
+PlaylistsLayerController::PlaylistsLayerController(Services& services, QObject* parent)
+    : CollectionListController(services, parent) {
+    setNotifiers(nullptr, nullptr, playlistsUseLargePictureNotifier(), &m_isListView);
+    receiveServices();
+}
+
+void PlaylistsLayerController::receiveServices() { initState(services().playlists().updateNotifier); }
 
 QString PlaylistsLayerController::title() const { return texts().text(T::playlists); }
 QString PlaylistsLayerController::searchHint() const { return texts().text(T::searchPlaylists); }
@@ -244,7 +277,7 @@ void PlaylistsLayerController::updateCurrentList() {
     // Each playlist is found by the name it is shown under: the favourites by theirs in the
     // current language.
     const QList<PlaylistPtr> kept = filterEntries<PlaylistPtr>(
-        playlistManager().playlists, searchText(), false,
+        services().playlists().playlists, searchText(), false,
         [](const PlaylistPtr& playlist) { return playlist->isFavorite ? texts().text(T::favorites) : playlist->name; });
     QList<CoverPicturePtr> newPictures;
     QStringList newNames;
@@ -257,7 +290,7 @@ void PlaylistsLayerController::updateCurrentList() {
         newNames.append(playlist->name);
         newSongCounts.append(static_cast<int>(playlist->songs.size()));
         isFavorite.append(playlist->isFavorite);
-        newActions.append(openCollectionAction(kPlaylistsKey, LayerItem(playlist), picture));
+        newActions.append(openCollectionAction(services(), kPlaylistsKey, LayerItem(playlist), picture));
     }
     m_isFavorite = std::move(isFavorite);
     publish(false, std::move(newPictures), std::move(newNames), std::move(newSongCounts), std::move(newActions));

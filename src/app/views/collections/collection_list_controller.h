@@ -10,6 +10,7 @@
 #include "core/value_notifier.h"
 #include "shell/layer.h"
 #include "songs/cover_picture.h"
+#include "views/view_services.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QAbstractListModel>
@@ -23,10 +24,11 @@
 
 namespace vestrel {
 
-class CollectionListController : public QAbstractListModel {
+class CollectionListController : public QAbstractListModel, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("a page state")
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY updated)
     Q_PROPERTY(int updateCounter READ updateCounter NOTIFY updated)
@@ -109,11 +111,13 @@ signals:
     void switchesChanged();
 
 protected:
+    // QML makes a page state with no services; C++ hands them over.
     explicit CollectionListController(QObject* parent);
+    CollectionListController(Services& services, QObject* parent);
 
-    // Called by the page state's constructor once its observables are set: the first
-    // refill, then a refill on every change of `changeCounter`. The subscriptions end with
-    // the state.
+    // Called by the page state once its observables are set and its services are known: the
+    // first refill, then a refill on every change of `changeCounter`. The subscriptions end
+    // with the state.
     void initState(ValueNotifier& changeCounter);
     // Sets the observables of the view switches (none: the page has no such switch).
     void setNotifiers(Notifier<bool>* randomize, Notifier<bool>* isAscending, Notifier<bool>& largePicture,
@@ -131,6 +135,7 @@ protected:
     virtual QString displayName(int index) const { return names.value(index); }
 
 private:
+    void followLanguage();
     void onSearch();
 
     QString m_searchText;
@@ -152,12 +157,16 @@ class ArtistsLayerController : public vestrel::CollectionListController {
 
 public:
     explicit ArtistsLayerController(QObject* parent = nullptr);
+    explicit ArtistsLayerController(Services& services, QObject* parent = nullptr);
     QString title() const override;
     QString searchHint() const override;
     QString countText() const override;
     QString kindWord() const override { return QStringLiteral("artists"); }
     QString headerIcon() const override { return QStringLiteral("person"); }
     void updateCurrentList() override;
+
+private:
+    void receiveServices() override;
 };
 
 // The albums page: the index's albums; a tap opens the album once its cover is loaded.
@@ -167,12 +176,16 @@ class AlbumsLayerController : public vestrel::CollectionListController {
 
 public:
     explicit AlbumsLayerController(QObject* parent = nullptr);
+    explicit AlbumsLayerController(Services& services, QObject* parent = nullptr);
     QString title() const override;
     QString searchHint() const override;
     QString countText() const override;
     QString kindWord() const override { return QStringLiteral("albums"); }
     QString headerIcon() const override { return QStringLiteral("album"); }
     void updateCurrentList() override;
+
+private:
+    void receiveServices() override;
 };
 
 // The playlists page: favourites first, then the others in stored order, each with its
@@ -183,6 +196,7 @@ class PlaylistsLayerController : public vestrel::CollectionListController {
 
 public:
     explicit PlaylistsLayerController(QObject* parent = nullptr);
+    explicit PlaylistsLayerController(Services& services, QObject* parent = nullptr);
     QString title() const override;
     QString searchHint() const override;
     QString countText() const override;
@@ -194,14 +208,17 @@ protected:
     QString displayName(int index) const override;
 
 private:
+    void receiveServices() override;
+
     // Lives as long as the page; the phone form starts with the list.
     Notifier<bool> m_isListView{true};
     QList<bool> m_isFavorite;
 };
 
-// The action of an item: opens its page on `rootKey`, once the cover of its first song has
-// loaded when it is still loading.
-std::function<void()> openCollectionAction(const QString& rootKey, LayerItem item, CoverPicturePtr picture);
+// The action of an item: opens its page on the root `rootKey` of the layers of `services`,
+// once the cover of its first song has loaded when it is still loading.
+std::function<void()> openCollectionAction(Services& services, const QString& rootKey, LayerItem item,
+                                           CoverPicturePtr picture);
 
 template <typename T>
 QList<T> CollectionListController::filterEntries(const QList<T>& entries, const QString& searchText, bool randomize,

@@ -8,20 +8,28 @@
 namespace vestrel {
 
 FrameBackground::FrameBackground(QObject* parent) : QObject(parent) {
-    connect(&layersManager().backgroundVersionNotifier, &ValueNotifier::changed, this, &FrameBackground::changed);
-    connect(&colorManager(), &ColorManager::backgroundCoverArtColorChanged, this, &FrameBackground::changed);
     connect(&mainPageThemeNotifier(), &ValueNotifier::changed, this, &FrameBackground::changed);
+}
+
+FrameBackground::FrameBackground(Services& services, QObject* parent) : QObject(parent), ServicesReceiver(services) {
+    connect(&mainPageThemeNotifier(), &ValueNotifier::changed, this, &FrameBackground::changed);
+    receiveServices();
+}
+
+void FrameBackground::receiveServices() {
+    connect(&services().layers().backgroundVersionNotifier, &ValueNotifier::changed, this, &FrameBackground::changed);
+    connect(&services().colors(), &ColorManager::backgroundCoverArtColorChanged, this, &FrameBackground::changed);
 }
 
 bool FrameBackground::vivid() const { return mainPageThemeNotifier().value() == ThemeType::vivid; }
 
 QVariant FrameBackground::picture() const {
-    const CoverPicturePtr& picture = colorManager().backgroundPicture();
+    const CoverPicturePtr& picture = services().colors().backgroundPicture();
     return picture ? QVariant::fromValue(CoverPictureHandle(picture)) : QVariant();
 }
 
-bool FrameBackground::hasPicture() const { return colorManager().backgroundPicture() != nullptr; }
+bool FrameBackground::hasPicture() const { return services().colors().backgroundPicture() != nullptr; }
 
-QColor FrameBackground::color() const { return colorManager().backgroundCoverArtColor(); }
+QColor FrameBackground::color() const { return services().colors().backgroundCoverArtColor(); }
 
 }  // namespace vestrel

@@ -3,6 +3,8 @@
 // background and its colour (the veil over the blur), redrawn when the layers manager has
 // recomputed the background.
 
+#include "views/view_services.h"
+
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QColor>
 #include <QObject>
@@ -10,9 +12,10 @@
 
 namespace vestrel {
 
-class FrameBackground : public QObject {
+class FrameBackground : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(bool vivid READ vivid NOTIFY changed)
     // A CoverPictureHandle, or undefined without a background picture.
     Q_PROPERTY(QVariant picture READ picture NOTIFY changed)
@@ -21,7 +24,9 @@ class FrameBackground : public QObject {
     Q_PROPERTY(QColor color READ color NOTIFY changed)
 
 public:
+    // QML makes it with no services; C++ hands them over.
     explicit FrameBackground(QObject* parent = nullptr);
+    explicit FrameBackground(Services& services, QObject* parent = nullptr);
 
     bool vivid() const;
     QVariant picture() const;
@@ -30,6 +35,9 @@ public:
 
 signals:
     void changed();
+
+private:
+    void receiveServices() override;
 };
 
 }  // namespace vestrel

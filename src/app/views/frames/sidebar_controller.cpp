@@ -59,15 +59,26 @@ QString pinnedKey(const PlaylistPtr& playlist) { return QStringLiteral("_") + pl
 
 }  // namespace
 
-void saveSidebarItems() {
-    if (auto library = currentLibrary())
+void saveSidebarItems(const Services& services) {
+    if (auto library = services.currentLibrary())
         library->saveSidebarItem();
 }
 
-SidebarController::SidebarController(QObject* parent) : QObject(parent) {
+SidebarController::SidebarController(QObject* parent) : QObject(parent) { watchGroup(); }
+
+SidebarController::SidebarController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {
+    watchGroup();
+    receiveServices();
+}
+
+void SidebarController::watchGroup() {
     connect(&sidebarItemsNotifier(), &ValueNotifier::changed, this, &SidebarController::groupChanged);
     connect(&sidebarDefaultItemNotifier(), &ValueNotifier::changed, this, &SidebarController::groupChanged);
-    connect(&playlistManager().updateNotifier, &ValueNotifier::changed, this, [this] {
+}
+
+void SidebarController::receiveServices() {
+    connect(&services().playlists().updateNotifier, &ValueNotifier::changed, this, [this] {
         watchPlaylists();
         emit playlistsChanged();
     });
@@ -79,7 +90,7 @@ void SidebarController::watchPlaylists() {
         disconnect(watch);
     m_playlistWatches.clear();
     // A playlist's first song (its cover) changes with its songs.
-    for (const PlaylistPtr& playlist : playlistManager().playlists)
+    for (const PlaylistPtr& playlist : services().playlists().playlists)
         m_playlistWatches.append(
             connect(&playlist->updateNotifier, &ValueNotifier::changed, this, &SidebarController::playlistsChanged));
 }
@@ -120,7 +131,7 @@ QVariantList SidebarController::fixedEntries() const {
 
 QVariantList SidebarController::playlistEntries() const {
     QVariantList entries;
-    const QList<PlaylistPtr>& playlists = playlistManager().playlists;
+    const QList<PlaylistPtr>& playlists = services().playlists().playlists;
     for (int i = 0; i < playlists.size(); ++i) {
         const PlaylistPtr& playlist = playlists[i];
         const CoverPicturePtr picture = playlist->picture();
@@ -139,11 +150,11 @@ QString SidebarController::defaultKey() const { return sidebarDefaultItemNotifie
 
 void SidebarController::select(const QString& key) {
     if (!key.isEmpty())
-        layersManager().switchRootLayer(key);
+        services().layers().switchRootLayer(key);
 }
 
 void SidebarController::movePlaylist(int from, int to) {
-    PlaylistManager& manager = playlistManager();
+    PlaylistManager& manager = services().playlists();
     const int others = int(manager.playlists.size()) - 1;
     if (from == to || from < 0 || to < 0 || from >= others || to >= others)
         return;
@@ -161,14 +172,14 @@ void SidebarController::moveGroupEntry(int from, int to) {
         return;
     keys.move(from, to);
     sidebarItemsNotifier().setValue(keys);
-    saveSidebarItems();
+    saveSidebarItems(services());
 }
 
 void SidebarController::setDefaultKey(const QString& key) {
     if (key.isEmpty())
         return;
     sidebarDefaultItemNotifier().setValue(key);
-    saveSidebarItems();
+    saveSidebarItems(services());
 }
 
 void SidebarController::showGroupMenu() {
@@ -182,7 +193,7 @@ void SidebarController::showGroupMenu() {
 }
 
 void SidebarController::showPlaylistMenu(int index) {
-    if (index < 1 || index >= playlistManager().playlists.size())
+    if (index < 1 || index >= services().playlists().playlists.size())
         return;
     QPointer<SidebarController> self(this);
     QList<MenuItem> items{
@@ -193,12 +204,13 @@ void SidebarController::showPlaylistMenu(int index) {
     NativeMenu::show(std::move(items));
 }
 
-void SidebarController::showCreatePlaylistDialog() { vestrel::showCreatePlaylistDialog(); }
+void SidebarController::showCreatePlaylistDialog() { vestrel::showCreatePlaylistDialog(services()); }
 
 QCoro::Task<bool> SidebarController::deletePlaylist(int index) {
-    if (index < 1 || index >= playlistManager().playlists.size())
+    if (index < 1 || index >= services().playlists().playlists.size())
         co_return false;
-    const PlaylistPtr playlist = playlistManager().playlists[index];
+    Services& services = this->services();
+    const PlaylistPtr playlist = services.playlists().playlists[index];
     const QString title = L10n::instance().table().deleteText() + QLatin1Char(' ') + playlist->name;
     QPointer<SidebarController> self(this);
     const bool confirmed = co_await confirmInDialog(*Services::of(qmlEngine(this)), title);
@@ -210,8 +222,8 @@ QCoro::Task<bool> SidebarController::deletePlaylist(int index) {
     if (waits)
         co_await QCoro::sleepFor(beforeTapDelay);
     // The page goes before the playlist, neither awaited.
-    layersManager().removeLayerIfNeed(playlist);
-    playlistManager().deletePlaylist(playlist);
+    services.layers().removeLayerIfNeed(playlist);
+    services.playlists().deletePlaylist(playlist);
     co_return true;
 }
 

@@ -8,6 +8,7 @@
 // playlist's songs change (a sidebar holds a handful of rows).
 
 #include "core/value_notifier.h"
+#include "views/view_services.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QCoro/QCoroTask>
@@ -23,9 +24,10 @@
 
 namespace vestrel {
 
-class SidebarController : public QObject {
+class SidebarController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     // {key, textKey, icon} per key of the group, in order; a key the sidebar does not know
     // has an empty key and is not drawn.
     Q_PROPERTY(QVariantList groupEntries READ groupEntries NOTIFY groupChanged)
@@ -47,7 +49,9 @@ public:
     // A row's action waits this long after `beforeTap` (the drawer closing). Tests shorten it.
     static inline std::chrono::milliseconds beforeTapDelay{250};
 
+    // QML makes it with no services; C++ hands them over.
     explicit SidebarController(QObject* parent = nullptr);
+    explicit SidebarController(Services& services, QObject* parent = nullptr);
 
     // The text-table key and the icon name of a page key; empty for a key without a row.
     static QString textKeyOf(const QString& key);
@@ -92,12 +96,15 @@ signals:
     void beforeDeleteRequested();
 
 private:
+    void receiveServices() override;
+    void watchGroup();
     void watchPlaylists();
     QList<QMetaObject::Connection> m_playlistWatches;
     bool m_waitsBeforeActing = false;
 };
 
-// Stores the group and the start page in the library's sidebar file (when there is one).
-void saveSidebarItems();
+// Stores the group and the start page in the current library's sidebar file (when there is
+// one).
+void saveSidebarItems(const Services& services);
 
 }  // namespace vestrel

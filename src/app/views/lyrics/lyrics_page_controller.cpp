@@ -191,6 +191,12 @@ LyricsPageActions::LyricsPageActions(QObject* parent) : QObject(parent) {
     lyricsFontWeightNotifier().listen(this, [this] { emit fontChanged(); });
 }
 
+LyricsPageActions::LyricsPageActions(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {
+    lyricsFontSizeOffsetNotifier().listen(this, [this] { emit fontChanged(); });
+    lyricsFontWeightNotifier().listen(this, [this] { emit fontChanged(); });
+}
+
 void LyricsPageActions::setEngine(PlaybackEngine* engine) {
     if (m_engine == engine)
         return;
@@ -258,7 +264,7 @@ void LyricsPageActions::changeLyricsOffset(int direction) {
 
 QCoro::Task<> LyricsPageActions::storeOffset(SongPtr song) {
     QPointer<LyricsPageActions> self(this);
-    if (const std::shared_ptr<Library> owner = currentLibrary()) {
+    if (const std::shared_ptr<Library> owner = services().currentLibrary()) {
         try {
             co_await owner->updateLyricsTimeOffset(song);
         } catch (const std::exception& e) {
@@ -289,14 +295,14 @@ void LyricsPageActions::openAdjustSheet() {
 
 void LyricsPageActions::addToPlaylist() {
     const SongPtr song = currentSong();
-    if (song && songScreenHooks().showAddPlaylistDialog)
-        songScreenHooks().showAddPlaylistDialog(SongList{song});
+    if (song && services().songScreens().showAddPlaylistDialog)
+        services().songScreens().showAddPlaylistDialog(SongList{song});
 }
 
 void LyricsPageActions::showSongInfo() {
     const SongPtr song = currentSong();
-    if (song && songScreenHooks().showSongInfo)
-        songScreenHooks().showSongInfo(song);
+    if (song && services().songScreens().showSongInfo)
+        services().songScreens().showSongInfo(song);
 }
 
 }  // namespace vestrel

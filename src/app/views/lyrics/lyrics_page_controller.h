@@ -6,6 +6,7 @@
 
 #include "playback/playback_engine.h"
 #include "playback/song_handle.h"
+#include "views/view_services.h"
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
@@ -145,9 +146,10 @@ private:
 
 // ----- What both pages do -----
 
-class LyricsPageActions : public QObject {
+class LyricsPageActions : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(vestrel::PlaybackEngine* engine READ engine WRITE setEngine NOTIFY engineChanged)
     Q_PROPERTY(bool hasSong READ hasSong NOTIFY songChanged)
     Q_PROPERTY(vestrel::SongHandle song READ song NOTIFY songChanged)
@@ -164,7 +166,9 @@ public:
     static const QUrl kAdjustSheet;
     static constexpr int kOffsetStepMs = 100;
 
+    // QML makes it with no services; C++ hands them over.
     explicit LyricsPageActions(QObject* parent = nullptr);
+    explicit LyricsPageActions(Services& services, QObject* parent = nullptr);
 
     PlaybackEngine* engine() const { return m_engine; }
     void setEngine(PlaybackEngine* engine);

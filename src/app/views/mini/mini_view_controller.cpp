@@ -60,7 +60,14 @@ MiniViewController::PanelChange MiniViewController::pressPanelButton(bool lyrics
     return {true, own, QSizeF(window.width(), std::min(window.height() + kPanelOpenStep, kMaxHeight))};
 }
 
-MiniViewController::MiniViewController(QObject* parent) : QObject(parent) {
+MiniViewController::MiniViewController(QObject* parent) : QObject(parent) { followLayout(); }
+
+MiniViewController::MiniViewController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {
+    followLayout();
+}
+
+void MiniViewController::followLayout() {
     connect(&miniModeDisplayOverlayNotifier(), &ValueNotifier::changed, this, &MiniViewController::overlayShownChanged);
     connect(&miniViewDisplayLyricsNotifier(), &ValueNotifier::changed, this, &MiniViewController::layoutChanged);
 }
@@ -142,7 +149,7 @@ void MiniViewController::pressDesktopLyricsButton() { showCenterMessage(kDesktop
 void MiniViewController::backToNormalMode() { vestrel::backToNormalMode(); }
 
 void MiniViewController::firstFrameDrawn() {
-    colorManager().updateMiniViewColors();
+    services().colors().updateMiniViewColors();
     updateHoverFocusColor();
 }
 

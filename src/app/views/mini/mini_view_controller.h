@@ -8,6 +8,7 @@
 // window listener stores them in "window_config.json" and snaps the window to them.
 
 #include "core/value_notifier.h"
+#include "views/view_services.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
@@ -19,9 +20,10 @@
 
 namespace vestrel {
 
-class MiniViewController : public QObject {
+class MiniViewController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(double mainHeight READ mainHeight NOTIFY layoutChanged)
     Q_PROPERTY(bool displayBottom READ displayBottom NOTIFY layoutChanged)
     Q_PROPERTY(bool displayLyrics READ displayLyrics NOTIFY layoutChanged)
@@ -66,7 +68,9 @@ public:
     // Starts a system move of the window; the main window's by default. Tests replace it.
     static inline std::function<bool()> startWindowMove;
 
+    // QML makes it with no services; C++ hands them over.
     explicit MiniViewController(QObject* parent = nullptr);
+    explicit MiniViewController(Services& services, QObject* parent = nullptr);
     ~MiniViewController() override;
 
     double mainHeight() const;
@@ -101,6 +105,7 @@ signals:
     void draggingChanged();
 
 private:
+    void followLayout();
     void pressPanelButton(bool lyricsButton, double width, double height);
     void setDragging(bool dragging);
 

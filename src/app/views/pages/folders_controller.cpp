@@ -7,14 +7,22 @@
 
 namespace vestrel {
 
-FoldersController::FoldersController(QObject* parent) : QObject(parent) {
-    connect(&library().foldersNotifier, &ValueNotifier::changed, this, &FoldersController::rebuild);
-    connect(&library(), &Library::foldersRead, this, &FoldersController::rebuild);
+FoldersController::FoldersController(QObject* parent) : QObject(parent) {}
+
+FoldersController::FoldersController(Services& services, QObject* parent)
+    : QObject(parent), ServicesReceiver(services) {
+    receiveServices();
+}
+
+void FoldersController::receiveServices() {
+    Library& library = services().library();
+    connect(&library.foldersNotifier, &ValueNotifier::changed, this, &FoldersController::rebuild);
+    connect(&library, &Library::foldersRead, this, &FoldersController::rebuild);
     rebuild();
 }
 
 bool FoldersController::noFolders() const {
-    return m_entries.isEmpty() && library().m_foldersState == Library::FoldersState::read;
+    return m_entries.isEmpty() && services().library().m_foldersState == Library::FoldersState::read;
 }
 
 void FoldersController::rebuild() {
@@ -22,7 +30,7 @@ void FoldersController::rebuild() {
         disconnect(watch);
     m_folderWatches.clear();
     m_entries.clear();
-    for (const FolderPtr& folder : library().folderList) {
+    for (const FolderPtr& folder : services().library().folderList) {
         // A sync or a reorder changes the first song, and with it the cover.
         m_folderWatches.append(
             connect(&folder->updateNotifier, &ValueNotifier::changed, this, &FoldersController::rebuild));
@@ -37,12 +45,12 @@ void FoldersController::rebuild() {
 }
 
 void FoldersController::openFolder(int index) {
-    const QList<FolderPtr>& folders = library().folderList;
+    const QList<FolderPtr>& folders = services().library().folderList;
     if (index < 0 || index >= folders.size())
         return;
     const FolderPtr& folder = folders.at(index);
     const CoverPicturePtr picture = folder->songs.isEmpty() ? nullptr : folder->songs.first()->picture;
-    openDetailWhenLoaded(QStringLiteral("folders"), std::shared_ptr<const Folder>(folder), picture);
+    openDetailWhenLoaded(services(), QStringLiteral("folders"), std::shared_ptr<const Folder>(folder), picture);
 }
 
 }  // namespace vestrel

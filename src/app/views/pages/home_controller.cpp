@@ -55,14 +55,14 @@ bool matches(const QString& name, const QString& query) { return query.isEmpty()
 
 // Opens the shown album or playlist at `index` on the home root.
 template <typename Record>
-QCoro::Task<> openOnHome(QList<std::shared_ptr<Record>> shown, int index) {
+QCoro::Task<> openOnHome(Services& services, QList<std::shared_ptr<Record>> shown, int index) {
     if (index < 0 || index >= shown.size())
         co_return;
     const std::shared_ptr<Record> record = shown.at(index);
     LayerItem item = record;
     CoverPicturePtr picture = record->picture();
     QString key = kHome;
-    co_await openDetailWhenLoaded(key, item, picture);
+    co_await openDetailWhenLoaded(services, key, item, picture);
 }
 
 }  // namespace
@@ -95,17 +95,22 @@ QHash<int, QByteArray> HomeCoverEntries::roleNames() const {
     return {{nameRole, "name"}, {pictureRole, "picture"}, {flightTagRole, "flightTag"}};
 }
 
-HomeController::HomeController(QObject* parent) : QObject(parent) {
+HomeController::HomeController(Services& services, QObject* parent) : QObject(parent), ServicesReceiver(services) {
+    receiveServices();
+}
+
+void HomeController::receiveServices() {
     m_searchTimer.setSingleShot(true);
     connect(&m_searchTimer, &QTimer::timeout, this, &HomeController::applySearch);
-    connect(&artistAlbumManager().updateNotifier, &ValueNotifier::changed, this, &HomeController::rebuildAlbums);
-    connect(&playlistManager().updateNotifier, &ValueNotifier::changed, this, [this] {
+    connect(&services().artistsAlbums().updateNotifier, &ValueNotifier::changed, this, &HomeController::rebuildAlbums);
+    connect(&services().playlists().updateNotifier, &ValueNotifier::changed, this, [this] {
         watchPlaylists();
         rebuildPlaylists();
     });
-    connect(&history().frequentlyNotifier, &ValueNotifier::changed, this,
+    connect(&services().history().frequentlyNotifier, &ValueNotifier::changed, this,
             [this] { rebuildSongs(SongRow::frequently); });
-    connect(&history().recentlyNotifier, &ValueNotifier::changed, this, [this] { rebuildSongs(SongRow::recently); });
+    connect(&services().history().recentlyNotifier, &ValueNotifier::changed, this,
+            [this] { rebuildSongs(SongRow::recently); });
     // A song row shown here follows an edit of its song; other edits cost nothing.
     connect(&songChangeBus(), &SongChangeBus::songsChanged, this,
             [this](const ChangedSongs& changed, SongChanges what) {
@@ -129,14 +134,20 @@ HomeController::HomeController(QObject* parent) : QObject(parent) {
     rebuildSongs(SongRow::recently);
 }
 
-HomeController* HomeController::of(Layer* layer) {
+HomeController* HomeController::of(Services& services, Layer* layer) {
     if (!layer)
         return nullptr;
     if (auto* found = layer->findChild<HomeController*>(QString(), Qt::FindDirectChildrenOnly))
         return found;
-    auto* controller = new HomeController(layer);
+    auto* controller = new HomeController(services, layer);
     QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
     return controller;
+}
+
+HomePages* HomePages::create(QQmlEngine* engine, QJSEngine*) {
+    Services* services = Services::of(engine);
+    Q_ASSERT(services);
+    return new HomePages(*services);
 }
 
 double HomeController::extraSize(double width, double height) {
@@ -171,7 +182,7 @@ QString HomeController::displayName(const Playlist& playlist) {
 void HomeController::rebuildAlbums() {
     m_albums.clear();
     QList<HomeCoverEntries::Entry> entries;
-    for (const AlbumPtr& album : artistAlbumManager().albums) {
+    for (const AlbumPtr& album : services().artistsAlbums().albums) {
         if (!matches(album->name, m_appliedText))
             continue;
         m_albums.append(album);
@@ -186,7 +197,7 @@ void HomeController::watchPlaylists() {
         disconnect(watch);
     m_playlistWatches.clear();
     // A playlist's cover is its first song's.
-    for (const PlaylistPtr& playlist : playlistManager().playlists)
+    for (const PlaylistPtr& playlist : services().playlists().playlists)
         m_playlistWatches.append(
             connect(&playlist->updateNotifier, &ValueNotifier::changed, this, &HomeController::rebuildPlaylists));
 }
@@ -194,7 +205,7 @@ void HomeController::watchPlaylists() {
 void HomeController::rebuildPlaylists() {
     m_playlists.clear();
     QList<HomeCoverEntries::Entry> entries;
-    for (const PlaylistPtr& playlist : playlistManager().playlists) {
+    for (const PlaylistPtr& playlist : services().playlists().playlists) {
         const QString name = displayName(*playlist);
         if (!matches(name, m_appliedText))
             continue;
@@ -207,25 +218,25 @@ void HomeController::rebuildPlaylists() {
 
 void HomeController::rebuildSongs(SongRow row) {
     if (row == SongRow::frequently) {
-        m_frequently = filterSongList(history().frequentlyList, m_appliedText);
+        m_frequently = filterSongList(services().history().frequentlyList, m_appliedText);
         m_frequentlyColumns = columnsOf(m_frequently);
         emit frequentlyChanged();
     } else {
-        m_recently = filterSongList(history().recentlyList, m_appliedText);
+        m_recently = filterSongList(services().history().recentlyList, m_appliedText);
         m_recentlyColumns = columnsOf(m_recently);
         emit recentlyChanged();
     }
 }
 
-QCoro::Task<> HomeController::openAlbum(int index) { return openOnHome(m_albums, index); }
+QCoro::Task<> HomeController::openAlbum(int index) { return openOnHome(services(), m_albums, index); }
 
-QCoro::Task<> HomeController::openPlaylist(int index) { return openOnHome(m_playlists, index); }
+QCoro::Task<> HomeController::openPlaylist(int index) { return openOnHome(services(), m_playlists, index); }
 
 void HomeController::playSong(SongRow row, int index) {
     const SongList& list = songs(row);
     if (index < 0 || index >= list.size())
         return;
-    OptionMenus::instance().services()->engine().setPlayQueue(list, 0, index);
+    services().engine().setPlayQueue(list, 0, index);
 }
 
 void HomeController::showSongOptions(QObject* context, int row, int index, bool useDialog) {

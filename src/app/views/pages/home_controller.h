@@ -13,6 +13,7 @@
 #include "shell/layer.h"
 #include "songs/song.h"
 #include "views/open_detail.h"
+#include "views/view_services.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QAbstractListModel>
@@ -22,6 +23,9 @@
 #include <QVariantList>
 
 #include <chrono>
+
+class QQmlEngine;
+class QJSEngine;
 
 namespace vestrel {
 
@@ -53,10 +57,11 @@ private:
     QList<Entry> m_entries;
 };
 
-class HomeController : public QObject {
+class HomeController : public QObject, public ServicesReceiver {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("one per home layer: HomePages.controllerOf(layer)")
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     // Raised when a search takes effect: the rows jump back to their start.
     Q_PROPERTY(int searchVersion READ searchVersion NOTIFY searchVersionChanged)
@@ -75,10 +80,10 @@ public:
     // The two song rows (0 and 1 in QML).
     enum class SongRow { frequently, recently };
 
-    explicit HomeController(QObject* parent = nullptr);
+    explicit HomeController(Services& services, QObject* parent = nullptr);
 
-    // The controller of the home layer `layer`, made the first time.
-    static HomeController* of(Layer* layer);
+    // The controller of the home layer `layer`, made the first time over `services`.
+    static HomeController* of(Services& services, Layer* layer);
 
     // What the cover rows grow by in a window of that size: a fifth of what the shorter
     // side has beyond 750, never less than 0.
@@ -129,6 +134,7 @@ signals:
     void recentlyChanged();
 
 private:
+    void receiveServices() override;
     void rebuildAlbums();
     void rebuildPlaylists();
     void rebuildSongs(SongRow row);
@@ -149,18 +155,26 @@ private:
     QList<QMetaObject::Connection> m_playlistWatches;
 };
 
-// The QML singleton `HomePages`: hands each home layer its controller.
+// The QML singleton `HomePages`: hands each home layer its controller, over the services of
+// the engine that made the singleton.
 class HomePages : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    using QObject::QObject;
-    Q_INVOKABLE vestrel::HomeController* controllerOf(vestrel::Layer* layer) const { return HomeController::of(layer); }
+    explicit HomePages(Services& services, QObject* parent = nullptr) : QObject(parent), m_services(services) {}
+    static HomePages* create(QQmlEngine* engine, QJSEngine* scriptEngine);
+
+    Q_INVOKABLE vestrel::HomeController* controllerOf(vestrel::Layer* layer) const {
+        return HomeController::of(m_services, layer);
+    }
     Q_INVOKABLE static double extraSize(double width, double height) {
         return HomeController::extraSize(width, height);
     }
+
+private:
+    Services& m_services;
 };
 
 }  // namespace vestrel

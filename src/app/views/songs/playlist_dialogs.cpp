@@ -6,7 +6,6 @@
 #include "playback/song_handle.h"
 #include "shell/dialogs.h"
 #include "shell/l10n.h"
-#include "shell/qml_singleton.h"
 #include "songs/cover_picture_handle.h"
 
 #include <algorithm>
@@ -28,7 +27,7 @@ QCoro::Task<> showAddPlaylistDialog(SongList songs) {
     co_await showAnimationDialog(content, properties);
 }
 
-QCoro::Task<bool> showCreatePlaylistDialog() {
+QCoro::Task<bool> showCreatePlaylistDialog(Services& services) {
     if (isLibraryBusy()) {
         showCenterMessage(texts().syncingLibraryTryAgainLater());
         co_return false;
@@ -38,20 +37,19 @@ QCoro::Task<bool> showCreatePlaylistDialog() {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         co_return false;
-    co_await playlistManager().createPlaylist(trimmed);
+    co_await services.playlists().createPlaylist(trimmed);
     co_return true;
 }
 
-PlaylistDialogs& PlaylistDialogs::instance() {
-    static PlaylistDialogs dialogs;
-    return dialogs;
+PlaylistDialogs* PlaylistDialogs::create(QQmlEngine* engine, QJSEngine*) {
+    Services* services = Services::of(engine);
+    Q_ASSERT(services);
+    return new PlaylistDialogs(*services);
 }
-
-PlaylistDialogs* PlaylistDialogs::create(QQmlEngine*, QJSEngine*) { return shareWithQml(instance()); }
 
 QVariantList PlaylistDialogs::playlistEntries() const {
     QVariantList entries;
-    const auto& playlists = playlistManager().playlists;
+    const auto& playlists = m_services.playlists().playlists;
     for (qsizetype i = 0; i < playlists.size(); ++i) {
         const PlaylistPtr& playlist = playlists.at(i);
         entries.append(QVariantMap{
@@ -66,7 +64,7 @@ QVariantList PlaylistDialogs::playlistEntries() const {
 bool PlaylistDialogs::addTo(const QVariant& playlist, const QVariantList& songs) const {
     // The playlist the user chose, whatever happened to the list of playlists meanwhile.
     const PlaylistPtr chosen = playlist.value<std::weak_ptr<Playlist>>().lock();
-    if (!chosen || !playlistManager().playlists.contains(chosen)) {
+    if (!chosen || !m_services.playlists().playlists.contains(chosen)) {
         showCenterMessage(kPlaylistGoneMessage);
         return false;
     }
@@ -85,10 +83,10 @@ bool PlaylistDialogs::addTo(const QVariant& playlist, const QVariantList& songs)
 }
 
 QCoro::QmlTask PlaylistDialogs::createPlaylist() const {
-    return []() -> QCoro::Task<QVariant> {
-        const bool tried = co_await showCreatePlaylistDialog();
+    return [](Services& services) -> QCoro::Task<QVariant> {
+        const bool tried = co_await showCreatePlaylistDialog(services);
         co_return QVariant(tried);
-    }();
+    }(m_services);
 }
 
 double PlaylistDialogs::panelWidth(double windowWidth, double windowHeight) {

@@ -2,6 +2,7 @@
 // The two playlist dialogs: add songs to a playlist (or create one first), and create an
 // empty playlist by name.
 
+#include "core/services.h"
 #include "songs/song.h"
 
 #include <QtQmlIntegration/qqmlintegration.h>
@@ -19,21 +20,22 @@ namespace vestrel {
 // Shows the add-to-playlist dialog for `songs` (in the order they are to be added);
 // completes when it has closed.
 QCoro::Task<> showAddPlaylistDialog(SongList songs);
-// Asks for a name and creates the playlist: true when a name was given and creation was
-// tried (also when the manager refused the name), false while the library is busy or
-// without a name.
-QCoro::Task<bool> showCreatePlaylistDialog();
+// Asks for a name and creates the playlist among those of `services`: true when a name was
+// given and creation was tried (also when the manager refused the name), false while the
+// library is busy or without a name.
+QCoro::Task<bool> showCreatePlaylistDialog(Services& services);
 
 inline const QUrl kAddPlaylistContent{QStringLiteral("qrc:/qt/qml/Vestrel/qml/songs/AddToPlaylistPanel.qml")};
 
-// What the add-to-playlist panel draws and does, as the QML singleton `PlaylistDialogs`.
+// What the add-to-playlist panel draws and does, as the QML singleton `PlaylistDialogs`
+// (one per QML engine, over the engine's services).
 class PlaylistDialogs : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
 public:
-    static PlaylistDialogs& instance();
+    explicit PlaylistDialogs(Services& services, QObject* parent = nullptr) : QObject(parent), m_services(services) {}
     static PlaylistDialogs* create(QQmlEngine* engine, QJSEngine* scriptEngine);
 
     static inline const QString kPlaylistGoneMessage = QStringLiteral("Playlist not found");
@@ -52,7 +54,7 @@ public:
     Q_INVOKABLE static double panelHeight(double windowHeight);
 
 private:
-    PlaylistDialogs() = default;
+    Services& m_services;
 };
 
 }  // namespace vestrel

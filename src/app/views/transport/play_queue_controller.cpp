@@ -196,9 +196,11 @@ SongList PlayQueueController::selectedSongsLastFirst() const {
 QList<PlayQueueMenuEntry> PlayQueueController::contextMenuEntries() {
     const SongList songs = selectedSongsLastFirst();
     QPointer<PlayQueueController> self(this);
+    // The menu may outlive the controller; the services stay.
+    Services* const services = &this->services();
     QList<PlayQueueMenuEntry> entries;
-    entries.append(menuEntry(T::addToPlaylist, icons::playlistAddRounded(), [songs] {
-        if (const auto& show = songScreenHooks().showAddPlaylistDialog)
+    entries.append(menuEntry(T::addToPlaylist, icons::playlistAddRounded(), [services, songs] {
+        if (const auto& show = services->songScreens().showAddPlaylistDialog)
             show(songs);
     }));
     entries.append(menuEntry(T::playNext, icons::navigateNextRounded(), [self, songs] {
@@ -206,8 +208,8 @@ QList<PlayQueueMenuEntry> PlayQueueController::contextMenuEntries() {
             self->playNextSongs(songs);
     }));
     if (songs.size() == 1) {
-        entries.append(menuEntry(T::songInfo, icons::infoOutlineRounded(), [song = songs.first()] {
-            if (const auto& show = songScreenHooks().showSongInfo)
+        entries.append(menuEntry(T::songInfo, icons::infoOutlineRounded(), [services, song = songs.first()] {
+            if (const auto& show = services->songScreens().showSongInfo)
                 show(song);
         }));
     }
