@@ -134,9 +134,11 @@ protected:
     test::CenterMessageRecorder recorder;
     // The screens' engine, over a fake player, with a song queued: a cleared queue is empty.
     void queueASong() {
-        SongTags tags;
-        tags.title = QStringLiteral("Queued");
-        engine.appendSongs({std::make_shared<Song>(tags, path("music/queued.mp3"))});
+        if (engine.playQueue().isEmpty()) {
+            SongTags tags;
+            tags.title = QStringLiteral("Queued");
+            engine.appendSongs({std::make_shared<Song>(tags, path("music/queued.mp3"))});
+        }
         ASSERT_EQ(engine.playQueue().size(), 1);
     }
     bool queueCleared() const { return engine.playQueue().isEmpty(); }
