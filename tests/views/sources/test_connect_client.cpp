@@ -32,6 +32,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 using namespace vestrel;
@@ -134,9 +136,11 @@ protected:
     test::CenterMessageRecorder recorder;
     // The screens' engine, over a fake player, with a song queued: a cleared queue is empty.
     void queueASong() {
-        SongTags tags;
-        tags.title = QStringLiteral("Queued");
-        engine.appendSongs({std::make_shared<Song>(tags, path("music/queued.mp3"))});
+        if (engine.playQueue().isEmpty()) {
+            SongTags tags;
+            tags.title = QStringLiteral("Queued");
+            engine.appendSongs({std::make_shared<Song>(tags, path("music/queued.mp3"))});
+        }
         ASSERT_EQ(engine.playQueue().size(), 1);
     }
     bool queueCleared() const { return engine.playQueue().isEmpty(); }
@@ -246,6 +250,39 @@ TEST_F(ConnectClientForm, FieldsStartFromTheCurrentConnectionAndAreEmptiedWhenTh
     EXPECT_EQ(form.url(), "");
     EXPECT_EQ(form.username(), "");
     EXPECT_EQ(form.password(), "");
+}
+
+// A form QML makes fills its fields from the services of its QML engine, whose WebDAV
+// client is not the process's here, also when QML sets the kind as it builds the form.
+TEST_F(ConnectClientForm, AFormQmlMakesFillsItsFieldsFromItsEnginesServices) {
+    arrange(SourceType::local);
+    std::shared_ptr<WebDavClient> ownClient =
+        std::make_shared<WebDavClient>("http://127.0.0.1:9/own", "own-user", "own-password");
+    Services::Parts parts = processServiceParts();
+    parts.webDavClient = [&ownClient]() -> std::shared_ptr<WebDavClient>& { return ownClient; };
+    Services own(parts);
+    QQmlEngine engine;
+    own.attachTo(engine);
+    struct Case {
+        const char* properties;
+        const char* url;
+        const char* username;
+    };
+    const Case cases[] = {
+        {"", "http://127.0.0.1:9/own", "own-user"},
+        {R"(source: "webdav")", "http://127.0.0.1:9/own", "own-user"},
+        {R"(source: "emby")", "http://127.0.0.1:9/emby", "old"},
+        {R"(source: "navidrome"; firstLaunch: true)", "http://127.0.0.1:9/navidrome", "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.properties);
+        QQmlComponent component(&engine);
+        component.setData("import Vestrel\nConnectClientController { " + QByteArray(c.properties) + " }", QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        ASSERT_TRUE(object) << component.errorString().toStdString();
+        EXPECT_EQ(object->property("url").toString(), QString::fromLatin1(c.url));
+        EXPECT_EQ(object->property("username").toString(), QString::fromLatin1(c.username));
+    }
 }
 
 TEST_F(ConnectClientForm, DeleteForgetsTheConnectionAndSyncsOnlyTheActiveSource) {

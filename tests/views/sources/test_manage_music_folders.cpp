@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -209,6 +211,25 @@ TEST_F(MusicFolders, OnTheFirstScreenEveryChangeTakesEffectAtOnce) {
     EXPECT_TRUE(recursiveScanNotifier().value());
     const QJsonObject saved = QJsonDocument::fromJson(test::readAll(path("setting.json"))).object();
     EXPECT_EQ(saved["recursiveScan"], true);
+}
+
+// A manager QML makes on the first screen starts from the library's folders (no edit
+// yet), then applies each edit at once.
+TEST_F(MusicFolders, AManagerQmlMakesStartsFromTheLibrarysFolders) {
+    const QString kept = mkdir("kept");
+    const QString other = mkdir("other");
+    test::awaitTask(library().updateFolders({kept, other}));
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import Vestrel\nManageMusicFoldersController { firstLaunch: true }", QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    auto* form = qobject_cast<ManageMusicFoldersController*>(object.get());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->currentFolderIdList(), QStringList({kept, other}));
+    EXPECT_EQ(form->changeCounter(), 0);
+    form->removeAt(0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return libraryFolders() == QStringList({other}); }, 5000));
 }
 
 }  // namespace
