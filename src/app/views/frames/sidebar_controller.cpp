@@ -213,7 +213,7 @@ QCoro::Task<bool> SidebarController::deletePlaylist(int index) {
     const PlaylistPtr playlist = services.playlists().playlists[index];
     const QString title = L10n::instance().table().deleteText() + QLatin1Char(' ') + playlist->name;
     QPointer<SidebarController> self(this);
-    const bool confirmed = co_await confirmInDialog(*Services::of(qmlEngine(this)), title);
+    const bool confirmed = co_await confirmInDialog(services, title);
     if (!confirmed || !self)
         co_return false;
     const bool waits = self->m_waitsBeforeActing;
