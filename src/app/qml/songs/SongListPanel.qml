@@ -19,8 +19,8 @@ Item {
     readonly property bool sortable: controller ? controller.isSortable : false
     readonly property bool hideOthers: controller ? controller.hideOthers : false
 
-    // The list's top is the header's (its origin), above the first row; offsets count from it.
     function openSortDialog() { Dialogs.showAnimationDialog(sortDialog, { "controller": panel.controller }) }
+    // The list's top is the header's (its origin), above the first row; offsets count from it.
     function scrollToTop() { scrollAnimation.to = list.originY; scrollAnimation.restart() }
     function locate() {
         const target = controller.locateOffset(Window.height)
