@@ -16,6 +16,12 @@ FocusScope {
     function focusFirst() {
         grid.forceActiveFocus()
     }
+    // A card took the focus: it glides to the middle of the grid.
+    function cardFocused(card: Item, index: int) {
+        grid.currentIndex = index
+        scroller.centre(card)
+    }
+    function cardActivated(card: Item, index: int) { cards.activate(index, card) }
 
     BigCardsModel {
         id: cards
@@ -64,22 +70,27 @@ FocusScope {
 
         // A focus scope, so that the focus it gets as the current cell passes to its card.
         delegate: FocusScope {
-            width: grid.cellWidth
-            height: grid.cellHeight
+            id: cell
+            required property int index
+            required property var picture
+            required property string name
+            required property string heroTag
+            // The panel around the grid (its direct child).
+            readonly property BigCollectionPanel owner: GridView.view.parent as BigCollectionPanel
+            width: (GridView.view as GridView).cellWidth
+            height: (GridView.view as GridView).cellHeight
             focus: GridView.isCurrentItem
             BigCard {
-                objectName: "bigCard_" + panel.kind + "_" + index
+                id: cellCard
+                objectName: "bigCard_" + cell.owner.kind + "_" + cell.index
                 focus: true
-                coverSize: grid.cardWidth
+                coverSize: cell.width - 20
                 captionHeight: 30
-                picture: model.picture
-                name: model.name
-                heroTag: model.heroTag
-                onFocusGained: {
-                    grid.currentIndex = index
-                    scroller.centre(this)
-                }
-                onActivated: cards.activate(index, this)
+                picture: cell.picture
+                name: cell.name
+                heroTag: cell.heroTag
+                onFocusGained: cell.owner.cardFocused(cellCard, cell.index)
+                onActivated: cell.owner.cardActivated(cellCard, cell.index)
             }
         }
     }

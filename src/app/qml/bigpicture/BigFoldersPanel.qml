@@ -13,6 +13,12 @@ FocusScope {
     function focusFirst() {
         list.forceActiveFocus()
     }
+    // A row took the focus: it glides to the middle of the list.
+    function rowFocused(row: Item, index: int) {
+        list.currentIndex = index
+        scroller.centre(row)
+    }
+    function rowActivated(row: Item, index: int) { folders.activate(index, row) }
 
     BigCardsModel {
         id: folders
@@ -42,16 +48,21 @@ FocusScope {
 
         delegate: Item {
             id: folderRow
+            required property int index
+            required property var picture
+            required property string name
+            // The panel around the list (its direct child).
+            readonly property BigFoldersPanel owner: ListView.view.parent as BigFoldersPanel
             objectName: "bigFolderRow_" + index
-            width: list.width - list.leftMargin - list.rightMargin
+            width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
             height: 120
             activeFocusOnTab: true
             focus: ListView.isCurrentItem
             readonly property color textColor: ColorManager.textColor.value
-            onActiveFocusChanged: if (activeFocus) { list.currentIndex = index; scroller.centre(folderRow) }
-            Keys.onReturnPressed: folders.activate(index, folderRow)
-            Keys.onEnterPressed: folders.activate(index, folderRow)
-            Gamepad.onActivated: folders.activate(index, folderRow)
+            onActiveFocusChanged: if (activeFocus) folderRow.owner.rowFocused(folderRow, folderRow.index)
+            Keys.onReturnPressed: folderRow.owner.rowActivated(folderRow, folderRow.index)
+            Keys.onEnterPressed: folderRow.owner.rowActivated(folderRow, folderRow.index)
+            Gamepad.onActivated: folderRow.owner.rowActivated(folderRow, folderRow.index)
 
             Rectangle {
                 anchors.fill: parent
@@ -70,12 +81,12 @@ FocusScope {
                     objectName: "heroCover"
                     size: 100
                     radius: 10
-                    picture: model.picture
+                    picture: folderRow.picture
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     width: folderRow.width - 150
-                    text: model.name
+                    text: folderRow.name
                     color: folderRow.textColor
                     font.pixelSize: 18
                     elide: Text.ElideRight
@@ -84,7 +95,7 @@ FocusScope {
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: { folderRow.forceActiveFocus(); folders.activate(index, folderRow) }
+                onClicked: { folderRow.forceActiveFocus(); folderRow.owner.rowActivated(folderRow, folderRow.index) }
             }
         }
     }

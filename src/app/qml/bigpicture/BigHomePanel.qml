@@ -11,6 +11,8 @@ FocusScope {
     signal openPage(int page)
 
     readonly property bool narrow: PageRoutes.isTooNarrow(width)
+    readonly property real cardSize: narrow ? 150 : 200
+    readonly property real inset: narrow ? 20 : 40
 
     // Entering the panel: back to the card that had focus, else the first shown row.
     function ensureFocus() {
@@ -20,9 +22,8 @@ FocusScope {
     }
 
     function focusFirst() {
-        for (let i = 0; i < rows.count; ++i) {
-            const row = rows.itemAt(i)
-            if (row && row.visible) {
+        for (const row of [artistsRow, albumsRow, foldersRow, frequentlyRow, recentlyRow, playlistsRow]) {
+            if (row.visible) {
                 row.forceActiveFocus()
                 return
             }
@@ -51,25 +52,60 @@ FocusScope {
             id: column
             width: page.width
             spacing: 10
-            Repeater {
-                id: rows
-                model: [
-                    { kind: "artists", title: L10n.text.artists, page: 2 },
-                    { kind: "albums", title: L10n.text.albums, page: 3 },
-                    { kind: "folders", title: L10n.text.folders, page: 4 },
-                    { kind: "frequently", title: L10n.text.mostPlayed, page: 5 },
-                    { kind: "recently", title: L10n.text.recentlyPlayed, page: 6 },
-                    { kind: "playlists", title: L10n.text.playlists, page: 7 }
-                ]
-                BigHomeRow {
-                    kind: modelData.kind
-                    title: modelData.title
-                    coverSize: panel.narrow ? 150 : 200
-                    inset: panel.narrow ? 20 : 40
-                    pageScroller: homeScroller
-                    focus: index === 0
-                    onOpenPanel: panel.openPage(modelData.page)
-                }
+            BigHomeRow {
+                id: artistsRow
+                kind: "artists"
+                title: L10n.text.artists
+                coverSize: panel.cardSize
+                inset: panel.inset
+                pageScroller: homeScroller
+                focus: true
+                onOpenPanel: panel.openPage(2)
+            }
+            BigHomeRow {
+                id: albumsRow
+                kind: "albums"
+                title: L10n.text.albums
+                coverSize: panel.cardSize
+                inset: panel.inset
+                pageScroller: homeScroller
+                onOpenPanel: panel.openPage(3)
+            }
+            BigHomeRow {
+                id: foldersRow
+                kind: "folders"
+                title: L10n.text.folders
+                coverSize: panel.cardSize
+                inset: panel.inset
+                pageScroller: homeScroller
+                onOpenPanel: panel.openPage(4)
+            }
+            BigHomeRow {
+                id: frequentlyRow
+                kind: "frequently"
+                title: L10n.text.mostPlayed
+                coverSize: panel.cardSize
+                inset: panel.inset
+                pageScroller: homeScroller
+                onOpenPanel: panel.openPage(5)
+            }
+            BigHomeRow {
+                id: recentlyRow
+                kind: "recently"
+                title: L10n.text.recentlyPlayed
+                coverSize: panel.cardSize
+                inset: panel.inset
+                pageScroller: homeScroller
+                onOpenPanel: panel.openPage(6)
+            }
+            BigHomeRow {
+                id: playlistsRow
+                kind: "playlists"
+                title: L10n.text.playlists
+                coverSize: panel.cardSize
+                inset: panel.inset
+                pageScroller: homeScroller
+                onOpenPanel: panel.openPage(7)
             }
         }
     }

@@ -22,6 +22,16 @@ FocusScope {
     height: visible ? titleLine.height + rowHeight : 0
     width: parent ? parent.width : 0
 
+    // A card took the focus: both glide together, the card half a card past the row's middle,
+    // the row half its height past the page's middle (clamped at the ends).
+    function cardFocused(card: Item, index: int) {
+        list.currentIndex = index
+        rowScroller.centre(card, card.width / 2)
+        if (homeRow.pageScroller)
+            homeRow.pageScroller.centre(list, list.height / 2)
+    }
+    function cardActivated(card: Item, index: int) { cards.activate(index, card) }
+
     BigCardsModel {
         id: cards
         kind: homeRow.kind
@@ -72,24 +82,21 @@ FocusScope {
         }
 
         delegate: BigCard {
-            objectName: "bigCard_" + homeRow.kind + "_" + index
-            coverSize: homeRow.coverSize
-            topGap: homeRow.rowHeight / 20
-            captionHeight: homeRow.rowHeight - homeRow.rowHeight / 20 - homeRow.coverSize
-            picture: model.picture
-            name: model.name
-            subtitle: model.subtitle
-            heroTag: model.heroTag
+            id: homeCard
+            required property int index
+            required picture
+            required name
+            required subtitle
+            required heroTag
+            // The row around the list (its direct child).
+            readonly property BigHomeRow owner: ListView.view.parent as BigHomeRow
+            objectName: "bigCard_" + homeCard.owner.kind + "_" + homeCard.index
+            coverSize: homeCard.owner.coverSize
+            topGap: homeCard.owner.rowHeight / 20
+            captionHeight: homeCard.owner.rowHeight - homeCard.owner.rowHeight / 20 - homeCard.owner.coverSize
             focus: ListView.isCurrentItem
-            onFocusGained: {
-                list.currentIndex = index
-                // Both glide together: the card half a card past the row's middle, the
-                // row half its height past the page's middle (clamped at the ends).
-                rowScroller.centre(this, width / 2)
-                if (homeRow.pageScroller)
-                    homeRow.pageScroller.centre(list, list.height / 2)
-            }
-            onActivated: cards.activate(index, this)
+            onFocusGained: homeCard.owner.cardFocused(homeCard, homeCard.index)
+            onActivated: homeCard.owner.cardActivated(homeCard, homeCard.index)
         }
     }
 }

@@ -30,7 +30,7 @@ Item {
     Loader {
         objectName: "bigPagePlayBarSlot"
         y: chrome.topGap
-        width: Math.min(item ? item.implicitWidth : 0, chrome.width * 3 / 5)
+        width: Math.min(item ? (item as Item).implicitWidth : 0, chrome.width * 3 / 5)
         x: (chrome.width - width) / 2
         sourceComponent: chrome.playBar
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Vestrel
 
 // The main form of the big-picture view: the vivid background, the panel strip (content
@@ -50,8 +49,12 @@ Item {
         easing.type: Easing.OutCubic
     }
 
-    // The Home tab takes the focus when the form first shows.
-    Component.onCompleted: Qt.callLater(() => topRegion.forceActiveFocus())
+    // The Home tab takes the focus when the form first shows, once it is built.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: topRegion.forceActiveFocus()
+    }
 
     BigBackdrop {
         anchors.fill: parent
@@ -98,32 +101,47 @@ Item {
 
             delegate: FocusScope {
                 id: slot
+                required property int index
+                // The form around the strip (the strip sits in its content region).
+                readonly property BigPictureForm owner: ListView.view.parent.parent as BigPictureForm
                 objectName: "bigPanel_" + index
-                width: strip.width
-                height: strip.height
+                width: ListView.view.width
+                height: ListView.view.height
                 // Cards that overhang a panel's edge must not show over its neighbour.
                 clip: true
-                readonly property Item panel: loader.item
+                readonly property Item panel: loader.item as Item
                 Loader {
                     id: loader
                     anchors.fill: parent
                     focus: true
-                    sourceComponent: [homePanel, songsPanel, artistsPanel, albumsPanel, foldersPanel,
-                                      frequentlyPanel, recentlyPanel, playlistsPanel, settingsPanel][index]
+                    sourceComponent: slot.owner.panels[slot.index]
+                }
+                Binding {
+                    target: loader.item
+                    when: loader.item !== null
+                    property: "topOffset"
+                    value: slot.owner.topOffset
+                }
+                Connections {
+                    target: loader.item as BigHomePanel
+                    function onOpenPage(page: int) { slot.owner.showPage(page) }
                 }
             }
         }
     }
 
-    Component { id: homePanel; BigHomePanel { topOffset: form.topOffset; onOpenPage: (page) => form.showPage(page) } }
-    Component { id: songsPanel; BigSongsPanel { topOffset: form.topOffset } }
-    Component { id: artistsPanel; BigArtistsPanel { topOffset: form.topOffset } }
-    Component { id: albumsPanel; BigAlbumsPanel { topOffset: form.topOffset } }
-    Component { id: foldersPanel; BigFoldersPanel { topOffset: form.topOffset } }
-    Component { id: frequentlyPanel; BigFrequentlyPanel { topOffset: form.topOffset } }
-    Component { id: recentlyPanel; BigRecentlyPanel { topOffset: form.topOffset } }
-    Component { id: playlistsPanel; BigPlaylistsPanel { topOffset: form.topOffset } }
-    Component { id: settingsPanel; BigSettingsPanel { topOffset: form.topOffset } }
+    // The strip's panels in order, Home to Settings.
+    readonly property list<Component> panels: [homePanel, songsPanel, artistsPanel, albumsPanel, foldersPanel,
+                                               frequentlyPanel, recentlyPanel, playlistsPanel, settingsPanel]
+    Component { id: homePanel; BigHomePanel {} }
+    Component { id: songsPanel; BigSongsPanel {} }
+    Component { id: artistsPanel; BigArtistsPanel {} }
+    Component { id: albumsPanel; BigAlbumsPanel {} }
+    Component { id: foldersPanel; BigFoldersPanel {} }
+    Component { id: frequentlyPanel; BigFrequentlyPanel {} }
+    Component { id: recentlyPanel; BigRecentlyPanel {} }
+    Component { id: playlistsPanel; BigPlaylistsPanel {} }
+    Component { id: settingsPanel; BigSettingsPanel {} }
 
     // ---- top region ---------------------------------------------------------------
     FocusScope {
@@ -174,73 +192,22 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 flickableDirection: Flickable.HorizontalFlick
                 focus: true
-                Row {
+                BigTabStrip {
                     id: tabRow
                     x: (tabFlick.contentWidth - width) / 2
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 0
                     focus: true
-                    Repeater {
-                        id: tabRepeater
-                        model: form.controller.tabTitles
-                        FocusScaleBox {
-                            id: tab
-                            objectName: "bigTab_" + index
-                            readonly property bool current: form.controller.pageIndex === index
-                            property string text: modelData
-                            focus: index === 0
-                            showFocusColor: false  // the ring below is its focus colour
-                            onTapped: form.showPage(index)
-                            // Left and right step along the tabs (the focused tab is drawn
-                            // larger, so a geometric search could skip its neighbour); at
-                            // either end they go on to the bar's buttons.
-                            function step(delta) {
-                                const next = tabRepeater.itemAt(index + delta)
-                                if (!next)
-                                    return false
-                                next.forceActiveFocus()
-                                return true
-                            }
-                            Keys.onLeftPressed: (event) => { event.accepted = step(-1) }
-                            Keys.onRightPressed: (event) => { event.accepted = step(1) }
-                            Gamepad.onIntentReceived: (event) => {
-                                if (event.intent === Gamepad.FocusLeft)
-                                    event.accepted = step(-1)
-                                else if (event.intent === Gamepad.FocusRight)
-                                    event.accepted = step(1)
-                            }
-                            onFocusGained: {
-                                const left = tab.x + tabRow.x - 10
-                                const right = tab.x + tabRow.x + tab.width + 10
-                                if (left < tabFlick.contentX)
-                                    tabFlick.contentX = Math.max(0, left)
-                                else if (right > tabFlick.contentX + tabFlick.width)
-                                    tabFlick.contentX = right - tabFlick.width
-                            }
-                            Rectangle {
-                                width: label.implicitWidth + 28
-                                height: 46
-                                radius: 25
-                                color: tab.current ? ColorManager.selectedItemColor.value : "transparent"
-                                border.width: tab.activeFocus ? 2 : 0
-                                border.color: form.textColor
-                                Behavior on color { ColorAnimation { duration: 200 } }
-                                Text {
-                                    id: label
-                                    anchors.centerIn: parent
-                                    text: tab.text
-                                    font.pixelSize: 19
-                                    font.weight: Font.Bold
-                                    color: tab.current ? form.textColor
-                                                       : Qt.rgba(form.textColor.r, form.textColor.g, form.textColor.b, 0.5)
-                                }
-                                MouseArea {
-                                    anchors.fill: parent
-                                    cursorShape: Qt.PointingHandCursor
-                                    onClicked: { tab.forceActiveFocus(); form.showPage(index) }
-                                }
-                            }
-                        }
+                    titles: form.controller.tabTitles
+                    currentIndex: form.controller.pageIndex
+                    textColor: form.textColor
+                    onTabTapped: (index) => form.showPage(index)
+                    onTabFocused: (tab) => {
+                        const left = tab.x + tabRow.x - 10
+                        const right = tab.x + tabRow.x + tab.width + 10
+                        if (left < tabFlick.contentX)
+                            tabFlick.contentX = Math.max(0, left)
+                        else if (right > tabFlick.contentX + tabFlick.width)
+                            tabFlick.contentX = right - tabFlick.width
                     }
                 }
             }
@@ -301,7 +268,7 @@ Item {
             id: playBarSlot
             objectName: "bigPlayBarSlot"
             // Centred in the middle three fifths, at most the bar's own width.
-            width: Math.min(item ? item.implicitWidth : 0, parent.width * 3 / 5)
+            width: Math.min(item ? (item as Item).implicitWidth : 0, parent.width * 3 / 5)
             x: (parent.width - width) / 2
             anchors.bottom: parent.bottom
             focus: true

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Vestrel
 
 // The window-filling form for gamepad and keyboard: a strip of nine panels under a
@@ -19,6 +18,9 @@ Item {
     BigPictureController {
         id: shell
     }
+
+    // Closes the page on top (the pages' back buttons).
+    function popPage() { navigator.popPage() }
 
     // The now-playing bar of the form and of every page.
     readonly property Component playBar: playBarComponent
@@ -49,7 +51,8 @@ Item {
             if (depth === 1)
                 formFocus = view.Window.activeFocusItem
             const component = detail.kind === "album" ? albumPage
-                            : detail.kind === "artist" ? artistPage : listPage
+                            : detail.kind === "artist" ? artistPage
+                            : detail.kind === "folder" ? folderPage : playlistPage
             const source = hero.find(formFocus && depth === 1 ? formFocus : null)
             const route = push(component, { detail: detail })
             if (route && depth === 2)
@@ -67,8 +70,8 @@ Item {
                 hero.fly(leaving, hero.find(formFocus))
             if (depth === 1 && formFocus)
                 formFocus.forceActiveFocus()
-            else if (currentRoute && currentRoute.pageItem)
-                currentRoute.pageItem.forceActiveFocus()
+            else if (depth > 1 && routes[depth - 1].pageItem)  // the page routes below declare it
+                routes[depth - 1].pageItem.forceActiveFocus()
         }
 
         Component.onCompleted: push(formRoute, {}, true)
@@ -79,8 +82,9 @@ Item {
     Item {
         id: hero
         anchors.fill: parent
-        property Item from: null
-        property Item to: null
+        // The covers named for the flight are all cover pictures.
+        property CoverArt from: null
+        property CoverArt to: null
         property real t: 0
 
         // The first shown cover named for the flight at or below `item`.
@@ -155,20 +159,22 @@ Item {
         function onPushRequested(detail) { navigator.pushPage(detail) }
     }
 
+    // The pages open as routes of the navigator, whose parent this view is.
     Component {
         id: albumPage
         ZoomPageRoute {
             id: route
             // A var holds the page record for as long as the route lives.
             property var detail
+            readonly property BigPictureView owner: route.navigator ? route.navigator.parent as BigPictureView : null
             readonly property Item pageItem: albumItem
             BigSingleAlbumPanel {
                 id: albumItem
                 anchors.fill: parent
                 detail: route.detail
-                topOffset: view.topOffset
-                playBar: view.playBar
-                onBackRequested: navigator.popPage()
+                topOffset: route.owner ? route.owner.topOffset : 0
+                playBar: route.owner ? route.owner.playBar : null
+                onBackRequested: route.owner.popPage()
             }
         }
     }
@@ -176,49 +182,52 @@ Item {
         id: artistPage
         ZoomPageRoute {
             id: route
-            // A var holds the page record for as long as the route lives.
             property var detail
+            readonly property BigPictureView owner: route.navigator ? route.navigator.parent as BigPictureView : null
             readonly property Item pageItem: artistItem
             BigSingleArtistPanel {
                 id: artistItem
                 anchors.fill: parent
                 detail: route.detail
-                topOffset: view.topOffset
-                playBar: view.playBar
-                onBackRequested: navigator.popPage()
+                topOffset: route.owner ? route.owner.topOffset : 0
+                playBar: route.owner ? route.owner.playBar : null
+                onBackRequested: route.owner.popPage()
             }
         }
     }
     Component {
-        id: listPage
+        id: folderPage
         ZoomPageRoute {
             id: route
-            // A var holds the page record for as long as the route lives.
             property var detail
-            readonly property Item pageItem: listItem
-            Loader {
-                id: listItem
+            readonly property BigPictureView owner: route.navigator ? route.navigator.parent as BigPictureView : null
+            readonly property Item pageItem: folderItem
+            BigSingleFolderPanel {
+                id: folderItem
                 anchors.fill: parent
                 focus: true
-                sourceComponent: route.detail.kind === "folder" ? folderPanel : playlistPanel
+                detail: route.detail
+                topOffset: route.owner ? route.owner.topOffset : 0
+                playBar: route.owner ? route.owner.playBar : null
+                onBackRequested: route.owner.popPage()
             }
-            Component {
-                id: folderPanel
-                BigSingleFolderPanel {
-                    detail: route.detail
-                    topOffset: view.topOffset
-                    playBar: view.playBar
-                    onBackRequested: navigator.popPage()
-                }
-            }
-            Component {
-                id: playlistPanel
-                BigSinglePlaylistPanel {
-                    detail: route.detail
-                    topOffset: view.topOffset
-                    playBar: view.playBar
-                    onBackRequested: navigator.popPage()
-                }
+        }
+    }
+    Component {
+        id: playlistPage
+        ZoomPageRoute {
+            id: route
+            property var detail
+            readonly property BigPictureView owner: route.navigator ? route.navigator.parent as BigPictureView : null
+            readonly property Item pageItem: playlistItem
+            BigSinglePlaylistPanel {
+                id: playlistItem
+                anchors.fill: parent
+                focus: true
+                detail: route.detail
+                topOffset: route.owner ? route.owner.topOffset : 0
+                playBar: route.owner ? route.owner.playBar : null
+                onBackRequested: route.owner.popPage()
             }
         }
     }
@@ -226,11 +235,13 @@ Item {
     Component {
         id: formRoute
         PageRoute {
+            id: formPage
+            readonly property BigPictureView owner: formPage.navigator ? formPage.navigator.parent as BigPictureView : null
             BigPictureForm {
                 anchors.fill: parent
-                controller: shell
-                topOffset: view.topOffset
-                playBar: view.playBar
+                controller: formPage.owner ? formPage.owner.controller : null
+                topOffset: formPage.owner ? formPage.owner.topOffset : 0
+                playBar: formPage.owner ? formPage.owner.playBar : null
             }
         }
     }

@@ -17,6 +17,12 @@ FocusScope {
     readonly property color textColor: ColorManager.textColor.value
     readonly property real coverColumn: width * 0.25
 
+    // A row took the focus: it glides to the middle of the list.
+    function rowFocused(row: Item, index: int) {
+        list.currentIndex = index
+        scroller.centre(row)
+    }
+
     Component.onCompleted: detail.opened()
     Component.onDestruction: detail.closed()
 
@@ -55,34 +61,41 @@ FocusScope {
         }
 
         delegate: BigSongRow {
+            id: songRow
+            required property int index
+            required property string trackText
+            required title
+            required artist
+            required durationText
+            required isCurrent
+            // The page around the list (its direct child).
+            readonly property BigSingleAlbumPanel owner: ListView.view.parent as BigSingleAlbumPanel
             objectName: "bigPageRow_" + index
-            width: list.width
+            width: ListView.view.width
             height: 50
             counterWidth: 50
-            counterText: model.trackText
+            counterText: songRow.trackText
             coverSize: 0
             showAlbum: false
-            title: model.title
-            artist: model.artist
-            durationText: model.durationText
-            isCurrent: model.isCurrent
-            playing: page.detail.rows.playing
+            playing: songRow.owner.detail.rows.playing
             focus: ListView.isCurrentItem
-            onFocusGained: { list.currentIndex = index; scroller.centre(this) }
-            onActivated: page.detail.activate(index, this)
+            onFocusGained: songRow.owner.rowFocused(songRow, songRow.index)
+            onActivated: songRow.owner.detail.activate(songRow.index, songRow)
         }
     }
 
     Component {
         id: narrowColumn
         Item {
-            width: page.width
+            id: narrowHeader
+            readonly property BigSingleAlbumPanel owner: ListView.view.parent as BigSingleAlbumPanel
+            width: narrowHeader.owner.width
             height: narrowCover.height
             BigAlbumCoverColumn {
                 id: narrowCover
                 anchors.horizontalCenter: parent.horizontalCenter
-                size: page.width * 0.6
-                detail: page.detail
+                size: narrowHeader.owner.width * 0.6
+                detail: narrowHeader.owner.detail
             }
         }
     }

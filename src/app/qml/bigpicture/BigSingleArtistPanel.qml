@@ -19,6 +19,9 @@ FocusScope {
     readonly property real inset: narrow ? 20 : 40
     readonly property color textColor: ColorManager.textColor.value
 
+    // A track row took the focus: it glides to the middle of the scroll.
+    function rowFocused(row: Item) { scroller.centre(row) }
+
     Component.onCompleted: detail.opened()
     Component.onDestruction: detail.closed()
 
@@ -68,88 +71,25 @@ FocusScope {
             spacing: 40
             Repeater {
                 model: page.detail.sections
-                // Wide: the cover beside the album's tracks. Narrow: the cover above them.
-                Grid {
+                BigArtistSection {
                     id: section
-                    readonly property int sectionIndex: index
-                    readonly property var album: modelData
-                    width: sections.width
-                    columns: page.narrow ? 1 : 4
-                    rowSpacing: page.narrow ? 10 : 0
-                    Item { width: page.narrow ? 0 : 40; height: page.narrow ? 0 : 1 }
-                    Item {
-                        width: page.narrow ? section.width : page.width * 0.2
-                        height: sectionCover.height
-                        CoverArt {
-                            id: sectionCover
-                            objectName: "bigSectionCover_" + section.sectionIndex
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            size: page.width * (page.narrow ? 0.6 : 0.2)
-                            radius: page.width * (page.narrow ? 0.06 : 0.01)
-                            picture: section.album.picture
+                    required property int index
+                    required property var modelData
+                    // The page around: the sections sit in its scroll's column.
+                    readonly property BigSingleArtistPanel owner: {
+                        for (let item = section.parent; item; item = item.parent) {
+                            if (item as BigSingleArtistPanel)
+                                return item as BigSingleArtistPanel
                         }
+                        return null
                     }
-                    Column {
-                        width: page.narrow ? section.width : section.width - 40 - page.width * 0.2 - 20
-                        Row {
-                            x: 20
-                            width: parent.width - 40
-                            height: 64
-                            Column {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: parent.width - albumButtons.width
-                                Text {
-                                    width: parent.width
-                                    text: section.album.name
-                                    color: page.textColor
-                                    font.pixelSize: 20
-                                    font.bold: true
-                                    elide: Text.ElideRight
-                                }
-                                Text {
-                                    width: parent.width
-                                    visible: section.album.yearText !== ""
-                                    text: section.album.yearText
-                                    color: Qt.rgba(page.textColor.r, page.textColor.g, page.textColor.b, 0.75)
-                                    font.pixelSize: 15
-                                    elide: Text.ElideRight
-                                }
-                            }
-                            BigPageButtons {
-                                id: albumButtons
-                                anchors.verticalCenter: parent.verticalCenter
-                                withSelect: false
-                                onShuffle: page.detail.play(true, section.sectionIndex)
-                                onPlay: page.detail.play(false, section.sectionIndex)
-                            }
-                        }
-                        Divider {
-                            x: 20
-                            width: parent.width - 40
-                        }
-                        Repeater {
-                            model: section.album.rows
-                            BigSongRow {
-                                objectName: "bigArtistRow_" + section.sectionIndex + "_" + index
-                                x: page.narrow ? 0 : 10
-                                width: parent.width - (page.narrow ? 0 : 20)
-                                height: 50
-                                counterWidth: 50
-                                counterText: model.trackText
-                                coverSize: 0
-                                gap: 15
-                                showAlbum: false
-                                title: model.title
-                                artist: model.artist
-                                durationText: model.durationText
-                                isCurrent: model.isCurrent
-                                playing: section.album.rows.playing
-                                onFocusGained: scroller.centre(this)
-                                onActivated: page.detail.activate(index, this, section.sectionIndex)
-                            }
-                        }
-                    }
-                    Item { width: page.narrow ? 0 : 20; height: page.narrow ? 0 : 1 }
+                    width: parent ? parent.width : 0
+                    sectionIndex: section.index
+                    album: section.modelData
+                    detail: section.owner ? section.owner.detail : null
+                    narrow: section.owner ? section.owner.narrow : false
+                    pageWidth: section.owner ? section.owner.width : 0
+                    onRowFocused: (row) => section.owner.rowFocused(row)
                 }
             }
         }

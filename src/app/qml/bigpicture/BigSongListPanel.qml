@@ -12,10 +12,18 @@ FocusScope {
     property real topOffset: 0
     readonly property bool narrow: PageRoutes.isTooNarrow(width)
     readonly property real rowExtent: narrow ? 60 : 80
+    readonly property bool showsPlayCount: feed.showsPlayCount
+    readonly property bool playing: feed.rows.playing
 
     function focusFirst() {
         list.forceActiveFocus()
     }
+    // A row took the focus: it glides to the middle of the list.
+    function rowFocused(row: Item, index: int) {
+        list.currentIndex = index
+        scroller.centre(row)
+    }
+    function rowActivated(row: Item, index: int) { feed.activate(index, row) }
 
     BigSongFeed {
         id: feed
@@ -59,28 +67,31 @@ FocusScope {
         }
 
         delegate: BigSongRow {
+            id: songRow
+            required property int index
+            required property int playCount
+            required title
+            required artist
+            required album
+            required durationText
+            required picture
+            required isCurrent
+            // The panel around the list (its direct child).
+            readonly property BigSongListPanel owner: ListView.view.parent as BigSongListPanel
             objectName: "bigSongRow_" + index
-            width: list.width - list.leftMargin - list.rightMargin
-            height: panel.rowExtent
-            narrow: panel.narrow
+            width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+            height: songRow.owner.rowExtent
+            narrow: songRow.owner.narrow
             rightInset: 0
-            counterText: feed.showsPlayCount && panel.narrow ? "\u25B6 " + model.playCount : String(index + 1)
-            trailingText: feed.showsPlayCount && !panel.narrow ? String(model.playCount) : ""
-            coverSize: panel.narrow ? 40 : 60
-            coverRadius: panel.narrow ? 4 : 6
-            title: model.title
-            artist: model.artist
-            album: model.album
-            durationText: model.durationText
-            picture: model.picture
-            isCurrent: model.isCurrent
-            playing: feed.rows.playing
+            counterText: songRow.owner.showsPlayCount && songRow.owner.narrow ? "\u25B6 " + songRow.playCount
+                                                                               : String(songRow.index + 1)
+            trailingText: songRow.owner.showsPlayCount && !songRow.owner.narrow ? String(songRow.playCount) : ""
+            coverSize: songRow.owner.narrow ? 40 : 60
+            coverRadius: songRow.owner.narrow ? 4 : 6
+            playing: songRow.owner.playing
             focus: ListView.isCurrentItem
-            onFocusGained: {
-                list.currentIndex = index
-                scroller.centre(this)
-            }
-            onActivated: feed.activate(index, this)
+            onFocusGained: songRow.owner.rowFocused(songRow, songRow.index)
+            onActivated: songRow.owner.rowActivated(songRow, songRow.index)
         }
     }
 }

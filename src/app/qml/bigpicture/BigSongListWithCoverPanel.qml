@@ -18,6 +18,12 @@ FocusScope {
     readonly property real inset: narrow ? 20 : 40
     readonly property color textColor: ColorManager.textColor.value
 
+    // A row took the focus: it glides to the middle of the list.
+    function rowFocused(row: Item, index: int) {
+        list.currentIndex = index
+        scroller.centre(row)
+    }
+
     Component.onCompleted: detail.opened()
     Component.onDestruction: detail.closed()
 
@@ -73,14 +79,17 @@ FocusScope {
             Component {
                 id: narrowCover
                 Item {
-                    width: list.width
-                    height: page.width * 0.6 + 10
+                    id: narrowHeader
+                    // The page around the list (the list sits in its content row).
+                    readonly property BigSongListWithCoverPanel owner: ListView.view.parent.parent as BigSongListWithCoverPanel
+                    width: ListView.view.width
+                    height: narrowHeader.owner.width * 0.6 + 10
                     CoverArt {
                         objectName: "heroCover"
                         anchors.horizontalCenter: parent.horizontalCenter
-                        size: page.width * 0.6
-                        radius: page.width * 0.06
-                        picture: page.detail.picture
+                        size: narrowHeader.owner.width * 0.6
+                        radius: narrowHeader.owner.width * 0.06
+                        picture: narrowHeader.owner.detail.picture
                     }
                 }
             }
@@ -92,25 +101,28 @@ FocusScope {
             }
 
             delegate: BigSongRow {
+                id: songRow
+                required property int index
+                required title
+                required artist
+                required album
+                required durationText
+                required picture
+                required isCurrent
+                readonly property BigSongListWithCoverPanel owner: ListView.view.parent.parent as BigSongListWithCoverPanel
                 objectName: "bigPageRow_" + index
-                width: list.width
-                height: page.narrow ? 60 : 75
-                narrow: page.narrow
-                counterWidth: page.narrow ? 50 : 60
-                counterText: String(index + 1)
-                coverSize: page.narrow ? 40 : 60
-                coverRadius: page.narrow ? 4 : 8
+                width: ListView.view.width
+                height: songRow.owner.narrow ? 60 : 75
+                narrow: songRow.owner.narrow
+                counterWidth: songRow.owner.narrow ? 50 : 60
+                counterText: String(songRow.index + 1)
+                coverSize: songRow.owner.narrow ? 40 : 60
+                coverRadius: songRow.owner.narrow ? 4 : 8
                 gap: 15
-                title: model.title
-                artist: model.artist
-                album: model.album
-                durationText: model.durationText
-                picture: model.picture
-                isCurrent: model.isCurrent
-                playing: page.detail.rows.playing
+                playing: songRow.owner.detail.rows.playing
                 focus: ListView.isCurrentItem
-                onFocusGained: { list.currentIndex = index; scroller.centre(this) }
-                onActivated: page.detail.activate(index, this)
+                onFocusGained: songRow.owner.rowFocused(songRow, songRow.index)
+                onActivated: songRow.owner.detail.activate(songRow.index, songRow)
             }
         }
     }

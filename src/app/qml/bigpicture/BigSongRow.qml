@@ -118,17 +118,32 @@ Item {
             Row {
                 visible: !row.narrow
                 anchors.verticalCenter: parent.verticalCenter
-                Repeater {
-                    model: row.showAlbum ? [row.title, row.artist, row.album] : [row.title, row.artist]
-                    Text {
-                        width: texts.width / texts.columns - (index < texts.columns - 1 ? 0 : 0)
-                        rightPadding: row.gap
-                        text: modelData
-                        color: index === 0 ? row.textColor : Qt.rgba(row.textColor.r, row.textColor.g, row.textColor.b, 0.75)
-                        font.pixelSize: index === 0 ? 18 : 16
-                        font.bold: index === 0
-                        elide: Text.ElideRight
-                    }
+                // Title, artist and, where shown, album in equal columns.
+                Text {
+                    width: texts.width / texts.columns
+                    rightPadding: row.gap
+                    text: row.title
+                    color: row.textColor
+                    font.pixelSize: 18
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
+                Text {
+                    width: texts.width / texts.columns
+                    rightPadding: row.gap
+                    text: row.artist
+                    color: Qt.rgba(row.textColor.r, row.textColor.g, row.textColor.b, 0.75)
+                    font.pixelSize: 16
+                    elide: Text.ElideRight
+                }
+                Text {
+                    visible: row.showAlbum
+                    width: texts.width / texts.columns
+                    rightPadding: row.gap
+                    text: row.album
+                    color: Qt.rgba(row.textColor.r, row.textColor.g, row.textColor.b, 0.75)
+                    font.pixelSize: 16
+                    elide: Text.ElideRight
                 }
             }
         }

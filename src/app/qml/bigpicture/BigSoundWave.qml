@@ -15,17 +15,20 @@ Row {
         model: 4
         Rectangle {
             id: bar
-            property real level: [0.55, 0.9, 0.7, 0.4][index]
+            required property int index
+            // The wave itself: the repeater's bars are its children.
+            readonly property BigSoundWave owner: parent as BigSoundWave
+            property real level: [0.55, 0.9, 0.7, 0.4][bar.index]
             anchors.verticalCenter: parent.verticalCenter
-            width: wave.size / 6
-            height: wave.size * level
+            width: bar.owner ? bar.owner.size / 6 : 0
+            height: bar.owner ? bar.owner.size * bar.level : 0
             radius: width / 2
-            color: wave.color
+            color: bar.owner ? bar.owner.color : "transparent"
             SequentialAnimation on level {
-                running: wave.playing
+                running: bar.owner !== null && bar.owner.playing
                 loops: Animation.Infinite
-                NumberAnimation { to: 0.25; duration: 260 + index * 70; easing.type: Easing.InOutSine }
-                NumberAnimation { to: 0.95; duration: 300 + index * 50; easing.type: Easing.InOutSine }
+                NumberAnimation { to: 0.25; duration: 260 + bar.index * 70; easing.type: Easing.InOutSine }
+                NumberAnimation { to: 0.95; duration: 300 + bar.index * 50; easing.type: Easing.InOutSine }
             }
         }
     }

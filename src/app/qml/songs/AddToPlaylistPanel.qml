@@ -69,8 +69,11 @@ Item {
         clip: true
         model: panel.entries
         delegate: Rectangle {
+            id: entry
             required property int index
             required property var modelData
+            // The panel around the list (its direct child).
+            readonly property AddToPlaylistPanel owner: ListView.view.parent as AddToPlaylistPanel
             objectName: "playlistRow"
             width: ListView.view.width
             height: 54
@@ -82,13 +85,13 @@ Item {
                 width: 40
                 height: 40
                 radius: 4
-                picture: modelData.picture
+                picture: entry.modelData.picture
             }
             Text {
                 x: 72
                 width: parent.width - 88
                 anchors.verticalCenter: parent.verticalCenter
-                text: modelData.text
+                text: entry.modelData.text
                 elide: Text.ElideRight
                 font.pixelSize: 14
                 color: ColorManager.specificTextColor
@@ -98,8 +101,8 @@ Item {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: {
-                    PlaylistDialogs.addTo(modelData.playlist, panel.songs)
-                    panel.dialog.close(index)
+                    PlaylistDialogs.addTo(entry.modelData.playlist, entry.owner.songs)
+                    entry.owner.dialog.close(entry.index)
                 }
             }
         }

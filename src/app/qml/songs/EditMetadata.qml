@@ -20,6 +20,9 @@ FocusScope {
     implicitWidth: bodySize.width
     implicitHeight: bodySize.height
 
+    // A field's value when the dialog opened (empty when the song has none).
+    function startText(name: string): string { return editor.startFields[name] ?? "" }
+
     EditMetadataController {
         id: editor
         song: root.song
@@ -36,17 +39,19 @@ FocusScope {
     component Divider: Rectangle {
         width: parent ? parent.width : 0
         height: 1
-        color: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.15)
+        color: Qt.rgba(DialogColors.textColor.r, DialogColors.textColor.g, DialogColors.textColor.b, 0.15)
     }
     // One field of the form, named after its controller field.
     component Field: LabelledTextField {
+        id: tagField
         property string name
+        property EditMetadataController controller
         objectName: "field:" + name
         width: parent ? parent.width : 0
         dense: true
         labelText: L10n.text[name]
-        text: editor.startFields[name] ?? ""
-        field.onTextChanged: editor.setField(name, field.text)
+        text: tagField.controller ? tagField.controller.startFields[tagField.name] ?? "" : ""
+        field.onTextChanged: if (tagField.controller) tagField.controller.setField(tagField.name, tagField.field.text)
     }
 
     Text {
@@ -115,17 +120,17 @@ FocusScope {
                     width: parent.width - cover.width - parent.spacing
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
-                    Field { name: "year"; numberKeyboard: true }
-                    Field { name: "track"; numberKeyboard: true }
-                    Field { name: "disc"; numberKeyboard: true }
+                    Field { controller: editor; name: "year"; numberKeyboard: true }
+                    Field { controller: editor; name: "track"; numberKeyboard: true }
+                    Field { controller: editor; name: "disc"; numberKeyboard: true }
                 }
             }
 
-            Field { name: "title" }
-            Field { name: "artist" }
-            Field { name: "album" }
-            Field { name: "albumArtist" }
-            Field { name: "genre" }
+            Field { controller: editor; name: "title" }
+            Field { controller: editor; name: "artist" }
+            Field { controller: editor; name: "album" }
+            Field { controller: editor; name: "albumArtist" }
+            Field { controller: editor; name: "genre" }
 
             Column {
                 width: parent.width
@@ -142,7 +147,7 @@ FocusScope {
                     TextArea {
                         id: lyricsArea
                         objectName: "field:lyrics"
-                        text: editor.startFields.lyrics ?? ""
+                        text: root.startText("lyrics")
                         onTextChanged: editor.setField("lyrics", text)
                         color: root.textColor
                         selectionColor: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.3)

@@ -12,8 +12,6 @@ Popup {
     objectName: "selectableSongListPage"
 
     property SongListController controller
-    readonly property bool reorderable: controller ? controller.reorderable : false
-    readonly property bool enabledBar: controller ? controller.selectedCount > 0 : false
 
     parent: T.Overlay.overlay
     x: 0
@@ -83,67 +81,30 @@ Popup {
             }
         }
 
-        ListView {
+        SongControllerView {
             id: list
             objectName: "selectableRows"
             anchors.top: topRow.bottom
             anchors.bottom: bottomBar.top
             width: parent.width
             clip: true
+            controller: popup.controller
             model: popup.controller ? popup.controller.rows : null
             delegate: SelectableSongListTile {
-                width: list.width
-                controller: popup.controller
-                reorderable: popup.reorderable
-                view: list
+                id: tile
+                readonly property SongControllerView rows: ListView.view as SongControllerView
+                width: tile.rows.width
+                controller: tile.rows.controller
+                reorderable: tile.rows.controller ? tile.rows.controller.reorderable : false
+                view: tile.rows
             }
         }
 
-        Row {
+        SelectionBottomBar {
             id: bottomBar
-            objectName: "selectionBottomBar"
             anchors.bottom: parent.bottom
             width: parent.width
-            height: 80
-            readonly property var items: popup.controller && popup.controller.listKind === "playlist"
-                                         || popup.controller && popup.controller.listKind === "favorites"
-                                         ? ["playNext", "addToQueue", "addToPlaylist", "delete"]
-                                         : ["playNext", "addToQueue", "addToPlaylist"]
-            Repeater {
-                model: bottomBar.items
-                delegate: Item {
-                    required property string modelData
-                    objectName: "selection_" + modelData
-                    width: bottomBar.width / bottomBar.items.length
-                    height: 80
-                    readonly property color tint: Qt.rgba(ColorManager.iconColor.value.r, ColorManager.iconColor.value.g,
-                                                          ColorManager.iconColor.value.b, popup.enabledBar ? 1 : 0.5)
-                    Column {
-                        anchors.centerIn: parent
-                        MaterialIcon {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            name: modelData === "playNext" ? "navigate_next" : modelData === "addToQueue" ? "playlist_add"
-                                : modelData === "addToPlaylist" ? "add" : "delete"
-                            size: 26
-                            color: parent.parent.tint
-                        }
-                        Text {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            text: L10n.text[modelData === "delete" ? "deleteText" : modelData]
-                            font.pixelSize: 12
-                            color: parent.parent.tint
-                        }
-                    }
-                    MouseArea {
-                        anchors.fill: parent
-                        enabled: popup.enabledBar
-                        onClicked: {
-                            CenterOverlay.tryVibrate()
-                            popup.controller.runSelectionAction(modelData)
-                        }
-                    }
-                }
-            }
+            controller: popup.controller
         }
     }
 }

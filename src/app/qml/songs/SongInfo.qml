@@ -37,13 +37,37 @@ FocusScope {
     component Divider: Rectangle {
         width: parent ? parent.width : 0
         height: 1
-        color: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.15)
+        color: Qt.rgba(DialogColors.textColor.r, DialogColors.textColor.g, DialogColors.textColor.b, 0.15)
     }
     component InfoText: Text {
         width: parent ? parent.width : 0
-        color: root.textColor
+        color: DialogColors.textColor
         font.pixelSize: 14
         wrapMode: Text.WrapAnywhere
+    }
+
+    // One technical value beside the cover: its label above it, both centred unless the
+    // window is small; a divider above all but the first.
+    component TechnicalEntry: Column {
+        id: entry
+        property string name
+        property string label
+        property string value
+        property bool small: false
+        property bool first: false
+        width: parent ? parent.width : 0
+        spacing: 4
+        Divider { visible: !entry.first }
+        InfoText {
+            text: entry.label + ":"
+            font.bold: true
+            horizontalAlignment: entry.small ? Text.AlignLeft : Text.AlignHCenter
+        }
+        InfoText {
+            objectName: "info:" + entry.name
+            text: entry.value
+            horizontalAlignment: entry.small ? Text.AlignLeft : Text.AlignHCenter
+        }
     }
 
     Text {
@@ -124,27 +148,17 @@ FocusScope {
                     width: parent.width - cover.width - parent.spacing
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 6
-                    Repeater {
-                        model: [
-                            { label: L10n.text.format, value: info.format, name: "format" },
-                            { label: L10n.text.bitrate, value: info.bitrate, name: "bitrate" },
-                            { label: L10n.text.sampleRate, value: info.sampleRate, name: "sampleRate" }
-                        ]
-                        Column {
-                            width: technical.width
-                            spacing: 4
-                            Divider { visible: index > 0 }
-                            InfoText {
-                                text: modelData.label + ":"
-                                font.bold: true
-                                horizontalAlignment: root.small ? Text.AlignLeft : Text.AlignHCenter
-                            }
-                            InfoText {
-                                objectName: "info:" + modelData.name
-                                text: modelData.value
-                                horizontalAlignment: root.small ? Text.AlignLeft : Text.AlignHCenter
-                            }
-                        }
+                    TechnicalEntry {
+                        name: "format"; label: L10n.text.format; value: info.format
+                        small: root.small; first: true
+                    }
+                    TechnicalEntry {
+                        name: "bitrate"; label: L10n.text.bitrate; value: info.bitrate
+                        small: root.small
+                    }
+                    TechnicalEntry {
+                        name: "sampleRate"; label: L10n.text.sampleRate; value: info.sampleRate
+                        small: root.small
                     }
                 }
             }
@@ -152,12 +166,14 @@ FocusScope {
             Repeater {
                 model: info.rows
                 Column {
-                    width: rows.width
+                    id: tagRow
+                    required property var modelData
+                    width: parent ? parent.width : 0
                     spacing: 8
                     Divider {}
                     InfoText {
-                        objectName: "info:" + modelData.key
-                        text: L10n.text[modelData.key] + ": " + modelData.value
+                        objectName: "info:" + tagRow.modelData.key
+                        text: L10n.text[tagRow.modelData.key] + ": " + tagRow.modelData.value
                     }
                 }
             }
@@ -168,15 +184,17 @@ FocusScope {
                     { label: L10n.text.lyrics, value: info.lyrics, name: "lyrics" }
                 ]
                 Column {
-                    width: rows.width
+                    id: longRow
+                    required property var modelData
+                    width: parent ? parent.width : 0
                     spacing: 6
                     Divider {}
-                    InfoText { text: modelData.label + ":"; font.bold: true }
+                    InfoText { text: longRow.modelData.label + ":"; font.bold: true }
                     InfoText {
-                        objectName: "info:" + modelData.name
-                        text: modelData.value
-                        wrapMode: modelData.name === "path" ? Text.WrapAnywhere : Text.Wrap
-                        lineHeight: modelData.name === "lyrics" ? 1.2 : 1
+                        objectName: "info:" + longRow.modelData.name
+                        text: longRow.modelData.value
+                        wrapMode: longRow.modelData.name === "path" ? Text.WrapAnywhere : Text.Wrap
+                        lineHeight: longRow.modelData.name === "lyrics" ? 1.2 : 1
                     }
                 }
             }

@@ -24,16 +24,22 @@ Item {
     Component {
         id: desktopPanel
         SongListPanel {
-            controller: listController
-            shownLayer: songList.shownLayer
+            id: shown
+            // Built by the loader above, so this page is its parent's parent.
+            readonly property SongList owner: parent ? parent.parent as SongList : null
+            controller: shown.owner ? shown.owner.controller : null
+            shownLayer: shown.owner ? shown.owner.shownLayer : null
         }
     }
 
     Component {
         id: phonePage
         SongListPage {
-            controller: listController
-            shownLayer: songList.shownLayer
+            id: shown
+            // Built by the loader above, so this page is its parent's parent.
+            readonly property SongList owner: parent ? parent.parent as SongList : null
+            controller: shown.owner ? shown.owner.controller : null
+            shownLayer: shown.owner ? shown.owner.shownLayer : null
         }
     }
 }

@@ -13,11 +13,11 @@ Button {
     rightPadding: 16
     focusPolicy: Qt.StrongFocus
 
+    // The label is the first child: the content item stays deferred, so nothing in it has an id.
     contentItem: Item {
-        implicitWidth: control.iconName !== "" ? 22 : label.implicitWidth
+        implicitWidth: control.iconName !== "" ? 22 : children[0].implicitWidth
         implicitHeight: 22
         Text {
-            id: label
             anchors.centerIn: parent
             visible: control.iconName === ""
             text: control.text

@@ -17,6 +17,9 @@ Item {
     property bool floatingVisible: false
     // The floating buttons' distance from the right edge: clear of the tiles' option buttons.
     readonly property real floatingRightMargin: 60
+    // The more sheet's entries: select always, sort while the list may be sorted, delete for a
+    // playlist other than the favourites.
+    readonly property var moreEntries: controller ? controller.moreEntries() : []
 
     Row {
         id: appBar
@@ -81,23 +84,26 @@ Item {
         }
 
         header: Column {
-            width: list.width
+            id: head
+            // The page around the list (its direct child).
+            readonly property SongListPage owner: ListView.view.parent as SongListPage
+            width: ListView.view.width
             Item { width: 1; height: 10 }
             Row {
                 spacing: 16
                 leftPadding: 20
                 SongListCover {
                     objectName: "songListCover"
-                    controller: page.controller
-                    coverSize: page.small ? 120 : 160
+                    controller: head.owner.controller
+                    coverSize: head.owner.small ? 120 : 160
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
-                    width: list.width - (page.small ? 120 : 160) - 56
+                    width: head.width - (head.owner.small ? 120 : 160) - 56
                     Text {
                         objectName: "songListTitle"
                         width: parent.width
-                        text: page.controller ? page.controller.titleText : ""
+                        text: head.owner.controller ? head.owner.controller.titleText : ""
                         font.pixelSize: 20
                         font.bold: true
                         elide: Text.ElideRight
@@ -107,7 +113,7 @@ Item {
                     Text {
                         objectName: "songListCount"
                         width: parent.width
-                        text: page.controller ? page.controller.countText : ""
+                        text: head.owner.controller ? head.owner.controller.countText : ""
                         font.pixelSize: 14
                         elide: Text.ElideRight
                         color: ColorManager.textColor.value
@@ -118,20 +124,24 @@ Item {
         }
 
         delegate: SongListTile {
-            width: list.width
-            controller: page.controller
+            id: tile
+            readonly property SongListPage owner: ListView.view.parent as SongListPage
+            width: ListView.view.width
+            controller: tile.owner.controller
         }
 
         footer: Column {
-            width: list.width
+            id: foot
+            readonly property SongListPage owner: ListView.view.parent as SongListPage
+            width: ListView.view.width
             EmptyState {
                 width: parent.width
                 title: {
                     L10n.text.local  // follows the language
-                    return page.controller ? page.controller.emptyTitle : ""
+                    return foot.owner.controller ? foot.owner.controller.emptyTitle : ""
                 }
-                hint: { L10n.text.local; return page.controller ? page.controller.emptyHint : "" }
-                offersSourceActions: page.controller ? page.controller.offersSourceActions : false
+                hint: { L10n.text.local; return foot.owner.controller ? foot.owner.controller.emptyHint : "" }
+                offersSourceActions: foot.owner.controller ? foot.owner.controller.offersSourceActions : false
             }
             Item { width: 1; height: 90 }
         }
@@ -224,29 +234,38 @@ Item {
                 }
             }
             Divider { width: parent.width }
-            Repeater {
-                model: page.controller ? page.controller.moreEntries() : []
-                delegate: SongListSheetRow {
-                    required property string modelData
-                    width: parent ? parent.width : 0
-                    objectName: "more_" + modelData
-                    iconName: modelData === "select" ? "checklist" : modelData === "sort" ? "sort" : "delete"
-                    text: modelData === "select" ? L10n.text.select
-                        : modelData === "sort" ? L10n.text.sortSongs : L10n.text.deleteText
-                    bold: true
-                    onClicked: {
-                        if (modelData === "select") {
-                            moreSheet.close()
-                            page.controller.clearSelection()
-                            selectionPage.open()
-                        } else if (modelData === "sort") {
-                            moreSheet.close()
-                            sortSheet.open()
-                        } else {
-                            page.controller.deletePlaylist(moreSheet)
-                        }
-                    }
+            SongListSheetRow {
+                objectName: "more_select"
+                width: parent.width
+                iconName: "checklist"
+                text: L10n.text.select
+                bold: true
+                onClicked: {
+                    moreSheet.close()
+                    page.controller.clearSelection()
+                    selectionPage.open()
                 }
+            }
+            SongListSheetRow {
+                objectName: "more_sort"
+                visible: page.moreEntries.indexOf("sort") >= 0
+                width: parent.width
+                iconName: "sort"
+                text: L10n.text.sortSongs
+                bold: true
+                onClicked: {
+                    moreSheet.close()
+                    sortSheet.open()
+                }
+            }
+            SongListSheetRow {
+                objectName: "more_delete"
+                visible: page.moreEntries.indexOf("delete") >= 0
+                width: parent.width
+                iconName: "delete"
+                text: L10n.text.deleteText
+                bold: true
+                onClicked: page.controller.deletePlaylist(moreSheet)
             }
         }
     }
@@ -267,18 +286,21 @@ Item {
                 text: L10n.text.selectSortingType
             }
             Divider { width: parent.width }
-            ListView {
+            SongControllerView {
                 width: parent.width
                 height: parent.height - 49
                 clip: true
+                controller: page.controller
                 model: page.controller ? page.controller.sortTypeEntries() : []
                 footer: Item { width: 1; height: 50 }
                 delegate: SongListSheetRow {
+                    id: sortRow
                     required property var modelData
+                    readonly property SongListController controller: (ListView.view as SongControllerView).controller
                     width: ListView.view.width
-                    text: L10n.text[modelData.textKey]
-                    checked: page.controller && page.controller.sortType === modelData.type
-                    onClicked: page.controller.chooseSortType(modelData.type)
+                    text: L10n.text[sortRow.modelData.textKey]
+                    checked: sortRow.controller !== null && sortRow.controller.sortType === sortRow.modelData.type
+                    onClicked: sortRow.controller.chooseSortType(sortRow.modelData.type)
                 }
             }
         }

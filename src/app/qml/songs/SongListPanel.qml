@@ -19,6 +19,7 @@ Item {
     readonly property bool sortable: controller ? controller.isSortable : false
     readonly property bool hideOthers: controller ? controller.hideOthers : false
 
+    function openSortDialog() { Dialogs.showAnimationDialog(sortDialog, { "controller": panel.controller }) }
     // The list's top is the header's (its origin), above the first row; offsets count from it.
     function scrollToTop() { scrollAnimation.to = list.originY; scrollAnimation.restart() }
     function locate() {
@@ -79,31 +80,34 @@ Item {
         ScrollBar.vertical: ListScrollBar {}
 
         header: Column {
-            width: list.width
+            id: head
+            // The panel around the list (its direct child).
+            readonly property SongListPanel owner: ListView.view.parent as SongListPanel
+            width: ListView.view.width
 
             Row {
                 id: header
                 objectName: "songListHeader"
-                height: panel.small ? 160 : 200
+                height: head.owner.small ? 160 : 200
                 width: parent.width
                 spacing: 10
 
                 SongListCover {
                     objectName: "songListCover"
                     anchors.verticalCenter: parent.verticalCenter
-                    controller: panel.controller
-                    coverSize: panel.small ? 120 : 160
+                    controller: head.owner.controller
+                    coverSize: head.owner.small ? 120 : 160
                 }
 
                 Column {
                     width: header.width - x
                     height: header.height
-                    visible: !panel.hideOthers
-                    Item { width: 1; height: panel.small ? 15 : 30 }
+                    visible: !head.owner.hideOthers
+                    Item { width: 1; height: head.owner.small ? 15 : 30 }
                     Text {
                         objectName: "songListTitle"
                         width: parent.width
-                        text: panel.controller ? panel.controller.titleText : ""
+                        text: head.owner.controller ? head.owner.controller.titleText : ""
                         font.pixelSize: 20
                         font.bold: true
                         elide: Text.ElideRight
@@ -113,14 +117,14 @@ Item {
                     Text {
                         objectName: "songListCount"
                         width: parent.width
-                        text: panel.controller ? panel.controller.countText : ""
+                        text: head.owner.controller ? head.owner.controller.countText : ""
                         font.pixelSize: 14
                         elide: Text.ElideRight
                         color: ColorManager.textColor.value
                     }
                     Item {
                         width: 1
-                        height: header.height - (panel.small ? 15 : 30) - 50 - (panel.small ? 20 : 30) - 35
+                        height: header.height - (head.owner.small ? 15 : 30) - 50 - (head.owner.small ? 20 : 30) - 35
                     }
                     Row {
                         height: 35
@@ -129,18 +133,18 @@ Item {
                         SongListHeaderButton {
                             objectName: "playAll"
                             text: L10n.text.playAll
-                            onClicked: panel.controller.playAll(false)
+                            onClicked: head.owner.controller.playAll(false)
                         }
                         SongListHeaderButton {
                             objectName: "shuffleAll"
                             text: L10n.text.shuffle
-                            onClicked: panel.controller.playAll(true)
+                            onClicked: head.owner.controller.playAll(true)
                         }
                         SongListHeaderButton {
                             objectName: "sortButton"
-                            visible: panel.controller ? panel.controller.offersModifiedSorts : false
+                            visible: head.owner.controller ? head.owner.controller.offersModifiedSorts : false
                             iconName: "sort"
-                            onClicked: Dialogs.showAnimationDialog(sortDialog, {})
+                            onClicked: head.owner.openSortDialog()
                         }
                     }
                 }
@@ -150,9 +154,9 @@ Item {
                 objectName: "columnHeader"
                 width: parent.width
                 height: 50
-                opacity: panel.hideOthers ? 0 : 1
+                opacity: head.owner.hideOthers ? 0 : 1
                 readonly property real flexWidth: width - 60 - 10 - 60 - 80
-                                                  - (panel.showsPlayCount ? 50 : 0)
+                                                  - (head.owner.showsPlayCount ? 50 : 0)
 
                 Text {
                     width: 60; height: 50
@@ -164,19 +168,24 @@ Item {
                 SongListSortCell {
                     objectName: "titleSortCell"
                     width: parent.flexWidth * 4 / 7
-                    enabled: panel.sortable
-                    text: SongSortLabels.titleColumnKeys(panel.sortType).map(key => L10n.text[key]).join(" & ")
-                    arrow: SongSortLabels.arrowOf(SongSortLabels.Column.title, panel.sortType)
-                    onClicked: panel.controller.cycleColumnSort(SongSortLabels.Column.title)
+                    enabled: head.owner.sortable
+                    text: {
+                        const names = []
+                        for (const key of SongSortLabels.titleColumnKeys(head.owner.sortType))
+                            names.push(L10n.text[key])
+                        return names.join(" & ")
+                    }
+                    arrow: SongSortLabels.arrowOf(SongSortLabels.Column.title, head.owner.sortType)
+                    onClicked: head.owner.controller.cycleColumnSort(SongSortLabels.Column.title)
                 }
                 Item { width: 10; height: 50 }
                 SongListSortCell {
                     objectName: "albumSortCell"
                     width: parent.flexWidth * 3 / 7
-                    enabled: panel.sortable
+                    enabled: head.owner.sortable
                     text: L10n.text.album
-                    arrow: SongSortLabels.arrowOf(SongSortLabels.Column.album, panel.sortType)
-                    onClicked: panel.controller.cycleColumnSort(SongSortLabels.Column.album)
+                    arrow: SongSortLabels.arrowOf(SongSortLabels.Column.album, head.owner.sortType)
+                    onClicked: head.owner.controller.cycleColumnSort(SongSortLabels.Column.album)
                 }
                 Item {
                     width: 60; height: 50
@@ -190,14 +199,14 @@ Item {
                 SongListSortCell {
                     objectName: "durationSortCell"
                     width: 80
-                    enabled: panel.sortable
+                    enabled: head.owner.sortable
                     text: L10n.text.duration
-                    arrow: SongSortLabels.arrowOf(SongSortLabels.Column.duration, panel.sortType)
-                    onClicked: panel.controller.cycleColumnSort(SongSortLabels.Column.duration)
+                    arrow: SongSortLabels.arrowOf(SongSortLabels.Column.duration, head.owner.sortType)
+                    onClicked: head.owner.controller.cycleColumnSort(SongSortLabels.Column.duration)
                 }
                 Text {
                     objectName: "playCountHeader"
-                    visible: panel.showsPlayCount
+                    visible: head.owner.showsPlayCount
                     width: 50; height: 50
                     text: L10n.text.times
                     elide: Text.ElideRight
@@ -208,23 +217,27 @@ Item {
         }
 
         delegate: SongListRow {
-            width: list.width
-            opacity: panel.hideOthers ? 0 : 1
-            controller: panel.controller
-            view: list
+            id: songRow
+            readonly property SongListPanel owner: ListView.view.parent as SongListPanel
+            width: ListView.view.width
+            opacity: songRow.owner.hideOthers ? 0 : 1
+            controller: songRow.owner.controller
+            view: ListView.view as ListView
         }
 
         footer: Column {
-            width: list.width
-            opacity: panel.hideOthers ? 0 : 1
+            id: foot
+            readonly property SongListPanel owner: ListView.view.parent as SongListPanel
+            width: ListView.view.width
+            opacity: foot.owner.hideOthers ? 0 : 1
             EmptyState {
                 width: parent.width
                 title: {
                     L10n.text.local  // follows the language
-                    return panel.controller ? panel.controller.emptyTitle : ""
+                    return foot.owner.controller ? foot.owner.controller.emptyTitle : ""
                 }
-                hint: { L10n.text.local; return panel.controller ? panel.controller.emptyHint : "" }
-                offersSourceActions: panel.controller ? panel.controller.offersSourceActions : false
+                hint: { L10n.text.local; return foot.owner.controller ? foot.owner.controller.emptyHint : "" }
+                offersSourceActions: foot.owner.controller ? foot.owner.controller.offersSourceActions : false
             }
             Item { width: 1; height: 20 }
         }
@@ -242,6 +255,6 @@ Item {
 
     Component {
         id: sortDialog
-        SongListSortDialog { controller: panel.controller }
+        SongListSortDialog {}
     }
 }

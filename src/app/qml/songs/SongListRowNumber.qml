@@ -18,21 +18,27 @@ Item {
     width: 60
     height: 60
 
+    // One bar of the wave: its height follows the step while playing, else it rests.
+    component WaveBar: Rectangle {
+        id: bar
+        property int index: 0
+        property bool playing: false
+        property int waveStep: 0
+        width: 4
+        radius: 2
+        anchors.bottom: parent.bottom
+        color: ColorManager.iconColor.value
+        height: bar.playing ? 8 + ((bar.index * 7 + bar.waveStep) % 4) * 5 : 8 + bar.index % 2 * 6
+    }
+
     Row {
         anchors.centerIn: parent
         spacing: 3
         visible: cell.isCurrent
-        Repeater {
-            model: 4
-            Rectangle {
-                required property int index
-                width: 4
-                radius: 2
-                anchors.bottom: parent.bottom
-                color: ColorManager.iconColor.value
-                height: cell.playing ? 8 + ((index * 7 + cell.waveStep) % 4) * 5 : 8 + index % 2 * 6
-            }
-        }
+        WaveBar { index: 0; playing: cell.playing; waveStep: cell.waveStep }
+        WaveBar { index: 1; playing: cell.playing; waveStep: cell.waveStep }
+        WaveBar { index: 2; playing: cell.playing; waveStep: cell.waveStep }
+        WaveBar { index: 3; playing: cell.playing; waveStep: cell.waveStep }
         height: 24
     }
 

@@ -20,15 +20,18 @@ Item {
         Repeater {
             model: SongSortLabels.dialogTypes()
             delegate: Rectangle {
+                id: entry
                 required property int modelData
-                width: column.width
+                // The dialog around the list (the delegate's parent is the column).
+                readonly property SongListSortDialog owner: parent ? parent.parent as SongListSortDialog : null
+                width: parent ? parent.width : 0
                 height: 48
                 color: area.containsMouse ? Qt.rgba(0.5, 0.5, 0.5, 0.15) : "transparent"
                 Text {
                     anchors.left: parent.left
                     anchors.leftMargin: 20
                     anchors.verticalCenter: parent.verticalCenter
-                    text: L10n.text[SongSortLabels.textKeyOf(modelData)]
+                    text: L10n.text[SongSortLabels.textKeyOf(entry.modelData)]
                     color: DialogColors.textColor
                     font.pixelSize: 15
                 }
@@ -36,7 +39,7 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 20
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: root.controller && root.controller.sortType === modelData
+                    visible: entry.owner && entry.owner.controller && entry.owner.controller.sortType === entry.modelData
                     name: "check"
                     size: 20
                     color: DialogColors.textColor
@@ -47,9 +50,9 @@ Item {
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     onClicked: {
-                        const type = modelData
-                        const controller = root.controller
-                        root.dialog.close(type)
+                        const type = entry.modelData
+                        const controller = entry.owner.controller
+                        entry.owner.dialog.close(type)
                         controller.chooseSortType(type)
                     }
                 }
