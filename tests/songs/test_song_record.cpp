@@ -146,9 +146,9 @@ TEST_F(SongRecord, ConstructionDerivesPictureCacheAndKeysPerSource) {
         if (c.hasCachePath)  // the song is in the song cache already
             test::writeAll(getCachesPath(c.source) + "/" + digest, "audio");
         const SongPtr song = makeSong({}, c.id, c.options);
-        EXPECT_EQ(song->picture->key, c.pictureKey);
-        EXPECT_EQ(song->picture->filePath(), getPicturesPath(c.source) + "/" + md5Hex(c.pictureKey));
-        EXPECT_FALSE(song->picture->isLoaded);
+        EXPECT_EQ(song->picture()->key, c.pictureKey);
+        EXPECT_EQ(song->picture()->filePath(), getPicturesPath(c.source) + "/" + md5Hex(c.pictureKey));
+        EXPECT_FALSE(song->picture()->isLoaded);
         if (c.hasCachePath) {
             EXPECT_EQ(song->cachePath(), getCachesPath(c.source) + "/" + digest);
             EXPECT_EQ(song->lyricCachePath(), getLrcPath(c.source) + "/" + digest);
@@ -160,10 +160,10 @@ TEST_F(SongRecord, ConstructionDerivesPictureCacheAndKeysPerSource) {
             EXPECT_FALSE(song->lyricCachePath());
             EXPECT_FALSE(song->isCached);
         }
-        EXPECT_TRUE(globalPictureList().contains(song->picture));
+        EXPECT_TRUE(globalPictureList().contains(song->picture()));
         // The paths are built when asked, still from the source the record was made under.
         setSourceType(c.source == SourceType::local ? SourceType::emby : SourceType::local);
-        EXPECT_EQ(song->picture->filePath(), getPicturesPath(c.source) + "/" + md5Hex(c.pictureKey));
+        EXPECT_EQ(song->picture()->filePath(), getPicturesPath(c.source) + "/" + md5Hex(c.pictureKey));
         EXPECT_EQ(song->lyricCachePath(),
                   c.hasCachePath ? std::optional(getLrcPath(c.source) + "/" + digest) : std::nullopt);
     }
