@@ -271,8 +271,8 @@ void BM_PlayLatency(benchmark::State& state) {
         // A fresh record each time: the song has been neither played nor coloured.
         const int index = next++ % kLatencySongs;
         songs[index]->parsedLyrics.reset();
-        QFile::remove(songs[index]->picture->filePath());
-        songs[index]->picture->reset();
+        QFile::remove(songs[index]->picture()->filePath());
+        songs[index]->picture()->reset();
 
         const double mpvMs = bare.play(files.files[(index + 1) % kLatencySongs]);
         if (whilePlaying) {
@@ -301,7 +301,7 @@ void BM_PlayLatency(benchmark::State& state) {
         program.push_back(programMs);
         baseline.push_back(mpvMs);
         // The colours of the song land too, before the next one (not timed).
-        spinUntil([&] { return songs[index]->picture->averageColor.has_value(); });
+        spinUntil([&] { return songs[index]->picture()->averageColor.has_value(); });
     }
     state.counters["program_ms"] = median(program);
     state.counters["mpv_ms"] = median(baseline);

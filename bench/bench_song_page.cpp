@@ -69,13 +69,13 @@ void songLibrary() {
     // server sends them), in the order the page shows the songs; the other songs have none.
     const QList<QByteArray> covers = bench::coverJpegs(16);
     for (const SongPtr& song : library->songList)
-        song->picture->isLoaded = true;
+        song->picture()->isLoaded = true;
     SongListController order(benchServices());
     order.bind({});
     order.updateSongList();
     const SongList& shown = order.displayedSongs();
     for (int i = 0; i < std::min<int>(kCoverRows + 50, shown.size()); ++i) {
-        const CoverPicturePtr& picture = shown.at(i)->picture;
+        const CoverPicturePtr& picture = shown.at(i)->picture();
         QFile file(picture->filePath());
         if (file.open(QIODevice::WriteOnly))
             file.write(covers[i % covers.size()]);

@@ -133,7 +133,7 @@ void connectServices() {
         if (viewModeNotifier().value() == ViewMode::bigPicture) {
             // The album, folder and playlist pages keep their own accents meanwhile.
             if (useCurrentSongForBg().value())
-                colorManager().updateBigPictureRelatedColors(song ? song->picture : nullptr);
+                colorManager().updateBigPictureRelatedColors(song ? song->picture() : nullptr);
         } else
             callService(libraryServices().updateBackground);
     };
@@ -155,7 +155,7 @@ void connectServices() {
     LayersHooks& layers = layersHooks();
     layers.currentSongPicture = []() -> CoverPicturePtr {
         const SongPtr& song = audioHandler().currentSongNotifier().value();
-        return song ? song->picture : nullptr;
+        return song ? song->picture() : nullptr;
     };
     layers.computeColor = computeColor;
     // The colour manager takes the colour from the picture, which computeColor has just set;

@@ -93,7 +93,7 @@ TEST_F(ArtistsAndAlbums, ClassifiesByAlbumTitleAndSplitArtists) {
     const ArtistPtr unknown = manager.artistByName("Unknown Artist");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->songs, SongList{list[3]});
-    EXPECT_EQ(unknown->picture(), list[3]->picture);
+    EXPECT_EQ(unknown->picture(), list[3]->picture());
     EXPECT_EQ(manager.albumByTitle("Unknown Album")->songs, SongList{list[3]});
 }
 

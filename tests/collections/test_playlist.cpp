@@ -101,7 +101,7 @@ TEST_F(Playlists, AddAndRemoveKeepOrderAndFavouriteFlags) {
     test::writeAll(mix->songListFile, "[]");
     test::awaitTask(mix->add({x}));  // nothing new, still saved
     EXPECT_EQ(idsInFile(mix->songListFile), ids(mix->songs));
-    EXPECT_EQ(mix->picture(), b->picture);
+    EXPECT_EQ(mix->picture(), b->picture());
     EXPECT_FALSE(b->favoriteNotifier().value());  // only the favourites set stars
 
     const PlaylistPtr favorite = manager.favorite();

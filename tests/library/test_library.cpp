@@ -484,14 +484,14 @@ TEST_F(LibraryTest, ClearPictureResetsEveryRecordOfTheLibrary) {
     auto song = makeSong("e-1", "T");
     library->songMap.insert(song->id, song);
     globalPictureList().clear();  // as after a resync: the record's picture is no longer listed
-    song->picture->isLoaded = true;
-    song->picture->averageColor = QColor(Qt::red);
+    song->picture()->isLoaded = true;
+    song->picture()->averageColor = QColor(Qt::red);
     test::writeAll(getPicturesPath(SourceType::emby) + "/x", "png");
     int schedulerCleared = 0;
     libraryServices().clearPictureScheduler = [&] { ++schedulerCleared; };
     test::awaitTask(library->clearPicture());
-    EXPECT_FALSE(song->picture->isLoaded);
-    EXPECT_FALSE(song->picture->averageColor);
+    EXPECT_FALSE(song->picture()->isLoaded);
+    EXPECT_FALSE(song->picture()->averageColor);
     EXPECT_EQ(schedulerCleared, 1);
     EXPECT_FALSE(QDir(getPicturesPath(SourceType::emby)).exists());
 }

@@ -173,7 +173,7 @@ TEST_F(NowPlaying, MetadataOfALocalAndAWebDavSong) {
             song->tags.title.reset();
         }
         if (c.coverFile)
-            writeAll(song->picture->filePath(), "picture bytes");
+            writeAll(song->picture()->filePath(), "picture bytes");
         startService();
         loadFirst({song});
 
@@ -191,7 +191,7 @@ TEST_F(NowPlaying, MetadataOfALocalAndAWebDavSong) {
             EXPECT_FALSE(map.contains(QStringLiteral("mpris:length")));
         if (c.coverFile)
             EXPECT_EQ(map.value(QStringLiteral("mpris:artUrl")),
-                      QUrl::fromLocalFile(song->picture->filePath()).toString());
+                      QUrl::fromLocalFile(song->picture()->filePath()).toString());
         else
             EXPECT_FALSE(map.contains(QStringLiteral("mpris:artUrl")));
         EXPECT_TRUE(sawChange(QStringLiteral("Metadata"), [](const QVariant&) { return true; }));

@@ -499,7 +499,7 @@ protected:
             co_return picture ? QColor(picture->key.startsWith("/album") ? Qt::blue : Qt::green)
                               : QColor::fromRgba(CoverPicture::kGrey);
         };
-        layersHooks().currentSongPicture = [this] { return playing ? playing->picture : nullptr; };
+        layersHooks().currentSongPicture = [this] { return playing ? playing->picture() : nullptr; };
         layersHooks().setPageBackground = [this](const CoverPicturePtr& picture, const QColor& color, bool recolor) {
             shown.append({picture, color, recolor});
         };
@@ -526,7 +526,7 @@ TEST_F(Background, FollowsTheRootAndTheDetailOnTop) {
     manager->switchRootLayer("songs");
     settleBackground();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.last().picture, library().songList.first()->picture);
+    EXPECT_EQ(shown.last().picture, library().songList.first()->picture());
     EXPECT_EQ(shown.last().color, QColor(Qt::green));
     EXPECT_TRUE(shown.last().recolor);
     EXPECT_EQ(manager->backgroundVersionNotifier.value(), 1);
@@ -534,7 +534,7 @@ TEST_F(Background, FollowsTheRootAndTheDetailOnTop) {
     playing = song("/now/playing.mp3");
     manager->switchRootLayer("albums");
     settleBackground();
-    EXPECT_EQ(shown.last().picture, playing->picture) << "the albums root shows the current song's picture";
+    EXPECT_EQ(shown.last().picture, playing->picture()) << "the albums root shows the current song's picture";
 
     AlbumPtr x = album("X");
     x->songs = {song("/album/x1.mp3")};
@@ -544,10 +544,10 @@ TEST_F(Background, FollowsTheRootAndTheDetailOnTop) {
     const LayerPtr detail = manager->detailLayerMap.value(manager->currentRootLayer.get());
     EXPECT_EQ(detail->info()->picture(), x->picture());
     EXPECT_EQ(detail->info()->color(), QColor(Qt::blue));
-    EXPECT_EQ(manager->currentRootLayer->info()->picture(), playing->picture) << "the layer under it is updated too";
+    EXPECT_EQ(manager->currentRootLayer->info()->picture(), playing->picture()) << "the layer under it is updated too";
 
     pop("albums");
-    EXPECT_EQ(shown.last().picture, playing->picture);
+    EXPECT_EQ(shown.last().picture, playing->picture());
     EXPECT_EQ(manager->backgroundVersionNotifier.value(), 4);
 }
 
@@ -561,7 +561,7 @@ TEST_F(Background, ALayerInfoChangesOnlyWithItsPictureOrColour) {
     library().songList.removeFirst();
     test::awaitTask(manager->updateBackground());
     EXPECT_EQ(info->infoVersionNotifier.value(), version + 1);
-    EXPECT_EQ(info->picture(), library().songList.first()->picture);
+    EXPECT_EQ(info->picture(), library().songList.first()->picture());
 }
 
 TEST_F(Background, SwitchingToTheCurrentRootDoesNotRecompute) {

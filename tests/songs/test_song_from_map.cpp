@@ -74,7 +74,7 @@ TEST_F(SongFromMap, EmbyItems) {
     EXPECT_EQ(e1.lastPlayed->toMSecsSinceEpoch(),
               QDateTime(QDate(2024, 1, 15), QTime(10, 20, 30, 123), Qt::UTC).toMSecsSinceEpoch());
     EXPECT_FALSE(e1.path || e1.coverId || e1.modified);
-    EXPECT_EQ(e1.picture->key, "e1");
+    EXPECT_EQ(e1.picture()->key, "e1");
     EXPECT_EQ(e1.compareTitle, "qing tian");
     EXPECT_TRUE(e1.cachePath()->endsWith("/emby/caches/" + md5Hex("e1")));
 
@@ -117,7 +117,7 @@ TEST_F(SongFromMap, NavidromeSongs) {
     EXPECT_EQ(n1.playCount, 7);
     EXPECT_EQ(n1.lastPlayed->toMSecsSinceEpoch(),
               QDateTime(QDate(2024, 2, 1), QTime(0, 0, 0, 500), Qt::UTC).toMSecsSinceEpoch());
-    EXPECT_EQ(n1.picture->key, "n1");
+    EXPECT_EQ(n1.picture()->key, "n1");
 
     const Song& n2 = *songs["n2"];
     EXPECT_EQ(n2.tags.format, "application/ogg");  // no "audio/": kept whole
@@ -144,7 +144,7 @@ TEST_F(SongFromMap, FeiniuTracks) {
     EXPECT_EQ(g1.tags.sampleRate, 44100);
     EXPECT_EQ(g1.tags.duration, 223999ms);
     EXPECT_EQ(g1.coverId, "c1");
-    EXPECT_EQ(g1.picture->key, "c1");
+    EXPECT_EQ(g1.picture()->key, "c1");
     EXPECT_EQ(g1.path, "/vol1/music/daoxiang.flac");
     EXPECT_EQ(g1.playCount, 0);
     EXPECT_FALSE(g1.lastPlayed);
@@ -155,7 +155,7 @@ TEST_F(SongFromMap, FeiniuTracks) {
     EXPECT_EQ(g2.tags.duration, 1000ms);
     EXPECT_EQ(g2.tags.artist, "");
     EXPECT_EQ(g2.tags.genre, "");
-    EXPECT_EQ(g2.picture->key, "g2");
+    EXPECT_EQ(g2.picture()->key, "g2");
 
     const Song& g3 = *songs["g3"];
     EXPECT_FALSE(g3.tags.year);     // unparsable release date

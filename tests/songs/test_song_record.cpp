@@ -145,10 +145,19 @@ TEST_F(SongRecord, ConstructionDerivesPictureCacheAndKeysPerSource) {
         const QString digest = md5Hex(c.id);
         if (c.hasCachePath)  // the song is in the song cache already
             test::writeAll(getCachesPath(c.source) + "/" + digest, "audio");
+        const qsizetype listed = globalPictureList().size();
         const SongPtr song = makeSong({}, c.id, c.options);
-        EXPECT_EQ(song->picture->key, c.pictureKey);
-        EXPECT_EQ(song->picture->filePath(), getPicturesPath(c.source) + "/" + md5Hex(c.pictureKey));
-        EXPECT_FALSE(song->picture->isLoaded);
+        // The picture is made when first asked for, under the record's source even when
+        // another source is active by then, and is the same record on every ask.
+        EXPECT_EQ(globalPictureList().size(), listed);
+        setSourceType(c.source == SourceType::local ? SourceType::emby : SourceType::local);
+        const CoverPicturePtr picture = song->picture();
+        setSourceType(c.source);
+        EXPECT_EQ(song->picture(), picture);
+        EXPECT_EQ(globalPictureList().size(), listed + 1);
+        EXPECT_EQ(song->picture()->key, c.pictureKey);
+        EXPECT_EQ(song->picture()->filePath(), getPicturesPath(c.source) + "/" + md5Hex(c.pictureKey));
+        EXPECT_FALSE(song->picture()->isLoaded);
         if (c.hasCachePath) {
             EXPECT_EQ(song->cachePath(), getCachesPath(c.source) + "/" + digest);
             EXPECT_EQ(song->lyricCachePath(), getLrcPath(c.source) + "/" + digest);
@@ -160,10 +169,10 @@ TEST_F(SongRecord, ConstructionDerivesPictureCacheAndKeysPerSource) {
             EXPECT_FALSE(song->lyricCachePath());
             EXPECT_FALSE(song->isCached);
         }
-        EXPECT_TRUE(globalPictureList().contains(song->picture));
+        EXPECT_TRUE(globalPictureList().contains(song->picture()));
         // The paths are built when asked, still from the source the record was made under.
         setSourceType(c.source == SourceType::local ? SourceType::emby : SourceType::local);
-        EXPECT_EQ(song->picture->filePath(), getPicturesPath(c.source) + "/" + md5Hex(c.pictureKey));
+        EXPECT_EQ(song->picture()->filePath(), getPicturesPath(c.source) + "/" + md5Hex(c.pictureKey));
         EXPECT_EQ(song->lyricCachePath(),
                   c.hasCachePath ? std::optional(getLrcPath(c.source) + "/" + digest) : std::nullopt);
     }

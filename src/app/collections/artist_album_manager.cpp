@@ -38,7 +38,7 @@ void sortByCompareName(QList<std::shared_ptr<T>>& list, bool ascending) {
 
 ArtistAlbumBase::ArtistAlbumBase(QString name_) : name(std::move(name_)), compareName(toPinyin(name)) {}
 
-CoverPicturePtr ArtistAlbumBase::picture() const { return songs.isEmpty() ? nullptr : songs.first()->picture; }
+CoverPicturePtr ArtistAlbumBase::picture() const { return songs.isEmpty() ? nullptr : songs.first()->picture(); }
 
 void Artist::addAlbum(const AlbumPtr& album) {
     if (m_albumKeys.contains(album.get()))

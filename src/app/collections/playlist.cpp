@@ -114,7 +114,7 @@ Playlist::Playlist(QString name_, std::optional<QString> id_)
     });
 }
 
-CoverPicturePtr Playlist::picture() const { return songs.isEmpty() ? nullptr : songs.first()->picture; }
+CoverPicturePtr Playlist::picture() const { return songs.isEmpty() ? nullptr : songs.first()->picture(); }
 
 void Playlist::setFavoriteFlag(const SongPtr& song, bool value) const {
     if (isFavorite)

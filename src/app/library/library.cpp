@@ -498,8 +498,8 @@ QCoro::Task<> Library::clearPicture() {
     // Records whose pictures left the process-wide list (after a resync) still show
     // pictures; they are reset too.
     for (const SongPtr& song : std::as_const(songMap)) {
-        if (song->picture)
-            song->picture->reset();
+        if (song->picture())
+            song->picture()->reset();
     }
     callService(libraryServices().clearImageCache);
     co_return;

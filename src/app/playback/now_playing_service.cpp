@@ -181,8 +181,8 @@ QVariantMap NowPlayingService::metadataOf(const SongPtr& song, const std::option
     const milliseconds length = getDuration(song);
     if (length > milliseconds(0))
         map.insert(QStringLiteral("mpris:length"), qlonglong(duration_cast<microseconds>(length).count()));
-    if (song->picture && !song->picture->filePath().isEmpty() && QFileInfo(song->picture->filePath()).isFile())
-        map.insert(QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(song->picture->filePath()).toString());
+    if (song->picture() && !song->picture()->filePath().isEmpty() && QFileInfo(song->picture()->filePath()).isFile())
+        map.insert(QStringLiteral("mpris:artUrl"), QUrl::fromLocalFile(song->picture()->filePath()).toString());
     return map;
 }
 

@@ -25,7 +25,7 @@ QCoro::Task<> updateSongColors(SongPtr song) {
         colorManager().resetCurrentCoverArtColor();
         co_return;
     }
-    const CoverPicturePtr picture = song->picture;
+    const CoverPicturePtr picture = song->picture();
     co_await colorManager().updateCurrentSongColors(picture);
 }
 

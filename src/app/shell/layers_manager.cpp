@@ -94,7 +94,7 @@ LayerPtr makeDetail(const QString& rootKey, const LayerItem& item) {
     return makeLayer(Kind::fontPicker, rootKey, false, false, item);
 }
 
-CoverPicturePtr firstPictureOf(const SongList& songs) { return songs.isEmpty() ? nullptr : songs.first()->picture; }
+CoverPicturePtr firstPictureOf(const SongList& songs) { return songs.isEmpty() ? nullptr : songs.first()->picture(); }
 
 // The picture a layer's background is made from.
 CoverPicturePtr backgroundPictureOf(const Layer& layer) {

@@ -43,7 +43,7 @@ QVariantMap OptionMenu::toProperties() const {
         properties.insert(QStringLiteral("title"), getTitle(headerSong));
         properties.insert(QStringLiteral("subtitle"),
                           getArtist(headerSong) + QStringLiteral(" - ") + getAlbum(headerSong));
-        properties.insert(QStringLiteral("picture"), QVariant::fromValue(CoverPictureHandle(headerSong->picture)));
+        properties.insert(QStringLiteral("picture"), QVariant::fromValue(CoverPictureHandle(headerSong->picture())));
     }
     return properties;
 }

@@ -24,19 +24,19 @@ QList<CoverPicturePtr>& globalPictureList() {
     return list;
 }
 
-CoverPicturePtr CoverPicture::form(const QString& key, const QString& knownDigest) {
-    auto picture = std::make_shared<CoverPicture>(key, knownDigest.isEmpty() ? md5Hex(key) : knownDigest);
+CoverPicturePtr CoverPicture::form(const QString& key, const QString& knownDigest, std::optional<SourceType> source) {
+    auto picture = std::make_shared<CoverPicture>(key, knownDigest.isEmpty() ? md5Hex(key) : knownDigest, source);
     globalPictureList().append(picture);
     return picture;
 }
 
-CoverPicture::CoverPicture(const QString& key, const QString& digest) : key(key) {
+CoverPicture::CoverPicture(const QString& key, const QString& digest, std::optional<SourceType> source) : key(key) {
     if (key.isEmpty()) {
         isLoaded = true;
         averageColor = QColor::fromRgba(kGrey);
         return;
     }
-    m_source = sourceType();
+    m_source = source.value_or(sourceType());
     // Kept as 16 bytes; the path is spelt out again when asked.
     const auto nibble = [](QChar c) {
         const char16_t u = c.unicode();

@@ -27,12 +27,15 @@ public:
 
     // The only way the program creates a record: digests the key, builds the record and
     // appends it to globalPictureList(). A caller that already holds the key's digest
-    // (the song record, whose id often is the key) passes it to save a second digest.
-    static CoverPicturePtr form(const QString& key, const QString& knownDigest = {});
+    // passes it to save a second digest. The record's cache file is that of `source`,
+    // by default the active one.
+    static CoverPicturePtr form(const QString& key, const QString& knownDigest = {},
+                                std::optional<SourceType> source = std::nullopt);
 
     // `digest` is the MD5 hex digest of the key's UTF-8 bytes. Reads the active source
-    // once; the record keeps its path when the source changes later.
-    CoverPicture(const QString& key, const QString& digest);
+    // once, unless `source` is given; the record keeps its path when the source changes
+    // later.
+    CoverPicture(const QString& key, const QString& digest, std::optional<SourceType> source = std::nullopt);
     CoverPicture(const CoverPicture&) = delete;
     CoverPicture& operator=(const CoverPicture&) = delete;
     ~CoverPicture();

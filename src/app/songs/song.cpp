@@ -46,16 +46,7 @@ Song::Song(SongTags tags, QString id, Options options)
       m_source(sourceType()) {
     const SourceType source = m_source;
 
-    // A folder source always passes the path; an empty key (no picture) is what a
-    // missing one would come to.
-    QString pictureKey;
-    if (!isStreamSourceType(source))
-        pictureKey = path.value_or(QString());
-    else
-        pictureKey = coverId ? *coverId : this->id;
     const QString idDigest = md5Hex(this->id);
-    picture = CoverPicture::form(pictureKey, pictureKey == this->id ? idDigest : QString());
-
     if (source != SourceType::local)
         isCached = fileExistsIn(getCachesPath(source), idDigest);
 
@@ -76,6 +67,16 @@ std::optional<QString> Song::lyricCachePath() const {
     if (m_source == SourceType::local)
         return std::nullopt;
     return getLrcPath(m_source) + QLatin1Char('/') + md5Hex(id);
+}
+
+const CoverPicturePtr& Song::picture() const {
+    if (!m_picture) {
+        // A folder source always passes the path; an empty key (no picture) is what a
+        // missing one would come to.
+        const QString key = !isStreamSourceType(m_source) ? path.value_or(QString()) : coverId ? *coverId : id;
+        m_picture = CoverPicture::form(key, {}, m_source);
+    }
+    return m_picture;
 }
 
 Notifier<bool>& Song::favoriteNotifier() {

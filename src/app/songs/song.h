@@ -44,10 +44,8 @@ class Song {
 public:
     using Options = SongFields;
 
-    // Derives, in this order, the picture (key: the path on a folder source, which must
-    // be given; the cover id, else the id, on a streaming source), the cache paths and
-    // `isCached` (sources other than local), and the three pinyin sort keys. Reads the
-    // active source.
+    // Derives the cache paths and `isCached` (sources other than local) and the three
+    // pinyin sort keys. Reads the active source.
     Song(SongTags tags, QString id, Options options = {});
     Song(const Song&) = delete;
     Song& operator=(const Song&) = delete;
@@ -83,6 +81,14 @@ public:
     std::optional<QString> cachePath() const;
     std::optional<QString> lyricCachePath() const;
 
+    // The song's cover picture, made on first use under the source the record was made
+    // under (key: the path on a folder source, which must be given; the cover id, else the
+    // id, on a streaming source). A library holds a record per song and most are never
+    // shown, so most records never make one. UI thread only, like the rest of the record.
+    const CoverPicturePtr& picture() const;
+    // Replaces the picture the record shows (a picture made elsewhere for this song).
+    void setPicture(CoverPicturePtr picture) { m_picture = std::move(picture); }
+
     // The song is in the favourites playlist. Created on first use.
     Notifier<bool>& favoriteNotifier();
     // Raised by one after the song's tags were edited. Created on first use.
@@ -95,7 +101,6 @@ public:
     OptionalText path;
     std::optional<QDateTime> modified;  // folder sources only
     SongTags tags;
-    CoverPicturePtr picture;
     std::shared_ptr<ParsedLyrics> parsedLyrics;  // set by lyric loading
     bool isCached = false;                       // the song-cache file exists; never for local
     int playCount = 0;
@@ -108,6 +113,7 @@ public:
 
 private:
     SourceType m_source;  // the active source when the record was made
+    mutable CoverPicturePtr m_picture;
     std::unique_ptr<Notifier<bool>> m_favoriteNotifier;
     std::unique_ptr<Notifier<int>> m_editNotifier;
 };

@@ -115,7 +115,7 @@ SongPtr makeSong(const QString& id, const QString& artist = QStringLiteral("A"),
     tags.artist = artist;
     tags.album = album;
     auto song = std::make_shared<Song>(tags, id);
-    song->picture = std::make_shared<CoverPicture>(QStringLiteral("pic-") + id, QStringLiteral("d-") + id);
+    song->setPicture(std::make_shared<CoverPicture>(QStringLiteral("pic-") + id, QStringLiteral("d-") + id));
     return song;
 }
 
@@ -268,7 +268,8 @@ TEST_F(BigPictureHandOff, LateColourAndFolderRow) {
     folder->updateNotifier.setValue(1);
     EXPECT_EQ(folders.data(folders.index(0), BigCardsModel::HeroTagRole).toString(), "bigpic-f1/m");
     // A tag edit of the first song gives the card its new cover.
-    folder->songs.constFirst()->picture = std::make_shared<CoverPicture>(QStringLiteral("edited"), QStringLiteral("e"));
+    folder->songs.constFirst()->setPicture(
+        std::make_shared<CoverPicture>(QStringLiteral("edited"), QStringLiteral("e")));
     QSignalSpy resets(&folders, &QAbstractItemModel::modelReset);
     QSignalSpy changed(&folders, &QAbstractItemModel::dataChanged);
     publishSongChange(folder->songs.constFirst(), SongChange::tags | SongChange::picture);

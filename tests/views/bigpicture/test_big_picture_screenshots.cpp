@@ -135,7 +135,7 @@ protected:
         test::services().setEngine(engine);
         test::awaitTask(engine.setPlayQueue(library().songList, 0, 2));
         colorManager().updateColors();
-        colorManager().updateBigPictureRelatedColors(library().songList.at(2)->picture);
+        colorManager().updateBigPictureRelatedColors(library().songList.at(2)->picture());
     }
     void TearDown() override {
         view.reset();
@@ -165,7 +165,7 @@ protected:
             options.path = path;
             auto song = std::make_shared<Song>(tags, path, options);
             song->playCount = int(files.size() - i);
-            song->picture = coverFor(albumIndex);
+            song->setPicture(coverFor(albumIndex));
             lib.songMap.insert(path, song);
             lib.songList.append(song);
         }

@@ -77,11 +77,11 @@ protected:
         QDir().mkpath(getPicturesPath(sourceType()));
         test::writeCoverPicture(getPicturesPath(sourceType()) + QLatin1Char('/') + md5Hex(key), 400,
                                 QColor(0xE0, 0x6C, 0x3C), QColor(0x3A, 0x2A, 0x7A), 90, "JPG");
-        song->picture = CoverPicture::form(key);
+        song->setPicture(CoverPicture::form(key));
         song->parsedLyrics = parseLyricsText(lyrics, 40s);
         PlaybackEngineTestAccess::setCurrentSong(*engine, song);
         // As the engine's hook does for a new song: the page colours follow its cover.
-        test::awaitTask(colorManager().updateCurrentSongColors(song->picture));
+        test::awaitTask(colorManager().updateCurrentSongColors(song->picture()));
     }
     // Opens the page in a window of that size; returns false when it did not open.
     bool open(test::QmlTestView& view) {

@@ -125,14 +125,14 @@ protected:
                                            "[00:06.00]童年的荡秋千\n[00:09.00]随记忆一直晃到现在\n"
                                            "[00:12.00]Re So So Si Do Si La\n[00:15.00]吹着前奏望着天空"),
                             std::nullopt);
-        song->picture = CoverPicture::form(QStringLiteral("cover-of-sunny-day"));
-        const QString coverFile = song->picture->filePath();
+        song->setPicture(CoverPicture::form(QStringLiteral("cover-of-sunny-day")));
+        const QString coverFile = song->picture()->filePath();
         ASSERT_TRUE(QDir().mkpath(QFileInfo(coverFile).path()));
         ASSERT_TRUE(
             test::writeCoverPicture(coverFile, 600, QColor(0x2E, 0x6B, 0x8F), QColor(0xE0, 0x8A, 0x4B), 200, "PNG"));
-        song->picture->hasFile = true;
-        song->picture->isLoaded = true;
-        song->picture->averageColor = QColor(0x6F, 0x7A, 0x6E);
+        song->picture()->hasFile = true;
+        song->picture()->isLoaded = true;
+        song->picture()->averageColor = QColor(0x6F, 0x7A, 0x6E);
         SongList queue{song};
         for (const char* title : {"七里香", "Blue Bird", "稻香", "Lemon", "夜曲"}) {
             SongTags other = tags;

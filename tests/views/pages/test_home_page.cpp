@@ -20,6 +20,7 @@
 #include "shell/picture_load_scheduler.h"
 #include "shell/picture_loader.h"
 #include "shell/song_options.h"
+#include "songs/cover_picture_handle.h"
 #include "songs/metadata_utils.h"
 #include "views/navigation/page_types.h"
 #include "views/pages/home_controller.h"
@@ -146,6 +147,15 @@ TEST_F(HomePage, SearchFiltersEveryRow) {
         const QString label = QStringLiteral("%1 '%2'").arg(QLatin1String(c.locale), QString::fromUtf8(c.query));
         if (QString::fromUtf8(c.query).isEmpty()) {
             EXPECT_EQ(names(home.albumEntries()), allAlbums) << label.toStdString();
+            // Each card shows its album's or playlist's picture (an empty playlist none).
+            const auto pictureAt = [](const HomeCoverEntries* entries, int row) {
+                return CoverPictureHandle::fromVariant(
+                    entries->data(entries->index(row), HomeCoverEntries::pictureRole));
+            };
+            for (int row = 0; row < home.albums().size(); ++row)
+                EXPECT_EQ(pictureAt(home.albumEntries(), row), home.albums().at(row)->picture()) << row;
+            for (int row = 0; row < home.playlistEntries()->rowCount(); ++row)
+                EXPECT_EQ(pictureAt(home.playlistEntries(), row), home.playlists().at(row)->picture()) << row;
             EXPECT_EQ(home.songs(HomeController::SongRow::frequently).size(), 7);
         } else {
             EXPECT_EQ(names(home.albumEntries()), c.albums) << label.toStdString();

@@ -60,7 +60,7 @@ protected:
         // the keys it loaded into the previous test's directory.)
         pictureLoadScheduler().clear();
         for (const SongPtr& song : fixture.songs)
-            test::awaitTask(loadPictureSafe(song->picture));
+            test::awaitTask(loadPictureSafe(song->picture()));
         colorManager().updateColors();
     }
     void TearDown() override {

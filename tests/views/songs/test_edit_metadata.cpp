@@ -125,12 +125,12 @@ TEST_F(EditMetadata, EveryFormatIsWrittenStoredAndRefreshed) {
         ASSERT_FALSE(song->parsedLyrics->lines.empty());
         EXPECT_EQ(song->parsedLyrics->lines.front().text, QString::fromUtf8("新的歌词"));
         EXPECT_EQ(song->editNotifier().value(), 1);
-        EXPECT_EQ(song->picture->versionNotifier().value(), 1);
+        EXPECT_EQ(song->picture()->versionNotifier().value(), 1);
         // The cover was loaded again from the file.
-        EXPECT_TRUE(song->picture->isLoaded);
+        EXPECT_TRUE(song->picture()->isLoaded);
         if (replaceCover) {
-            EXPECT_EQ(test::readAll(song->picture->filePath()), cover);
-            EXPECT_EQ(song->picture->averageColor, QColor(0, 0, 255));
+            EXPECT_EQ(test::readAll(song->picture()->filePath()), cover);
+            EXPECT_EQ(song->picture()->averageColor, QColor(0, 0, 255));
         }
         EXPECT_TRUE(artistAlbumManager().albumByTitle(edit.album)) << "the index knows the new album";
     }

@@ -60,7 +60,7 @@ void BigCardsModel::songsChanged(const ChangedSongs& changed, SongChanges what) 
         if (!shown || !(changed.everySong || changed.songs.contains(shown)))
             continue;
         QList<int> roles{PictureRole, HeroTagRole};
-        card.picture = shown->picture;
+        card.picture = shown->picture();
         if (card.folder)
             card.heroTag = bigHeroTag(card.picture, card.name);
         if (card.song && (what & SongChange::tags)) {
@@ -147,7 +147,7 @@ void BigCardsModel::refill() {
             Card card;
             card.name = getTitle(song);
             card.subtitle = getArtist(song) + QStringLiteral(" - ") + getAlbum(song);
-            card.picture = song->picture;
+            card.picture = song->picture();
             card.song = song;
             cards.append(card);
         }

@@ -10,7 +10,7 @@ namespace vestrel {
 
 CoverPicturePtr currentSongPicture(const PlaybackEngine& engine) {
     const SongPtr& song = engine.currentSongNotifier().value();
-    return song ? song->picture : nullptr;
+    return song ? song->picture() : nullptr;
 }
 
 void recolorAccentsAfterFrame(ColorManager& colors, CoverPicturePtr picture) {

@@ -9,7 +9,7 @@ QString bigHeroTag(const CoverPicturePtr& picture, const QString& name) {
 }
 
 CoverPicturePtr firstPictureOf(const SongList& songs) {
-    return songs.isEmpty() ? nullptr : songs.constFirst()->picture;
+    return songs.isEmpty() ? nullptr : songs.constFirst()->picture();
 }
 
 QString playlistTitle(const Playlist& playlist) {

@@ -74,7 +74,7 @@ QVariant BigSongRowsModel::data(const QModelIndex& index, int role) const {
         case DurationTextRole:
             return formatDuration(getDuration(song));
         case PictureRole:
-            return QVariant::fromValue(CoverPictureHandle(song->picture));
+            return QVariant::fromValue(CoverPictureHandle(song->picture()));
         case TrackTextRole:
             return song->tags.track ? QString::number(*song->tags.track) : QStringLiteral("#");
         case PlayCountRole:

@@ -221,7 +221,7 @@ QString LyricsPageActions::artistLine() const {
 
 QVariant LyricsPageActions::picture() const {
     const SongPtr song = currentSong();
-    return song ? QVariant::fromValue(CoverPictureHandle(song->picture)) : QVariant();
+    return song ? QVariant::fromValue(CoverPictureHandle(song->picture())) : QVariant();
 }
 
 QString LyricsPageActions::fontSizeText() const { return shortestDecimal(lyricsFontSizeOffsetNotifier().value()); }

@@ -34,7 +34,7 @@ void FoldersController::rebuild() {
         // A sync or a reorder changes the first song, and with it the cover.
         m_folderWatches.append(
             connect(&folder->updateNotifier, &ValueNotifier::changed, this, &FoldersController::rebuild));
-        const CoverPicturePtr picture = folder->songs.isEmpty() ? nullptr : folder->songs.first()->picture;
+        const CoverPicturePtr picture = folder->songs.isEmpty() ? nullptr : folder->songs.first()->picture();
         m_entries.append(QVariantMap{
             {QStringLiteral("path"), folder->path},
             {QStringLiteral("picture"), picture ? QVariant::fromValue(CoverPictureHandle(picture)) : QVariant()},
@@ -49,7 +49,7 @@ void FoldersController::openFolder(int index) {
     if (index < 0 || index >= folders.size())
         return;
     const FolderPtr& folder = folders.at(index);
-    const CoverPicturePtr picture = folder->songs.isEmpty() ? nullptr : folder->songs.first()->picture;
+    const CoverPicturePtr picture = folder->songs.isEmpty() ? nullptr : folder->songs.first()->picture();
     openDetailWhenLoaded(services(), QStringLiteral("folders"), std::shared_ptr<const Folder>(folder), picture);
 }
 

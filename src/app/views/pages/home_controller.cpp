@@ -43,7 +43,7 @@ QVariantList columnsOf(const SongList& songs) {
                 {QStringLiteral("index"), i},
                 {QStringLiteral("title"), getTitle(song)},
                 {QStringLiteral("subtitle"), getArtist(song) + QStringLiteral(" - ") + getAlbum(song)},
-                {QStringLiteral("picture"), handleOf(song->picture)},
+                {QStringLiteral("picture"), handleOf(song->picture())},
             });
         }
         columns.append(QVariantMap{{QStringLiteral("songs"), column}});
@@ -83,9 +83,9 @@ QVariant HomeCoverEntries::data(const QModelIndex& index, int role) const {
         case nameRole:
             return entry.name;
         case pictureRole:
-            return handleOf(entry.picture);
+            return handleOf(entry.cover ? entry.cover->picture() : nullptr);
         case flightTagRole:
-            return coverFlightTag(entry.picture, kHome, entry.name);
+            return coverFlightTag(entry.cover ? entry.cover->picture() : nullptr, kHome, entry.name);
         default:
             return {};
     }
@@ -186,7 +186,7 @@ void HomeController::rebuildAlbums() {
         if (!matches(album->name, m_appliedText))
             continue;
         m_albums.append(album);
-        entries.append({album->name, album->picture()});
+        entries.append({album->name, album->songs.isEmpty() ? nullptr : album->songs.first()});
     }
     m_albumEntries.reset(std::move(entries));
     emit albumsChanged();
@@ -210,7 +210,7 @@ void HomeController::rebuildPlaylists() {
         if (!matches(name, m_appliedText))
             continue;
         m_playlists.append(playlist);
-        entries.append({name, playlist->picture()});
+        entries.append({name, playlist->songs.isEmpty() ? nullptr : playlist->songs.first()});
     }
     m_playlistEntries.reset(std::move(entries));
     emit playlistsChanged();

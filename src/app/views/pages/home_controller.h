@@ -41,7 +41,9 @@ class HomeCoverEntries : public QAbstractListModel {
 public:
     struct Entry {
         QString name;
-        CoverPicturePtr picture;
+        // The song whose picture the card shows (an album's or playlist's first song):
+        // the picture is made only when the card is shown.
+        SongPtr cover;
     };
     enum Role { nameRole = Qt::UserRole + 1, pictureRole, flightTagRole };
 

@@ -105,7 +105,7 @@ QCoro::Task<bool> refreshAfterWrite(Services& services, SongPtr song, QString pr
         }
     }
 
-    CoverPicturePtr picture = song->picture;
+    CoverPicturePtr picture = song->picture();
     if (picture) {
         picture->reset();
         clearImageCache();

@@ -31,7 +31,7 @@ void SongDialogController::setSongVariant(const QVariant& value) {
 }
 
 QVariant SongDialogController::picture() const {
-    return QVariant::fromValue(CoverPictureHandle(m_song ? m_song->picture : nullptr));
+    return QVariant::fromValue(CoverPictureHandle(m_song ? m_song->picture() : nullptr));
 }
 
 bool SongDialogController::isSmallWindow(qreal width, qreal height) {

@@ -337,7 +337,7 @@ QString SongListController::flightTag() const {
     if (!m_bound || m_source.isRootLayer || m_backLabel.isEmpty())
         return {};
     const SongList& source = sourceSongs();
-    return coverFlightTag(source.isEmpty() ? nullptr : source.first()->picture, m_backLabel, titleText());
+    return coverFlightTag(source.isEmpty() ? nullptr : source.first()->picture(), m_backLabel, titleText());
 }
 
 bool SongListController::showsPlayCount() const { return m_source.isFrequently && sourceType() != SourceType::emby; }
@@ -350,7 +350,7 @@ QVariant SongListController::mainPicture() const {
     if (!m_bound)
         return QVariant::fromValue(CoverPictureHandle());
     const SongList& source = sourceSongs();
-    return QVariant::fromValue(CoverPictureHandle(source.isEmpty() ? nullptr : source.first()->picture));
+    return QVariant::fromValue(CoverPictureHandle(source.isEmpty() ? nullptr : source.first()->picture()));
 }
 
 bool SongListController::offersModifiedSorts() const { return m_source.folder || (isLibrary() && isNotStreamSource()); }

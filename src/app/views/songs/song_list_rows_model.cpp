@@ -96,7 +96,7 @@ QVariant SongListRowsModel::data(const QModelIndex& index, int role) const {
         case SelectedRole:
             return m_isSelected && m_isSelected(song);
         case PictureRole:
-            return QVariant::fromValue(CoverPictureHandle(song->picture));
+            return QVariant::fromValue(CoverPictureHandle(song->picture()));
         case FavoriteRole:
             return song->favoriteNotifier().value();
         case PlayCountRole:

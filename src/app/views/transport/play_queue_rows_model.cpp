@@ -98,7 +98,7 @@ QVariant PlayQueueRowsModel::data(const QModelIndex& index, int role) const {
         case DurationTextRole:
             return formatDuration(getDuration(song));
         case PictureRole:
-            return QVariant::fromValue(CoverPictureHandle(song->picture));
+            return QVariant::fromValue(CoverPictureHandle(song->picture()));
         case CurrentRole:
             return song == m_current;
         case SelectedRole:

@@ -66,9 +66,9 @@ QString TransportController::subtitle() const { return getArtist(m_song) + kJoin
 QString TransportController::titleAndArtist() const { return getTitle(m_song) + kJoin + getArtist(m_song); }
 
 QVariant TransportController::picture() const {
-    if (!m_song || !m_song->picture)
+    if (!m_song || !m_song->picture())
         return {};
-    return QVariant::fromValue(CoverPictureHandle(m_song->picture));
+    return QVariant::fromValue(CoverPictureHandle(m_song->picture()));
 }
 
 bool TransportController::favorite() const { return m_song && m_song->favoriteNotifier().value(); }
