@@ -133,6 +133,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
 
         ScrollBar.vertical: ScrollBar {
+            id: scrollBar
             width: 5
             // Only when the rows do not fit.
             visible: list.contentHeight > list.height
@@ -141,7 +142,7 @@ Rectangle {
                 implicitWidth: 5
                 radius: 2.5
                 color: ColorManager.iconColor.value
-                opacity: parent.active ? 0.5 : 0.25
+                opacity: scrollBar.active ? 0.5 : 0.25
             }
         }
 
@@ -208,7 +209,7 @@ Rectangle {
                     id: slot
                     required property var modelData
                     required property int index
-                    width: column.width
+                    width: parent ? parent.width : 0
                     height: 40
                     z: rowItem.dragged ? 2 : 1
 
@@ -279,7 +280,7 @@ Rectangle {
     }
 
     component SidebarDivider: Item {
-        width: column.width
+        width: parent ? parent.width : 0
         height: 11
         Divider {
             anchors.centerIn: parent
