@@ -31,7 +31,7 @@ Item {
             required property var modelData
             required property int index
             objectName: "artist_" + modelData.name
-            width: list.width
+            width: ListView.view.width
             height: 66
             activeFocusOnTab: true
             focus: index === 0

@@ -126,7 +126,7 @@ Item {
                 required property var modelData
                 required property int index
                 objectName: "option_" + modelData.key
-                width: rows.width
+                width: ListView.view.width
                 height: root.rowHeight
                 activeFocusOnTab: true
                 focus: index === 0
