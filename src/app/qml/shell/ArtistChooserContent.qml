@@ -62,7 +62,11 @@ Item {
                                                                  : "transparent"
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
-            onClicked: if (root.dialog) root.dialog.close(modelData.name)
+            onClicked: {
+                const chooser = ListView.view.parent as ArtistChooserContent
+                if (chooser.dialog)
+                    chooser.dialog.close(modelData.name)
+            }
         }
     }
 }
