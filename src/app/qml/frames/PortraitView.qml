@@ -108,7 +108,8 @@ Item {
         Sidebar {
             objectName: "drawerSidebar"
             anchors.fill: parent
-            beforeTap: () => drawer.close()
+            waitsBeforeTap: true
+            onBeforeTap: drawer.close()
         }
     }
 }

@@ -5,13 +5,14 @@ import Vestrel
 // The 220-wide navigation column: a header that moves the window, then the user's group of
 // library pages, most and recently played, the playlists page (with its add button), the
 // favourites and every other playlist (drag to reorder), and in a narrow window the
-// settings row. Tapping a row makes its page current; with `beforeTap` set (the drawer
-// closing) the row acts 250 ms after it.
+// settings row. Tapping a row makes its page current; with `waitsBeforeTap` set, `beforeTap`
+// is emitted first (the drawer closes) and the row acts 250 ms after it.
 Rectangle {
     id: sidebar
 
-    // Run before every row's action, which then waits a moment.
-    property var beforeTap: null
+    // Whether every row's action is announced by `beforeTap` and then waits a moment.
+    property bool waitsBeforeTap: false
+    signal beforeTap()
     readonly property bool narrow: PageRoutes.isTooNarrow(Window.width)
     readonly property alias controller: controller
     readonly property alias list: list
@@ -22,9 +23,9 @@ Rectangle {
 
     SidebarController {
         id: controller
-        waitsBeforeActing: sidebar.beforeTap !== null
+        waitsBeforeActing: sidebar.waitsBeforeTap
         onEditRequested: Dialogs.showAnimationDialog(adjustDialog, {})
-        onBeforeDeleteRequested: if (sidebar.beforeTap) sidebar.beforeTap()
+        onBeforeDeleteRequested: if (sidebar.waitsBeforeTap) sidebar.beforeTap()
     }
 
     Component {
@@ -40,7 +41,7 @@ Rectangle {
     }
 
     function activate(key) {
-        if (beforeTap) {
+        if (waitsBeforeTap) {
             beforeTap()
             delayedAction.key = key
             delayedAction.restart()
