@@ -151,32 +151,35 @@ Rectangle {
             id: column
             width: list.width
 
+            // The rows carry the sidebar they act in.
             Repeater {
-                model: controller.groupEntries
+                model: Array.from(controller.groupEntries, entry => Object.assign({"sidebar": sidebar}, entry))
                 SidebarItem {
                     required property var modelData
+                    readonly property Sidebar bar: modelData.sidebar
                     objectName: "sidebar_" + modelData.key
                     visible: modelData.key !== ""
                     height: visible ? 40 : 0
                     key: modelData.key
-                    text: sidebar.textOf(modelData)
+                    text: bar.textOf(modelData)
                     iconName: modelData.icon
-                    onTapped: sidebar.activate(key)
-                    onSecondaryTapped: controller.showGroupMenu()
+                    onTapped: bar.activate(key)
+                    onSecondaryTapped: bar.controller.showGroupMenu()
                 }
             }
 
             SidebarDivider {}
 
             Repeater {
-                model: controller.fixedEntries.slice(0, 2)
+                model: Array.from(controller.fixedEntries, entry => Object.assign({"sidebar": sidebar}, entry)).slice(0, 2)
                 SidebarItem {
                     required property var modelData
+                    readonly property Sidebar bar: modelData.sidebar
                     objectName: "sidebar_" + modelData.key
                     key: modelData.key
-                    text: sidebar.textOf(modelData)
+                    text: bar.textOf(modelData)
                     iconName: modelData.icon
-                    onTapped: sidebar.activate(key)
+                    onTapped: bar.activate(key)
                 }
             }
 
