@@ -110,7 +110,8 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             clip: true
-            model: fonts.shownNames
+            // Each row carries the family and the picker it sets.
+            model: Array.from(fonts.shownNames, family => ({"family": family, "fonts": fonts}))
             cacheBuffer: 400
             ScrollBar.vertical: ScrollBar {}
 
@@ -205,12 +206,13 @@ Item {
 
             delegate: FontRow {
                 id: desktopRow
-                required property string modelData
-                objectName: "fontRow_" + modelData
-                family: modelData
+                required property var modelData
+                readonly property FontPickerController fonts: modelData.fonts
+                objectName: "fontRow_" + modelData.family
+                family: modelData.family
                 width: ListView.view.width
-                contentItem: FontPreview { family: desktopRow.modelData; name: desktopRow.modelData; sample: fonts.previewText }
-                onClicked: fonts.setFontAction(modelData)
+                contentItem: FontPreview { family: desktopRow.family; name: desktopRow.family; sample: desktopRow.fonts.previewText }
+                onClicked: desktopRow.fonts.setFontAction(desktopRow.family)
             }
         }
     }
