@@ -339,6 +339,18 @@ TEST_P(SettingsScreenshots, FontPicker) {
             ASSERT_NE(view->find(QStringLiteral("fontActions")), nullptr);
             expectUncutAndInside(view->find(QStringLiteral("fontActions")));
             EXPECT_NE(view->find(QString::fromUtf8("fontRow_我的等宽")), nullptr);
+            // A tapped row asks to set its family; declined, the current font stays.
+            QStringList asked;
+            viewHooks().confirm = [&asked](QString title) -> QCoro::Task<bool> {
+                asked << title;
+                co_return false;
+            };
+            view->click(view->find(QStringLiteral("fontRow_DejaVu Serif")));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 2000));
+            EXPECT_EQ(current->property("text").toString(),
+                      (zh ? QString::fromUtf8("当前字体") : QStringLiteral("Current Font")) + separator +
+                          (zh ? QString::fromUtf8("默认") : QStringLiteral("Default")));
+            viewHooks() = {};
             // The title bar's search narrows the list and the count.
             view->find(QStringLiteral("titleBar"))->setProperty("searchText", "SERIF");
             EXPECT_EQ(view->find(QStringLiteral("fontCount"))->property("text").toString(),

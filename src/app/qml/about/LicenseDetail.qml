@@ -16,7 +16,7 @@ ListView {
     delegate: Column {
         id: paragraph
         required property var modelData
-        width: detail.width
+        width: ListView.view.width
         topPadding: modelData.startsEntry ? 12 : 0
 
         Divider {

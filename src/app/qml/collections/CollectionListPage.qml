@@ -88,8 +88,8 @@ NarrowPageFrame {
                 required property var picture
                 required property string flightTag
                 readonly property int column: index % layout.crossAxisCount
-                width: gridView.cellWidth
-                height: gridView.cellHeight
+                width: (GridView.view as GridView).cellWidth
+                height: (GridView.view as GridView).cellHeight
 
                 CollectionCell {
                     x: layout.crossAxisOffset(cell.column) - cell.column * gridView.cellWidth

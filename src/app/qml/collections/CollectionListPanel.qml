@@ -70,7 +70,7 @@ Item {
         }
 
         header: Column {
-            width: grid.width
+            width: GridView.view.width
             CollectionListHeader {
                 width: parent.width
                 listState: panel.listState
@@ -89,8 +89,8 @@ Item {
             required property var picture
             required property string flightTag
             readonly property int column: index % layout.crossAxisCount
-            width: grid.cellWidth
-            height: grid.cellHeight
+            width: (GridView.view as GridView).cellWidth
+            height: (GridView.view as GridView).cellHeight
 
             CollectionCell {
                 x: layout.crossAxisOffset(cell.column) - cell.column * grid.cellWidth

@@ -72,12 +72,12 @@ Column {
         RaisedButton {
             objectName: "emptyStateConnectServer"
             text: L10n.text.connectAServer
-            onClicked: state.folderSource ? Dialogs.showAnimationDialog(sourceDialog, {})
+            onClicked: state.folderSource ? Dialogs.showAnimationDialog(sourceDialog, {"controller": sources})
                                           : Dialogs.showAnimationDialog(connectForm, {"source": sources.sourceType})
         }
     }
 
     Component { id: foldersDialog; ManageMusicFolders {} }
-    Component { id: sourceDialog; SourceDialogContent { controller: sources } }
+    Component { id: sourceDialog; SourceDialogContent {} }
     Component { id: connectForm; ConnectServerForm {} }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Vestrel
 
 // The focus highlight of the control it is placed in. It shows while the control has the
@@ -8,6 +9,8 @@ Rectangle {
     anchors.fill: parent
     radius: 4
     color: "#14000000"
+    // Only a control tells whether its focus came from the keyboard.
+    readonly property Control control: parent as Control
     visible: parent.activeFocus
-             && (parent.visualFocus === true || Gamepad.alwaysHighlightFocus)
+             && ((control !== null && control.visualFocus) || Gamepad.alwaysHighlightFocus)
 }

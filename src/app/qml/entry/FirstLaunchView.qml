@@ -76,8 +76,8 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.min(360, column.width)
                 active: screen.choice.ready && screen.choice.source !== "local"
+                // The loader's width is the form's.
                 sourceComponent: ConnectServerForm {
-                    width: connectForm.width
                     source: screen.choice.source
                     firstLaunch: true
                 }

@@ -35,7 +35,7 @@ Item {
                 required property var modelData
                 required property int index
                 readonly property string key: modelData.key
-                width: rows.width
+                width: parent ? parent.width : 0
                 height: 50
                 z: handle.active ? 2 : 1
 

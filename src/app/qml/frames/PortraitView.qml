@@ -52,7 +52,7 @@ Item {
         anchors.leftMargin: 20
         anchors.rightMargin: 20
         anchors.bottomMargin: 40
-        height: item ? item.implicitHeight : 0
+        height: item ? (item as Item).implicitHeight : 0
         sourceComponent: frame.playBar
     }
 
@@ -108,7 +108,8 @@ Item {
         Sidebar {
             objectName: "drawerSidebar"
             anchors.fill: parent
-            beforeTap: () => drawer.close()
+            waitsBeforeTap: true
+            onBeforeTap: drawer.close()
         }
     }
 }

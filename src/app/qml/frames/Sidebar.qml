@@ -5,13 +5,14 @@ import Vestrel
 // The 220-wide navigation column: a header that moves the window, then the user's group of
 // library pages, most and recently played, the playlists page (with its add button), the
 // favourites and every other playlist (drag to reorder), and in a narrow window the
-// settings row. Tapping a row makes its page current; with `beforeTap` set (the drawer
-// closing) the row acts 250 ms after it.
+// settings row. Tapping a row makes its page current; with `waitsBeforeTap` set, `beforeTap`
+// is emitted first (the drawer closes) and the row acts 250 ms after it.
 Rectangle {
     id: sidebar
 
-    // Run before every row's action, which then waits a moment.
-    property var beforeTap: null
+    // Whether every row's action is announced by `beforeTap` and then waits a moment.
+    property bool waitsBeforeTap: false
+    signal beforeTap()
     readonly property bool narrow: PageRoutes.isTooNarrow(Window.width)
     readonly property alias controller: controller
     readonly property alias list: list
@@ -22,9 +23,9 @@ Rectangle {
 
     SidebarController {
         id: controller
-        waitsBeforeActing: sidebar.beforeTap !== null
+        waitsBeforeActing: sidebar.waitsBeforeTap
         onEditRequested: Dialogs.showAnimationDialog(adjustDialog, {})
-        onBeforeDeleteRequested: if (sidebar.beforeTap) sidebar.beforeTap()
+        onBeforeDeleteRequested: if (sidebar.waitsBeforeTap) sidebar.beforeTap()
     }
 
     Component {
@@ -40,7 +41,7 @@ Rectangle {
     }
 
     function activate(key) {
-        if (beforeTap) {
+        if (waitsBeforeTap) {
             beforeTap()
             delayedAction.key = key
             delayedAction.restart()
@@ -133,6 +134,7 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
 
         ScrollBar.vertical: ScrollBar {
+            id: scrollBar
             width: 5
             // Only when the rows do not fit.
             visible: list.contentHeight > list.height
@@ -141,7 +143,7 @@ Rectangle {
                 implicitWidth: 5
                 radius: 2.5
                 color: ColorManager.iconColor.value
-                opacity: parent.active ? 0.5 : 0.25
+                opacity: scrollBar.active ? 0.5 : 0.25
             }
         }
 
@@ -149,32 +151,35 @@ Rectangle {
             id: column
             width: list.width
 
+            // The rows carry the sidebar they act in.
             Repeater {
-                model: controller.groupEntries
+                model: Array.from(controller.groupEntries, entry => Object.assign({"sidebar": sidebar}, entry))
                 SidebarItem {
                     required property var modelData
+                    readonly property Sidebar bar: modelData.sidebar
                     objectName: "sidebar_" + modelData.key
                     visible: modelData.key !== ""
                     height: visible ? 40 : 0
                     key: modelData.key
-                    text: sidebar.textOf(modelData)
+                    text: bar.textOf(modelData)
                     iconName: modelData.icon
-                    onTapped: sidebar.activate(key)
-                    onSecondaryTapped: controller.showGroupMenu()
+                    onTapped: bar.activate(key)
+                    onSecondaryTapped: bar.controller.showGroupMenu()
                 }
             }
 
             SidebarDivider {}
 
             Repeater {
-                model: controller.fixedEntries.slice(0, 2)
+                model: Array.from(controller.fixedEntries, entry => Object.assign({"sidebar": sidebar}, entry)).slice(0, 2)
                 SidebarItem {
                     required property var modelData
+                    readonly property Sidebar bar: modelData.sidebar
                     objectName: "sidebar_" + modelData.key
                     key: modelData.key
-                    text: sidebar.textOf(modelData)
+                    text: bar.textOf(modelData)
                     iconName: modelData.icon
-                    onTapped: sidebar.activate(key)
+                    onTapped: bar.activate(key)
                 }
             }
 
@@ -208,7 +213,7 @@ Rectangle {
                     id: slot
                     required property var modelData
                     required property int index
-                    width: column.width
+                    width: parent ? parent.width : 0
                     height: 40
                     z: rowItem.dragged ? 2 : 1
 
@@ -279,7 +284,7 @@ Rectangle {
     }
 
     component SidebarDivider: Item {
-        width: column.width
+        width: parent ? parent.width : 0
         height: 11
         Divider {
             anchors.centerIn: parent

@@ -12,8 +12,8 @@ Item {
         RootLayerView {
             required property var layerRef
             readonly property bool current: shownLayer === LayersManager.currentRootLayer
-            width: stack.width
-            height: stack.height
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
             shownLayer: layerRef.layer
             visible: current
             objectName: "root_" + (shownLayer ? shownLayer.rootKey : "")

@@ -23,7 +23,7 @@ NarrowPageFrame {
             }
             // Keeps the last row clear of the floating play bar.
             footer: Column {
-                width: folderList.width
+                width: ListView.view.width
                 EmptyState {
                     objectName: "noFoldersState"
                     width: parent.width

@@ -91,7 +91,7 @@ Item {
                 model: folders.entries
                 FolderRow {
                     x: 40
-                    width: column.width - 80
+                    width: (parent ? parent.width : 0) - 80
                     controller: folders
                 }
             }

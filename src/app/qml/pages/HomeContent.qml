@@ -38,7 +38,7 @@ Flickable {
                 id: section
                 required property var modelData
                 required property int index
-                width: column.width
+                width: parent ? parent.width : 0
 
                 HomeRowTitle {
                     text: L10n.text[section.modelData.textKey]

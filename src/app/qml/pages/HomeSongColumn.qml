@@ -20,7 +20,7 @@ Column {
             id: entry
             required property var modelData
             objectName: "homeSong"
-            width: column.width
+            width: parent ? parent.width : 0
             height: 60
             activeFocusOnTab: true
 

@@ -30,14 +30,17 @@ Item {
         }
         Rectangle { width: parent.width; height: 0.5; color: DialogColors.textColor; opacity: 0.4 }
         Repeater {
-            model: ["restoreDefault", "addFont", "deleteFont"]
+            model: [
+                {"key": "restoreDefault", "run": () => root.page.fonts.restoreDefaultAction()},
+                {"key": "addFont", "run": () => root.page.addFont()},
+                {"key": "deleteFont", "run": () => root.page.deleteFont()}
+            ]
             SettingsCheckRow {
-                required property string modelData
-                objectName: "fontAction_" + modelData
-                label: L10n.text[modelData]
+                required property var modelData
+                objectName: "fontAction_" + modelData.key
+                label: L10n.text[modelData.key]
                 bold: true
-                onClicked: modelData === "restoreDefault" ? root.page.fonts.restoreDefaultAction()
-                         : modelData === "addFont" ? root.page.addFont() : root.page.deleteFont()
+                onClicked: modelData.run()
             }
         }
     }

@@ -45,7 +45,7 @@ Item {
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
             }
-            onClicked: root.remove(row.modelData)
+            onClicked: (ListView.view.parent as FontDeleteDialogContent).remove(row.modelData)
         }
     }
 }

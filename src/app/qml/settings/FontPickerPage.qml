@@ -34,21 +34,23 @@ Item {
     }
 
     function addFont() { fileDialog.open() }
-    function deleteFont() { Dialogs.showAnimationDialog(deleteDialog, {}) }
+    function deleteFont() { Dialogs.showAnimationDialog(deleteDialog, {"controller": fonts}) }
 
-    Component { id: deleteDialog; FontDeleteDialogContent { controller: fonts } }
+    Component { id: deleteDialog; FontDeleteDialogContent {} }
 
     component FontRow: ItemDelegate {
         id: row
         property string family
         property bool selectable: true
+        // The page's form, worked out from the window as the page does.
+        readonly property bool phone: PageRoutes.isTooNarrow(Window.width)
         width: parent ? parent.width : 0
-        leftInset: page.phone ? 0 : 30
-        rightInset: page.phone ? 0 : 30
-        leftPadding: page.phone ? 16 : 30
-        rightPadding: page.phone ? 16 : 30
-        topPadding: page.phone ? 8 : 10
-        bottomPadding: page.phone ? 8 : 10
+        leftInset: phone ? 0 : 30
+        rightInset: phone ? 0 : 30
+        leftPadding: phone ? 16 : 30
+        rightPadding: phone ? 16 : 30
+        topPadding: phone ? 8 : 10
+        bottomPadding: phone ? 8 : 10
         activeFocusOnTab: selectable
         hoverEnabled: selectable
         background: Rectangle {
@@ -60,11 +62,13 @@ Item {
     }
 
     component CurrentFontLine: Column {
+        id: currentLine
+        readonly property bool phone: PageRoutes.isTooNarrow(Window.width)
         spacing: 6
         Text {
             objectName: "currentFontLabel"
             width: parent.width
-            text: L10n.text.currentFont + (page.phone ? ": " : ":")
+            text: L10n.text.currentFont + (currentLine.phone ? ": " : ":")
                   + (fonts.currentFamily !== "" ? fonts.currentFamily : L10n.text.defaultText)
             color: ColorManager.textColor.value
             font.pixelSize: 16
@@ -75,7 +79,7 @@ Item {
             width: parent.width
             family: fonts.currentFamily !== "" ? fonts.currentFamily : Qt.application.font.family
             name: ""
-            stacked: page.phone
+            stacked: currentLine.phone
             sample: fonts.previewText
         }
     }
@@ -106,7 +110,8 @@ Item {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             clip: true
-            model: fonts.shownNames
+            // Each row carries the family and the picker it sets.
+            model: Array.from(fonts.shownNames, family => ({"family": family, "fonts": fonts}))
             cacheBuffer: 400
             ScrollBar.vertical: ScrollBar {}
 
@@ -120,7 +125,7 @@ Item {
             }
 
             header: Column {
-                width: desktopList.width
+                width: ListView.view.width
                 Item {
                     id: headerTile
                     objectName: "fontHeader"
@@ -201,12 +206,13 @@ Item {
 
             delegate: FontRow {
                 id: desktopRow
-                required property string modelData
-                objectName: "fontRow_" + modelData
-                family: modelData
-                width: desktopList.width
-                contentItem: FontPreview { family: desktopRow.modelData; name: desktopRow.modelData; sample: fonts.previewText }
-                onClicked: fonts.setFontAction(modelData)
+                required property var modelData
+                readonly property FontPickerController fonts: modelData.fonts
+                objectName: "fontRow_" + modelData.family
+                family: modelData.family
+                width: ListView.view.width
+                contentItem: FontPreview { family: desktopRow.family; name: desktopRow.family; sample: desktopRow.fonts.previewText }
+                onClicked: desktopRow.fonts.setFontAction(desktopRow.family)
             }
         }
     }

@@ -25,25 +25,28 @@ Column {
         elide: Text.ElideRight
     }
 
+    // The sample line in one weight of the family.
+    component WeightSample: Text {
+        property int weight
+        property string family
+        property bool stacked
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        horizontalAlignment: stacked ? Text.AlignLeft : Text.AlignHCenter
+        font.family: family
+        font.weight: weight
+        font.pixelSize: 24
+        color: ColorManager.textColor.value
+        elide: Text.ElideRight
+    }
+
     GridLayout {
         width: preview.width
         columns: preview.stacked ? 1 : 3
         columnSpacing: 0
         rowSpacing: 0
-        Repeater {
-            model: [Font.Light, Font.Normal, Font.Bold]
-            Text {
-                required property int modelData
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                horizontalAlignment: preview.stacked ? Text.AlignLeft : Text.AlignHCenter
-                text: preview.sample
-                font.family: preview.family
-                font.weight: modelData
-                font.pixelSize: 24
-                color: ColorManager.textColor.value
-                elide: Text.ElideRight
-            }
-        }
+        WeightSample { weight: Font.Light; stacked: preview.stacked; text: preview.sample; family: preview.family }
+        WeightSample { weight: Font.Normal; stacked: preview.stacked; text: preview.sample; family: preview.family }
+        WeightSample { weight: Font.Bold; stacked: preview.stacked; text: preview.sample; family: preview.family }
     }
 }

@@ -10,21 +10,23 @@ Item {
     property DialogRequest dialog
     property SettingsListController controller
 
+    function isCurrent(code) { return root.controller !== null && root.controller.language === code }
+    function choose(code) { root.controller.setLanguage(code) }
+
+    // One language; "" follows the system's.
+    component LanguageRow: SettingsCheckRow {
+        property string code
+        objectName: "language_" + (code === "" ? "system" : code)
+    }
+
     implicitWidth: 300
     implicitHeight: 180
 
     Column {
         anchors.fill: parent
         anchors.margins: 15
-        Repeater {
-            model: [{"code": "", "label": ""}, {"code": "en", "label": "English"}, {"code": "zh", "label": "中文"}]
-            SettingsCheckRow {
-                required property var modelData
-                objectName: "language_" + (modelData.code === "" ? "system" : modelData.code)
-                label: modelData.code === "" ? L10n.text.followSystem : modelData.label
-                ticked: root.controller && root.controller.language === modelData.code
-                onClicked: root.controller.setLanguage(modelData.code)
-            }
-        }
+        LanguageRow { code: ""; label: L10n.text.followSystem; ticked: root.isCurrent(code); onClicked: root.choose(code) }
+        LanguageRow { code: "en"; label: "English"; ticked: root.isCurrent(code); onClicked: root.choose(code) }
+        LanguageRow { code: "zh"; label: "中文"; ticked: root.isCurrent(code); onClicked: root.choose(code) }
     }
 }

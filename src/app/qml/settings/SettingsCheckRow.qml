@@ -20,7 +20,9 @@ ItemDelegate {
     contentItem: Item {
         Text {
             anchors.left: parent.left
-            anchors.right: check.left
+            anchors.right: parent.right
+            // Clear of the check mark's box at the right edge.
+            anchors.rightMargin: 22
             anchors.verticalCenter: parent.verticalCenter
             text: row.label
             color: DialogColors.textColor
@@ -29,7 +31,6 @@ ItemDelegate {
             elide: Text.ElideRight
         }
         MaterialIcon {
-            id: check
             objectName: "rowCheck"
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter

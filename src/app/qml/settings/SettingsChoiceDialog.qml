@@ -24,6 +24,49 @@ Item {
              : kind === "emby" ? "Emby" : L10n.text.feiniuMusic
     }
 
+    // A row's picture (the folder kinds tinted with the icon colour), name and check mark.
+    component KindRowContent: Item {
+        id: content
+        property string kind
+        property string name
+        property bool checked
+        Image {
+            id: picture
+            anchors.verticalCenter: parent.verticalCenter
+            width: 30
+            height: 30
+            source: "qrc:/assets/images/" + content.kind + ".png"
+            sourceSize.height: 60
+            fillMode: Image.PreserveAspectFit
+            visible: !tint.visible
+        }
+        ColorOverlay {
+            id: tint
+            anchors.fill: picture
+            source: picture
+            color: DialogColors.iconColor
+            visible: (content.kind === "local" || content.kind === "webdav")
+                     && GraphicsInfo.api !== GraphicsInfo.Software
+        }
+        Text {
+            anchors.left: picture.right
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: content.name
+            color: DialogColors.textColor
+            font.pixelSize: 15
+        }
+        MaterialIcon {
+            objectName: "choiceCheck"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: content.checked
+            name: "check"
+            size: 22
+            color: DialogColors.iconColor
+        }
+    }
+
     implicitWidth: 300
     implicitHeight: column.implicitHeight + 30
 
@@ -48,56 +91,30 @@ Item {
         }
 
         Repeater {
-            model: root.shownKinds
+            // Each row carries its name, whether it is the checked one and what choosing it does.
+            model: root.shownKinds.map(kind => ({
+                "kind": kind,
+                "name": root.nameOf(kind),
+                "checked": kind === root.checkedKind,
+                "choose": () => root.chosen(kind)
+            }))
             ItemDelegate {
                 id: row
-                required property string modelData
-                objectName: "choice_" + modelData
-                width: column.width
+                required property var modelData
+                objectName: "choice_" + modelData.kind
+                width: parent ? parent.width : 0
                 height: 48
                 activeFocusOnTab: true
                 background: Rectangle {
                     radius: 8
                     color: row.down || row.hovered || row.visualFocus ? Qt.rgba(0.5, 0.5, 0.5, 0.18) : "transparent"
                 }
-                contentItem: Item {
-                    Image {
-                        id: picture
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 30
-                        height: 30
-                        source: "qrc:/assets/images/" + row.modelData + ".png"
-                        sourceSize.height: 60
-                        fillMode: Image.PreserveAspectFit
-                        visible: !tint.visible
-                    }
-                    ColorOverlay {
-                        id: tint
-                        anchors.fill: picture
-                        source: picture
-                        color: DialogColors.iconColor
-                        visible: (row.modelData === "local" || row.modelData === "webdav")
-                                 && GraphicsInfo.api !== GraphicsInfo.Software
-                    }
-                    Text {
-                        anchors.left: picture.right
-                        anchors.leftMargin: 16
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: root.nameOf(row.modelData)
-                        color: DialogColors.textColor
-                        font.pixelSize: 15
-                    }
-                    MaterialIcon {
-                        objectName: "choiceCheck"
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: row.modelData === root.checkedKind
-                        name: "check"
-                        size: 22
-                        color: DialogColors.iconColor
-                    }
+                contentItem: KindRowContent {
+                    kind: row.modelData.kind
+                    name: row.modelData.name
+                    checked: row.modelData.checked
                 }
-                onClicked: root.chosen(row.modelData)
+                onClicked: row.modelData.choose()
             }
         }
     }

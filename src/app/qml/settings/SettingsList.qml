@@ -30,7 +30,7 @@ Flickable {
         id: controller
         bigPicture: list.bigPicture
         pageShown: list.pageShown
-        onDialogRequested: (dialog) => Dialogs.showAnimationDialog(list.dialogComponent(dialog), {})
+        onDialogRequested: (dialog) => Dialogs.showAnimationDialog(list.dialogComponent(dialog), list.dialogProperties(dialog))
         onUpdateCheckRequested: updateChecker.check()
     }
 
@@ -47,18 +47,32 @@ Flickable {
         return null
     }
 
+    // What the dialog's content is given as it is made.
+    function dialogProperties(dialog) {
+        switch (dialog) {
+        case SettingsListController.Dialog.source:
+        case SettingsListController.Dialog.servers:
+        case SettingsListController.Dialog.theme:
+        case SettingsListController.Dialog.language:
+            return {"controller": controller}
+        case SettingsListController.Dialog.log:
+            return {"text": controller.logText(), "phone": list.phone}
+        }
+        return {}
+    }
+
     UpdateChecker {
         id: updateChecker
         pageShown: list.pageShown
-        onNewerRelease: (tagName, body) => Dialogs.showAnimationDialog(updateDialog, {"tagName": tagName, "body": body})
+        onNewerRelease: (tagName, body) => Dialogs.showAnimationDialog(updateDialog, {"tagName": tagName, "body": body, "checker": updateChecker})
     }
 
-    Component { id: updateDialog; UpdateDialogContent { checker: list.updateChecker } }
-    Component { id: sourceDialog; SourceDialogContent { controller: list.controller } }
-    Component { id: serversDialog; ServersDialogContent { controller: list.controller } }
-    Component { id: themeDialog; ThemeDialogContent { controller: list.controller } }
-    Component { id: languageDialog; LanguageDialogContent { controller: list.controller } }
-    Component { id: logDialog; LogDialogContent { text: list.controller.logText(); phone: list.phone } }
+    Component { id: updateDialog; UpdateDialogContent {} }
+    Component { id: sourceDialog; SourceDialogContent {} }
+    Component { id: serversDialog; ServersDialogContent {} }
+    Component { id: themeDialog; ThemeDialogContent {} }
+    Component { id: languageDialog; LanguageDialogContent {} }
+    Component { id: logDialog; LogDialogContent {} }
     Component { id: equalizerDialog; EqualizerPanel {} }
     Component {
         id: foldersDialog

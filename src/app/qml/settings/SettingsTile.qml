@@ -18,6 +18,48 @@ ItemDelegate {
     property real sideInset: 30
     property Component trailing: null
 
+    // The icon in its box, the title and the trailing control's slot.
+    component TileContent: Item {
+        id: content
+        property string iconName
+        property real iconSize
+        property real leadingWidth
+        property real iconScale: 1
+        property string title
+        property Component trailing
+        // Every row's title starts at the same place, whatever its icon's size.
+        Item {
+            id: leading
+            width: Math.max(content.leadingWidth, content.iconSize)
+            height: parent.height
+            MaterialIcon {
+                anchors.centerIn: parent
+                name: content.iconName
+                size: content.iconSize
+                scale: content.iconScale
+                color: ColorManager.iconColor.value
+            }
+        }
+        Text {
+            objectName: "settingsTileTitle"
+            anchors.left: leading.right
+            anchors.leftMargin: 16
+            anchors.right: trailingSlot.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            text: content.title
+            color: ColorManager.textColor.value
+            font.pixelSize: 16
+            elide: Text.ElideRight
+        }
+        Loader {
+            id: trailingSlot
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            sourceComponent: content.trailing
+        }
+    }
+
     objectName: "settingsTile_" + key
     width: parent ? parent.width : 0
     height: 56
@@ -36,38 +78,13 @@ ItemDelegate {
                             : "transparent")
     }
 
-    contentItem: Item {
-        // Every row's title starts at the same place, whatever its icon's size.
-        Item {
-            id: leading
-            width: Math.max(tile.leadingWidth, tile.iconSize)
-            height: parent.height
-            MaterialIcon {
-                anchors.centerIn: parent
-                name: tile.iconName
-                size: tile.iconSize
-                // The waves glyph fills its box more than the others.
-                scale: tile.key === "waveScrollEffect" ? 0.9 : 1
-                color: ColorManager.iconColor.value
-            }
-        }
-        Text {
-            objectName: "settingsTileTitle"
-            anchors.left: leading.right
-            anchors.leftMargin: 16
-            anchors.right: trailingSlot.left
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            text: tile.title
-            color: ColorManager.textColor.value
-            font.pixelSize: 16
-            elide: Text.ElideRight
-        }
-        Loader {
-            id: trailingSlot
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
-            sourceComponent: tile.trailing
-        }
+    contentItem: TileContent {
+        iconName: tile.iconName
+        iconSize: tile.iconSize
+        leadingWidth: tile.leadingWidth
+        title: tile.title
+        trailing: tile.trailing
+        // The waves glyph fills its box more than the others.
+        iconScale: tile.key === "waveScrollEffect" ? 0.9 : 1
     }
 }

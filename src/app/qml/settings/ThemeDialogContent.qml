@@ -18,6 +18,35 @@ Item {
     ]
     readonly property bool shortLandscape: Math.min(Screen.width, Screen.height) < 600 && Screen.width > Screen.height
 
+    // The title and the three rows of the main pages' theme (`main`) or the lyrics page's.
+    component ThemeGroup: Column {
+        id: themeGroup
+        property bool main
+        property SettingsListController controller
+        property var themes: []
+        Text {
+            height: 40
+            verticalAlignment: Text.AlignVCenter
+            text: L10n.text[themeGroup.main ? "mainPageTheme" : "lyricsPageTheme"]
+            color: DialogColors.textColor
+            font.pixelSize: 18
+            font.bold: true
+        }
+        Repeater {
+            // Each row carries its group and the controller it sets.
+            model: themeGroup.themes.map(theme => Object.assign({"main": themeGroup.main, "controller": themeGroup.controller}, theme))
+            SettingsCheckRow {
+                required property var modelData
+                readonly property bool main: modelData.main
+                readonly property SettingsListController controller: modelData.controller
+                objectName: (main ? "mainTheme_" : "lyricsTheme_") + modelData.key
+                label: L10n.text[modelData.key]
+                ticked: controller !== null && (main ? controller.mainPageTheme : controller.lyricsPageTheme) === modelData.value
+                onClicked: main ? controller.setMainPageTheme(modelData.value) : controller.setLyricsPageTheme(modelData.value)
+            }
+        }
+    }
+
     implicitWidth: 300
     implicitHeight: shortLandscape ? 350 : 370
 
@@ -29,38 +58,8 @@ Item {
         Column {
             id: column
             width: parent.width
-            Repeater {
-                model: [
-                    {"titleKey": "mainPageTheme", "main": true},
-                    {"titleKey": "lyricsPageTheme", "main": false}
-                ]
-                Column {
-                    id: themeGroup
-                    required property var modelData
-                    width: column.width
-                    Text {
-                        height: 40
-                        verticalAlignment: Text.AlignVCenter
-                        text: L10n.text[themeGroup.modelData.titleKey]
-                        color: DialogColors.textColor
-                        font.pixelSize: 18
-                        font.bold: true
-                    }
-                    Repeater {
-                        model: root.themes
-                        SettingsCheckRow {
-                            required property var modelData
-                            readonly property bool main: themeGroup.modelData.main
-                            objectName: (main ? "mainTheme_" : "lyricsTheme_") + modelData.key
-                            label: L10n.text[modelData.key]
-                            ticked: root.controller && (main ? root.controller.mainPageTheme
-                                                              : root.controller.lyricsPageTheme) === modelData.value
-                            onClicked: main ? root.controller.setMainPageTheme(modelData.value)
-                                            : root.controller.setLyricsPageTheme(modelData.value)
-                        }
-                    }
-                }
-            }
+            ThemeGroup { main: true; controller: root.controller; themes: root.themes; width: column.width }
+            ThemeGroup { main: false; controller: root.controller; themes: root.themes; width: column.width }
         }
     }
 }

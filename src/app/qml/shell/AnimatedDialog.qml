@@ -174,10 +174,12 @@ FocusScope {
             // the software renderer draws none, so there the content is simply unclipped.
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software && dialog.content !== null
             layer.effect: OpacityMask {
+                id: mask
+                // The effect takes the panel's size; the mask rounds it as the panel does.
                 maskSource: Rectangle {
-                    width: panel.width
-                    height: panel.height
-                    radius: panel.radius
+                    width: mask.width
+                    height: mask.height
+                    radius: 10
                 }
             }
 

@@ -31,7 +31,7 @@ Item {
             required property var modelData
             required property int index
             objectName: "artist_" + modelData.name
-            width: list.width
+            width: ListView.view.width
             height: 66
             activeFocusOnTab: true
             focus: index === 0
@@ -62,7 +62,11 @@ Item {
                                                                  : "transparent"
             }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
-            onClicked: if (root.dialog) root.dialog.close(modelData.name)
+            onClicked: {
+                const chooser = ListView.view.parent as ArtistChooserContent
+                if (chooser.dialog)
+                    chooser.dialog.close(modelData.name)
+            }
         }
     }
 }

@@ -15,8 +15,8 @@ Item {
         model: Dialogs
         delegate: AnimatedDialog {
             required property int index
-            width: dialogLayer.width
-            height: dialogLayer.height
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
             backdropSource: dialogLayer.backdropSource
             // A dialog above another one darkens it but blurs only once.
             blurBackdrop: index === 0

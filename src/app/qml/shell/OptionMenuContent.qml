@@ -120,14 +120,16 @@ Item {
             interactive: contentHeight > height
             clip: interactive
             boundsBehavior: Flickable.StopAtBounds
-            model: root.entries
+            // Each row carries the menu it belongs to.
+            model: root.entries.map(entry => Object.assign({"menu": root}, entry))
             delegate: ItemDelegate {
                 id: row
                 required property var modelData
                 required property int index
+                readonly property OptionMenuContent menu: modelData.menu
                 objectName: "option_" + modelData.key
-                width: rows.width
-                height: root.rowHeight
+                width: ListView.view.width
+                height: row.menu.rowHeight
                 activeFocusOnTab: true
                 focus: index === 0
                 leftPadding: 16
@@ -137,16 +139,16 @@ Item {
                     PathIcon {
                         anchors.verticalCenter: parent.verticalCenter
                         size: 22
-                        path: root.iconPaths[row.modelData.icon] || ""
-                        color: root.iconColor
+                        path: row.menu.iconPaths[row.modelData.icon] || ""
+                        color: row.menu.iconColor
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: row.availableWidth - 38
                         text: row.modelData.text
-                        color: root.textColor
+                        color: row.menu.textColor
                         font.pixelSize: 15
-                        font.weight: root.songStyle ? Font.Bold : Font.Normal
+                        font.weight: row.menu.songStyle ? Font.Bold : Font.Normal
                         elide: Text.ElideRight
                     }
                 }
@@ -155,7 +157,7 @@ Item {
                                     : row.hovered || row.visualFocus ? Qt.rgba(0.5, 0.5, 0.5, 0.12)
                                                                      : "transparent"
                 }
-                onClicked: root.choose(index)
+                onClicked: row.menu.choose(index)
             }
         }
 

@@ -31,8 +31,9 @@ Item {
             property Item content: null
             property real dragOffset: 0
 
-            width: sheetLayer.width
-            height: sheetLayer.height
+            // Made inside the layer, which it covers.
+            width: parent ? parent.width : 0
+            height: parent ? parent.height : 0
             focus: true
 
             Gamepad.focusBoundary: true

@@ -33,8 +33,15 @@ Item {
         id: folderDialogComponent
         FolderDialog {
             objectName: "folderDialog"
-            property bool withSubfolders: false
-            onAccepted: withSubfolders ? folders.addFolders(selectedFolder) : folders.addFolder(selectedFolder)
+        }
+    }
+    // Whether the open folder dialog adds the subfolders too.
+    property bool addsSubfolders: false
+    Connections {
+        target: root.folderDialog
+        function onAccepted() {
+            const folder = root.folderDialog.selectedFolder
+            root.addsSubfolders ? folders.addFolders(folder) : folders.addFolder(folder)
         }
     }
 
@@ -47,7 +54,7 @@ Item {
             root.folderDialog = folderDialogComponent.createObject(root, { parentWindow: root.Window.window })
         else
             root.folderDialog.parentWindow = root.Window.window
-        root.folderDialog.withSubfolders = withSubfolders
+        root.addsSubfolders = withSubfolders
         root.folderDialog.open()
     }
 

@@ -14,19 +14,26 @@ Item {
 
     TransportController { id: transport }
 
+    function choose(mode) {
+        if (root.dialog)
+            root.dialog.close(mode)
+    }
+
     Column {
         anchors.centerIn: parent
         width: parent.width - 20
         Repeater {
+            // Each row carries the transport that knows the current mode, and what a tap does.
             model: [
-                { icon: "repeat", text: L10n.text.loop },
-                { icon: "shuffle", text: L10n.text.shuffle },
-                { icon: "repeat_one", text: L10n.text.repeat }
+                { icon: "repeat", text: L10n.text.loop, transport: transport, choose: root.choose },
+                { icon: "shuffle", text: L10n.text.shuffle, transport: transport, choose: root.choose },
+                { icon: "repeat_one", text: L10n.text.repeat, transport: transport, choose: root.choose }
             ]
             Rectangle {
                 id: modeRow
                 required property var modelData
                 required property int index
+                readonly property TransportController transport: modelData.transport
                 objectName: "playModeRow"
                 width: parent.width
                 height: 50
@@ -52,7 +59,7 @@ Item {
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    visible: transport.playMode === modeRow.index
+                    visible: modeRow.transport.playMode === modeRow.index
                     name: "check"
                     size: 22
                     color: ColorManager.specificIconColor
@@ -62,7 +69,7 @@ Item {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: if (root.dialog) root.dialog.close(modeRow.index)
+                    onClicked: modeRow.modelData.choose(modeRow.index)
                 }
             }
         }

@@ -34,7 +34,7 @@ Item {
         id: topBar
         y: 10
         width: parent.width
-        controller: controller
+        controller: page.controller
         titleSize: page.isMini ? 18 : 20
         onLocateRequested: list.scrollTo(controller.locateOffset(page.rowExtent), true)
     }
@@ -48,6 +48,8 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         rowExtent: page.rowExtent
+        controller: page.controller
+        compact: page.isMini
         model: controller.rows
         onMoveRequested: function (from, to) { controller.moveEntry(from, to) }
 
@@ -62,18 +64,19 @@ Item {
             required property var picture
             required property bool isCurrent
             required property bool selected
+            readonly property ReorderableQueueList queue: ListView.view as ReorderableQueueList
 
             width: ListView.view.width
-            height: page.rowExtent
+            height: row.queue.rowExtent
             color: selected ? ColorManager.specificSelectedItemColor : "transparent"
-            opacity: list.dragFrom === index ? 0.5 : 1
+            opacity: row.queue.dragFrom === index ? 0.5 : 1
             activeFocusOnTab: true
 
             function showOptions() {
                 const song = row.song
                 OptionMenus.showPlayQueueItemOptions(row, song,
-                    function () { controller.playNextSong(song) },
-                    function () { controller.removeSong(song) })
+                    function () { row.queue.controller.playNextSong(song) },
+                    function () { row.queue.controller.removeSong(song) })
             }
             Keys.onReturnPressed: showOptions()
             Keys.onEnterPressed: showOptions()
@@ -94,33 +97,33 @@ Item {
                 onPositionChanged: function (mouse) {
                     if (!(mouse.buttons & Qt.LeftButton))
                         return
-                    const listY = mapToItem(list, mouse.x, mouse.y).y
+                    const listY = mapToItem(row.queue, mouse.x, mouse.y).y
                     if (!dragged && Math.abs(mouse.y - pressY) > 6) {
                         dragged = true
-                        list.startDrag(row.index, listY)
+                        row.queue.startDrag(row.index, listY)
                     } else if (dragged) {
-                        list.moveDrag(listY)
+                        row.queue.moveDrag(listY)
                     }
                 }
                 onReleased: function (mouse) {
                     if (dragged) {
                         dragged = false
-                        list.endDrag()
+                        row.queue.endDrag()
                     } else if (mouse.button === Qt.RightButton) {
-                        controller.secondaryClickRow(row.index)
+                        row.queue.controller.secondaryClickRow(row.index)
                     } else {
-                        controller.clickRow(row.index)
+                        row.queue.controller.clickRow(row.index)
                     }
                 }
-                onCanceled: if (dragged) { dragged = false; list.endDrag() }
+                onCanceled: if (dragged) { dragged = false; row.queue.endDrag() }
             }
 
             CoverArt {
                 id: cover
                 x: 15
                 anchors.verticalCenter: parent.verticalCenter
-                size: page.isMini ? 40 : 50
-                radius: page.isMini ? 4 : 5
+                size: row.queue.compact ? 40 : 50
+                radius: row.queue.compact ? 4 : 5
                 picture: row.picture
 
                 MaterialIcon {
@@ -128,14 +131,14 @@ Item {
                     anchors.centerIn: parent
                     visible: hover.hovered
                     name: "play_arrow"
-                    size: page.isMini ? 20 : 30
+                    size: row.queue.compact ? 20 : 30
                     color: "white"
                     style: Text.Outline
                     styleColor: Qt.rgba(0, 0, 0, 0.35)
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: controller.playRow(row.index)
+                        onClicked: row.queue.controller.playRow(row.index)
                     }
                 }
             }

@@ -40,7 +40,7 @@ BottomSheet {
         id: topBar
         y: 20
         width: parent.width
-        controller: controller
+        controller: sheet.controller
         onLocateRequested: list.scrollTo(controller.locateOffset(sheet.rowExtent), true)
     }
 
@@ -52,6 +52,7 @@ BottomSheet {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         rowExtent: sheet.rowExtent
+        controller: sheet.controller
         model: controller.rows
         onMoveRequested: function (from, to) { controller.moveEntry(from, to) }
 
@@ -64,14 +65,15 @@ BottomSheet {
             required property string subtitle
             required property var picture
             required property bool isCurrent
+            readonly property ReorderableQueueList queue: ListView.view as ReorderableQueueList
 
             width: ListView.view.width
-            height: sheet.rowExtent
-            opacity: list.dragFrom === index ? 0.5 : 1
+            height: row.queue.rowExtent
+            opacity: row.queue.dragFrom === index ? 0.5 : 1
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: controller.playRow(row.index)
+                onClicked: row.queue.controller.playRow(row.index)
             }
             CoverArt {
                 id: cover
@@ -98,7 +100,7 @@ BottomSheet {
                 iconName: "clear"
                 iconSize: 20
                 iconColor: ColorManager.specificIconColor
-                onClicked: controller.removeSong(row.song)
+                onClicked: row.queue.controller.removeSong(row.song)
             }
             MaterialIcon {
                 id: handle
@@ -112,10 +114,10 @@ BottomSheet {
                     anchors.fill: parent
                     anchors.margins: -8
                     preventStealing: true
-                    onPressed: function (mouse) { list.startDrag(row.index, mapToItem(list, mouse.x, mouse.y).y) }
-                    onPositionChanged: function (mouse) { list.moveDrag(mapToItem(list, mouse.x, mouse.y).y) }
-                    onReleased: list.endDrag()
-                    onCanceled: list.endDrag()
+                    onPressed: function (mouse) { row.queue.startDrag(row.index, mapToItem(row.queue, mouse.x, mouse.y).y) }
+                    onPositionChanged: function (mouse) { row.queue.moveDrag(mapToItem(row.queue, mouse.x, mouse.y).y) }
+                    onReleased: row.queue.endDrag()
+                    onCanceled: row.queue.endDrag()
                 }
             }
         }

@@ -8,6 +8,10 @@ ListView {
     id: list
 
     property real rowExtent: 64
+    // The queue the rows show and act on.
+    property PlayQueueController controller
+    // Smaller covers, for the mini player's panel.
+    property bool compact: false
     property int dragFrom: -1
     property real dragY: 0
     readonly property bool dragging: dragFrom >= 0

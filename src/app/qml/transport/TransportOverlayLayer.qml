@@ -14,7 +14,9 @@ FocusScope {
     property string kind: ""
     // 0 closed, 1 open.
     property real t: 0
-    readonly property Item view: loader.item as Item
+    readonly property Item view: overlay.kind === "panel" ? panelLoader.item as Item
+                               : overlay.kind === "queueSheet" ? queueSheetLoader.item as Item
+                               : overlay.kind === "sleepTimer" ? sleepTimerLoader.item as Item : null
 
     visible: kind !== ""
 
@@ -84,40 +86,44 @@ FocusScope {
         }
     }
 
-    Loader {
-        id: loader
-        active: overlay.kind !== ""
-        sourceComponent: overlay.kind === "panel" ? panel : overlay.kind === "queueSheet" ? queueSheet : sleepTimerSheet
-    }
-
     TransportController { id: transport }
 
-    Component {
-        id: panel
-        PlayQueuePanel {
-            width: transport.queuePanelWidth(overlay.width)
-            height: Math.max(0, overlay.height - 75 - 100)
-            x: overlay.width - width * overlay.t
-            y: 75
-            onCloseRequested: overlay.close()
-        }
+    // One loader per view, each placing its view as it slides in with `t`.
+    Loader {
+        id: panelLoader
+        active: overlay.kind === "panel"
+        width: transport.queuePanelWidth(overlay.width)
+        height: Math.max(0, overlay.height - 75 - 100)
+        x: overlay.width - width * overlay.t
+        y: 75
+        sourceComponent: Component { PlayQueuePanel {} }
     }
-    Component {
-        id: queueSheet
-        PlayQueueSheet {
-            width: Math.min(overlay.width, 640)
-            x: (overlay.width - width) / 2
-            y: overlay.height - height * overlay.t
-            onCloseRequested: overlay.close()
-        }
+    Loader {
+        id: queueSheetLoader
+        active: overlay.kind === "queueSheet"
+        width: Math.min(overlay.width, 640)
+        x: (overlay.width - width) / 2
+        y: overlay.height - height * overlay.t
+        sourceComponent: Component { PlayQueueSheet {} }
     }
-    Component {
-        id: sleepTimerSheet
-        SleepTimerSheet {
-            width: Math.min(overlay.width, 640)
-            x: (overlay.width - width) / 2
-            y: overlay.height - height * overlay.t
-            onCloseRequested: overlay.close()
-        }
+    Loader {
+        id: sleepTimerLoader
+        active: overlay.kind === "sleepTimer"
+        width: Math.min(overlay.width, 640)
+        x: (overlay.width - width) / 2
+        y: overlay.height - height * overlay.t
+        sourceComponent: Component { SleepTimerSheet {} }
+    }
+    Connections {
+        target: panelLoader.item
+        function onCloseRequested() { overlay.close() }
+    }
+    Connections {
+        target: queueSheetLoader.item
+        function onCloseRequested() { overlay.close() }
+    }
+    Connections {
+        target: sleepTimerLoader.item
+        function onCloseRequested() { overlay.close() }
     }
 }
