@@ -17,6 +17,9 @@
 #include <QSqlRecord>
 #include <QThread>
 
+#include <functional>
+#include <vector>
+
 #include <sys/stat.h>
 
 using namespace vestrel;
@@ -315,6 +318,65 @@ TEST_F(MetadataDb, UpdateWritesOnlyThePresentColumns) {
     expected[0].playCount = 3;
     expected[0].lastPlayed = 1800000000000;
     EXPECT_EQ(test::awaitTask(db->selectPage(10, 0)), expected);
+}
+
+// A write of the changed rows goes ahead only while the table holds the list it is
+// given, in that order, whoever changed the table since this connection last wrote it.
+TEST_F(MetadataDb, PartialWriteGoesAheadOnlyOnTheListItWasGiven) {
+    struct Case {
+        const char* name;
+        std::function<void(MetadataDB&, const QString&)> between;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](MetadataDB&, const QString&) {}, true},
+        {"a play count written by this connection",
+         [](MetadataDB& db, const QString&) {
+             MetadataRowChanges played;
+             played.playCount = 4;
+             EXPECT_EQ(test::awaitTask(db.updateById(QStringLiteral("c"), played)), 1);
+         },
+         true},
+        {"a row deleted by another connection",
+         [](MetadataDB&, const QString& file) {
+             RawFile(file).exec(QStringLiteral("DELETE FROM metadata_items WHERE id = 'c'"));
+         },
+         false},
+        {"the rows reordered by another connection",
+         [](MetadataDB&, const QString& file) {
+             RawFile(file).exec(QStringLiteral("UPDATE metadata_items SET rowid = 100 WHERE id = 'b'"));
+         },
+         false},
+        {"a row added by this connection",
+         [](MetadataDB& db, const QString&) { test::awaitTask(db.insertBatch({song("d", "D")})); }, false},
+        {"an id changed by this connection",
+         [](MetadataDB& db, const QString&) {
+             MetadataRowChanges renamed;
+             renamed.id = QStringLiteral("x");
+             EXPECT_EQ(test::awaitTask(db.updateById(QStringLiteral("c"), renamed)), 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = open();
+        test::awaitTask(db->replaceAll({song("a", "A"), song("b", "B"), song("c", "C")}));
+        // "a" read again: it moves to the end.
+        ASSERT_TRUE(test::awaitTask(db->replaceSome({"a", "b", "c"}, {"a"}, {song("a", "A2")})));
+        ASSERT_EQ(ids(test::awaitTask(db->selectPage(10, 0))), QStringList({"b", "c", "a"}));
+        c.between(*db, file());
+        const QList<MetadataItem> before = test::awaitTask(db->selectPage(10, 0));
+        EXPECT_EQ(test::awaitTask(db->replaceSome({"b", "c", "a"}, {"b"}, {song("b", "B2")})), c.written);
+        const QList<MetadataItem> after = test::awaitTask(db->selectPage(10, 0));
+        if (c.written) {
+            EXPECT_EQ(ids(after), QStringList({"c", "a", "b"}));
+            EXPECT_EQ(after.last().title, QStringLiteral("B2"));
+        } else {
+            EXPECT_EQ(after, before);
+        }
+        db.reset();
+        ASSERT_TRUE(QFile::remove(file()));
+    }
 }
 
 TEST_F(MetadataDb, NullInARequiredColumnFailsTheRead) {

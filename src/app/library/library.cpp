@@ -291,32 +291,36 @@ QCoro::Task<> Library::saveMetadataChanges(SongList before) {
     // The longest run of `songList` that `before` holds in the same order, from the front:
     // those rows stay where they are. Records are compared by identity: a record read
     // again is a new one.
+    // Both lists are only read: a write access would copy the list it shares its rows
+    // with.
+    const SongList& old = before;
+    const SongList& now = songList;
     QStringList deleted;
     qsizetype from = 0;  // in `before`
     qsizetype kept = 0;  // in `songList`
-    for (; kept < songList.size(); ++kept) {
-        const Song* song = songList[kept].get();
+    for (; kept < now.size(); ++kept) {
+        const Song* song = now[kept].get();
         qsizetype at = from;
-        while (at < before.size() && before[at].get() != song)
+        while (at < old.size() && old[at].get() != song)
             ++at;
-        if (at == before.size())
+        if (at == old.size())
             break;
         for (qsizetype i = from; i < at; ++i)
-            deleted.append(before[i]->id);
+            deleted.append(old[i]->id);
         from = at + 1;
     }
-    for (qsizetype i = from; i < before.size(); ++i)
-        deleted.append(before[i]->id);
+    for (qsizetype i = from; i < old.size(); ++i)
+        deleted.append(old[i]->id);
     QList<MetadataRowChanges> appended;
-    appended.reserve(songList.size() - kept);
-    for (qsizetype i = kept; i < songList.size(); ++i)
-        appended.append(SongRowMapper::toCompanion(*songList[i]));
+    appended.reserve(now.size() - kept);
+    for (qsizetype i = kept; i < now.size(); ++i)
+        appended.append(SongRowMapper::toCompanion(*now[i]));
     if (deleted.isEmpty() && appended.isEmpty())
         co_return;
 
     QStringList expected;
-    expected.reserve(before.size());
-    for (const SongPtr& song : before)
+    expected.reserve(old.size());
+    for (const SongPtr& song : old)
         expected.append(song->id);
 
     m_tableMatchesList = false;

@@ -3,6 +3,7 @@
 #include "core/app_globals.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <sqlite3.h>
@@ -303,6 +305,34 @@ bool holdsIdsInOrder(QSqlDatabase& db, const QStringList& ids) {
     return at == ids.size();
 }
 
+// The file as this connection sees it: which connection, how many rows it has changed,
+// and the data version, which moves with every commit of another connection.
+struct FileState {
+    const void* handle = nullptr;
+    qint64 changes = -1;
+    qint64 dataVersion = -1;
+};
+
+FileState fileStateOf(QSqlDatabase& db) {
+    sqlite3* handle = handleOf(db);
+    Statement st(handle, QStringLiteral("PRAGMA data_version"));
+    const qint64 version = st.step() ? st.integer(0) : -1;
+    return {handle, qint64(sqlite3_total_changes64(handle)), version};
+}
+
+// The ids of `rows` in insert order, or none when a row names its own rowid (the
+// table's order is then not the list's).
+std::optional<QStringList> insertedIds(const QList<MetadataRowChanges>& rows) {
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const MetadataRowChanges& row : rows) {
+        if (row.rowid.present)
+            return std::nullopt;
+        ids.append(row.id.value);
+    }
+    return ids;
+}
+
 void deleteRows(QSqlDatabase& db) {
     QSqlQuery query(db);
     checkSql(query.exec(QStringLiteral("DELETE FROM ") + kTable), query);
@@ -346,6 +376,32 @@ QString addColumn(const char* name) {
 }
 
 }  // namespace
+
+bool MetadataDB::KnownOrder::isCurrent(QSqlDatabase& db) const {
+    if (!handle)
+        return false;
+    const FileState now = fileStateOf(db);
+    return now.handle == handle && now.changes == changes && now.dataVersion == dataVersion;
+}
+
+bool MetadataDB::KnownOrder::holds(QSqlDatabase& db, const QStringList& expected) const {
+    return isCurrent(db) && ids == expected;
+}
+
+void MetadataDB::KnownOrder::remember(QSqlDatabase& db, QStringList inOrder) {
+    const FileState now = fileStateOf(db);
+    handle = now.handle;
+    changes = now.changes;
+    dataVersion = now.dataVersion;
+    ids = std::move(inOrder);
+}
+
+void MetadataDB::KnownOrder::forget() {
+    handle = nullptr;
+    changes = -1;
+    dataVersion = -1;
+    ids.clear();
+}
 
 QString MetadataColumn::definition() const {
     QString sql = quoted(name) + (type == Type::text ? QStringLiteral(" TEXT") : QStringLiteral(" INTEGER"));
@@ -568,8 +624,10 @@ QCoro::Task<QList<MetadataItem>> MetadataDB::selectPage(int limit, int offset) {
 
 QCoro::Task<> MetadataDB::insertBatch(QList<MetadataRowChanges> rows) {
     validateAll(rows, true);
-    std::function<void(QSqlDatabase&)> job = [rows = std::move(rows), cursor = m_cursor](QSqlDatabase& db) {
+    std::function<void(QSqlDatabase&)> job = [rows = std::move(rows), cursor = m_cursor,
+                                              known = m_known](QSqlDatabase& db) {
         cursor->offset = -1;
+        known->forget();
         inTransaction(db, [&] { insertRows(db, rows); });
     };
     co_await m_connection->execute(std::move(job));
@@ -577,12 +635,16 @@ QCoro::Task<> MetadataDB::insertBatch(QList<MetadataRowChanges> rows) {
 
 QCoro::Task<> MetadataDB::replaceAll(QList<MetadataRowChanges> rows) {
     validateAll(rows, true);
-    std::function<void(QSqlDatabase&)> job = [rows = std::move(rows), cursor = m_cursor](QSqlDatabase& db) {
+    std::function<void(QSqlDatabase&)> job = [rows = std::move(rows), cursor = m_cursor,
+                                              known = m_known](QSqlDatabase& db) {
         cursor->offset = -1;
+        known->forget();
         inTransaction(db, [&] {
             deleteRows(db);
             insertRows(db, rows);
         });
+        if (std::optional<QStringList> ids = insertedIds(rows))
+            known->remember(db, std::move(*ids));
     };
     co_await m_connection->execute(std::move(job));
 }
@@ -591,11 +653,16 @@ QCoro::Task<bool> MetadataDB::replaceSome(QStringList expectedIds, QStringList d
                                           QList<MetadataRowChanges> appended) {
     validateAll(appended, true);
     std::function<bool(QSqlDatabase&)> job = [expectedIds = std::move(expectedIds), deletedIds = std::move(deletedIds),
-                                              appended = std::move(appended), cursor = m_cursor](QSqlDatabase& db) {
+                                              appended = std::move(appended), cursor = m_cursor,
+                                              known = m_known](QSqlDatabase& db) {
         cursor->offset = -1;
         bool holdsExpected = false;
         inTransaction(db, [&] {
-            holdsExpected = holdsIdsInOrder(db, expectedIds);
+            // Reading every id back costs a pass over the whole table; when nothing has
+            // touched the file since this connection last wrote or checked these ids, the
+            // table holds them still.
+            holdsExpected = known->holds(db, expectedIds) || holdsIdsInOrder(db, expectedIds);
+            known->forget();
             if (!holdsExpected)
                 return;
             // Rows without an explicit rowid are numbered after the largest one left, so
@@ -603,14 +670,32 @@ QCoro::Task<bool> MetadataDB::replaceSome(QStringList expectedIds, QStringList d
             deleteRowsById(db, deletedIds);
             insertRows(db, appended);
         });
-        return holdsExpected;
+        if (!holdsExpected)
+            return false;
+        if (const std::optional<QStringList> added = insertedIds(appended)) {
+            QStringList now;
+            if (deletedIds.isEmpty()) {
+                now = expectedIds;
+            } else {
+                const QSet<QString> gone(deletedIds.cbegin(), deletedIds.cend());
+                now.reserve(expectedIds.size() - deletedIds.size() + added->size());
+                for (const QString& id : expectedIds) {
+                    if (!gone.contains(id))
+                        now.append(id);
+                }
+            }
+            now.append(*added);
+            known->remember(db, std::move(now));
+        }
+        return true;
     };
     co_return co_await m_connection->query(std::move(job));
 }
 
 QCoro::Task<> MetadataDB::deleteAll() {
-    std::function<void(QSqlDatabase&)> job = [cursor = m_cursor](QSqlDatabase& db) {
+    std::function<void(QSqlDatabase&)> job = [cursor = m_cursor, known = m_known](QSqlDatabase& db) {
         cursor->offset = -1;
+        known->forget();
         inTransaction(db, [&] { deleteRows(db); });
     };
     co_await m_connection->execute(std::move(job));
@@ -625,8 +710,14 @@ QCoro::Task<int> MetadataDB::updateById(QString id, MetadataRowChanges changes) 
     presentColumns(changes, names, values);
     if (names.isEmpty())
         co_return 0;
-    std::function<int(QSqlDatabase&)> job = [id = std::move(id), names, values, cursor = m_cursor](QSqlDatabase& db) {
+    // A change of other columns leaves the ids and their order as they were.
+    const bool keepsOrder = !changes.id.present && !changes.rowid.present;
+    std::function<int(QSqlDatabase&)> job = [id = std::move(id), names, values, cursor = m_cursor, known = m_known,
+                                             keepsOrder](QSqlDatabase& db) {
         cursor->offset = -1;
+        const bool wasKnown = keepsOrder && known->isCurrent(db);
+        QStringList ids = std::exchange(known->ids, {});
+        known->forget();
         QStringList sets;
         for (const QString& name : names)
             sets << name + QStringLiteral(" = ?");
@@ -638,7 +729,10 @@ QCoro::Task<int> MetadataDB::updateById(QString id, MetadataRowChanges changes) 
             query.bindValue(i, values[i]);
         query.bindValue(int(values.size()), id);
         checkSql(query.exec(), query);
-        return query.numRowsAffected();
+        const int changed = query.numRowsAffected();
+        if (wasKnown)
+            known->remember(db, std::move(ids));
+        return changed;
     };
     co_return co_await m_connection->query(std::move(job));
 }

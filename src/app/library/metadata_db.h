@@ -215,12 +215,32 @@ private:
         qint64 lastRowid = 0;
     };
 
+    // The table's ids in rowid order as this connection last wrote or checked them, and
+    // the file's state then (the connection, its count of changed rows, the data version
+    // that other connections' commits move). While the state is the same, the table
+    // still holds these ids and a partial write need not read them back. Touched only on
+    // the worker.
+    struct KnownOrder {
+        const void* handle = nullptr;
+        qint64 changes = -1;
+        qint64 dataVersion = -1;
+        QStringList ids;
+
+        // The file is as this connection last left it.
+        bool isCurrent(QSqlDatabase& db) const;
+        // ... and the table holds `expected`, in this order.
+        bool holds(QSqlDatabase& db, const QStringList& expected) const;
+        void remember(QSqlDatabase& db, QStringList inOrder);
+        void forget();
+    };
+
     static void readPage(QSqlDatabase& db, PageCursor& cursor, int limit, int offset,
                          const std::function<void(MetadataItem&&)>& sink);
 
     MetadataItemsTable m_table;
     std::shared_ptr<DatabaseConnection> m_connection;
     std::shared_ptr<PageCursor> m_cursor = std::make_shared<PageCursor>();
+    std::shared_ptr<KnownOrder> m_known = std::make_shared<KnownOrder>();
 };
 
 }  // namespace vestrel
