@@ -341,7 +341,7 @@ TEST_P(SettingsScreenshots, FontPicker) {
             EXPECT_NE(view->find(QString::fromUtf8("fontRow_我的等宽")), nullptr);
             // A tapped row asks to set its family; declined, the current font stays.
             QStringList asked;
-            viewHooks().confirm = [&asked](QString title) -> QCoro::Task<bool> {
+            test::services().dialogStandIns().confirm = [&asked](QString title) -> QCoro::Task<bool> {
                 asked << title;
                 co_return false;
             };
@@ -350,7 +350,7 @@ TEST_P(SettingsScreenshots, FontPicker) {
             EXPECT_EQ(current->property("text").toString(),
                       (zh ? QString::fromUtf8("当前字体") : QStringLiteral("Current Font")) + separator +
                           (zh ? QString::fromUtf8("默认") : QStringLiteral("Default")));
-            viewHooks() = {};
+            test::services().dialogStandIns() = {};
             // The title bar's search narrows the list and the count.
             view->find(QStringLiteral("titleBar"))->setProperty("searchText", "SERIF");
             EXPECT_EQ(view->find(QStringLiteral("fontCount"))->property("text").toString(),
