@@ -19,6 +19,18 @@ Item {
     property color foregroundColor
     property color highlightColor
 
+    // The word fill of an active word-timed line, made only while the line is active; the
+    // fill takes the line's look from here.
+    component KaraokeSlot: Loader {
+        property LyricsListViewController listState
+        property int lineIndex: -1
+        property real fontSize
+        property int fontWeight
+        property real maxWidth
+        property int textAlignment
+        property color highlightColor
+    }
+
     readonly property bool isLine: kind === LyricsListModel.Line
     // The layout flag and the font offset are arguments: a line opened before the page takes
     // its large layout follows the flag when it arrives.
@@ -58,18 +70,26 @@ Item {
             scale: lineItem.active ? 1.05 : 0.95
             Behavior on scale { NumberAnimation { duration: 300 } }
 
-            Loader {
+            KaraokeSlot {
                 width: parent.width
                 active: lineItem.isLine && lineItem.karaoke
                 visible: active
+                listState: lineItem.listState
+                lineIndex: lineItem.lineIndex
+                fontSize: lineItem.metrics.fontSize
+                fontWeight: lineItem.listState.fontWeight
+                maxWidth: column.width
+                textAlignment: lineItem.side.textAlignment
+                highlightColor: lineItem.highlightColor
                 sourceComponent: KaraokeText {
-                    listState: lineItem.listState
-                    lineIndex: lineItem.lineIndex
-                    fontSize: lineItem.metrics.fontSize
-                    fontWeight: lineItem.listState.fontWeight
-                    maxWidth: column.width
-                    textAlignment: lineItem.side.textAlignment
-                    highlightColor: lineItem.highlightColor
+                    readonly property KaraokeSlot slot: parent as KaraokeSlot
+                    listState: slot ? slot.listState : null
+                    lineIndex: slot ? slot.lineIndex : -1
+                    fontSize: slot ? slot.fontSize : 0
+                    fontWeight: slot ? slot.fontWeight : Font.Normal
+                    maxWidth: slot ? slot.maxWidth : 0
+                    textAlignment: slot ? slot.textAlignment : Text.AlignLeft
+                    highlightColor: slot ? slot.highlightColor : "transparent"
                 }
             }
             Text {
@@ -83,18 +103,16 @@ Item {
                 font.weight: lineItem.listState.fontWeight
                 color: lineItem.active ? lineItem.foregroundColor : lineItem.dimColor
             }
-            Repeater {
-                model: lineItem.isLine ? lineItem.translations : []
-                Text {
-                    required property string modelData
-                    width: column.width
-                    text: modelData
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: lineItem.side.textAlignment
-                    font.pixelSize: Math.round(lineItem.metrics.translationFontSize)
-                    font.weight: lineItem.listState.fontWeight
-                    color: lineItem.dimColor
-                }
+            // The translations, one paragraph each.
+            Text {
+                width: parent.width
+                visible: lineItem.isLine && lineItem.translations.length > 0
+                text: visible ? lineItem.translations.join("\n") : ""
+                wrapMode: Text.Wrap
+                horizontalAlignment: lineItem.side.textAlignment
+                font.pixelSize: Math.round(lineItem.metrics.translationFontSize)
+                font.weight: lineItem.listState.fontWeight
+                color: lineItem.dimColor
             }
         }
 

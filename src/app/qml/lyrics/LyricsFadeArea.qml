@@ -23,19 +23,19 @@ Item {
         // The software renderer draws no effects: there the list shows unfaded.
         layer.enabled: area.fade && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: OpacityMask {
-            maskSource: mask
-        }
-    }
+            maskSource: fadeMask
 
-    Rectangle {
-        id: mask
-        anchors.fill: parent
-        visible: false
-        gradient: Gradient {
-            GradientStop { position: 0.0; color: "transparent" }
-            GradientStop { position: 0.1; color: "black" }
-            GradientStop { position: 0.8; color: "black" }
-            GradientStop { position: 1.0; color: "transparent" }
+            Rectangle {
+                id: fadeMask
+                anchors.fill: parent
+                visible: false
+                gradient: Gradient {
+                    GradientStop { position: 0.0; color: "transparent" }
+                    GradientStop { position: 0.1; color: "black" }
+                    GradientStop { position: 0.8; color: "black" }
+                    GradientStop { position: 1.0; color: "transparent" }
+                }
+            }
         }
     }
 }

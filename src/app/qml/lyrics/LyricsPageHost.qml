@@ -45,7 +45,8 @@ Navigator {
             LyricsPageLayer {
                 id: pageLayer
                 anchors.fill: parent
-                engine: host.engine
+                // The route's navigator is this host.
+                engine: pageRoute.navigator ? (pageRoute.navigator as LyricsPageHost).engine : null
                 route: pageRoute
             }
         }

@@ -34,7 +34,7 @@ Item {
 
     function close() {
         if (page.route && page.route.navigator)
-            page.route.navigator.pop()
+            (page.route.navigator as Navigator).pop()
     }
     Component.onCompleted: drag.pageBuilt()
 
@@ -94,7 +94,7 @@ Item {
                         LyricsMarquee {
                             width: parent.width
                             centred: false
-                            text: pageActions.song.title
+                            text: pageActions.title
                             pixelSize: 20
                             bold: true
                             color: ColorManager.lyricsPageHighlightTextColor.value
@@ -113,7 +113,7 @@ Item {
                     x: 30
                     width: parent.width - 60
                     height: visible ? 36 : 0
-                    text: pageActions.song.title
+                    text: pageActions.title
                     pixelSize: 20
                     bold: true
                     color: ColorManager.lyricsPageHighlightTextColor.value
