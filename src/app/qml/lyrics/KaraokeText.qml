@@ -25,8 +25,11 @@ Item {
     }
     Text { id: probe; visible: false }
 
+    // Frames only while a word is being filled and the window is shown: a paused song, a
+    // fully sung line and a minimised window draw nothing.
     FrameAnimation {
-        running: words.playing
+        running: words.playing && words.filling && karaoke.Window.visibility !== Window.Minimized
+                 && karaoke.Window.visibility !== Window.Hidden
         onTriggered: words.advance()
     }
 

@@ -59,7 +59,8 @@ Item {
         delegate: LineDelegate {}
 
         FrameAnimation {
-            running: follow.tickerRunning
+            running: follow.tickerRunning && root.Window.visibility !== Window.Minimized
+                     && root.Window.visibility !== Window.Hidden
             onTriggered: follow.frame()
         }
     }

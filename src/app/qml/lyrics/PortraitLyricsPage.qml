@@ -36,7 +36,21 @@ Item {
         if (page.route && page.route.navigator)
             (page.route.navigator as Navigator).pop()
     }
-    Component.onCompleted: drag.pageBuilt()
+    // Set once the page's route has fully opened (at once without a route) and kept while it
+    // closes: the lyric lists are made then, not while the page slides in.
+    property bool settled: false
+    Component.onCompleted: {
+        drag.pageBuilt()
+        if (!route || route.isComplete)
+            settled = true
+    }
+    Connections {
+        target: page.route
+        function onIsCompleteChanged() {
+            if (page.route.isComplete)
+                page.settled = true
+        }
+    }
 
     VerticalDragArea {
         id: dragArea
@@ -178,6 +192,7 @@ Item {
                             height: Math.max(0, parent.height - y - buttonsRow.height - seekBar.height
                                              - transportRow.height - 40)
                             actions: pageActions
+                            ready: page.settled
                         }
 
                         Item {
@@ -268,6 +283,7 @@ Item {
                         anchors.bottomMargin: 50
                         actions: pageActions
                         large: true
+                        ready: page.settled
                     }
                     IconToolButton {
                         objectName: "lyricsPageExpandedPlay"

@@ -55,6 +55,7 @@ void KaraokeTextController::resync() {
         m_position = std::chrono::duration_cast<microseconds>(engine->getPosition());
     m_lastTickAt.restart();
     emit positionChanged();
+    updateFilling();
 }
 
 void KaraokeTextController::advance() {
@@ -68,6 +69,16 @@ void KaraokeTextController::advance() {
 void KaraokeTextController::advanceBy(microseconds elapsed) {
     m_position += elapsed;
     emit positionChanged();
+    updateFilling();
+}
+
+void KaraokeTextController::updateFilling() {
+    const LyricLine* l = line();
+    const bool filling = l && !l->tokens.empty() && progress(int(l->tokens.size()) - 1) < 1;
+    if (filling == m_filling)
+        return;
+    m_filling = filling;
+    emit fillingChanged();
 }
 
 const LyricLine* KaraokeTextController::line() const {
@@ -149,6 +160,7 @@ void KaraokeTextController::relayout() {
     m_contentHeight = layout.height;
     m_rowHeight = layout.rowHeight;
     emit layoutChanged();
+    updateFilling();
 }
 
 }  // namespace vestrel
