@@ -25,11 +25,10 @@ Item {
     }
     Text { id: probe; visible: false }
 
-    // Frames only while a word is being filled and the window is shown: a paused song, a
-    // fully sung line and a minimised window draw nothing.
+    // Frames only while a word is being filled: a paused song and a fully sung line draw
+    // nothing.
     FrameAnimation {
-        running: words.playing && words.filling && karaoke.Window.visibility !== Window.Minimized
-                 && karaoke.Window.visibility !== Window.Hidden
+        running: words.playing && words.filling
         onTriggered: words.advance()
     }
 
@@ -41,7 +40,7 @@ Item {
             required property int index
             readonly property KaraokeText owner: parent as KaraokeText
             readonly property KaraokeTextController words: owner ? owner.words : null
-            readonly property real progress: words ? (words.position, words.progress(index)) : 0
+            readonly property real progress: words ? words.progressAt(index, words.position) : 0
             x: modelData.x
             y: modelData.y
             width: modelData.width

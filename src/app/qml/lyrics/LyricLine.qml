@@ -19,18 +19,6 @@ Item {
     property color foregroundColor
     property color highlightColor
 
-    // The word fill of an active word-timed line, made only while the line is active; the
-    // fill takes the line's look from here.
-    component KaraokeSlot: Loader {
-        property LyricsListViewController listState
-        property int lineIndex: -1
-        property real fontSize
-        property int fontWeight
-        property real maxWidth
-        property int textAlignment
-        property color highlightColor
-    }
-
     readonly property bool isLine: kind === LyricsListModel.Line
     // The layout flag and the font offset are arguments: a line opened before the page takes
     // its large layout follows the flag when it arrives.
@@ -81,16 +69,6 @@ Item {
                 maxWidth: column.width
                 textAlignment: lineItem.side.textAlignment
                 highlightColor: lineItem.highlightColor
-                sourceComponent: KaraokeText {
-                    readonly property KaraokeSlot slot: parent as KaraokeSlot
-                    listState: slot ? slot.listState : null
-                    lineIndex: slot ? slot.lineIndex : -1
-                    fontSize: slot ? slot.fontSize : 0
-                    fontWeight: slot ? slot.fontWeight : Font.Normal
-                    maxWidth: slot ? slot.maxWidth : 0
-                    textAlignment: slot ? slot.textAlignment : Text.AlignLeft
-                    highlightColor: slot ? slot.highlightColor : "transparent"
-                }
             }
             Text {
                 objectName: "lyricText"

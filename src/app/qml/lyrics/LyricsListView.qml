@@ -59,8 +59,7 @@ Item {
         delegate: LineDelegate {}
 
         FrameAnimation {
-            running: follow.tickerRunning && root.Window.visibility !== Window.Minimized
-                     && root.Window.visibility !== Window.Hidden
+            running: follow.tickerRunning
             onTriggered: follow.frame()
         }
     }

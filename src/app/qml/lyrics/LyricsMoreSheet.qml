@@ -20,7 +20,7 @@ BottomSheet {
     component MoreRow: ItemDelegate {
         id: moreRow
         property string key
-        property string icon
+        property string iconName
         property real iconScale: 1
         readonly property color foreground: ColorManager.lyricsPageForegroundColor.value
         objectName: "lyricsMore_" + key
@@ -39,7 +39,7 @@ BottomSheet {
                 height: 24
                 MaterialIcon {
                     anchors.centerIn: parent
-                    name: moreRow.icon
+                    name: moreRow.iconName
                     size: 24 * moreRow.iconScale
                     color: moreRow.foreground
                 }
@@ -111,18 +111,18 @@ BottomSheet {
 
         MoreRow {
             key: "addToPlaylist"
-            icon: "add"
+            iconName: "add"
             onClicked: sheet.run(() => sheet.actions.addToPlaylist())
         }
         MoreRow {
             key: "songInfo"
-            icon: "info_outline"
+            iconName: "info_outline"
             iconScale: 0.85
             onClicked: sheet.run(() => sheet.actions.showSongInfo())
         }
         MoreRow {
             key: "adjustLyrics"
-            icon: "subtitles"
+            iconName: "subtitles"
             onClicked: sheet.run(() => sheet.actions.openAdjustSheet())
         }
     }

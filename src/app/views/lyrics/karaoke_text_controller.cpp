@@ -87,11 +87,14 @@ const LyricLine* KaraokeTextController::line() const {
     return &m_listState->lines()[size_t(m_lineIndex)];
 }
 
-double KaraokeTextController::progress(int token) const {
+double KaraokeTextController::progress(int token) const { return progressAt(token, positionMs()); }
+
+double KaraokeTextController::progressAt(int token, double positionMs) const {
     const LyricLine* l = line();
     if (!l || token < 0 || token >= int(l->tokens.size()))
         return 0;
-    const auto p = m_position + std::chrono::milliseconds(m_listState->lyricsOffsetMs());
+    const auto local = microseconds(std::llround(positionMs * 1000.0));
+    const auto p = local + std::chrono::milliseconds(m_listState->lyricsOffsetMs());
     return lyricTokenProgress(l->tokens[size_t(token)].start, lyricTokenEnd(m_listState->lines(), m_lineIndex, token),
                               p);
 }

@@ -79,6 +79,9 @@ public:
     void advanceBy(microseconds elapsed);
     // The sung fraction of word `token` at the local position plus the song's lyric offset.
     Q_INVOKABLE double progress(int token) const;
+    // The same at the local position `positionMs` (QML passes `position`, so that the fill
+    // follows it).
+    Q_INVOKABLE double progressAt(int token, double positionMs) const;
 
 signals:
     void layoutChanged();
