@@ -28,7 +28,10 @@ Navigator {
 
     // The route opening or closing now, while it moves (null once it is fully open or gone).
     property PageRoute movingRoute: null
+    // Only the software renderer paints the forms again on every frame; the OpenGL one
+    // draws them faster than it renders a picture of them.
     readonly property bool belowStill: movingRoute !== null && flightScope !== null
+                                       && GraphicsInfo.api === GraphicsInfo.Software
 
     onRoutePushed: (route, immediate) => host.movingRoute = immediate ? null : route
     onRoutePopped: (route, immediate) => host.movingRoute = immediate ? null : route
