@@ -161,4 +161,42 @@ TEST(KaraokeTextController, TheLocalPositionStandsStillWhilePausedAndFollowsTheO
     EXPECT_EQ(words.progress(7), 0);
 }
 
+// The fill asks for frames (`filling`) only while some word of the line is not full at the
+// local position plus the song's offset: a sung line, or no line, draws nothing more.
+TEST(KaraokeTextController, TheFillAsksForFramesOnlyUntilTheLastWordIsFull) {
+    LyricsListViewController list;
+    auto lyrics = std::make_shared<ParsedLyrics>();
+    lyrics->wordTimed = true;
+    lyrics->lines.resize(1);
+    lyrics->lines[0].tokens = {{.start = 1000ms, .text = "one ", .end = 2000ms},
+                               {.start = 2000ms, .text = "two", .end = 3000ms}};
+    auto song = std::make_shared<Song>(SongTags{}, QStringLiteral("karaoke"));
+    song->parsedLyrics = lyrics;
+    song->lyricsTimeOffset = 500;
+    list.setSong(SongHandle(song));
+    KaraokeTextController words;
+    words.setListState(&list);
+    words.setLineIndex(0);
+    words.componentComplete();
+
+    const struct {
+        std::chrono::milliseconds position;
+        bool filling;
+    } cases[] = {
+        {0ms, true},      // before the first word: it is still to come
+        {1500ms, true},   // the first word is full, the second not begun
+        {2499ms, true},   // the last word 1 ms short of full
+        {2500ms, false},  // 3000 ms less the 500 ms offset: every word full
+        {4000ms, false},
+    };
+    std::chrono::milliseconds at{0};
+    for (const auto& c : cases) {
+        words.advanceBy(c.position - at);
+        at = c.position;
+        EXPECT_EQ(words.filling(), c.filling) << c.position.count() << " ms";
+    }
+    words.setLineIndex(3);
+    EXPECT_FALSE(words.filling()) << "no such line";
+}
+
 }  // namespace

@@ -13,6 +13,7 @@ Item {
     property alias maxWidth: words.maxWidth
     property alias textAlignment: words.textAlignment
     property color highlightColor
+    readonly property color dimColor: Qt.rgba(highlightColor.r, highlightColor.g, highlightColor.b, 128 / 255)
     readonly property alias words: words
 
     implicitWidth: words.contentWidth
@@ -24,8 +25,10 @@ Item {
     }
     Text { id: probe; visible: false }
 
+    // Frames only while a word is being filled: a paused song and a fully sung line draw
+    // nothing.
     FrameAnimation {
-        running: words.playing
+        running: words.playing && words.filling
         onTriggered: words.advance()
     }
 
@@ -35,17 +38,19 @@ Item {
             id: token
             required property var modelData
             required property int index
-            readonly property real progress: (words.position, words.progress(index))
+            readonly property KaraokeText owner: parent as KaraokeText
+            readonly property KaraokeTextController words: owner ? owner.words : null
+            readonly property real progress: words ? words.progressAt(index, words.position) : 0
             x: modelData.x
             y: modelData.y
             width: modelData.width
-            height: words.rowHeight
+            height: words ? words.rowHeight : 0
 
             Text {
                 text: token.modelData.text
-                font.pixelSize: Math.round(words.fontSize)
-                font.weight: words.fontWeight
-                color: Qt.rgba(karaoke.highlightColor.r, karaoke.highlightColor.g, karaoke.highlightColor.b, 128 / 255)
+                font.pixelSize: Math.max(1, Math.round(token.words ? token.words.fontSize : 1))
+                font.weight: token.words ? token.words.fontWeight : Font.Normal
+                color: token.owner ? token.owner.dimColor : "transparent"
             }
             Item {
                 objectName: "karaokeFill"
@@ -54,9 +59,9 @@ Item {
                 clip: true
                 Text {
                     text: token.modelData.text
-                    font.pixelSize: Math.round(words.fontSize)
-                    font.weight: words.fontWeight
-                    color: karaoke.highlightColor
+                    font.pixelSize: Math.max(1, Math.round(token.words ? token.words.fontSize : 1))
+                    font.weight: token.words ? token.words.fontWeight : Font.Normal
+                    color: token.owner ? token.owner.highlightColor : "transparent"
                 }
             }
         }

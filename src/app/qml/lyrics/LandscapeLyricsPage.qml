@@ -21,6 +21,19 @@ Item {
     readonly property bool large: measures.large
     readonly property color foreground: ColorManager.lyricsPageForegroundColor.value
 
+    // Set once the page's route has fully opened (at once without a route) and kept while it
+    // closes: the lyric list and the cover's shadow are made then, not while the cover flies
+    // in (the flying cover hides the page's cover and its shadow meanwhile anyway).
+    property bool settled: false
+    Component.onCompleted: if (!route || route.isComplete) settled = true
+    Connections {
+        target: page.route
+        function onIsCompleteChanged() {
+            if (page.route.isComplete)
+                page.settled = true
+        }
+    }
+
     signal closeRequested()
 
     LyricsPageActions {
@@ -65,23 +78,15 @@ Item {
                     objectName: "lyricsPageCover"
                     size: page.coverSize
                     radius: 0.05 * page.coverSize
-                    elevation: 15
+                    elevation: page.settled ? 15 : 0
                     picture: pageActions.picture
                     color: ColorManager.specificLyricsPageCoverArtBaseColor
                     // The play bar's cover flies into this one as the page opens, and back.
                     flightTag: "cover"
                 }
-                LyricsPageInfo {
-                    visible: page.large
-                    actions: pageActions
-                    blockWidth: page.coverSize
-                    contentHeight: page.contentHeight
-                }
-                LyricsPageControls {
-                    visible: page.large
-                    blockWidth: page.coverSize
-                    contentHeight: page.contentHeight
-                }
+                // The information and the controls, in the large layout.
+                Item { id: coverInfoSlot; width: parent.width; height: page.large ? info.height : 0 }
+                Item { id: coverControlsSlot; width: parent.width; height: page.large ? controls.height : 0 }
             }
         }
 
@@ -93,28 +98,36 @@ Item {
             height: parent.height
 
             Item { width: 1; height: page.large ? 75 : 90 }
-            LyricsPageInfo {
-                visible: !page.large
-                actions: pageActions
-                blockWidth: 0.4 * page.width
-                contentHeight: page.contentHeight
-            }
+            // The information and the controls, in the normal layout.
+            Item { id: columnInfoSlot; width: parent.width; height: page.large ? 0 : info.height }
             LyricsFadeArea {
                 width: parent.width
-                height: Math.max(0, lyricColumn.height - y - (page.large ? 0 : columnControls.height + 10))
+                height: Math.max(0, lyricColumn.height - y - (page.large ? 0 : controls.height + 10))
                 actions: pageActions
                 large: page.large
                 fade: false
+                ready: page.settled
             }
-            LyricsPageControls {
-                id: columnControls
-                visible: !page.large
-                blockWidth: 0.45 * page.width
-                contentHeight: page.contentHeight
-            }
+            Item { id: columnControlsSlot; width: parent.width; height: page.large ? 0 : controls.height }
         }
 
         Item { width: 0.05 * page.width; height: 1 }
+    }
+
+    // One information block and one controls block, under the cover in the large layout and
+    // in the lyric column otherwise.
+    LyricsPageInfo {
+        id: info
+        parent: page.large ? coverInfoSlot : columnInfoSlot
+        actions: pageActions
+        blockWidth: page.large ? page.coverSize : 0.4 * page.width
+        contentHeight: page.contentHeight
+    }
+    LyricsPageControls {
+        id: controls
+        parent: page.large ? coverControlsSlot : columnControlsSlot
+        blockWidth: page.large ? page.coverSize : 0.45 * page.width
+        contentHeight: page.contentHeight
     }
 
     // In the strip right of the lyric column, where they cover no line.

@@ -58,19 +58,17 @@ Item {
             scale: lineItem.active ? 1.05 : 0.95
             Behavior on scale { NumberAnimation { duration: 300 } }
 
-            Loader {
+            KaraokeSlot {
                 width: parent.width
                 active: lineItem.isLine && lineItem.karaoke
                 visible: active
-                sourceComponent: KaraokeText {
-                    listState: lineItem.listState
-                    lineIndex: lineItem.lineIndex
-                    fontSize: lineItem.metrics.fontSize
-                    fontWeight: lineItem.listState.fontWeight
-                    maxWidth: column.width
-                    textAlignment: lineItem.side.textAlignment
-                    highlightColor: lineItem.highlightColor
-                }
+                listState: lineItem.listState
+                lineIndex: lineItem.lineIndex
+                fontSize: lineItem.metrics.fontSize
+                fontWeight: lineItem.listState.fontWeight
+                maxWidth: column.width
+                textAlignment: lineItem.side.textAlignment
+                highlightColor: lineItem.highlightColor
             }
             Text {
                 objectName: "lyricText"
@@ -83,18 +81,16 @@ Item {
                 font.weight: lineItem.listState.fontWeight
                 color: lineItem.active ? lineItem.foregroundColor : lineItem.dimColor
             }
-            Repeater {
-                model: lineItem.isLine ? lineItem.translations : []
-                Text {
-                    required property string modelData
-                    width: column.width
-                    text: modelData
-                    wrapMode: Text.Wrap
-                    horizontalAlignment: lineItem.side.textAlignment
-                    font.pixelSize: Math.round(lineItem.metrics.translationFontSize)
-                    font.weight: lineItem.listState.fontWeight
-                    color: lineItem.dimColor
-                }
+            // The translations, one paragraph each.
+            Text {
+                width: parent.width
+                visible: lineItem.isLine && lineItem.translations.length > 0
+                text: visible ? lineItem.translations.join("\n") : ""
+                wrapMode: Text.Wrap
+                horizontalAlignment: lineItem.side.textAlignment
+                font.pixelSize: Math.round(lineItem.metrics.translationFontSize)
+                font.weight: lineItem.listState.fontWeight
+                color: lineItem.dimColor
             }
         }
 

@@ -21,15 +21,15 @@ BottomSheet {
         property string label
         property string value
         property string key
+        property color foreground
         signal minus()
         signal plus()
-        width: sheet.width
         height: 50
         Text {
             x: 20
             anchors.verticalCenter: parent.verticalCenter
             text: row.label
-            color: sheet.foreground
+            color: row.foreground
             font.pixelSize: 15
             font.bold: true
         }
@@ -40,7 +40,7 @@ BottomSheet {
             IconToolButton {
                 objectName: row.key + "Minus"
                 iconName: "remove"
-                iconColor: sheet.foreground
+                iconColor: row.foreground
                 onClicked: row.minus()
             }
             Text {
@@ -49,14 +49,14 @@ BottomSheet {
                 anchors.verticalCenter: parent.verticalCenter
                 horizontalAlignment: Text.AlignHCenter
                 text: row.value
-                color: sheet.foreground
+                color: row.foreground
                 font.pixelSize: 15
                 font.bold: true
             }
             IconToolButton {
                 objectName: row.key + "Plus"
                 iconName: "add"
-                iconColor: sheet.foreground
+                iconColor: row.foreground
                 onClicked: row.plus()
             }
         }
@@ -67,6 +67,8 @@ BottomSheet {
         anchors.topMargin: 10
 
         StepRow {
+            width: sheet.width
+            foreground: sheet.foreground
             key: "fontSize"
             label: L10n.text.fontSize
             value: sheet.actions ? sheet.actions.fontSizeText : ""
@@ -74,6 +76,8 @@ BottomSheet {
             onPlus: sheet.actions.increaseFontSize()
         }
         StepRow {
+            width: sheet.width
+            foreground: sheet.foreground
             key: "offset"
             label: L10n.text.offset
             value: sheet.actions ? sheet.actions.offsetText : ""
@@ -125,16 +129,21 @@ BottomSheet {
                         radius: 1.5
                         color: sheet.foreground
                     }
+                    // The nine positions; each mark carries its colour, which follows the
+                    // foreground's luminance.
                     Repeater {
-                        model: 9
+                        model: Array.from({ length: 9 }, (_, i) => ({
+                            at: i / 8,
+                            color: weight.lightForeground ? "black" : "white"
+                        }))
                         Rectangle {
-                            required property int index
-                            x: index / 8 * parent.width - 1.5
+                            required property var modelData
+                            x: modelData.at * parent.width - 1.5
                             y: 0
                             width: 3
                             height: 3
                             radius: 1.5
-                            color: weight.lightForeground ? "black" : "white"
+                            color: modelData.color
                         }
                     }
                 }

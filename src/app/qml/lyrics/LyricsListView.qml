@@ -16,6 +16,15 @@ Item {
     readonly property alias followState: follow
     readonly property alias listView: list
 
+    // A line of this view: it takes the follow state and the colours from the view.
+    component LineDelegate: LyricLine {
+        readonly property LyricsListView owner: ListView.view ? ListView.view.parent as LyricsListView : null
+        width: ListView.view ? ListView.view.width : 0
+        listState: owner ? owner.followState : null
+        foregroundColor: owner ? owner.foregroundColor : "transparent"
+        highlightColor: owner ? owner.highlightColor : "transparent"
+    }
+
     LyricsListViewController {
         id: follow
         engine: root.engine
@@ -47,12 +56,7 @@ Item {
         onHeightChanged: follow.afterNextFrame()
         Component.onCompleted: follow.afterNextFrame()
 
-        delegate: LyricLine {
-            width: ListView.view.width
-            listState: follow
-            foregroundColor: root.foregroundColor
-            highlightColor: root.highlightColor
-        }
+        delegate: LineDelegate {}
 
         FrameAnimation {
             running: follow.tickerRunning

@@ -16,6 +16,44 @@ BottomSheet {
 
     sheetHeight: 250
 
+    // One action row: a leading icon and a bold label in the page's foreground colour.
+    component MoreRow: ItemDelegate {
+        id: moreRow
+        property string key
+        property string iconName
+        property real iconScale: 1
+        readonly property color foreground: ColorManager.lyricsPageForegroundColor.value
+        objectName: "lyricsMore_" + key
+        width: parent ? parent.width : 0
+        height: 44
+        leftPadding: 16
+        background: Rectangle {
+            color: moreRow.hovered ? Qt.rgba(moreRow.foreground.r, moreRow.foreground.g, moreRow.foreground.b, 0.08)
+                                   : "transparent"
+        }
+        contentItem: Row {
+            spacing: 16
+            Item {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 24
+                height: 24
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: moreRow.iconName
+                    size: 24 * moreRow.iconScale
+                    color: moreRow.foreground
+                }
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: L10n.text[moreRow.key]
+                color: moreRow.foreground
+                font.pixelSize: 15
+                font.bold: true
+            }
+        }
+    }
+
     function run(action) {
         if (dialog)
             dialog.close(0)
@@ -46,7 +84,7 @@ BottomSheet {
                 spacing: 4
                 Text {
                     width: parent.width
-                    text: sheet.actions ? sheet.actions.song.title : ""
+                    text: sheet.actions ? sheet.actions.title : ""
                     color: sheet.foreground
                     font.pixelSize: 16
                     elide: Text.ElideRight
@@ -71,53 +109,21 @@ BottomSheet {
         }
         Item { width: 1; height: 5 }
 
-        Repeater {
-            model: [
-                { key: "addToPlaylist", icon: "add", scale: 1 },
-                { key: "songInfo", icon: "info_outline", scale: 0.85 },
-                { key: "adjustLyrics", icon: "subtitles", scale: 1 }
-            ]
-            ItemDelegate {
-                id: moreRow
-                required property var modelData
-                objectName: "lyricsMore_" + modelData.key
-                width: sheet.width
-                height: 44
-                leftPadding: 16
-                background: Rectangle {
-                    color: moreRow.hovered ? Qt.rgba(sheet.foreground.r, sheet.foreground.g, sheet.foreground.b, 0.08)
-                                          : "transparent"
-                }
-                contentItem: Row {
-                    spacing: 16
-                    Item {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 24
-                        height: 24
-                        MaterialIcon {
-                            anchors.centerIn: parent
-                            name: moreRow.modelData.icon
-                            size: 24 * moreRow.modelData.scale
-                            color: sheet.foreground
-                        }
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: L10n.text[moreRow.modelData.key]
-                        color: sheet.foreground
-                        font.pixelSize: 15
-                        font.bold: true
-                    }
-                }
-                onClicked: {
-                    const actions = sheet.actions
-                    switch (modelData.key) {
-                    case "addToPlaylist": sheet.run(() => actions.addToPlaylist()); break
-                    case "songInfo": sheet.run(() => actions.showSongInfo()); break
-                    case "adjustLyrics": sheet.run(() => actions.openAdjustSheet()); break
-                    }
-                }
-            }
+        MoreRow {
+            key: "addToPlaylist"
+            iconName: "add"
+            onClicked: sheet.run(() => sheet.actions.addToPlaylist())
+        }
+        MoreRow {
+            key: "songInfo"
+            iconName: "info_outline"
+            iconScale: 0.85
+            onClicked: sheet.run(() => sheet.actions.showSongInfo())
+        }
+        MoreRow {
+            key: "adjustLyrics"
+            iconName: "subtitles"
+            onClicked: sheet.run(() => sheet.actions.openAdjustSheet())
         }
     }
 }

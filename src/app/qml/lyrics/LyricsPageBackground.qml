@@ -29,10 +29,27 @@ Item {
         visible: false
         color: ColorManager.specificLyricsPageCoverArtBaseColor
 
+        CoverArtSource {
+            id: coverSource
+            picture: background.picture
+        }
+        // The picture decoded at the size it is blurred at, not at its own (a cover from the
+        // tags can be thousands of pixels wide).
+        Image {
+            id: backdrop
+            objectName: "lyricsPageBackdropImage"
+            anchors.fill: parent
+            visible: background.vivid && status === Image.Ready
+            asynchronous: true
+            fillMode: Image.PreserveAspectCrop
+            sourceSize.width: Math.max(cover.width, cover.height)
+            source: background.vivid && coverSource.content === CoverArtSource.Image ? coverSource.source : ""
+        }
+        // Without a picture (or with one that cannot be read), the music note.
         CoverArt {
             anchors.fill: parent
-            visible: background.vivid
-            picture: background.picture
+            visible: background.vivid && (coverSource.content === CoverArtSource.MusicNote
+                                          || backdrop.status === Image.Error)
             color: ColorManager.specificLyricsPageCoverArtBaseColor
         }
     }

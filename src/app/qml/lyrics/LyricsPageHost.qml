@@ -26,10 +26,47 @@ Navigator {
         push(lyricsRoute, {})
     }
 
+    // The route opening or closing now, while it moves (null once it is fully open or gone).
+    property PageRoute movingRoute: null
+    // Only the software renderer paints the forms again on every frame; the OpenGL one
+    // draws them faster than it renders a picture of them.
+    readonly property bool belowStill: movingRoute !== null && flightScope !== null
+                                       && GraphicsInfo.api === GraphicsInfo.Software
+
+    onRoutePushed: (route, immediate) => host.movingRoute = immediate ? null : route
+    onRoutePopped: (route, immediate) => host.movingRoute = immediate ? null : route
+    Connections {
+        target: host.movingRoute
+        function onIsCompleteChanged() {
+            if (host.movingRoute.isComplete)
+                host.movingRoute = null
+        }
+        function onClosed() { host.movingRoute = null }
+    }
+
+    // While the page fades in or out, the forms below it (which fill the same place) are
+    // drawn from one picture taken as the move starts, with the flying cover's place
+    // already empty: drawing the whole window of covers, texts and shapes under the page on
+    // every frame of the fade made the flight stutter. Anything the forms animate meanwhile
+    // stands still for those few hundred milliseconds.
+    ShaderEffectSource {
+        id: stillBelow
+        objectName: "lyricsPageStillBelow"
+        anchors.fill: parent
+        z: -1
+        visible: host.belowStill
+        sourceItem: host.belowStill ? host.flightScope : null
+        hideSource: true
+        live: false
+        onSourceItemChanged: if (sourceItem) scheduleUpdate()
+    }
+
     CoverFlight {
         anchors.fill: parent
         navigator: host
         scope: host.flightScope
+        // A flight that starts a few frames late hides the list's cover only then.
+        onFlyingChanged: if (flying && host.belowStill) stillBelow.scheduleUpdate()
     }
 
     Component {
@@ -45,7 +82,8 @@ Navigator {
             LyricsPageLayer {
                 id: pageLayer
                 anchors.fill: parent
-                engine: host.engine
+                // The route's navigator is this host.
+                engine: pageRoute.navigator ? (pageRoute.navigator as LyricsPageHost).engine : null
                 route: pageRoute
             }
         }

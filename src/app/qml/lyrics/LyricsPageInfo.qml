@@ -17,7 +17,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         width: info.blockWidth - 30
         height: 36
-        text: info.actions ? info.actions.song.title : ""
+        text: info.actions ? info.actions.title : ""
         pixelSize: 20
         bold: true
         color: ColorManager.lyricsPageHighlightTextColor.value

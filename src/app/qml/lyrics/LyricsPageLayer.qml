@@ -29,29 +29,33 @@ Item {
     function close() {
         state.closing()
         if (route && route.navigator)
-            route.navigator.pop()
+            (route.navigator as Navigator).pop()
     }
+
+    // The form for the width: made with the layer's engine and route, which stay for its
+    // life. It waits for a width, so that a layer laid out after it was made builds one
+    // form, not a phone page at width 0 first.
+    readonly property string formSource: narrow ? "PortraitLyricsPage.qml" : "LandscapeLyricsPage.qml"
+    property string loadedSource
+    function loadForm() {
+        if (width <= 0 || loadedSource === formSource)
+            return
+        loadedSource = formSource
+        form.setSource(formSource, { engine: lyricsLayer.engine, route: lyricsLayer.route })
+    }
+    onFormSourceChanged: loadForm()
+    onWidthChanged: if (!form.item) loadForm()
+    Component.onCompleted: loadForm()
 
     Loader {
         id: form
         anchors.fill: parent
-        sourceComponent: lyricsLayer.narrow ? portrait : landscape
     }
 
-    Component {
-        id: portrait
-        PortraitLyricsPage {
-            engine: lyricsLayer.engine
-            route: lyricsLayer.route
-        }
-    }
-
-    Component {
-        id: landscape
-        LandscapeLyricsPage {
-            engine: lyricsLayer.engine
-            route: lyricsLayer.route
-            onCloseRequested: lyricsLayer.close()
-        }
+    // The desktop page's close button.
+    Connections {
+        target: form.item
+        ignoreUnknownSignals: true
+        function onCloseRequested() { lyricsLayer.close() }
     }
 }

@@ -34,9 +34,23 @@ Item {
 
     function close() {
         if (page.route && page.route.navigator)
-            page.route.navigator.pop()
+            (page.route.navigator as Navigator).pop()
     }
-    Component.onCompleted: drag.pageBuilt()
+    // Set once the page's route has fully opened (at once without a route) and kept while it
+    // closes: the lyric lists are made then, not while the page slides in.
+    property bool settled: false
+    Component.onCompleted: {
+        drag.pageBuilt()
+        if (!route || route.isComplete)
+            settled = true
+    }
+    Connections {
+        target: page.route
+        function onIsCompleteChanged() {
+            if (page.route.isComplete)
+                page.settled = true
+        }
+    }
 
     VerticalDragArea {
         id: dragArea
@@ -94,7 +108,7 @@ Item {
                         LyricsMarquee {
                             width: parent.width
                             centred: false
-                            text: pageActions.song.title
+                            text: pageActions.title
                             pixelSize: 20
                             bold: true
                             color: ColorManager.lyricsPageHighlightTextColor.value
@@ -113,7 +127,7 @@ Item {
                     x: 30
                     width: parent.width - 60
                     height: visible ? 36 : 0
-                    text: pageActions.song.title
+                    text: pageActions.title
                     pixelSize: 20
                     bold: true
                     color: ColorManager.lyricsPageHighlightTextColor.value
@@ -178,6 +192,7 @@ Item {
                             height: Math.max(0, parent.height - y - buttonsRow.height - seekBar.height
                                              - transportRow.height - 40)
                             actions: pageActions
+                            ready: page.settled
                         }
 
                         Item {
@@ -268,6 +283,7 @@ Item {
                         anchors.bottomMargin: 50
                         actions: pageActions
                         large: true
+                        ready: page.settled
                     }
                     IconToolButton {
                         objectName: "lyricsPageExpandedPlay"

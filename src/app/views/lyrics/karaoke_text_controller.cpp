@@ -55,6 +55,7 @@ void KaraokeTextController::resync() {
         m_position = std::chrono::duration_cast<microseconds>(engine->getPosition());
     m_lastTickAt.restart();
     emit positionChanged();
+    updateFilling();
 }
 
 void KaraokeTextController::advance() {
@@ -68,6 +69,16 @@ void KaraokeTextController::advance() {
 void KaraokeTextController::advanceBy(microseconds elapsed) {
     m_position += elapsed;
     emit positionChanged();
+    updateFilling();
+}
+
+void KaraokeTextController::updateFilling() {
+    const LyricLine* l = line();
+    const bool filling = l && !l->tokens.empty() && progress(int(l->tokens.size()) - 1) < 1;
+    if (filling == m_filling)
+        return;
+    m_filling = filling;
+    emit fillingChanged();
 }
 
 const LyricLine* KaraokeTextController::line() const {
@@ -76,11 +87,14 @@ const LyricLine* KaraokeTextController::line() const {
     return &m_listState->lines()[size_t(m_lineIndex)];
 }
 
-double KaraokeTextController::progress(int token) const {
+double KaraokeTextController::progress(int token) const { return progressAt(token, positionMs()); }
+
+double KaraokeTextController::progressAt(int token, double positionMs) const {
     const LyricLine* l = line();
     if (!l || token < 0 || token >= int(l->tokens.size()))
         return 0;
-    const auto p = m_position + std::chrono::milliseconds(m_listState->lyricsOffsetMs());
+    const auto local = microseconds(std::llround(positionMs * 1000.0));
+    const auto p = local + std::chrono::milliseconds(m_listState->lyricsOffsetMs());
     return lyricTokenProgress(l->tokens[size_t(token)].start, lyricTokenEnd(m_listState->lines(), m_lineIndex, token),
                               p);
 }
@@ -149,6 +163,7 @@ void KaraokeTextController::relayout() {
     m_contentHeight = layout.height;
     m_rowHeight = layout.rowHeight;
     emit layoutChanged();
+    updateFilling();
 }
 
 }  // namespace vestrel

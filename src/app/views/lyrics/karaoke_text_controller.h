@@ -37,6 +37,9 @@ class KaraokeTextController : public QObject, public QQmlParserStatus {
     // Milliseconds of the song, the local position the fill is drawn for.
     Q_PROPERTY(double position READ positionMs NOTIFY positionChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    // Some word of the line is not fully sung yet at the local position: the fill still
+    // moves. Once the last word is full nothing changes until a seek or a new line.
+    Q_PROPERTY(bool filling READ filling NOTIFY fillingChanged)
 
 public:
     using microseconds = std::chrono::microseconds;
@@ -67,6 +70,7 @@ public:
     double rowHeight() const { return m_rowHeight; }
     double positionMs() const { return double(m_position.count()) / 1000.0; }
     bool playing() const { return m_playing; }
+    bool filling() const { return m_filling; }
 
     // The player's position becomes the local one.
     void resync();
@@ -75,15 +79,20 @@ public:
     void advanceBy(microseconds elapsed);
     // The sung fraction of word `token` at the local position plus the song's lyric offset.
     Q_INVOKABLE double progress(int token) const;
+    // The same at the local position `positionMs` (QML passes `position`, so that the fill
+    // follows it).
+    Q_INVOKABLE double progressAt(int token, double positionMs) const;
 
 signals:
     void layoutChanged();
     void positionChanged();
     void playingChanged();
+    void fillingChanged();
 
 private:
     void relayout();
     void setPlaying(bool playing);
+    void updateFilling();
     const LyricLine* line() const;
 
     QPointer<LyricsListViewController> m_listState;
@@ -99,6 +108,7 @@ private:
     double m_contentHeight = 0;
     double m_rowHeight = 0;
     bool m_playing = false;
+    bool m_filling = false;
 
     microseconds m_position{0};
     QElapsedTimer m_lastTickAt;

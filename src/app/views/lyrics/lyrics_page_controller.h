@@ -153,6 +153,7 @@ class LyricsPageActions : public QObject, public ServicesReceiver {
     Q_PROPERTY(vestrel::PlaybackEngine* engine READ engine WRITE setEngine NOTIFY engineChanged)
     Q_PROPERTY(bool hasSong READ hasSong NOTIFY songChanged)
     Q_PROPERTY(vestrel::SongHandle song READ song NOTIFY songChanged)
+    Q_PROPERTY(QString title READ title NOTIFY songChanged)
     Q_PROPERTY(QString artistLine READ artistLine NOTIFY songChanged)
     Q_PROPERTY(QVariant picture READ picture NOTIFY songChanged)
     Q_PROPERTY(QString fontSizeText READ fontSizeText NOTIFY fontChanged)
@@ -175,6 +176,8 @@ public:
     SongPtr currentSong() const;
     bool hasSong() const { return currentSong() != nullptr; }
     SongHandle song() const { return SongHandle(currentSong()); }
+    // The display title (empty without a song).
+    QString title() const { return song().title(); }
     // Display artist, " - ", display album.
     QString artistLine() const;
     // A CoverPictureHandle of the song's picture (none without a song).
