@@ -12,6 +12,8 @@ Item {
     property var picture
     // The tag of the cover's flight into the page it opens.
     property string flightTag
+    // The cover's decoded width in cell widths: the window's pixel ratio, the size drawn.
+    property real decodeScale: 1
     signal tapped()
 
     CoverArt {
@@ -20,6 +22,7 @@ Item {
         width: cell.width
         height: cell.width
         size: cell.width
+        decodeScale: cell.decodeScale
         radius: cell.width / 10
         picture: cell.picture
         flightTag: cell.flightTag
