@@ -12,8 +12,6 @@ Item {
     property var picture
     // The tag of the cover's flight into the page it opens.
     property string flightTag
-    // The cover's decoded width in cell widths: the window's pixel ratio, the size drawn.
-    property real decodeScale: 1
     signal tapped()
 
     CoverArt {
@@ -22,7 +20,8 @@ Item {
         width: cell.width
         height: cell.width
         size: cell.width
-        decodeScale: cell.decodeScale
+        // Decoded at the size drawn: a grid draws many covers in every frame of a scroll.
+        decodeScale: Screen.devicePixelRatio
         radius: cell.width / 10
         picture: cell.picture
         flightTag: cell.flightTag

@@ -64,7 +64,6 @@ Item {
         // own size is copied, one at a fraction is filtered again in every frame.
         cellHeight: Math.round(layout.mainAxisStride)
         cacheBuffer: 400
-        readonly property real pixelRatio: Screen.devicePixelRatio
         ScrollBar.vertical: ListScrollBar {}
         // A new search starts at the top, so the first matches are in view.
         Connections {
@@ -102,7 +101,6 @@ Item {
                 name: cell.name
                 picture: cell.picture
                 flightTag: cell.flightTag
-                decodeScale: grid.pixelRatio
                 onTapped: panel.listState.activate(cell.index)
             }
         }
