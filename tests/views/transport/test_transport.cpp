@@ -282,6 +282,30 @@ TEST(TransportRules, SeekPositionAt) {
             << c.x << " of " << c.width;
 }
 
+// Playing, the track moves with the elapsed second where a second is a few pixels of it, so
+// it redraws in the frame of the time text; touched or on a short song it follows every step.
+TEST(TransportRules, TrackPositionSteps) {
+    struct Case {
+        double shown, total, trackWidth;
+        bool touched;
+        double expected;
+    };
+    const Case cases[] = {
+        {7400, 180000, 310, false, 7000},  // 1.7 px a second: whole seconds
+        {7999, 180000, 310, false, 7000},  //
+        {8000, 180000, 310, false, 8000},  //
+        {7400, 180000, 310, true, 7400},   // touched: where the finger is
+        {7400, 30000, 310, false, 7400},   // 10 px a second: every step
+        {7400, 77500, 310, false, 7000},   // exactly 4 px a second
+        {7400, 0, 310, false, 7400},       // no length
+        {7400, 180000, 0, false, 7400},    // no track
+        {0, 180000, 310, false, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(SeekBarController::trackPositionFor(c.shown, c.total, c.trackWidth, c.touched), c.expected)
+            << c.shown << " of " << c.total << " on " << c.trackWidth;
+}
+
 TEST_F(TransportTest, SeekBarSeeksOnceWhenReleased) {
     SeekBarController bar(test::services());
     bar.setWidth(490);
@@ -303,6 +327,9 @@ TEST_F(TransportTest, SeekBarSeeksOnceWhenReleased) {
         bar.dragTo(x);
     EXPECT_DOUBLE_EQ(bar.shown(), 75000);
     EXPECT_EQ(bar.shownText(), "01:15");
+    bar.dragTo(346);  // a dragged thumb follows the finger, between whole seconds too
+    EXPECT_DOUBLE_EQ(bar.trackShown(), 75250);
+    bar.dragTo(345);
     EXPECT_TRUE(player->calls.isEmpty());
     bar.endDrag();
     ASSERT_TRUE(waitUntil([&] { return !bar.dragValue(); }));

@@ -20,6 +20,8 @@ Item {
         width: cell.width
         height: cell.width
         size: cell.width
+        // Decoded at the size drawn: a grid draws many covers in every frame of a scroll.
+        decodeScale: Screen.devicePixelRatio
         radius: cell.width / 10
         picture: cell.picture
         flightTag: cell.flightTag

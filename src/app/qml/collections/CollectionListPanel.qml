@@ -60,7 +60,9 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: panel.listState && !panel.listState.isLoading ? panel.listState : null
         cellWidth: Math.max(1, Math.floor(width / layout.crossAxisCount))
-        cellHeight: layout.mainAxisStride
+        // Cells, covers and their decoded pictures keep whole pixels: a picture drawn at its
+        // own size is copied, one at a fraction is filtered again in every frame.
+        cellHeight: Math.round(layout.mainAxisStride)
         cacheBuffer: 400
         ScrollBar.vertical: ListScrollBar {}
         // A new search starts at the top, so the first matches are in view.
@@ -93,8 +95,8 @@ Item {
             height: (GridView.view as GridView).cellHeight
 
             CollectionCell {
-                x: layout.crossAxisOffset(cell.column) - cell.column * grid.cellWidth
-                width: layout.cellWidth
+                x: Math.round(layout.crossAxisOffset(cell.column)) - cell.column * grid.cellWidth
+                width: Math.floor(layout.cellWidth)
                 height: layout.cellHeight
                 name: cell.name
                 picture: cell.picture

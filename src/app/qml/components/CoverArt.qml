@@ -20,6 +20,9 @@ Item {
     property color color: "transparent"
     // Decode at four times the size in width instead of the whole picture.
     property bool resize: true
+    // The width decoded, in sizes; a grid of many covers decodes at the size drawn (the
+    // window's pixel ratio), so that each frame copies its pictures instead of shrinking them.
+    property real decodeScale: 4
     // The music note's colour: the icon colour of the screen family showing.
     property color iconColor: ColorManager.specificIconColor
     // Pairs this cover with the cover of the same tag on the page it opens or the list
@@ -128,7 +131,7 @@ Item {
             anchors.fill: parent
             asynchronous: true
             fillMode: root.hasSize ? Image.PreserveAspectFit : Image.PreserveAspectCrop
-            sourceSize.width: root.hasSize && root.resize ? Math.floor(root.size * 4) : 0
+            sourceSize.width: root.hasSize && root.resize ? Math.floor(root.size * root.decodeScale) : 0
             source: coverSource.content === CoverArtSource.Image ? coverSource.source : ""
             visible: status === Image.Ready && !root.roundsByShader
             onStatusChanged: {

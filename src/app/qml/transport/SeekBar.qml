@@ -52,7 +52,7 @@ Item {
         width: Math.max(0, root.width - 2 * logic.horizontalPadding)
         height: root.sliderHeight
         anchors.verticalCenter: parent.verticalCenter
-        fraction: logic.total > 0 ? logic.shown / logic.total : 0
+        fraction: logic.total > 0 ? logic.trackShown / logic.total : 0
         trackHeight: logic.isPressed ? 4 : 2
         activeColor: root.trackColor
     }

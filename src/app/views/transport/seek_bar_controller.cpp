@@ -31,6 +31,9 @@ void SeekBarController::receiveServices() {
         emit shownChanged();
     });
     engine().playQueueNotifier().listen(this, [this] { emit shownChanged(); });
+    // The track's position depends on its width and on touching.
+    connect(this, &SeekBarController::geometryChanged, this, &SeekBarController::shownChanged);
+    connect(this, &SeekBarController::pressedChanged, this, &SeekBarController::shownChanged);
 }
 
 double SeekBarController::positionAt(double x, double width, double padding, double total) {
@@ -75,6 +78,16 @@ double SeekBarController::shown() const {
     if (engine().playQueue().isEmpty())
         return 0;
     return double(std::max<qint64>(0, engine().getPosition().count()));
+}
+
+double SeekBarController::trackPositionFor(double shown, double total, double trackWidth, bool touched) {
+    if (touched || total <= 0 || trackWidth <= 0 || trackWidth * 1000 / total > kSecondStepPixels)
+        return shown;
+    return std::floor(shown / 1000) * 1000;
+}
+
+double SeekBarController::trackShown() const {
+    return trackPositionFor(shown(), total(), m_width - 2 * horizontalPadding(), m_isPressed || m_dragValue);
 }
 
 QString SeekBarController::shownText() const { return formatDuration(milliseconds(qint64(std::trunc(shown())))); }

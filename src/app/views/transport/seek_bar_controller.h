@@ -28,6 +28,10 @@ class SeekBarController : public QObject, public ServicesReceiver {
     Q_PROPERTY(double total READ total NOTIFY totalChanged)
     Q_PROPERTY(double shown READ shown NOTIFY shownChanged)
     Q_PROPERTY(QString shownText READ shownText NOTIFY shownChanged)
+    // The position the track draws: whole seconds while playing where a second moves the
+    // thumb by a few pixels at most, so the track and the time text change in one frame;
+    // the shown position itself while touched.
+    Q_PROPERTY(double trackShown READ trackShown NOTIFY shownChanged)
     Q_PROPERTY(QString totalText READ totalText NOTIFY totalChanged)
     Q_PROPERTY(bool isPressed READ isPressed NOTIFY pressedChanged)
 
@@ -41,6 +45,12 @@ public:
     // (x - P) / (W - 2P) clamped to 0..1, times `total`; 0 when the bar is not wider than
     // its insets.
     static double positionAt(double x, double width, double padding, double total);
+    // Pixels of track a second may move the thumb by and still be drawn once a second.
+    static constexpr double kSecondStepPixels = 4;
+    // The position the track draws for `shown` of `total` ms on a track `trackWidth` wide:
+    // `shown` while `touched` or where a second spans more than kSecondStepPixels, else
+    // `shown` down to its whole second.
+    static double trackPositionFor(double shown, double total, double trackWidth, bool touched);
 
     double width() const { return m_width; }
     void setWidth(double width);
@@ -53,6 +63,7 @@ public:
     double total() const;
     double shown() const;
     QString shownText() const;
+    double trackShown() const;
     QString totalText() const;
     bool isPressed() const { return m_isPressed; }
     std::optional<double> dragValue() const { return m_dragValue; }
