@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Vestrel
 
 // The focus highlight of the control it is placed in. It shows while the control has the
@@ -10,7 +10,7 @@ Rectangle {
     radius: 4
     color: "#14000000"
     // Only a control tells whether its focus came from the keyboard.
-    readonly property Control control: parent as Control
+    readonly property T.Control control: parent as T.Control
     visible: parent.activeFocus
              && ((control !== null && control.visualFocus) || Gamepad.alwaysHighlightFocus)
 }
