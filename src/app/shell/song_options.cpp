@@ -274,6 +274,8 @@ OptionMenus* OptionMenus::create(QQmlEngine* engine, QJSEngine*) {
     return shareWithQml(menus);
 }
 
+void OptionMenus::useServices(Services& services) { m_services = &services; }
+
 Services* OptionMenus::services() const {
     return m_services ? m_services.data() : Services::of(static_cast<const QQmlEngine*>(nullptr));
 }

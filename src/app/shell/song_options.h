@@ -116,9 +116,10 @@ public:
         return vestrel::songOptionsDialogWidth(windowWidth);
     }
 
-    // The services the menus act on: those of the engine that made the singleton, else
-    // those of engines without their own (tests).
+    // The services the menus act on: those of the engine that made the singleton (or
+    // these), else those of engines without their own (tests).
     Services* services() const;
+    void useServices(Services& services);
 
 private:
     OptionMenus() = default;

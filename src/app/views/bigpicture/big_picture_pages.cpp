@@ -19,6 +19,8 @@ BigPicturePages* BigPicturePages::create(QQmlEngine* engine, QJSEngine*) {
     return &instance();
 }
 
+void BigPicturePages::useServices(Services& services) { m_services = &services; }
+
 Services& BigPicturePages::services() const {
     return m_services ? *m_services : *Services::of(static_cast<const QQmlEngine*>(nullptr));
 }

@@ -40,9 +40,10 @@ public:
     void push(BigDetail* detail);
     // The album's page with its base colour.
     void pushAlbum(AlbumPtr album, QColor color);
-    // The services the pages act on: those of the engine that made the singleton, else
-    // those of engines without their own (tests).
+    // The services the pages act on: those of the engine that made the singleton (or
+    // these), else those of engines without their own (tests).
     Services& services() const;
+    void useServices(Services& services);
     bool isPending() const { return m_pending; }
 
 signals:

@@ -16,6 +16,8 @@ SongListSelectionController* SongListSelectionController::create(QQmlEngine* eng
     return shareWithQml(instance());
 }
 
+void SongListSelectionController::useServices(Services& services) { m_services = &services; }
+
 void SongListSelectionController::open(const SongList& songs) {
     SongListSource source;
     source.fixedSongs = songs;

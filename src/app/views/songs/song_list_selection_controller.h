@@ -28,12 +28,14 @@ public:
     // The same over a folder's or playlist's own list, which the page may reorder.
     void openSource(SongListSource source);
     SongListController* current() const { return m_current; }
+    // The services the lists get: those of the engine that made the singleton (or these),
+    // else those of engines without their own (tests).
+    void useServices(Services& services);
 
 signals:
     void openRequested(vestrel::SongListController* controller);
 
 private:
-    // Those of the engine that made the singleton, else those of engines without their own.
     QPointer<Services> m_services;
     SongListSelectionController() = default;
     QPointer<SongListController> m_current;
