@@ -1,6 +1,7 @@
 // Cover flights in the desktop form of a 1280 x 800 window over the realistic 100,000-song
 // library (every album with a cover file): an album cell's cover flying into the album page's
-// header and back, and the bottom control's cover flying into the lyrics page and back.
+// header and back, and the bottom control's cover flying into the lyrics page and back (in
+// the vivid lyrics theme, the default, whose backdrop is the blurred cover, and in the dark one).
 // Reports the frame intervals of the frames drawn while a cover flies (the goal: a 95th
 // percentile under 33 ms). Run with the offscreen platform (the default here) or under
 // `xvfb-run -a` with QT_QPA_PLATFORM=xcb.
@@ -13,6 +14,7 @@
 #include "shell/l10n.h"
 #include "shell/layers_manager.h"
 #include "shell/page_routes.h"
+#include "settings/theme_state.h"
 #include "songs/cover_picture.h"
 
 #include "bench_frame_intervals.h"
@@ -69,11 +71,15 @@ QQuickItem* flyerUnder(QQuickItem* item) {
     return nullptr;
 }
 
-// Arg 0: an album cell and its page; arg 1: the bottom control and the lyrics page.
+// Arg 0: an album cell and its page; arg 1: the bottom control and the lyrics page; arg 2:
+// the same in the dark lyrics theme.
 void BM_CoverFlight(benchmark::State& state) {
     albumLibrary();
-    const bool lyrics = state.range(0) == 1;
-    state.SetLabel(lyrics ? "play bar <-> lyrics page" : "album cell <-> album page");
+    const bool lyrics = state.range(0) >= 1;
+    const bool dark = state.range(0) == 2;
+    lyricsPageThemeNotifier().setValue(dark ? ThemeType::dark : ThemeType::vivid);
+    state.SetLabel(!lyrics ? "album cell <-> album page"
+                           : (dark ? "play bar <-> lyrics page, dark" : "play bar <-> lyrics page"));
     for (auto _ : state) {
         layersManager().clearDataLayers();
         layersManager().switchRootLayer(QStringLiteral("albums"));
@@ -155,7 +161,7 @@ void BM_CoverFlight(benchmark::State& state) {
     }
     layersManager().clearDataLayers();
 }
-BENCHMARK(BM_CoverFlight)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_CoverFlight)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

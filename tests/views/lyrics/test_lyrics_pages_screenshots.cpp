@@ -196,6 +196,10 @@ TEST_P(LyricsPagesScreenshots, DesktopAndPhonePagesWithTheDuetAndWithoutLyrics) 
             test::QmlTestView view(kWindow, form.width, form.height);
             ASSERT_TRUE(view.ok());
             ASSERT_TRUE(open(view));
+            // The backdrop is the host's blurred cover, kept from one opening to the next.
+            QQuickItem* sharedBlur = view.find(QStringLiteral("lyricsPageSharedBlur"));
+            ASSERT_NE(sharedBlur, nullptr);
+            EXPECT_TRUE(sharedBlur->isVisible());
             if (form.width == 1280)
                 expectLargeLinesUncovered(view);
             moveTo(1900ms);

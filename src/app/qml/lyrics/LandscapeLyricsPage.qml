@@ -12,6 +12,8 @@ Item {
 
     property var engine: null
     property LyricsPageRoute route: null
+    // The host's blurred cover for the backdrop, or null.
+    property Item sharedBlur: null
     readonly property alias actions: pageActions
     readonly property alias chrome: chrome
 
@@ -57,6 +59,7 @@ Item {
         anchors.fill: parent
         picture: pageActions.picture
         blurRadius: 0.03 * Math.max(page.width, page.contentHeight)
+        sharedBlur: page.sharedBlur
     }
 
     Row {

@@ -61,6 +61,36 @@ Navigator {
         onSourceItemChanged: if (sourceItem) scheduleUpdate()
     }
 
+    // The current song's cover blurred for the vivid backdrop, made here once and kept as a
+    // texture while the page opens and closes again: a page that blurred it for itself did
+    // so in the first frames of every opening, as the page began to fade in. It is drawn
+    // only when a page shows it.
+    LyricsPageActions {
+        id: current
+        engine: host.engine
+    }
+    ShaderEffectSource {
+        id: sharedBlur
+        objectName: "lyricsPageSharedBlurSource"
+        visible: false
+        width: blurTree.width
+        height: blurTree.height
+        sourceItem: host.useSharedBlur ? blurTree : null
+        hideSource: true
+    }
+    LyricsBlurredCover {
+        id: blurTree
+        visible: host.useSharedBlur
+        picture: current.picture
+        pageWidth: host.width
+        pageHeight: host.height
+        // As the wide and the narrow page blur their backdrops.
+        blurRadius: PageRoutes.isTooNarrow(host.width) ? 30 : 0.03 * Math.max(host.width, host.height)
+    }
+    readonly property bool useSharedBlur: GraphicsInfo.api !== GraphicsInfo.Software
+                                          && ColorManager.lyricsPageThemeNotifier.value === Theme.ThemeType.vivid
+    readonly property Item blurredCover: useSharedBlur ? sharedBlur : null
+
     CoverFlight {
         anchors.fill: parent
         navigator: host
@@ -84,6 +114,7 @@ Navigator {
                 anchors.fill: parent
                 // The route's navigator is this host.
                 engine: pageRoute.navigator ? (pageRoute.navigator as LyricsPageHost).engine : null
+                sharedBlur: pageRoute.navigator ? (pageRoute.navigator as LyricsPageHost).blurredCover : null
                 route: pageRoute
             }
         }

@@ -12,6 +12,8 @@ Item {
     property var engine: null
     // The route showing the layer, or null.
     property LyricsPageRoute route: null
+    // The host's blurred cover for the backdrop (LyricsPageBackground.sharedBlur), or null.
+    property Item sharedBlur: null
     readonly property bool narrow: PageRoutes.isTooNarrow(width)
     readonly property Item page: form.item as Item
 
@@ -41,7 +43,8 @@ Item {
         if (width <= 0 || loadedSource === formSource)
             return
         loadedSource = formSource
-        form.setSource(formSource, { engine: lyricsLayer.engine, route: lyricsLayer.route })
+        form.setSource(formSource, { engine: lyricsLayer.engine, route: lyricsLayer.route,
+                                     sharedBlur: lyricsLayer.sharedBlur })
     }
     onFormSourceChanged: loadForm()
     onWidthChanged: if (!form.item) loadForm()

@@ -15,6 +15,8 @@ Item {
     property var engine: null
     // The route showing the page (a LyricsPageRoute), or null.
     property LyricsPageRoute route: null
+    // The host's blurred cover for the backdrop, or null.
+    property Item sharedBlur: null
     readonly property alias actions: pageActions
     readonly property alias drag: drag
     readonly property bool compact: pageActions.isCompact(width, height)
@@ -75,6 +77,7 @@ Item {
                 anchors.fill: parent
                 picture: pageActions.picture
                 blurRadius: 30
+                sharedBlur: page.sharedBlur
             }
 
             Column {
