@@ -137,21 +137,30 @@ TEST(LyricLineStyle, TokenLayoutWrapsWholeWordsAndAlignsRows) {
     EXPECT_DOUBLE_EQ(narrow.boxes[1].y, m.height());
 }
 
-TEST(KaraokeTextController, TheLocalPositionStandsStillWhilePausedAndFollowsTheOffset) {
+// One word-timed line of two words ("one " 1-2 s, "two" 2-3 s) of a song whose lyrics are
+// 500 ms early, shown by a karaoke controller at local position 0.
+class OneKaraokeLine : public ::testing::Test {
+protected:
+    OneKaraokeLine() {
+        auto lyrics = std::make_shared<ParsedLyrics>();
+        lyrics->wordTimed = true;
+        lyrics->lines.resize(1);
+        lyrics->lines[0].tokens = {{.start = 1000ms, .text = "one ", .end = 2000ms},
+                                   {.start = 2000ms, .text = "two", .end = 3000ms}};
+        auto song = std::make_shared<Song>(SongTags{}, QStringLiteral("karaoke"));
+        song->parsedLyrics = lyrics;
+        song->lyricsTimeOffset = 500;
+        list.setSong(SongHandle(song));
+        words.setListState(&list);
+        words.setLineIndex(0);
+        words.componentComplete();
+    }
+
     LyricsListViewController list;
-    auto lyrics = std::make_shared<ParsedLyrics>();
-    lyrics->wordTimed = true;
-    lyrics->lines.resize(1);
-    lyrics->lines[0].tokens = {{.start = 1000ms, .text = "one ", .end = 2000ms},
-                               {.start = 2000ms, .text = "two", .end = 3000ms}};
-    auto song = std::make_shared<Song>(SongTags{}, QStringLiteral("karaoke"));
-    song->parsedLyrics = lyrics;
-    song->lyricsTimeOffset = 500;
-    list.setSong(SongHandle(song));
     KaraokeTextController words;
-    words.setListState(&list);
-    words.setLineIndex(0);
-    words.componentComplete();
+};
+
+TEST_F(OneKaraokeLine, TheLocalPositionStandsStillWhilePausedAndFollowsTheOffset) {
     EXPECT_EQ(words.tokens().size(), 2);
     words.advanceBy(1000ms);
     EXPECT_DOUBLE_EQ(words.progress(0), 0.5) << "a +500 ms offset lights a word 500 ms early";
@@ -163,22 +172,7 @@ TEST(KaraokeTextController, TheLocalPositionStandsStillWhilePausedAndFollowsTheO
 
 // The fill asks for frames (`filling`) only while some word of the line is not full at the
 // local position plus the song's offset: a sung line, or no line, draws nothing more.
-TEST(KaraokeTextController, TheFillAsksForFramesOnlyUntilTheLastWordIsFull) {
-    LyricsListViewController list;
-    auto lyrics = std::make_shared<ParsedLyrics>();
-    lyrics->wordTimed = true;
-    lyrics->lines.resize(1);
-    lyrics->lines[0].tokens = {{.start = 1000ms, .text = "one ", .end = 2000ms},
-                               {.start = 2000ms, .text = "two", .end = 3000ms}};
-    auto song = std::make_shared<Song>(SongTags{}, QStringLiteral("karaoke"));
-    song->parsedLyrics = lyrics;
-    song->lyricsTimeOffset = 500;
-    list.setSong(SongHandle(song));
-    KaraokeTextController words;
-    words.setListState(&list);
-    words.setLineIndex(0);
-    words.componentComplete();
-
+TEST_F(OneKaraokeLine, TheFillAsksForFramesOnlyUntilTheLastWordIsFull) {
     const struct {
         std::chrono::milliseconds position;
         bool filling;
