@@ -23,6 +23,8 @@ Navigator {
     function openLyricsPage() {
         if (depth > 1)
             return
+        // The shared blur is made before the page, which then never makes its own.
+        blurWanted = true
         push(lyricsRoute, {})
     }
 
@@ -61,13 +63,20 @@ Navigator {
         onSourceItemChanged: if (sourceItem) scheduleUpdate()
     }
 
-    // The current song's cover blurred for the vivid backdrop, made here once and kept as a
-    // texture while the page opens and closes again: a page that blurred it for itself did
-    // so in the first frames of every opening, as the page began to fade in. It is drawn
-    // only when a page shows it.
+    // The current song's cover blurred for the vivid backdrop, made here at the first
+    // opening and kept as a texture while the page closes and opens again: a page that
+    // blurred it for itself did so in the first frames of every opening, as the page began
+    // to fade in. Nothing of it is made before the page first opens (start-up stays as it
+    // was), and it is drawn only when a page shows it.
+    property bool blurWanted: false
+    onDepthChanged: if (depth > 1) blurWanted = true
+    readonly property bool useSharedBlur: GraphicsInfo.api !== GraphicsInfo.Software
+                                          && ColorManager.lyricsPageThemeNotifier.value === Theme.ThemeType.vivid
+    readonly property Item blurredCover: useSharedBlur && blurTree.item ? sharedBlur : null
+
     LyricsPageActions {
         id: current
-        engine: host.engine
+        engine: host.blurWanted ? host.engine : null
     }
     ShaderEffectSource {
         id: sharedBlur
@@ -75,21 +84,23 @@ Navigator {
         visible: false
         width: blurTree.width
         height: blurTree.height
-        sourceItem: host.useSharedBlur ? blurTree : null
+        sourceItem: blurTree.item as Item
         hideSource: true
     }
-    LyricsBlurredCover {
+    Loader {
         id: blurTree
-        visible: host.useSharedBlur
-        picture: current.picture
-        pageWidth: host.width
-        pageHeight: host.height
-        // As the wide and the narrow page blur their backdrops.
-        blurRadius: PageRoutes.isTooNarrow(host.width) ? 30 : 0.03 * Math.max(host.width, host.height)
+        active: host.blurWanted && host.useSharedBlur
+        sourceComponent: LyricsBlurredCover {}
+        onLoaded: {
+            const blur = item as LyricsBlurredCover
+            blur.picture = Qt.binding(() => current.picture)
+            blur.pageWidth = Qt.binding(() => host.width)
+            blur.pageHeight = Qt.binding(() => host.height)
+            // As the wide and the narrow page blur their backdrops.
+            blur.blurRadius = Qt.binding(() => PageRoutes.isTooNarrow(host.width)
+                                          ? 30 : 0.03 * Math.max(host.width, host.height))
+        }
     }
-    readonly property bool useSharedBlur: GraphicsInfo.api !== GraphicsInfo.Software
-                                          && ColorManager.lyricsPageThemeNotifier.value === Theme.ThemeType.vivid
-    readonly property Item blurredCover: useSharedBlur ? sharedBlur : null
 
     CoverFlight {
         anchors.fill: parent
